@@ -1,0 +1,26 @@
+# Shared compile settings for every project target.
+function(nocterra_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(NOCTERRA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# One static library per layer: every .cpp of src/<layer>, linked to the given libraries.
+function(nocterra_add_layer layer)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(nocterra_${layer} STATIC ${sources})
+  target_include_directories(nocterra_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(nocterra_${layer} ${ARGN})
+  nocterra_target_defaults(nocterra_${layer})
+endfunction()
+
+# One test executable per layer: every *_test.cpp of tests/<layer>.
+function(nocterra_add_test_suite layer)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp)
+  add_executable(${layer}_tests ${sources})
+  target_link_libraries(${layer}_tests PRIVATE nocterra_${layer} nocterra_test_support ${ARGN})
+  nocterra_target_defaults(${layer}_tests)
+  gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+// The long-exposure engine's per-frame pixel work. Each fused kernel makes one pass over the
+// pixels and gives, bit for bit, the result of the OpenCV formulation beside it (kept as the
+// reference for tests and benchmarks). All run on the camera's delivery thread.
+namespace exposure {
+
+// The weight of a new frame: brightFactor thirtieths, with the double nearest 1/30.
+constexpr double kThirtieth = 0.03333333333333333;
+
+// Folds `frame` into `accumulator` (both CV_8UC4, same size): every byte e becomes
+// e + beta * max(f - e, 0), rounded and clamped to 0..255, and writes the R, G, B picture of the
+// new accumulator into `preview` (CV_8UC3, reallocated only when its size changes).
+// Same result as accumulateReference(); `threads` > 1 splits the rows between threads.
+void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
+                int threads = 1);
+
+// D = frame - accumulator; addWeighted(accumulator, 1.0, D, beta, 0.0, accumulator);
+// cvtColor(accumulator, preview, COLOR_BGRA2RGB).
+void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta,
+                         cv::Mat &preview);
+
+// Scales the colour saturation of a B, G, R, A frame (CV_8UC4) in place, alpha set to 255.
+// Same pixels as saturateReference() gives in R, G, B.
+void saturate(cv::Mat &frame, double saturation, int threads = 1);
+
+// The OpenCV formulation on a B, G, R, A frame, giving a new R, G, B frame:
+// BGRA2RGB, RGB2HSV, split, s * saturation, merge, HSV2RGB.
+cv::Mat saturateReference(const cv::Mat &frame, double saturation);
+
+} // namespace exposure

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A still picture: 8-bit pixels (grey, B-G-R or B-G-R-A, OpenCV's order) with an orientation
+// that says how the stored pixels are turned to be seen upright, and a scale (pixels per point).
+// Copies share pixels; nothing here changes pixels in place.
+class Image {
+public:
+    // How the stored pixels are shown. The numbers are the EXIF orientation codes.
+    enum class Orientation {
+        Up = 1,
+        UpMirrored = 2,
+        Down = 3,
+        DownMirrored = 4,
+        LeftMirrored = 5,
+        Right = 6, // shown turned 90 degrees clockwise
+        RightMirrored = 7,
+        Left = 8, // shown turned 90 degrees counter-clockwise
+    };
+
+    Image() = default;
+    // `pixels` must be 8-bit with 1, 3 (B, G, R) or 4 (B, G, R, A) channels; it is not copied.
+    explicit Image(cv::Mat pixels, Orientation orientation = Orientation::Up, double scale = 1.0);
+
+    bool isNull() const { return pixels_.empty(); }
+    const cv::Mat &pixels() const { return pixels_; }
+    Orientation orientation() const { return orientation_; }
+    double scale() const { return scale_; }
+
+    // Size as seen: width and height swapped for the four turned orientations.
+    cv::Size size() const;
+
+    // The pixels turned upright (a new matrix unless the orientation is Up).
+    cv::Mat uprightPixels() const;
+
+    // The same pixels shown with another orientation.
+    Image withOrientation(Orientation orientation) const;
+
+    // JPEG of the upright picture; quality 0.0 to 1.0 (1.0 = the highest). Empty on failure.
+    std::optional<std::vector<std::uint8_t>> jpegData(double quality) const;
+
+    // Decodes JPEG/PNG bytes, applying the file's EXIF orientation. Null on failure.
+    static Image fromData(const std::vector<std::uint8_t> &bytes);
+    // Loads an image file, applying its EXIF orientation. Null when missing or unreadable.
+    static Image fromFile(const std::string &path);
+
+private:
+    cv::Mat pixels_;
+    Orientation orientation_ = Orientation::Up;
+    double scale_ = 1.0;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Writes H.264 video (yuv420p), and optionally AAC sound, into an MPEG-4 family file (.mp4, .m4v,
+// .mov), fragmented so that a file cut off by a crash still plays up to its last fragment.
+// Encoding runs on a thread of the writer's own, so write() costs only a colour conversion.
+//
+// Thread safety: write() and writeAudio() may be called from one thread while finish() is called
+// from another; finish() waits for a write in progress, and writes after it fail.
+class VideoFileWriter {
+public:
+    struct Options {
+        cv::Size frameSize;            // every frame written must have this size; even sizes
+        double frameRate = 30.0;       // frame n is stamped n / frameRate seconds
+        int rotationDegrees = 0;       // 0, 90, 180 or 270: the file's display rotation metadata
+        bool dropWhenBusy = true;      // live input: drop a frame the encoder cannot take yet;
+                                       // false blocks instead (batch input, no frame lost)
+        int audioSampleRate = 0;       // 0: no sound track; otherwise 16-bit PCM in, AAC out
+        int audioChannels = 1;
+        std::string x264Preset = "superfast";
+    };
+
+    VideoFileWriter();
+    ~VideoFileWriter(); // finishes the file if it is still open
+    VideoFileWriter(const VideoFileWriter &) = delete;
+    VideoFileWriter &operator=(const VideoFileWriter &) = delete;
+
+    // Creates the file (an open file is finished first). False, with the reason in the log,
+    // when the path cannot be written, the size is empty or the encoder refuses the options.
+    bool open(const std::string &path, const Options &options);
+    bool isOpened() const;
+
+    // Adds one 8-bit B, G, R, A (or B, G, R) frame. False when the writer is not open, when the
+    // frame's size or type differs from the file's (the frame is left out) or when it was dropped.
+    bool write(const cv::Mat &frame);
+
+    // Adds interleaved 16-bit samples of the sound track; false without one.
+    bool writeAudio(const std::int16_t *samples, std::size_t frames);
+
+    // Encodes what is pending, writes the end of the file and closes it. True when the file is
+    // complete. Does nothing and returns false when not open.
+    bool finish();
+
+    // Frames in the file so far, and the video duration they make, in seconds.
+    std::int64_t framesWritten() const;
+    double durationSeconds() const;
+
+    const std::string &path() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
