@@ -24,8 +24,7 @@ test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@$(BUILD_DIR)/bench/nocterra-bench
-	@bench/compare_lagfun.sh $(BUILD_DIR)
+	@bench/run-all $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) out

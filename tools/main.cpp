@@ -1,7 +1,58 @@
-#include <cstdio>
+// nocterra-cli: Nocterra's engines without a window.
+#include <QCoreApplication>
 
-int main()
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "commands.h"
+
+namespace {
+
+struct Command {
+    const char *name;
+    const char *summary;
+    std::function<int(const std::vector<std::string> &)> run;
+};
+
+const std::vector<Command> &commands()
 {
-    std::puts("nocterra-cli: not ready");
-    return 0;
+    static const std::vector<Command> list = {
+        {"longexp", "long-exposure photo and exposure video of a file, camera or synthetic scene",
+         runLongExposure},
+    };
+    return list;
+}
+
+void printUsage(std::FILE *to)
+{
+    std::fprintf(to, "usage: nocterra-cli <command> [options]   (nocterra-cli <command> --help)\n\n"
+                     "commands:\n");
+    for (const Command &command : commands())
+        std::fprintf(to, "  %-12s %s\n", command.name, command.summary);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        printUsage(stderr);
+        return cli::kBadArguments;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printUsage(stdout);
+        return cli::kOk;
+    }
+    for (const Command &command : commands()) {
+        if (name == command.name)
+            return command.run(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    printUsage(stderr);
+    return cli::fail(cli::kBadArguments, "unknown command " + name);
 }

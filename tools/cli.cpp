@@ -1,0 +1,202 @@
+#include "cli.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace cli {
+
+namespace {
+
+double monotonicSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool contains(const std::vector<std::string> &list, const std::string &item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+} // namespace
+
+std::optional<Arguments> Arguments::parse(const std::vector<std::string> &args,
+                                          const std::vector<std::string> &valueOptions,
+                                          const std::vector<std::string> &flags,
+                                          std::string &error)
+{
+    Arguments parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg.size() > 1 && arg[0] == '-') {
+            if (contains(flags, arg)) {
+                parsed.flags_.push_back(arg);
+            } else if (contains(valueOptions, arg)) {
+                if (i + 1 >= args.size()) {
+                    error = "option " + arg + " needs a value";
+                    return std::nullopt;
+                }
+                parsed.values_[arg] = args[++i];
+            } else {
+                error = "unknown option " + arg;
+                return std::nullopt;
+            }
+        } else {
+            parsed.positional_.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+bool Arguments::has(const std::string &name) const
+{
+    return contains(flags_, name) || values_.count(name) > 0;
+}
+
+std::optional<std::string> Arguments::value(const std::string &name) const
+{
+    auto it = values_.find(name);
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+bool Arguments::number(const std::string &name, double min, double max, double &out,
+                       std::string &error) const
+{
+    const std::optional<std::string> text = value(name);
+    if (!text)
+        return true;
+    try {
+        std::size_t used = 0;
+        const double parsed = std::stod(*text, &used);
+        if (used != text->size() || !std::isfinite(parsed) || parsed < min || parsed > max)
+            throw std::out_of_range(name);
+        out = parsed;
+        return true;
+    } catch (const std::exception &) {
+        char range[96];
+        std::snprintf(range, sizeof range, "%g to %g", min, max);
+        error = name + " wants a number from " + range + ", not \"" + *text + "\"";
+        return false;
+    }
+}
+
+int fail(Exit code, const std::string &message)
+{
+    std::fprintf(stderr, "nocterra-cli: %s\n", message.c_str());
+    return code;
+}
+
+Progress::Progress(std::int64_t total, std::string label)
+    : total_(total), label_(std::move(label)), startSeconds_(monotonicSeconds())
+{
+}
+
+void Progress::update(std::int64_t done)
+{
+    draw(done, false);
+}
+
+void Progress::finish(std::int64_t done)
+{
+    draw(done, true);
+    std::fputc('\n', stderr);
+}
+
+void Progress::draw(std::int64_t done, bool force)
+{
+    const double now = monotonicSeconds();
+    if (!force && lastDrawSeconds_ >= 0 && now - lastDrawSeconds_ < 0.1)
+        return;
+    lastDrawSeconds_ = now;
+    const double elapsed = std::max(now - startSeconds_, 1e-6);
+    const double rate = done / elapsed;
+    constexpr int kWidth = 30;
+    if (total_ > 0) {
+        const double fraction = std::clamp(double(done) / double(total_), 0.0, 1.0);
+        const int filled = int(fraction * kWidth);
+        std::fprintf(stderr, "\r[%s%s] %lld/%lld %s, %.1f/s", std::string(filled, '#').c_str(),
+                     std::string(kWidth - filled, '.').c_str(), (long long)done,
+                     (long long)total_, label_.c_str(), rate);
+    } else {
+        std::fprintf(stderr, "\r%lld %s, %.1f/s", (long long)done, label_.c_str(), rate);
+    }
+    std::fflush(stderr);
+}
+
+bool checkWritableTarget(const std::string &path, std::string &error)
+{
+    fs::path target(path);
+    if (target.filename().empty()) {
+        error = "cannot write " + path + ": not a file name";
+        return false;
+    }
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "cannot write " + path + ": folder " + folder.string() + " does not exist";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        error = "cannot write " + path + ": folder " + folder.string() + " is not writable";
+        return false;
+    }
+    if (fs::is_directory(target, ec)) {
+        error = "cannot write " + path + ": it is a folder";
+        return false;
+    }
+    return true;
+}
+
+std::string temporaryPathFor(const std::string &finalPath)
+{
+    fs::path target(finalPath);
+    fs::path name = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) +
+                    target.extension().string();
+    return (target.parent_path() / name).string();
+}
+
+bool commitTemporary(const std::string &temporaryPath, const std::string &finalPath,
+                     std::string &error)
+{
+    std::error_code ec;
+    fs::rename(temporaryPath, finalPath, ec);
+    if (ec) {
+        error = "cannot write " + finalPath + ": " + ec.message();
+        fs::remove(temporaryPath, ec);
+        return false;
+    }
+    return true;
+}
+
+bool writeFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes,
+                         std::string &error)
+{
+    const std::string temporary = temporaryPathFor(path);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            error = "cannot write " + path + ": write failed (disk full?)";
+            out.close();
+            std::error_code ec;
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    return commitTemporary(temporary, path, error);
+}
+
+} // namespace cli

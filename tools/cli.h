@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Pieces shared by the nocterra-cli commands: exit codes, argument parsing, progress, and
+// writing an output file so that a partial file never stands under the final name.
+namespace cli {
+
+// Exit codes; each failure class has its own.
+enum Exit : int {
+    kOk = 0,
+    kFailed = 1,           // the work itself failed (encoder, device lost, ...)
+    kBadArguments = 2,
+    kUnreadableInput = 3,
+    kUnwritableOutput = 4,
+};
+
+// Parsed "--name value" options, "--flag" switches and positional words.
+class Arguments {
+public:
+    // `flags` are the options that take no value. Fails on an unknown option or a missing value;
+    // the message says which.
+    static std::optional<Arguments> parse(const std::vector<std::string> &args,
+                                          const std::vector<std::string> &valueOptions,
+                                          const std::vector<std::string> &flags,
+                                          std::string &error);
+
+    bool has(const std::string &name) const;
+    std::optional<std::string> value(const std::string &name) const;
+    // A number option; false with a message when present but not a finite number in range.
+    bool number(const std::string &name, double min, double max, double &out,
+                std::string &error) const;
+    const std::vector<std::string> &positional() const { return positional_; }
+
+private:
+    std::map<std::string, std::string> values_;
+    std::vector<std::string> flags_;
+    std::vector<std::string> positional_;
+};
+
+// Prints "nocterra-cli: <message>" on stderr and returns `code`.
+int fail(Exit code, const std::string &message);
+
+// A one-line progress bar on stderr: done / total, frames per second. Redrawn at most ten
+// times a second; finish() ends the line.
+class Progress {
+public:
+    explicit Progress(std::int64_t total, std::string label = "frames");
+    void update(std::int64_t done);
+    void finish(std::int64_t done);
+
+private:
+    void draw(std::int64_t done, bool force);
+
+    std::int64_t total_;
+    std::string label_;
+    double startSeconds_;
+    double lastDrawSeconds_ = -1.0;
+};
+
+// Whether `path`'s folder exists and is writable, with a message when not.
+bool checkWritableTarget(const std::string &path, std::string &error);
+
+// A temporary name beside `finalPath` (same folder, hidden) to write into before commit().
+std::string temporaryPathFor(const std::string &finalPath);
+
+// Moves a finished temporary file to its final name; false with a message on failure (the
+// temporary file is then removed).
+bool commitTemporary(const std::string &temporaryPath, const std::string &finalPath,
+                     std::string &error);
+
+// Writes `bytes` to `path` through a temporary file; false with a message on failure.
+bool writeFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes,
+                         std::string &error);
+
+} // namespace cli

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The nocterra-cli commands; each takes the words after its name and returns an exit code
+// from cli::Exit.
+int runLongExposure(const std::vector<std::string> &args);
