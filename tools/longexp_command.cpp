@@ -1,8 +1,321 @@
+// nocterra-cli longexp: a long exposure of a video file, a camera or the synthetic night scene,
+// through the same engine the camera screen drives.
 #include "commands.h"
 
-#include "cli.h"
+#include <QCoreApplication>
+#include <QObject>
+#include <QTimer>
 
-int runLongExposure(const std::vector<std::string> &)
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "cli.h"
+#include "engine/nocterra_controller.h"
+#include "engine/nocterra_controller_delegate.h"
+#include "engine/video_camera_delegate.h"
+#include "platform/alert_presenter.h"
+#include "platform/camera_sources.h"
+#include "platform/dispatch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kUsage =
+    "usage: nocterra-cli longexp (--input FILE | --camera DEVICE | --synthetic) [options]\n"
+    "\n"
+    "Folds every frame into a long exposure: moving lights leave trails, a dim scene builds up.\n"
+    "\n"
+    "input (one of):\n"
+    "  --input FILE        a video file, every frame used, as fast as it can be processed\n"
+    "  --camera DEVICE     a V4L2 camera, e.g. /dev/video0 (live)\n"
+    "  --synthetic         the synthetic night scene (live)\n"
+    "options:\n"
+    "  --seconds N         exposure length for live input (default 10)\n"
+    "  --seed N            scene seed for --synthetic (default 1)\n"
+    "  --bright F          weight of each new frame, 1.5 to 30 (default 1.5)\n"
+    "  --saturation F      colour saturation factor, 0 to 4 (default 1 = unchanged)\n"
+    "  --orientation O     portrait | landscape-left | landscape-right (default portrait)\n"
+    "  -o PATH             the photograph: .jpeg/.jpg as delivered, .png lossless\n"
+    "  --video PATH        the exposure video (.m4v, H.264)\n"
+    "  --help              this text\n"
+    "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output\n";
+
+// Receives the engine's results on the main thread.
+class ResultCollector final : public QObject, public NocterraControllerDelegate {
+public:
+    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override
+    {
+        photo = jpeg;
+        photoArrived = true;
+    }
+    void exposureVideoResult(const std::string &path) override
+    {
+        videoPath = path;
+        videoArrived = true;
+    }
+
+    std::vector<std::uint8_t> photo;
+    bool photoArrived = false;
+    std::string videoPath;
+    bool videoArrived = false;
+};
+
+// Prints the engine's alerts and remembers that one was shown.
+class StderrAlertPresenter final : public AlertPresenter {
+public:
+    void present(const Alert &alert) override
+    {
+        std::fprintf(stderr, "nocterra-cli: %s\n", alert.message.c_str());
+        shown = true;
+    }
+    bool shown = false;
+};
+
+// Sits between the camera and the engine: starts the exposure (and the recording) on the main
+// thread once the first frame has told the engine the frame size, so that the exposure starts at
+// the input's first frame; counts frames; keeps the last preview, which holds the R, G, B picture
+// of the final accumulator.
+class ExposureDriver final : public VideoCameraDelegate {
+public:
+    // `onStarted` runs on the main thread once the exposure has started.
+    ExposureDriver(NocterraController &engine, bool recordVideo, std::function<void()> onStarted)
+        : engine_(engine), recordVideo_(recordVideo), onStarted_(std::move(onStarted))
+    {
+    }
+
+    // Runs on the delivery thread.
+    void processImage(cv::Mat &image) override
+    {
+        if (!started_) {
+            cv::Mat probe = image.clone();
+            engine_.processImage(probe); // idle: only notes the frame size
+            dispatch::sync([this] {
+                engine_.startCapturing();
+                if (recordVideo_)
+                    engine_.startVideoCapturing();
+                onStarted_();
+            });
+            started_ = true;
+        }
+        engine_.processImage(image);
+        lastPreview_ = image;
+        ++frames_;
+    }
+
+    // Runs on the delivery thread.
+    void inputFinished() override
+    {
+        engine_.finishInput();
+        finished_ = true;
+    }
+
+    std::int64_t frames() const { return frames_; }
+    bool finished() const { return finished_; }
+    // Valid once no frame runs any more.
+    const cv::Mat &lastPreview() const { return lastPreview_; }
+
+private:
+    NocterraController &engine_;
+    const bool recordVideo_;
+    const std::function<void()> onStarted_;
+    bool started_ = false; // delivery thread only
+    cv::Mat lastPreview_;  // delivery thread until the camera stops
+    std::atomic<std::int64_t> frames_{0};
+    std::atomic<bool> finished_{false};
+};
+
+bool hasExtension(const std::string &path, std::initializer_list<const char *> extensions)
 {
-    return cli::fail(cli::kFailed, "longexp: not built yet");
+    std::string ext = fs::path(path).extension().string();
+    for (char &c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (const char *candidate : extensions) {
+        if (ext == candidate)
+            return true;
+    }
+    return false;
+}
+
+// Moves the engine's finished video to the user's path without a partial file under that name.
+bool moveVideo(const std::string &from, const std::string &to, std::string &error)
+{
+    const std::string temporary = cli::temporaryPathFor(to);
+    std::error_code ec;
+    fs::rename(from, temporary, ec);
+    if (ec) { // another file system: copy, then drop the original
+        fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            error = "cannot write " + to + ": " + ec.message();
+            fs::remove(temporary, ec);
+            return false;
+        }
+        fs::remove(from, ec);
+    }
+    return cli::commitTemporary(temporary, to, error);
+}
+
+bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
+                const NocterraController &engine, const cv::Mat &lastPreview, std::string &error)
+{
+    if (!hasExtension(path, {".png"}))
+        return cli::writeFileAtomically(path, jpeg, error);
+    // Lossless: the same upright pixels the JPEG was made from.
+    const Image upright = engine.fixRotation(NocterraController::UIImageFromCVMat(lastPreview));
+    std::vector<std::uint8_t> png;
+    if (upright.isNull() || !cv::imencode(".png", upright.uprightPixels(), png)) {
+        error = "cannot encode " + path + " as PNG";
+        return false;
+    }
+    return cli::writeFileAtomically(path, png, error);
+}
+
+} // namespace
+
+int runLongExposure(const std::vector<std::string> &args)
+{
+    std::string error;
+    const std::optional<cli::Arguments> parsed = cli::Arguments::parse(
+        args,
+        {"--input", "--camera", "--seconds", "--seed", "--bright", "--saturation",
+         "--orientation", "-o", "--video"},
+        {"--synthetic", "--help", "-h"}, error);
+    if (!parsed)
+        return cli::fail(cli::kBadArguments, "longexp: " + error);
+    const cli::Arguments &a = *parsed;
+    if (a.has("--help") || a.has("-h")) {
+        std::fputs(kUsage, stdout);
+        return cli::kOk;
+    }
+    if (!a.positional().empty())
+        return cli::fail(cli::kBadArguments, "longexp: unexpected argument " + a.positional()[0]);
+
+    const int inputs = int(a.has("--input")) + int(a.has("--camera")) + int(a.has("--synthetic"));
+    if (inputs != 1)
+        return cli::fail(cli::kBadArguments,
+                         "longexp: give exactly one of --input, --camera, --synthetic");
+    double seconds = 10, seed = 1, bright = 1.5, saturation = 1.0;
+    if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
+        !a.number("--seed", 0, 1e15, seed, error) || !a.number("--bright", 1.5, 30, bright, error) ||
+        !a.number("--saturation", 0, 4, saturation, error))
+        return cli::fail(cli::kBadArguments, "longexp: " + error);
+    std::int64_t orientation = 1;
+    if (const auto o = a.value("--orientation")) {
+        if (*o == "portrait")
+            orientation = 1;
+        else if (*o == "landscape-left")
+            orientation = 3;
+        else if (*o == "landscape-right")
+            orientation = 4;
+        else
+            return cli::fail(cli::kBadArguments, "longexp: --orientation is portrait, "
+                                                 "landscape-left or landscape-right, not " + *o);
+    }
+    const std::optional<std::string> photoPath = a.value("-o");
+    const std::optional<std::string> videoPath = a.value("--video");
+    if (!photoPath && !videoPath)
+        return cli::fail(cli::kBadArguments, "longexp: give -o PATH, --video PATH or both");
+    if (photoPath && !hasExtension(*photoPath, {".jpeg", ".jpg", ".png"}))
+        return cli::fail(cli::kBadArguments, "longexp: -o wants a .jpeg, .jpg or .png path");
+    if (videoPath && !hasExtension(*videoPath, {".m4v", ".mp4"}))
+        return cli::fail(cli::kBadArguments, "longexp: --video wants a .m4v or .mp4 path");
+    for (const auto &path : {photoPath, videoPath}) {
+        if (path && !cli::checkWritableTarget(*path, error))
+            return cli::fail(cli::kUnwritableOutput, error);
+    }
+
+    std::unique_ptr<CameraSource> source;
+    if (const auto input = a.value("--input")) {
+        std::error_code ec;
+        if (!fs::is_regular_file(*input, ec))
+            return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
+        source = makeVideoFileSource(*input, /*paced=*/false);
+    } else if (const auto device = a.value("--camera")) {
+        source = makeV4l2CameraSource(*device);
+    } else {
+        source = makeSyntheticCameraSource(std::uint64_t(seed));
+    }
+    const bool batch = !source->isLive();
+    const std::string inputName = source->name();
+
+    StderrAlertPresenter alerts;
+    AlertPresenter::install(&alerts);
+    ResultCollector results;
+    std::shared_ptr<NocterraController> engine = NocterraController::create(nullptr,
+                                                                            std::move(source));
+    engine->setDelegate(&results);
+    engine->setBrightFactor(bright);
+    engine->setSaturation(saturation);
+    engine->setDeviceOrientation(orientation);
+    // Live input: the exposure lasts `seconds` from its first frame; stopping the camera there
+    // can never meet the start hand-over, which runs before the timer exists.
+    bool inputDone = false;
+    QTimer exposureTimer;
+    exposureTimer.setSingleShot(true);
+    QObject::connect(&exposureTimer, &QTimer::timeout, [&] {
+        engine->stop();
+        engine->finishInput();
+        inputDone = true;
+    });
+    ExposureDriver driver(*engine, videoPath.has_value(), [&] {
+        if (!batch)
+            exposureTimer.start(int(seconds * 1000));
+    });
+    engine->videoCamera().setDelegate(&driver);
+
+    engine->start();
+    if (!engine->videoCamera().running()) {
+        AlertPresenter::install(nullptr);
+        return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
+                         "cannot read " + inputName + ": it gives no video frames");
+    }
+
+    // Wait for the input to end, then for the results.
+    cli::Progress progress(batch ? engine->videoCamera().source().frameCount() : -1);
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (batch) {
+            progress.update(driver.frames());
+            inputDone = driver.finished();
+        }
+        const bool photoDone = !photoPath || results.photoArrived;
+        const bool videoDone = !videoPath || results.videoArrived || alerts.shown;
+        if (inputDone && ((photoDone && videoDone) || driver.frames() == 0))
+            QCoreApplication::quit();
+    });
+    ticker.start(20);
+    QCoreApplication::exec();
+    engine->stop();
+    if (batch)
+        progress.finish(driver.frames());
+    AlertPresenter::install(nullptr);
+
+    if (driver.frames() == 0)
+        return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
+                         "cannot read " + inputName + ": it gave no video frames");
+    int status = cli::kOk;
+    if (photoPath) {
+        if (results.photo.empty()) {
+            status = cli::fail(cli::kFailed, "the photograph could not be made");
+        } else if (!writePhoto(*photoPath, results.photo, *engine, driver.lastPreview(), error)) {
+            status = cli::fail(cli::kUnwritableOutput, error);
+        } else {
+            std::printf("%s\n", photoPath->c_str());
+        }
+    }
+    if (videoPath) {
+        if (!results.videoArrived) {
+            status = cli::fail(cli::kFailed, "the exposure video could not be written");
+        } else if (!moveVideo(results.videoPath, *videoPath, error)) {
+            status = cli::fail(cli::kUnwritableOutput, error);
+        } else {
+            std::printf("%s\n", videoPath->c_str());
+        }
+    }
+    return status;
 }

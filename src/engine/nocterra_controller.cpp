@@ -1,0 +1,372 @@
+#include "engine/nocterra_controller.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <QDebug>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/exposure_kernels.h"
+#include "engine/image_from_mat.h"
+#include "engine/nocterra_controller_delegate.h"
+#include "platform/alert_presenter.h"
+#include "platform/camera_sources.h"
+#include "platform/dispatch.h"
+#include "platform/image_view.h"
+#include "platform/paths.h"
+#include "platform/video_file_writer.h"
+
+namespace {
+
+constexpr double kVideoFrameRate = 30.0;
+constexpr double kJpegQuality = 1.0;
+
+// Seconds since 1970 as "%f": whole seconds, a point, six decimals.
+std::string videoFileName(const std::string &folder)
+{
+    using namespace std::chrono;
+    const double now = duration<double>(system_clock::now().time_since_epoch()).count();
+    char name[64];
+    std::snprintf(name, sizeof name, "/%f.m4v", now);
+    return folder + name;
+}
+
+} // namespace
+
+std::shared_ptr<NocterraController> NocterraController::create(ImageView *imageView,
+                                                               std::unique_ptr<CameraSource> source)
+{
+    if (!source)
+        source = makeDefaultCameraSource();
+    std::shared_ptr<NocterraController> engine(
+        new NocterraController(imageView, std::move(source)));
+    return engine;
+}
+
+NocterraController::NocterraController(ImageView *imageView, std::unique_ptr<CameraSource> source)
+    : captureImageView_(imageView),
+      videoCamera_(std::make_unique<VideoCamera>(imageView, std::move(source)))
+{
+    if (imageView) {
+        imageView->setContentMode(ImageView::ContentMode::AspectFit);
+        imageView->setClipsToBounds(true);
+    }
+    videoCamera_->setDelegate(this);
+    videoCamera_->setDefaultPosition(CameraSource::Position::Back);
+    videoCamera_->setSessionPreset(SessionPreset::High);
+    videoCamera_->setVideoOrientation(1);
+    videoCamera_->setDefaultFPS(30.0);
+    videoCamera_->setGrayscaleMode(false);
+}
+
+NocterraController::~NocterraController()
+{
+    videoCamera_->stop();
+    if (std::shared_ptr<VideoFileWriter> writer = takeWriter())
+        writer->finish();
+}
+
+// --- exposure control ---
+
+void NocterraController::startCapturing()
+{
+    _isRecording = true;
+}
+
+void NocterraController::stopCapturing()
+{
+    // Only an exposure that runs can be ended. A request left pending while idle would end the
+    // next exposure after its first frame with a black photograph.
+    if (!_isRecording)
+        return;
+    captureAndSavePhoto();
+}
+
+void NocterraController::captureAndSavePhoto()
+{
+    _captureThis = true;
+}
+
+void NocterraController::captureAndSaveVideo()
+{
+    _captureThis = true;
+}
+
+// --- exposure video ---
+
+void NocterraController::startVideoCapturing()
+{
+    if (isSaving_)
+        return;
+    const std::string folder = getLocalLibraryPath();
+    fileName_ = videoFileName(folder);
+
+    VideoFileWriter::Options options;
+    options.frameRate = kVideoFrameRate;
+    options.frameSize = deviceOrientation_ == 1 ? cv::Size(width_, heigth_)
+                                                : cv::Size(heigth_, width_);
+    // Batch input must lose no frame; a live camera drops what the encoder cannot take.
+    options.dropWhenBusy = videoCamera_->isLive();
+
+    // A running recording's file is completed (never delivered) before the new one starts.
+    if (std::shared_ptr<VideoFileWriter> previous = takeWriter())
+        dispatch::global([previous] { previous->finish(); });
+
+    auto writer = std::make_shared<VideoFileWriter>();
+    if (options.frameSize.area() > 0 && writer->open(*fileName_, options)) {
+        {
+            std::lock_guard lock(writerMutex_);
+            videoWriter_ = std::move(writer);
+        }
+        _frameCount = 0;
+        _isVideoRecording = true;
+        return;
+    }
+    qWarning() << "Cannot open video writing file";
+    AlertPresenter::current().present(
+        {"", "The video engine is busy. Please try again in a moment...", {"OK"}});
+    _frameCount = 0;
+    _isVideoRecording = false;
+}
+
+void NocterraController::stopVideoCapturing()
+{
+    if (!_isVideoRecording)
+        return;
+    _isRecording = false;
+    _isVideoRecording = false;
+    _captureThis = false;
+    _frameCount = 0;
+    isSaving_ = true;
+
+    std::shared_ptr<VideoFileWriter> writer = takeWriter();
+    const std::string path = fileName_.value_or(std::string());
+    // Runs on a pool thread: finish() waits for a frame write still in progress. The engine is
+    // moved along so that its last reference is dropped on the main thread.
+    dispatch::global([self = shared_from_this(), writer, path]() mutable {
+        if (writer)
+            writer->finish();
+        dispatch::async([self = std::move(self), path] {
+            if (NocterraControllerDelegate *target = self->delegate())
+                target->exposureVideoResult(path);
+            self->isSaving_ = false;
+        });
+    });
+}
+
+void NocterraController::resetCapturing()
+{
+    if (_isVideoRecording) {
+        std::shared_ptr<VideoFileWriter> writer = takeWriter();
+        const std::optional<std::string> path = fileName_;
+        fileName_.reset();
+        // Runs on a pool thread.
+        dispatch::global([writer, path] {
+            if (writer)
+                writer->finish();
+            if (path) {
+                std::error_code ignored;
+                std::filesystem::remove(*path, ignored);
+            }
+        });
+    }
+    _isRecording = false;
+    _isVideoRecording = false;
+    _captureThis = false;
+    _frameCount = 0;
+}
+
+void NocterraController::finishInput()
+{
+    if (_isRecording && _frameCount > 0)
+        endStillExposure();
+    if (_isVideoRecording) {
+        std::weak_ptr<NocterraController> weak = weak_from_this();
+        dispatch::async([weak] {
+            if (auto self = weak.lock())
+                self->stopVideoCapturing();
+        });
+    }
+}
+
+// --- camera ---
+
+void NocterraController::start()
+{
+    videoCamera_->start();
+}
+
+void NocterraController::stop()
+{
+    videoCamera_->stop();
+}
+
+void NocterraController::rotateCamera()
+{
+    videoCamera_->switchCameras();
+    _captureThis = false;
+}
+
+// --- properties ---
+
+NocterraControllerDelegate *NocterraController::delegate() const
+{
+    return delegateObject_ ? delegate_ : nullptr;
+}
+
+void NocterraController::setDelegate(NocterraControllerDelegate *delegate)
+{
+    delegate_ = delegate;
+    delegateObject_ = dynamic_cast<QObject *>(delegate);
+    Q_ASSERT_X(!delegate || delegateObject_, "NocterraController::setDelegate",
+               "the delegate must be a QObject");
+}
+
+std::optional<std::string> NocterraController::fileName() const
+{
+    return fileName_;
+}
+
+// --- the per-frame step ---
+
+// Runs on the camera's delivery thread.
+void NocterraController::processImage(cv::Mat &image)
+{
+    try {
+        processImageHSV(image);
+        width_ = image.cols;
+        heigth_ = image.rows;
+        const bool videoRecording = _isVideoRecording;
+        if (!_isRecording && !videoRecording)
+            return;
+
+        // A frame of another size or type than the accumulator's (the camera was switched
+        // mid-exposure) starts the exposure again from this frame.
+        if (_frameCount != 0 &&
+            (image.size() != _exposed.size() || image.type() != _exposed.type()))
+            _frameCount = 0;
+
+        if (_frameCount != 0) {
+            exposure::accumulate(_exposed, image, brightFactor_ * exposure::kThirtieth,
+                                 preview_);
+        } else {
+            image.copyTo(_exposed);
+            if (videoRecording)
+                writeVideoFrame(_exposed); // the first frame as seen, before the black start
+            _exposed.setTo(cv::Scalar::all(0));
+            preview_.create(_exposed.size(), CV_8UC3);
+            preview_.setTo(cv::Scalar::all(0));
+        }
+        ++_frameCount;
+        image = preview_;
+
+        if (videoRecording)
+            writeVideoFrame(_exposed);
+        else if (_captureThis)
+            endStillExposure();
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot process camera frame:" << e.what();
+    }
+}
+
+// Runs on the delivery thread after the last frame of a file.
+void NocterraController::inputFinished()
+{
+    finishInput();
+}
+
+// Runs on the camera's delivery thread.
+void NocterraController::processImageHSV(cv::Mat &image)
+{
+    const double factor = saturation_;
+    if (factor == 1.0)
+        return;
+    exposure::saturate(image, factor);
+}
+
+// Runs on the delivery thread.
+void NocterraController::writeVideoFrame(const cv::Mat &accumulator)
+{
+    std::shared_ptr<VideoFileWriter> writer = currentWriter();
+    if (!writer)
+        return;
+    const std::int64_t orientation = deviceOrientation_;
+    if (orientation == 1) {
+        writer->write(accumulator);
+        return;
+    }
+    cv::rotate(accumulator, rotated_,
+               orientation == 3 ? cv::ROTATE_90_COUNTERCLOCKWISE : cv::ROTATE_90_CLOCKWISE);
+    writer->write(rotated_);
+}
+
+void NocterraController::endStillExposure()
+{
+    _isRecording = false;
+    _frameCount = 0;
+    _captureThis = false;
+    // The delivery gets its own copy: the next exposure may start before it runs.
+    // No reference stays on this thread: the engine must never be destroyed by its own
+    // delivery thread.
+    dispatch::async([self = shared_from_this(), accumulator = _exposed.clone()]() mutable {
+        self->deliverPhoto(std::move(accumulator));
+    });
+}
+
+void NocterraController::deliverPhoto(cv::Mat accumulator)
+{
+    std::vector<std::uint8_t> jpeg;
+    try {
+        cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
+        const Image upright = fixRotation(UIImageFromCVMat(accumulator));
+        if (std::optional<std::vector<std::uint8_t>> data = upright.jpegData(kJpegQuality))
+            jpeg = std::move(*data);
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot make photograph:" << e.what();
+    }
+    if (NocterraControllerDelegate *target = delegate())
+        target->exposurePhotoResult(jpeg);
+}
+
+// --- conversions ---
+
+Image NocterraController::UIImageFromCVMat(const cv::Mat &matrix)
+{
+    return imageFromMat(matrix);
+}
+
+Image NocterraController::fixRotation(const Image &image) const
+{
+    const std::int64_t orientation = deviceOrientation_;
+    if (orientation == 1)
+        return image;
+    const Image turned = image.withOrientation(orientation == 3 ? Image::Orientation::Left
+                                                                : Image::Orientation::Right);
+    return Image(turned.uprightPixels(), Image::Orientation::Up, 1.0);
+}
+
+std::string NocterraController::getLocalLibraryPath()
+{
+    const std::string path = paths::documentsDir() + "/Library";
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored))
+        std::filesystem::create_directories(path, ignored);
+    return path;
+}
+
+// --- the writer hand-over between threads ---
+
+std::shared_ptr<VideoFileWriter> NocterraController::currentWriter() const
+{
+    std::lock_guard lock(writerMutex_);
+    return videoWriter_;
+}
+
+std::shared_ptr<VideoFileWriter> NocterraController::takeWriter()
+{
+    std::lock_guard lock(writerMutex_);
+    return std::exchange(videoWriter_, nullptr);
+}

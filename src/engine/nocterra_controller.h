@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <opencv2/core/mat.hpp>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/video_camera.h"
+#include "engine/video_camera_delegate.h"
+#include "platform/image.h"
+
+class ImageView;
+class NocterraControllerDelegate;
+class VideoFileWriter;
+
+// The long-exposure engine. Folds camera frames into a running accumulator so that moving lights
+// leave trails and a dim scene builds up, shows the accumulated picture as the preview, and
+// delivers a still photograph (JPEG) or an exposure video (H.264 .m4v) to its delegate.
+//
+// Threads: the per-frame step runs on the camera's delivery thread; every other operation belongs
+// to the main thread and only sets values that the next frame reads. Results reach the delegate
+// on the main thread. Made with create(), because posted deliveries keep the engine alive.
+// Shutdown order: the destructor stops the camera (no frame runs after it), then finishes a
+// recording still open so its file stays playable.
+class NocterraController : public VideoCameraDelegate,
+                           public std::enable_shared_from_this<NocterraController> {
+public:
+    // An engine showing its live picture in `imageView` (may be null: no preview), with frames
+    // from `source`, or from the default camera (the synthetic night scene without one).
+    static std::shared_ptr<NocterraController>
+    create(ImageView *imageView, std::unique_ptr<CameraSource> source = nullptr);
+    ~NocterraController() override;
+
+    // --- exposure control (main thread) ---
+    // Starts a still exposure; the next frame starts it from a black accumulator.
+    void startCapturing();
+    // Ends the running still exposure at the next frame; the photograph follows.
+    void stopCapturing();
+    void captureAndSavePhoto();
+    void captureAndSaveVideo();
+
+    // --- exposure video (main thread) ---
+    // Opens a new video file in getLocalLibraryPath() and records every accumulated frame.
+    // Ignored while the previous file is still being finished.
+    void startVideoCapturing();
+    // Ends the recording; the finished file's path goes to exposureVideoResult().
+    void stopVideoCapturing();
+    // Abandons a recording: the file is finished and deleted, nothing is delivered.
+    void resetCapturing();
+
+    // Ends what runs as if the input had run out: a still exposure is delivered (also while a
+    // video records) and a recording is stopped. Call it when no frame is being handled: from
+    // inputFinished() on the delivery thread, or on the main thread after stop().
+    void finishInput();
+
+    // --- camera (main thread) ---
+    void start();
+    void stop();
+    // Switches between back and front cameras and drops a pending photograph request.
+    void rotateCamera();
+
+    // --- properties ---
+    // Weight of each new frame in thirtieths: 1.5 (default) to 30 from the slider.
+    double brightFactor() const { return brightFactor_; }
+    void setBrightFactor(double factor) { brightFactor_ = factor; }
+    // Colour saturation factor; exactly 1.0 leaves frames alone.
+    double saturation() const { return saturation_; }
+    void setSaturation(double saturation) { saturation_ = saturation; }
+    // 1 portrait, 3 landscape left, 4 landscape right.
+    std::int64_t deviceOrientation() const { return deviceOrientation_; }
+    void setDeviceOrientation(std::int64_t orientation) { deviceOrientation_ = orientation; }
+    // True from stopVideoCapturing() until the delegate has the file.
+    bool isSaving() const { return isSaving_; }
+    void setIsSaving(bool saving) { isSaving_ = saving; }
+
+    // Held weakly; `delegate` must be a QObject too.
+    NocterraControllerDelegate *delegate() const;
+    void setDelegate(NocterraControllerDelegate *delegate);
+
+    ImageView *captureImageView() const { return captureImageView_.data(); }
+    ImageView *previewImageView() const { return previewImageView_.data(); }
+    void setPreviewImageView(ImageView *view) { previewImageView_ = view; }
+    VideoCamera &videoCamera() { return *videoCamera_; }
+
+    // Full path of the current or last exposure video, if any.
+    std::optional<std::string> fileName() const;
+
+    // --- the per-frame step and conversions ---
+    // Runs on the camera's delivery thread.
+    void processImage(cv::Mat &image) override;
+    // Runs on the delivery thread after the last frame of a file.
+    void inputFinished() override;
+    // Runs on the delivery thread. Scales the frame's colour saturation in place when
+    // `saturation` is not exactly 1.0; the frame stays B, G, R, A.
+    void processImageHSV(cv::Mat &image);
+
+    // An image holding a copy of the matrix (1 channel grey, 3 R, G, B, 4 B, G, R, A).
+    static Image UIImageFromCVMat(const cv::Mat &matrix);
+    // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
+    // counter-clockwise in landscape left (3), clockwise otherwise.
+    Image fixRotation(const Image &image) const;
+    // The exposure-video folder, <documents>/Library, created if missing.
+    static std::string getLocalLibraryPath();
+
+    // Accumulator state, for the camera screen's counters and for tests.
+    std::int64_t frameCount() const { return _frameCount; }
+    bool isRecording() const { return _isRecording; }
+    bool isVideoRecording() const { return _isVideoRecording; }
+    bool captureThis() const { return _captureThis; }
+    int width() const { return width_; }
+    int heigth() const { return heigth_; }
+
+private:
+    NocterraController(ImageView *imageView, std::unique_ptr<CameraSource> source);
+
+    // Runs on the delivery thread: writes the accumulator, turned for deviceOrientation.
+    void writeVideoFrame(const cv::Mat &accumulator);
+    // Runs on the delivery thread (or the main thread with the camera stopped): ends the still
+    // exposure and posts the delivery of a copy of the accumulator.
+    void endStillExposure();
+    // Runs on the main thread: the photograph delivery.
+    void deliverPhoto(cv::Mat accumulator);
+    std::shared_ptr<VideoFileWriter> currentWriter() const;
+    std::shared_ptr<VideoFileWriter> takeWriter();
+
+    std::atomic<std::int64_t> _frameCount{0};
+    std::atomic<bool> _isRecording{false};
+    std::atomic<bool> _isVideoRecording{false};
+    std::atomic<bool> _captureThis{false};
+    cv::Mat _exposed;  // delivery thread only (see finishInput)
+    cv::Mat preview_;  // delivery thread only: R, G, B picture of the accumulator, reused
+    cv::Mat rotated_;  // delivery thread only: turned video frame, reused
+    mutable std::mutex writerMutex_; // guards videoWriter_ (the pointer, not the writer)
+    std::shared_ptr<VideoFileWriter> videoWriter_;
+    std::atomic<int> width_{0};
+    std::atomic<int> heigth_{0};
+    std::optional<std::string> fileName_; // main thread
+    bool isSaving_ = false;               // main thread
+    QPointer<QObject> delegateObject_;    // main thread
+    NocterraControllerDelegate *delegate_ = nullptr;
+    QPointer<ImageView> captureImageView_;
+    QPointer<ImageView> previewImageView_;
+    std::atomic<double> brightFactor_{1.5};
+    std::atomic<double> saturation_{1.0};
+    std::atomic<std::int64_t> deviceOrientation_{1};
+    std::unique_ptr<VideoCamera> videoCamera_;
+};

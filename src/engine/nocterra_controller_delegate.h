@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Receives the long-exposure engine's finished results, always on the main thread.
+// The engine holds its delegate weakly: implementations are QObjects, and a destroyed delegate
+// is simply no longer told.
+class NocterraControllerDelegate {
+public:
+    virtual ~NocterraControllerDelegate() = default;
+
+    // A still exposure ended: the upright photograph as JPEG bytes (empty if it could not be
+    // encoded).
+    virtual void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) = 0;
+
+    // An exposure video is complete at `path`.
+    virtual void exposureVideoResult(const std::string &path) = 0;
+};

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QPointer>
+
+#include <opencv2/core/mat.hpp>
+
+#include <atomic>
+#include <memory>
+
+#include "platform/camera_source.h"
+#include "platform/image_view.h"
+#include "platform/session_preset.h"
+
+class VideoCameraDelegate;
+
+// The camera frame source of the long-exposure engine: runs a camera source, hands every frame
+// to its delegate on the source's delivery thread, and shows the matrix the delegate leaves in
+// the frame in the parent view, waiting on the delivery thread until the main thread has done so.
+// Frames come in the device's natural orientation, which is its portrait (upright) orientation.
+//
+// Control calls (start, stop, switchCameras, setters) belong to the main thread.
+// Shutdown order: the destructor stops delivery (joining the delivery thread) before the source
+// and the delegate pointer go away.
+class VideoCamera {
+public:
+    // `parentView` may be null: then no preview is made (batch work without a window).
+    VideoCamera(ImageView *parentView, std::unique_ptr<CameraSource> source);
+    ~VideoCamera();
+    VideoCamera(const VideoCamera &) = delete;
+    VideoCamera &operator=(const VideoCamera &) = delete;
+
+    // Borrowed; must stay valid while the camera runs.
+    void setDelegate(VideoCameraDelegate *delegate) { delegate_ = delegate; }
+    VideoCameraDelegate *delegate() const { return delegate_; }
+
+    CameraSource::Position defaultPosition() const { return position_; }
+    void setDefaultPosition(CameraSource::Position position) { position_ = position; }
+
+    SessionPreset sessionPreset() const { return preset_; }
+    void setSessionPreset(SessionPreset preset) { preset_ = preset; }
+
+    // Device orientation code of the frames (1 portrait); kept for the session.
+    int videoOrientation() const { return videoOrientation_; }
+    void setVideoOrientation(int orientation) { videoOrientation_ = orientation; }
+
+    // Frames per second asked of the camera.
+    double defaultFPS() const { return fps_; }
+    void setDefaultFPS(double fps) { fps_ = fps; }
+
+    // On: frames arrive as 1-channel grey instead of B, G, R, A.
+    bool grayscaleMode() const { return grayscaleMode_; }
+    void setGrayscaleMode(bool on) { grayscaleMode_ = on; }
+
+    ImageView *parentView() const { return parentView_.data(); }
+
+    // Starts capture; a second start while running does nothing. Called off the main thread,
+    // the start is re-posted to it. Without a working camera nothing starts and the log says why.
+    void start();
+    // Stops capture; returns once no frame is being handled. Must not be called from the
+    // delegate.
+    void stop();
+    // Running: stop, swap back and front, start again. Stopped: only swap.
+    void switchCameras();
+
+    bool running() const { return source_->isRunning(); }
+    // False for batch input (a file read as fast as frames are handled).
+    bool isLive() const { return source_->isLive(); }
+    CameraSource &source() { return *source_; }
+
+private:
+    struct PreviewChannel;
+
+    // Runs on the delivery thread.
+    void deliver(cv::Mat &frame);
+    // Runs on the delivery thread; blocks until the main thread has shown the frame or the
+    // camera stops.
+    void showPreview(const cv::Mat &frame);
+
+    QPointer<ImageView> parentView_; // dereferenced on the main thread only
+    const bool showsPreview_;        // a view was given: frames are handed to it
+    std::unique_ptr<CameraSource> source_;
+    VideoCameraDelegate *delegate_ = nullptr;
+    CameraSource::Position position_ = CameraSource::Position::Back;
+    SessionPreset preset_ = SessionPreset::High;
+    int videoOrientation_ = 1;
+    double fps_ = 30.0;
+    std::atomic<bool> grayscaleMode_{false};
+    cv::Mat grey_; // delivery thread only: reused grey frame buffer
+    std::shared_ptr<PreviewChannel> preview_;
+};

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/exposure_kernels.h"
+
+namespace {
+
+// Empty when `actual` equals `expected` bit for bit, otherwise where and how they first differ.
+std::string difference(const cv::Mat &actual, const cv::Mat &expected)
+{
+    if (actual.size() != expected.size() || actual.type() != expected.type())
+        return "size or type differs";
+    for (int y = 0; y < actual.rows; ++y) {
+        const uchar *a = actual.ptr(y);
+        const uchar *e = expected.ptr(y);
+        for (size_t i = 0; i < actual.cols * actual.elemSize(); ++i) {
+            if (a[i] != e[i]) {
+                return "row " + std::to_string(y) + " byte " + std::to_string(i) + ": " +
+                       std::to_string(a[i]) + " instead of " + std::to_string(e[i]);
+            }
+        }
+    }
+    return {};
+}
+
+cv::Mat randomImage(cv::Size size, int type, unsigned seed)
+{
+    cv::Mat image(size, type);
+    cv::RNG rng(seed);
+    rng.fill(image, cv::RNG::UNIFORM, 0, 256);
+    return image;
+}
+
+// Every (accumulator, frame) byte pair once in every channel: channel c of pixel (x, y) holds
+// y + 64c in the accumulator and x + 96c in the frame (mod 256), so channels differ.
+void everyBytePair(cv::Mat &accumulator, cv::Mat &frame)
+{
+    accumulator.create(256, 256, CV_8UC4);
+    frame.create(256, 256, CV_8UC4);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                accumulator.at<cv::Vec4b>(y, x)[c] = static_cast<uchar>(y + 64 * c);
+                frame.at<cv::Vec4b>(y, x)[c] = static_cast<uchar>(x + 96 * c);
+            }
+        }
+    }
+}
+
+// Every B, G, R colour exactly once, with alpha values that vary.
+cv::Mat everyColour()
+{
+    cv::Mat image(4096, 4096, CV_8UC4);
+    for (int y = 0; y < image.rows; ++y) {
+        auto *row = image.ptr<cv::Vec4b>(y);
+        for (int x = 0; x < image.cols; ++x) {
+            const int i = y * image.cols + x;
+            row[x] = cv::Vec4b(i & 255, (i >> 8) & 255, i >> 16, (i * 7) & 255);
+        }
+    }
+    return image;
+}
+
+// The reference result of saturate() as B, G, R, A with alpha 255.
+cv::Mat saturatedReference(const cv::Mat &frame, double saturation)
+{
+    cv::Mat expected;
+    cv::cvtColor(exposure::saturateReference(frame, saturation), expected, cv::COLOR_RGB2BGRA);
+    return expected;
+}
+
+const int kThreadCounts[] = {1, 2};
+
+} // namespace
+
+// The weights the camera screen can set (1.5 … 30), the frozen accumulator (0), weights between
+// and an overshooting one (31 → k > 1, results clamp at 255).
+class AccumulateEveryBytePair : public ::testing::TestWithParam<double> {};
+
+TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
+{
+    const double beta = GetParam() * exposure::kThirtieth;
+    cv::Mat start, frame;
+    everyBytePair(start, frame);
+    cv::Mat expected = start.clone();
+    cv::Mat expectedPreview;
+    exposure::accumulateReference(expected, frame, beta, expectedPreview);
+
+    for (int threads : kThreadCounts) {
+        SCOPED_TRACE("threads " + std::to_string(threads));
+        cv::Mat accumulator = start.clone();
+        cv::Mat preview;
+        exposure::accumulate(accumulator, frame, beta, preview, threads);
+        EXPECT_EQ(difference(accumulator, expected), "");
+        EXPECT_EQ(difference(preview, expectedPreview), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BrightFactors, AccumulateEveryBytePair,
+                         ::testing::Values(0.0, 1.5, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0));
+
+TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
+{
+    const cv::Size sizes[] = {{1, 1}, {3, 7}, {15, 2}, {17, 5}, {33, 31}, {1921, 3}};
+    for (cv::Size size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const cv::Mat start = randomImage(size, CV_8UC4, size.width);
+        const cv::Mat frame = randomImage(size, CV_8UC4, size.height + 1000);
+        cv::Mat expected = start.clone();
+        cv::Mat expectedPreview;
+        exposure::accumulateReference(expected, frame, 0.2, expectedPreview);
+        for (int threads : kThreadCounts) {
+            cv::Mat accumulator = start.clone();
+            cv::Mat preview;
+            exposure::accumulate(accumulator, frame, 0.2, preview, threads);
+            EXPECT_EQ(difference(accumulator, expected), "");
+            EXPECT_EQ(difference(preview, expectedPreview), "");
+        }
+    }
+}
+
+TEST(Accumulate, WorksOnRegionsOfLargerMatricesAndLeavesTheRestAlone)
+{
+    const cv::Rect region(3, 2, 37, 11);
+    const cv::Mat startParent = randomImage({50, 20}, CV_8UC4, 1);
+    const cv::Mat frameParent = randomImage({45, 17}, CV_8UC4, 2);
+    const cv::Mat frame = frameParent(cv::Rect(5, 4, 37, 11));
+    cv::Mat expected = startParent(region).clone();
+    cv::Mat expectedPreview;
+    exposure::accumulateReference(expected, frame, 0.5, expectedPreview);
+
+    for (int threads : kThreadCounts) {
+        cv::Mat parent = startParent.clone();
+        cv::Mat accumulator = parent(region);
+        cv::Mat previewParent(30, 60, CV_8UC3, cv::Scalar::all(7));
+        cv::Mat preview = previewParent(cv::Rect(1, 1, 37, 11));
+        exposure::accumulate(accumulator, frame, 0.5, preview, threads);
+
+        EXPECT_EQ(difference(accumulator, expected), "");
+        EXPECT_EQ(difference(preview, expectedPreview), "");
+        EXPECT_EQ(preview.data, previewParent.ptr(1, 1)) << "the preview region is written in place";
+        cv::Mat outside = parent.clone();
+        startParent(region).copyTo(outside(region));
+        EXPECT_EQ(difference(outside, startParent), "") << "pixels outside the region changed";
+    }
+}
+
+TEST(Accumulate, ReusesThePreviewBufferWhileTheSizeStaysTheSame)
+{
+    cv::Mat accumulator = randomImage({64, 48}, CV_8UC4, 3);
+    const cv::Mat frame = randomImage({64, 48}, CV_8UC4, 4);
+    cv::Mat preview;
+    exposure::accumulate(accumulator, frame, 0.1, preview);
+    const uchar *buffer = preview.data;
+    exposure::accumulate(accumulator, frame, 0.1, preview);
+    EXPECT_EQ(preview.data, buffer);
+}
+
+TEST(Saturate, MatchesOpenCvOnEveryColour)
+{
+    const cv::Mat colours = everyColour();
+    for (double saturation : {0.0, 0.5, 1.3, 2.0, -1.0}) {
+        SCOPED_TRACE("saturation " + std::to_string(saturation));
+        cv::Mat frame = colours.clone();
+        exposure::saturate(frame, saturation, 2);
+        EXPECT_EQ(difference(frame, saturatedReference(colours, saturation)), "");
+    }
+}
+
+TEST(Saturate, MatchesOpenCvOnOddSizesRegionsAndEitherThreadCount)
+{
+    struct Case {
+        const char *what;
+        cv::Size size;
+        cv::Rect region; // empty: the whole matrix
+    };
+    const Case cases[] = {
+        {"one pixel", {1, 1}, {}},
+        {"width that leaves a scalar tail", {37, 5}, {}},
+        {"more rows than one strip", {1921, 40}, {}},
+        {"region of a larger matrix", {70, 90}, {3, 5, 61, 77}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const cv::Mat parentStart = randomImage(c.size, CV_8UC4, c.size.area());
+        const cv::Rect region = c.region.empty() ? cv::Rect({}, c.size) : c.region;
+        const cv::Mat expected = saturatedReference(parentStart(region), 1.7);
+        for (int threads : kThreadCounts) {
+            cv::Mat parent = parentStart.clone();
+            cv::Mat frame = parent(region);
+            exposure::saturate(frame, 1.7, threads);
+            EXPECT_EQ(difference(frame, expected), "");
+            parentStart(region).copyTo(parent(region));
+            EXPECT_EQ(difference(parent, parentStart), "") << "pixels outside the region changed";
+        }
+    }
+}

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/videoio.hpp>
+
+#include <filesystem>
+
+#include "engine_fixture.h"
+#include "support/event_loop.h"
+
+namespace {
+
+// Every frame of a video file, as B, G, R.
+std::vector<cv::Mat> readFrames(const std::string &path)
+{
+    std::vector<cv::Mat> frames;
+    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
+    cv::Mat frame;
+    while (capture.read(frame))
+        frames.push_back(frame.clone());
+    return frames;
+}
+
+double meanLevel(const cv::Mat &frame)
+{
+    return cv::mean(frame)[0];
+}
+
+} // namespace
+
+class ExposureVideoTest : public EngineTest {
+protected:
+    // Waits for the finished file to be delivered.
+    std::string waitForVideo()
+    {
+        EXPECT_TRUE(waitUntil([&] { return !delegate.videos.empty(); }));
+        return delegate.videos.empty() ? std::string() : delegate.videos.back();
+    }
+};
+
+TEST_F(ExposureVideoTest, RecordingOpensWithTheSceneThenBlackThenBuildsUp)
+{
+    engine->setBrightFactor(3.0);
+    step(solid(64, 48, 200, 200, 200)); // the engine learns the frame size
+    engine->startVideoCapturing();
+    ASSERT_TRUE(engine->isVideoRecording());
+    for (int i = 0; i < 6; ++i)
+        step(solid(64, 48, 200, 200, 200));
+    engine->stopVideoCapturing();
+    EXPECT_TRUE(engine->isSaving());
+
+    const std::string path = waitForVideo();
+    EXPECT_FALSE(engine->isSaving());
+    EXPECT_EQ(path, engine->fileName());
+    const std::vector<cv::Mat> frames = readFrames(path);
+    ASSERT_EQ(frames.size(), 7u) << "the scene, black, then five accumulated frames";
+    EXPECT_EQ(frames[0].size(), cv::Size(64, 48));
+    EXPECT_NEAR(meanLevel(frames[0]), 200, 4);
+    EXPECT_NEAR(meanLevel(frames[1]), 0, 4);
+    EXPECT_NEAR(meanLevel(frames[2]), 20, 4);
+    EXPECT_NEAR(meanLevel(frames[3]), 38, 4);
+    EXPECT_GT(meanLevel(frames[6]), meanLevel(frames[5]));
+}
+
+TEST_F(ExposureVideoTest, LandscapeRecordingsAreTurnedUpright)
+{
+    struct Case {
+        std::int64_t orientation;
+        cv::Point bright; // where the frame's bright left column ends up
+        const char *why;
+    };
+    const Case cases[] = {
+        {4, {24, 10}, "landscape right turns clockwise: the left column becomes the top row"},
+        {3, {24, 53}, "landscape left turns counter-clockwise: it becomes the bottom row"},
+    };
+    for (const Case &c : cases) {
+        delegate.videos.clear();
+        engine->setDeviceOrientation(c.orientation);
+        engine->setBrightFactor(30.0);
+        cv::Mat frame = solid(64, 48, 0, 0, 0);
+        frame.colRange(0, 16).setTo(cv::Scalar(255, 255, 255, 255));
+        step(frame);
+        engine->startVideoCapturing();
+        for (int i = 0; i < 4; ++i)
+            step(frame);
+        engine->stopVideoCapturing();
+        const std::vector<cv::Mat> frames = readFrames(waitForVideo());
+        ASSERT_FALSE(frames.empty()) << c.why;
+        EXPECT_EQ(frames.back().size(), cv::Size(48, 64)) << c.why;
+        EXPECT_GT(frames.back().at<cv::Vec3b>(c.bright)[0], 200) << c.why;
+    }
+}
+
+TEST_F(ExposureVideoTest, RecordingBeforeAnyFrameIsRefusedWithTheAlert)
+{
+    // Regression: a 0 x 0 recording was asked of the writer.
+    engine->startVideoCapturing();
+    EXPECT_FALSE(engine->isVideoRecording());
+    ASSERT_EQ(alerts.alerts.size(), 1u);
+    EXPECT_EQ(alerts.alerts[0].title, "");
+    EXPECT_EQ(alerts.alerts[0].message,
+              "The video engine is busy. Please try again in a moment...");
+    EXPECT_EQ(alerts.alerts[0].buttons, std::vector<std::string>{"OK"});
+}
+
+TEST_F(ExposureVideoTest, StopWithoutRecordingAndStartWhileSavingDoNothing)
+{
+    engine->stopVideoCapturing();
+    drainMainQueue();
+    EXPECT_TRUE(delegate.videos.empty());
+    EXPECT_FALSE(engine->isSaving());
+
+    step(solid(32, 32, 1, 2, 3));
+    engine->startVideoCapturing();
+    step(solid(32, 32, 1, 2, 3));
+    engine->stopVideoCapturing();
+    const std::optional<std::string> first = engine->fileName();
+    engine->startVideoCapturing(); // still finishing the first file
+    EXPECT_FALSE(engine->isVideoRecording());
+    EXPECT_EQ(engine->fileName(), first);
+    EXPECT_TRUE(alerts.alerts.empty());
+    waitForVideo();
+}
+
+TEST_F(ExposureVideoTest, CaptureRequestDuringARecordingHasNoEffect)
+{
+    step(solid(32, 32, 5, 5, 5));
+    engine->startCapturing();
+    engine->startVideoCapturing();
+    engine->captureAndSavePhoto();
+    for (int i = 0; i < 3; ++i)
+        step(solid(32, 32, 50, 50, 50));
+    EXPECT_TRUE(engine->captureThis());
+    engine->stopVideoCapturing();
+    EXPECT_FALSE(engine->captureThis());
+    EXPECT_FALSE(engine->isRecording());
+    waitForVideo();
+    EXPECT_TRUE(delegate.photos.empty());
+}
+
+TEST_F(ExposureVideoTest, RestartingARecordingStartsANewFile)
+{
+    step(solid(32, 32, 5, 5, 5));
+    engine->startVideoCapturing();
+    step(solid(32, 32, 5, 5, 5));
+    const std::string first = *engine->fileName();
+    engine->startVideoCapturing();
+    EXPECT_TRUE(engine->isVideoRecording());
+    EXPECT_NE(*engine->fileName(), first) << "names keep six decimals of the second";
+    step(solid(32, 32, 5, 5, 5));
+    engine->stopVideoCapturing();
+    EXPECT_EQ(waitForVideo(), *engine->fileName());
+    EXPECT_EQ(delegate.videos.size(), 1u) << "the replaced file is never delivered";
+    EXPECT_TRUE(waitUntil([&] { return !readFrames(first).empty(); }))
+        << "the replaced file is still completed";
+}
+
+TEST_F(ExposureVideoTest, ResetCapturingDeletesTheFileAndDeliversNothing)
+{
+    step(solid(32, 32, 5, 5, 5));
+    engine->startVideoCapturing();
+    step(solid(32, 32, 5, 5, 5));
+    const std::string path = *engine->fileName();
+    engine->resetCapturing();
+    EXPECT_FALSE(engine->isVideoRecording());
+    EXPECT_FALSE(engine->fileName().has_value());
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(path); }));
+    drainMainQueue();
+    EXPECT_TRUE(delegate.videos.empty());
+}
+
+TEST_F(ExposureVideoTest, FinishInputDeliversThePhotographAndTheVideo)
+{
+    engine->setBrightFactor(30.0);
+    step(solid(32, 32, 0, 0, 0));
+    engine->startCapturing();
+    engine->startVideoCapturing();
+    for (int i = 0; i < 3; ++i)
+        step(solid(32, 32, 90, 90, 90));
+    engine->finishInput();
+    waitForVideo();
+    ASSERT_EQ(delegate.photos.size(), 1u);
+    EXPECT_FALSE(delegate.photos[0].empty());
+    EXPECT_FALSE(engine->isRecording());
+    EXPECT_FALSE(engine->isVideoRecording());
+}
+
+TEST_F(ExposureVideoTest, CameraFramesReachTheFileThroughTheDeliveryThread)
+{
+    engine->start();
+    camera->push(solid(32, 32, 7, 7, 7));
+    ASSERT_TRUE(camera->waitIdle());
+    engine->startVideoCapturing();
+    for (int i = 0; i < 10; ++i)
+        camera->push(solid(32, 32, 100, 100, 100));
+    ASSERT_TRUE(camera->waitIdle());
+    engine->stopVideoCapturing();
+    EXPECT_EQ(readFrames(waitForVideo()).size(), 11u) << "batch input loses no frame";
+    engine->stop();
+}

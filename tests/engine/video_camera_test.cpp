@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/video_camera.h"
+#include "engine/video_camera_delegate.h"
+#include "platform/image_view.h"
+#include "support/event_loop.h"
+#include "support/fake_camera_source.h"
+
+namespace {
+
+// Replaces each frame by a 3-channel R, G, B matrix, as the engine does while exposing.
+class PaintingDelegate final : public VideoCameraDelegate {
+public:
+    void processImage(cv::Mat &image) override
+    {
+        ++frames;
+        image = cv::Mat(image.rows, image.cols, CV_8UC3, cv::Scalar(1, 2, 3));
+    }
+    std::atomic<int> frames{0};
+};
+
+struct CameraRig {
+    CameraRig(ImageView *view)
+    {
+        auto source = std::make_unique<FakeCameraSource>();
+        fake = source.get();
+        camera = std::make_unique<VideoCamera>(view, std::move(source));
+        camera->setDelegate(&delegate);
+    }
+    PaintingDelegate delegate;
+    FakeCameraSource *fake = nullptr;
+    std::unique_ptr<VideoCamera> camera;
+};
+
+cv::Mat frame()
+{
+    return cv::Mat(4, 6, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+}
+
+} // namespace
+
+TEST(VideoCamera, ShowsTheMatrixTheDelegateLeavesAndWaitsForTheMainThread)
+{
+    ImageView view;
+    CameraRig rig(&view);
+    rig.camera->start();
+    rig.fake->push(frame());
+    // The delivery thread is blocked until the main thread shows the frame.
+    EXPECT_FALSE(rig.fake->waitIdle(std::chrono::milliseconds(100)));
+    ASSERT_TRUE(waitUntil([&] { return view.imageSerial() == 1; }));
+    EXPECT_TRUE(rig.fake->waitIdle());
+    const cv::Mat shown = view.image().pixels();
+    ASSERT_EQ(shown.size(), cv::Size(6, 4));
+    EXPECT_EQ(shown.at<cv::Vec3b>(0, 0), cv::Vec3b(3, 2, 1)) << "3 channels read as R, G, B";
+    rig.camera->stop();
+}
+
+TEST(VideoCamera, StopWhileADeliveryWaitsForTheMainThreadDoesNotHang)
+{
+    ImageView view;
+    CameraRig rig(&view);
+    rig.camera->start();
+    rig.fake->push(frame());
+    ASSERT_TRUE(waitUntil([&] { return rig.delegate.frames == 1; }));
+    rig.camera->stop(); // the main thread never ran the hand-over
+    EXPECT_FALSE(rig.camera->running());
+    drainMainQueue(); // the late hand-over still runs safely
+}
+
+TEST(VideoCamera, StartsOnceAndFromOtherThreadsOnTheMainThread)
+{
+    CameraRig rig(nullptr);
+    std::thread([&] { rig.camera->start(); }).join();
+    EXPECT_FALSE(rig.camera->running()) << "re-posted, not run on the calling thread";
+    ASSERT_TRUE(waitUntil([&] { return rig.camera->running(); }));
+    rig.camera->start();
+    EXPECT_EQ(rig.fake->starts().size(), 1u);
+    EXPECT_EQ(rig.fake->starts()[0].frameRate, 30.0);
+    EXPECT_EQ(rig.fake->starts()[0].frameSize, cv::Size(1920, 1080));
+}
+
+TEST(VideoCamera, SwitchingCamerasRestartsARunningCameraOnTheOtherSide)
+{
+    CameraRig rig(nullptr);
+    rig.camera->switchCameras(); // stopped: only the position changes
+    EXPECT_EQ(rig.camera->defaultPosition(), CameraSource::Position::Front);
+    EXPECT_TRUE(rig.fake->starts().empty());
+
+    rig.camera->start();
+    rig.camera->switchCameras();
+    const std::vector<CameraSource::Settings> starts = rig.fake->starts();
+    ASSERT_EQ(starts.size(), 2u);
+    EXPECT_EQ(starts[0].position, CameraSource::Position::Front);
+    EXPECT_TRUE(starts[0].mirrored) << "the front camera is mirrored";
+    EXPECT_EQ(starts[1].position, CameraSource::Position::Back);
+    EXPECT_FALSE(starts[1].mirrored);
+    EXPECT_EQ(rig.fake->stops(), 1);
+    EXPECT_TRUE(rig.camera->running());
+}
+
+TEST(VideoCamera, WithoutACameraNothingStarts)
+{
+    auto source = std::make_unique<FakeCameraSource>(true, /*opens=*/false);
+    VideoCamera camera(nullptr, std::move(source));
+    camera.start();
+    EXPECT_FALSE(camera.running());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/camera_source.h"
+
+// A camera whose frames the test hands in: each pushed frame is delivered once, in order, on the
+// source's own delivery thread; pushEnd() makes it finish like the end of a file.
+class FakeCameraSource final : public CameraSource {
+public:
+    explicit FakeCameraSource(bool live = true, bool opens = true) : live_(live), opens_(opens) {}
+    ~FakeCameraSource() override { stop(); }
+
+    std::string name() const override { return "fake camera"; }
+    bool start(const Settings &settings, FrameHandler onFrame,
+               FinishedHandler onFinished) override;
+    void stop() override;
+    bool isRunning() const override;
+    bool isLive() const override { return live_; }
+
+    void push(const cv::Mat &frame);
+    void pushEnd();
+    // Waits until every pushed frame has been handled.
+    bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+    // Settings of every successful start, in order.
+    std::vector<Settings> starts() const;
+    int stops() const;
+
+private:
+    void run();
+
+    const bool live_;
+    const bool opens_;
+    mutable std::mutex mutex_; // guards everything below
+    std::condition_variable changed_;
+    std::deque<cv::Mat> queue_; // an empty matrix marks the end of input
+    bool busy_ = false;
+    bool stopping_ = false;
+    bool running_ = false;
+    std::vector<Settings> starts_;
+    int stops_ = 0;
+    FrameHandler onFrame_;
+    FinishedHandler onFinished_;
+    std::thread thread_;
+};
