@@ -1,11 +1,210 @@
 #include "engine/exposure_kernels.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
+#include <algorithm>
 #include <vector>
 
+#include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace exposure {
+
+namespace {
+
+// Rows of one saturation strip: about 32 K pixels, so that the strip's HSV buffer (≈ 96 KB)
+// stays in the core's cache between the two colour conversions.
+constexpr int kStripPixels = 32 * 1024;
+
+// One element as OpenCV's 8-bit addWeighted(e, 1.0, d, k, 0) gives it: the product and the sum
+// are each rounded to float, the sum to the nearest integer (ties to even), then clamped.
+inline uchar addScaled(uchar e, uchar d, float k)
+{
+    const float product = float(d) * k;
+    return cv::saturate_cast<uchar>(float(e) + product);
+}
+
+#if CV_SIMD
+// The bytes of `x` as four float vectors, in order. Written out without arrays or loops so that
+// the compiler keeps every vector in a register.
+struct Widened {
+    cv::v_float32 v0, v1, v2, v3;
+};
+
+inline Widened widen(const cv::v_uint8 &x)
+{
+    cv::v_uint16 low, high;
+    cv::v_expand(x, low, high);
+    cv::v_uint32 w0, w1, w2, w3;
+    cv::v_expand(low, w0, w1);
+    cv::v_expand(high, w2, w3);
+    return {
+        cv::v_cvt_f32(cv::v_reinterpret_as_s32(w0)), cv::v_cvt_f32(cv::v_reinterpret_as_s32(w1)),
+        cv::v_cvt_f32(cv::v_reinterpret_as_s32(w2)), cv::v_cvt_f32(cv::v_reinterpret_as_s32(w3))};
+}
+
+// The bytes of four float vectors, rounded to the nearest integer (ties to even, like cvRound)
+// and clamped to 0..255.
+inline cv::v_uint8 narrow(const Widened &x)
+{
+    return cv::v_pack_u(cv::v_pack(cv::v_round(x.v0), cv::v_round(x.v1)),
+                        cv::v_pack(cv::v_round(x.v2), cv::v_round(x.v3)));
+}
+
+// addScaled() on every lane: e + k * max(f - e, 0).
+inline cv::v_uint8 addScaled(const cv::v_uint8 &e, const cv::v_uint8 &f, const cv::v_float32 &k)
+{
+    const Widened base = widen(e);
+    const Widened difference = widen(f - e); // saturating: 0 where the frame is darker
+    return narrow({base.v0 + difference.v0 * k, base.v1 + difference.v1 * k,
+                   base.v2 + difference.v2 * k, base.v3 + difference.v3 * k});
+}
+
+// scaled() on every lane: x * k.
+inline cv::v_uint8 scaled(const cv::v_uint8 &x, const cv::v_float32 &k)
+{
+    const Widened w = widen(x);
+    return narrow({w.v0 * k, w.v1 * k, w.v2 * k, w.v3 * k});
+}
+#endif
+
+// Folds pixels [x, pixels) of a run of consecutive B, G, R, A pixels of `frame` into
+// `accumulator` and writes their new R, G, B values to `preview`, one at a time.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+void accumulateTail(uchar *accumulator, const uchar *frame, uchar *preview, int x, int pixels,
+                    float k)
+{
+    for (; x < pixels; ++x) {
+        uchar *e = accumulator + 4 * x;
+        const uchar *f = frame + 4 * x;
+        for (int c = 0; c < 4; ++c)
+            e[c] = addScaled(e[c], cv::saturate_cast<uchar>(f[c] - e[c]), k);
+        uchar *rgb = preview + 3 * x;
+        rgb[0] = e[2];
+        rgb[1] = e[1];
+        rgb[2] = e[0];
+    }
+}
+
+// accumulateTail() for a whole run, with OpenCV's universal intrinsics at the compile-time
+// target (SSE2 on any x86-64, NEON on ARM).
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int pixels, float k)
+{
+    int x = 0;
+#if CV_SIMD
+    // One iteration: four vectors of bytes, as many pixels as a vector has lanes.
+    constexpr int lanes = cv::v_uint8::nlanes;
+    const cv::v_float32 weight = cv::vx_setall_f32(k);
+    for (; x <= pixels - lanes; x += lanes) {
+        uchar *e = accumulator + 4 * x;
+        const uchar *f = frame + 4 * x;
+        const cv::v_uint8 e0 = cv::vx_load(e), e1 = cv::vx_load(e + lanes);
+        const cv::v_uint8 e2 = cv::vx_load(e + 2 * lanes), e3 = cv::vx_load(e + 3 * lanes);
+        cv::v_store(e, addScaled(e0, cv::vx_load(f), weight));
+        cv::v_store(e + lanes, addScaled(e1, cv::vx_load(f + lanes), weight));
+        cv::v_store(e + 2 * lanes, addScaled(e2, cv::vx_load(f + 2 * lanes), weight));
+        cv::v_store(e + 3 * lanes, addScaled(e3, cv::vx_load(f + 3 * lanes), weight));
+        // The new pixels are still in the first-level cache: split them into planes and store
+        // R, G, B interleaved.
+        cv::v_uint8 b, g, r, a;
+        cv::v_load_deinterleave(e, b, g, r, a);
+        cv::v_store_interleave(preview + 3 * x, r, g, b);
+    }
+#endif
+    accumulateTail(accumulator, frame, preview, x, pixels, k);
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define EXPOSURE_AVX2 1
+// The same run with 256-bit AVX2 vectors, chosen at run time (the build targets any x86-64, where
+// the universal intrinsics are 128-bit SSE2). Only the functions marked for AVX2 contain AVX2
+// instructions, so nothing shared with the rest of the program is built for it.
+
+// Eight bytes of the accumulator and the frame, as floats: e + k * max(f - e, 0), rounded.
+__attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const uchar *f, __m256 k)
+{
+    const __m256i e32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(e)));
+    const __m256i f32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f)));
+    const __m256i d32 = _mm256_sub_epi32(_mm256_max_epi32(f32, e32), e32);
+    const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(d32), k);
+    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(e32), product));
+}
+
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const uchar *frame,
+                                                       uchar *preview, int pixels, float k)
+{
+    const __m256 weight = _mm256_set1_ps(k);
+    // The packs work within 128-bit halves: this puts the four pixel pairs back in order.
+    const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    // B, G, R, A → R, G, B in each half (12 bytes, then 4 zero bytes), then the two halves'
+    // 12 bytes side by side.
+    const __m256i toRgb = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1,
+                                           2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+    const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int x = 0;
+    // One iteration: eight pixels, 32 bytes of the accumulator, 24 bytes of the preview.
+    for (; x <= pixels - 8; x += 8) {
+        uchar *e = accumulator + 4 * x;
+        const uchar *f = frame + 4 * x;
+        const __m256i low =
+            _mm256_packs_epi32(addScaled8(e, f, weight), addScaled8(e + 8, f + 8, weight));
+        const __m256i high = _mm256_packs_epi32(addScaled8(e + 16, f + 16, weight),
+                                                addScaled8(e + 24, f + 24, weight));
+        const __m256i pixels8 =
+            _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), pixelOrder);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(e), pixels8);
+        const __m256i rgb =
+            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels8, toRgb), joinHalves);
+        uchar *out = preview + 3 * x;
+        if (x + 11 <= pixels) {
+            // A 32-byte store; its last 8 bytes belong to the next pixels and are rewritten.
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(out), rgb);
+        } else {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm256_castsi256_si128(rgb));
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 16),
+                             _mm256_extracti128_si256(rgb, 1));
+        }
+    }
+    accumulateTail(accumulator, frame, preview, x, pixels, k);
+}
+#endif
+
+// Multiplies the S bytes of `pixels` consecutive H, S, V pixels by `s`, rounded and clamped the
+// way OpenCV's 8-bit scaled conversion does (float product, cvRound, saturation).
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+void scaleSaturation(uchar *hsv, int pixels, float s)
+{
+    int x = 0;
+#if CV_SIMD
+    constexpr int lanes = cv::v_uint8::nlanes;
+    const cv::v_float32 factor = cv::vx_setall_f32(s);
+    for (; x <= pixels - lanes; x += lanes) {
+        cv::v_uint8 h, sat, v;
+        cv::v_load_deinterleave(hsv + 3 * x, h, sat, v);
+        cv::v_store_interleave(hsv + 3 * x, h, scaled(sat, factor), v);
+    }
+#endif
+    for (; x < pixels; ++x)
+        hsv[3 * x + 1] = cv::saturate_cast<uchar>(float(hsv[3 * x + 1]) * s);
+}
+
+// Calls body(rows) for the rows of `rows`, split into `threads` parts run in parallel by
+// OpenCV's thread pool (at most cv::getNumThreads() at once); with one thread, on the caller.
+template <typename Body> void forRows(int rows, int threads, const Body &body)
+{
+    if (threads <= 1 || rows < 2) {
+        body(cv::Range(0, rows));
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, rows), body, std::min(threads, rows));
+}
+
+} // namespace
 
 void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta,
                          cv::Mat &preview)
@@ -16,9 +215,33 @@ void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta
 }
 
 void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
-                int /*threads*/)
+                int threads)
 {
-    accumulateReference(accumulator, frame, beta, preview);
+    CV_Assert(accumulator.type() == CV_8UC4 && frame.type() == CV_8UC4);
+    CV_Assert(accumulator.size() == frame.size());
+    preview.create(accumulator.size(), CV_8UC3);
+    if (accumulator.empty())
+        return;
+    // addWeighted takes its weights as floats for 8-bit data.
+    const float k = static_cast<float>(beta);
+    const int cols = accumulator.cols;
+    const bool continuous =
+        accumulator.isContinuous() && frame.isContinuous() && preview.isContinuous();
+    auto run = accumulateRun;
+#ifdef EXPOSURE_AVX2
+    // OpenCV's own switch: cv::setUseOptimized(false) turns the AVX2 path off here too.
+    if (cv::checkHardwareSupport(CV_CPU_AVX2))
+        run = accumulateRunAvx2;
+#endif
+    forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
+        if (continuous) {
+            run(accumulator.ptr(rows.start), frame.ptr(rows.start), preview.ptr(rows.start),
+                rows.size() * cols, k);
+            return;
+        }
+        for (int y = rows.start; y < rows.end; ++y)
+            run(accumulator.ptr(y), frame.ptr(y), preview.ptr(y), cols, k);
+    });
 }
 
 cv::Mat saturateReference(const cv::Mat &frame, double saturation)
@@ -35,10 +258,26 @@ cv::Mat saturateReference(const cv::Mat &frame, double saturation)
     return out;
 }
 
-void saturate(cv::Mat &frame, double saturation, int /*threads*/)
+void saturate(cv::Mat &frame, double saturation, int threads)
 {
-    cv::Mat rgb = saturateReference(frame, saturation);
-    cv::cvtColor(rgb, frame, cv::COLOR_RGB2BGRA);
+    CV_Assert(frame.type() == CV_8UC4);
+    if (frame.empty())
+        return;
+    // The scaled conversion takes its factor as a float for 8-bit data.
+    const float s = static_cast<float>(saturation);
+    const int stripRows = std::max(1, kStripPixels / std::max(1, frame.cols));
+    forRows(frame.rows, threads, [&](const cv::Range &rows) {
+        // Each strip goes B, G, R, A → H, S, V → B, G, R, 255 through one small buffer; OpenCV
+        // converts 4-channel pixels directly, and a strip this small runs on this thread.
+        cv::Mat buffer(std::min(stripRows, rows.size()), frame.cols, CV_8UC3);
+        for (int y = rows.start; y < rows.end; y += stripRows) {
+            cv::Mat strip = frame.rowRange(y, std::min(y + stripRows, rows.end));
+            cv::Mat hsv = buffer.rowRange(0, strip.rows);
+            cv::cvtColor(strip, hsv, cv::COLOR_BGR2HSV);
+            scaleSaturation(hsv.ptr(), static_cast<int>(hsv.total()), s);
+            cv::cvtColor(hsv, strip, cv::COLOR_HSV2BGR, 4); // writes into the frame
+        }
+    });
 }
 
 } // namespace exposure

@@ -13,7 +13,9 @@ constexpr double kThirtieth = 0.03333333333333333;
 // Folds `frame` into `accumulator` (both CV_8UC4, same size): every byte e becomes
 // e + beta * max(f - e, 0), rounded and clamped to 0..255, and writes the R, G, B picture of the
 // new accumulator into `preview` (CV_8UC3, reallocated only when its size changes).
-// Same result as accumulateReference(); `threads` > 1 splits the rows between threads.
+// Same result as accumulateReference(); `threads` > 1 splits the rows between threads of
+// OpenCV's pool. Runs on AVX2 vectors when the processor has them and cv::useOptimized() is on,
+// otherwise on the platform's baseline vectors (SSE2, NEON).
 void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
                 int threads = 1);
 
@@ -23,7 +25,8 @@ void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta
                          cv::Mat &preview);
 
 // Scales the colour saturation of a B, G, R, A frame (CV_8UC4) in place, alpha set to 255.
-// Same pixels as saturateReference() gives in R, G, B.
+// Same pixels as saturateReference() gives in R, G, B; `threads` > 1 splits the rows between
+// threads of OpenCV's pool.
 void saturate(cv::Mat &frame, double saturation, int threads = 1);
 
 // The OpenCV formulation on a B, G, R, A frame, giving a new R, G, B frame:

@@ -76,10 +76,42 @@ cv::Mat saturatedReference(const cv::Mat &frame, double saturation)
 
 const int kThreadCounts[] = {1, 2};
 
+// Runs the fused kernels on the widest vectors the processor has, then, with OpenCV's
+// optimisations switched off, on the baseline vectors every processor of the platform has.
+const bool kOptimized[] = {true, false};
+
+class UseOptimized {
+public:
+    explicit UseOptimized(bool on) : saved_(cv::useOptimized()) { cv::setUseOptimized(on); }
+    ~UseOptimized() { cv::setUseOptimized(saved_); }
+
+private:
+    bool saved_;
+};
+
+std::string variant(int threads, bool optimized)
+{
+    return "threads " + std::to_string(threads) + (optimized ? ", widest vectors" : ", baseline");
+}
+
 } // namespace
 
-// The weights the camera screen can set (1.5 … 30), the frozen accumulator (0), weights between
-// and an overshooting one (31 → k > 1, results clamp at 255).
+// accumulate() column by column: every row of a one-pixel column is a run too short for vectors,
+// so every pixel takes the scalar path.
+void accumulateByColumns(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
+                         int threads)
+{
+    preview.create(accumulator.size(), CV_8UC3);
+    for (int x = 0; x < accumulator.cols; ++x) {
+        cv::Mat column = accumulator.col(x);
+        cv::Mat previewColumn = preview.col(x);
+        exposure::accumulate(column, frame.col(x), beta, previewColumn, threads);
+    }
+}
+
+// The weights the camera screen can set (1.5 … 30), the frozen accumulator (0), weights between,
+// an overshooting one (31: k > 1, results clamp at 255, and double arithmetic would round some
+// differently) and a negative one (−3: a fused multiply-add would round some differently).
 class AccumulateEveryBytePair : public ::testing::TestWithParam<double> {};
 
 TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
@@ -91,62 +123,86 @@ TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
     cv::Mat expectedPreview;
     exposure::accumulateReference(expected, frame, beta, expectedPreview);
 
-    for (int threads : kThreadCounts) {
-        SCOPED_TRACE("threads " + std::to_string(threads));
-        cv::Mat accumulator = start.clone();
-        cv::Mat preview;
-        exposure::accumulate(accumulator, frame, beta, preview, threads);
-        EXPECT_EQ(difference(accumulator, expected), "");
-        EXPECT_EQ(difference(preview, expectedPreview), "");
+    for (bool optimized : kOptimized) {
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE(variant(threads, optimized));
+            UseOptimized use(optimized);
+            cv::Mat accumulator = start.clone();
+            cv::Mat preview;
+            exposure::accumulate(accumulator, frame, beta, preview, threads);
+            EXPECT_EQ(difference(accumulator, expected), "");
+            EXPECT_EQ(difference(preview, expectedPreview), "");
+        }
     }
+    SCOPED_TRACE("pixel by pixel");
+    cv::Mat accumulator = start.clone();
+    cv::Mat preview;
+    accumulateByColumns(accumulator, frame, beta, preview, 1);
+    EXPECT_EQ(difference(accumulator, expected), "");
+    EXPECT_EQ(difference(preview, expectedPreview), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BrightFactors, AccumulateEveryBytePair,
-                         ::testing::Values(0.0, 1.5, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0));
+                         ::testing::Values(0.0, 1.5, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0, -3.0));
 
 TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
 {
-    const cv::Size sizes[] = {{1, 1}, {3, 7}, {15, 2}, {17, 5}, {33, 31}, {1921, 3}};
+    // Widths around the vector steps (8 and 16 pixels) and the last full-width preview store.
+    const cv::Size sizes[] = {{1, 1},  {3, 7},  {8, 1},  {10, 3},  {11, 1},  {15, 2},
+                              {16, 1}, {17, 5}, {19, 1}, {33, 31}, {1921, 3}};
     for (cv::Size size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         const cv::Mat start = randomImage(size, CV_8UC4, size.width);
         const cv::Mat frame = randomImage(size, CV_8UC4, size.height + 1000);
         cv::Mat expected = start.clone();
         cv::Mat expectedPreview;
         exposure::accumulateReference(expected, frame, 0.2, expectedPreview);
-        for (int threads : kThreadCounts) {
-            cv::Mat accumulator = start.clone();
-            cv::Mat preview;
-            exposure::accumulate(accumulator, frame, 0.2, preview, threads);
-            EXPECT_EQ(difference(accumulator, expected), "");
-            EXPECT_EQ(difference(preview, expectedPreview), "");
+        for (bool optimized : kOptimized) {
+            for (int threads : kThreadCounts) {
+                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
+                             variant(threads, optimized));
+                UseOptimized use(optimized);
+                cv::Mat accumulator = start.clone();
+                cv::Mat preview;
+                exposure::accumulate(accumulator, frame, 0.2, preview, threads);
+                EXPECT_EQ(difference(accumulator, expected), "");
+                EXPECT_EQ(difference(preview, expectedPreview), "");
+            }
         }
     }
 }
 
 TEST(Accumulate, WorksOnRegionsOfLargerMatricesAndLeavesTheRestAlone)
 {
-    const cv::Rect region(3, 2, 37, 11);
+    // 40 pixels: the last wide vector ends exactly where a row of the region ends.
+    const cv::Rect region(3, 2, 40, 11);
+    const cv::Rect previewRegion(1, 1, 40, 11);
     const cv::Mat startParent = randomImage({50, 20}, CV_8UC4, 1);
     const cv::Mat frameParent = randomImage({45, 17}, CV_8UC4, 2);
-    const cv::Mat frame = frameParent(cv::Rect(5, 4, 37, 11));
+    const cv::Mat frame = frameParent(cv::Rect(4, 4, 40, 11));
     cv::Mat expected = startParent(region).clone();
     cv::Mat expectedPreview;
     exposure::accumulateReference(expected, frame, 0.5, expectedPreview);
+    const cv::Mat previewStart(30, 60, CV_8UC3, cv::Scalar::all(7));
 
-    for (int threads : kThreadCounts) {
-        cv::Mat parent = startParent.clone();
-        cv::Mat accumulator = parent(region);
-        cv::Mat previewParent(30, 60, CV_8UC3, cv::Scalar::all(7));
-        cv::Mat preview = previewParent(cv::Rect(1, 1, 37, 11));
-        exposure::accumulate(accumulator, frame, 0.5, preview, threads);
+    for (bool optimized : kOptimized) {
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE(variant(threads, optimized));
+            UseOptimized use(optimized);
+            cv::Mat parent = startParent.clone();
+            cv::Mat accumulator = parent(region);
+            cv::Mat previewParent = previewStart.clone();
+            cv::Mat preview = previewParent(previewRegion);
+            exposure::accumulate(accumulator, frame, 0.5, preview, threads);
 
-        EXPECT_EQ(difference(accumulator, expected), "");
-        EXPECT_EQ(difference(preview, expectedPreview), "");
-        EXPECT_EQ(preview.data, previewParent.ptr(1, 1)) << "the preview region is written in place";
-        cv::Mat outside = parent.clone();
-        startParent(region).copyTo(outside(region));
-        EXPECT_EQ(difference(outside, startParent), "") << "pixels outside the region changed";
+            EXPECT_EQ(difference(accumulator, expected), "");
+            EXPECT_EQ(difference(preview, expectedPreview), "");
+            EXPECT_EQ(preview.data, previewParent.ptr(1, 1)) << "the preview was reallocated";
+            startParent(region).copyTo(parent(region));
+            EXPECT_EQ(difference(parent, startParent), "") << "accumulator bytes outside changed";
+            previewStart(previewRegion).copyTo(previewParent(previewRegion));
+            EXPECT_EQ(difference(previewParent, previewStart), "")
+                << "preview bytes outside changed";
+        }
     }
 }
 
@@ -163,12 +219,17 @@ TEST(Accumulate, ReusesThePreviewBufferWhileTheSizeStaysTheSame)
 
 TEST(Saturate, MatchesOpenCvOnEveryColour)
 {
+    // In bands of 256 rows, so that the reference's temporary matrices stay small.
     const cv::Mat colours = everyColour();
+    cv::Mat frame;
     for (double saturation : {0.0, 0.5, 1.3, 2.0, -1.0}) {
         SCOPED_TRACE("saturation " + std::to_string(saturation));
-        cv::Mat frame = colours.clone();
-        exposure::saturate(frame, saturation, 2);
-        EXPECT_EQ(difference(frame, saturatedReference(colours, saturation)), "");
+        for (int y = 0; y < colours.rows; y += 256) {
+            const cv::Mat band = colours.rowRange(y, y + 256);
+            band.copyTo(frame);
+            exposure::saturate(frame, saturation, 2);
+            ASSERT_EQ(difference(frame, saturatedReference(band, saturation)), "") << "band " << y;
+        }
     }
 }
 

@@ -1,0 +1,91 @@
+// The long-exposure step per frame: the fused kernels against the OpenCV formulation, at 1080p
+// and 2160p, on one and two threads. Times are wall-clock milliseconds per frame.
+#include <benchmark/benchmark.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "engine/exposure_kernels.h"
+
+namespace {
+
+// FusedBaseline: the fused kernels with OpenCV's optimisations off, i.e. on the vectors every
+// processor of the platform has (SSE2 on x86-64) instead of the widest this one has.
+enum class Kernels { Fused, FusedBaseline, Reference };
+enum class Work { Accumulate, Saturate, SaturateAndAccumulate };
+
+constexpr double kBeta = 1.5 * exposure::kThirtieth;
+constexpr double kSaturation = 1.3;
+
+// The frame handed in by the camera becomes, with saturation, the R, G, B picture that the
+// reference converts back to B, G, R, A before accumulating.
+void referenceStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &preview)
+{
+    if (work != Work::Accumulate)
+        cv::cvtColor(exposure::saturateReference(frame, kSaturation), frame, cv::COLOR_RGB2BGRA);
+    if (work != Work::Saturate)
+        exposure::accumulateReference(accumulator, frame, kBeta, preview);
+}
+
+void fusedStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &preview, int threads)
+{
+    if (work != Work::Accumulate)
+        exposure::saturate(frame, kSaturation, threads);
+    if (work != Work::Saturate)
+        exposure::accumulate(accumulator, frame, kBeta, preview, threads);
+}
+
+// Arguments: width, height, threads. OpenCV's own pool gets the same number of threads, so the
+// reference's parallel colour conversions are held to it too.
+void step(benchmark::State &state, Kernels kernels, Work work)
+{
+    const cv::Size size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const int threads = static_cast<int>(state.range(2));
+    cv::setNumThreads(threads);
+    cv::setUseOptimized(kernels != Kernels::FusedBaseline);
+    cv::RNG rng(7);
+    cv::Mat accumulator(size, CV_8UC4);
+    cv::Mat frame(size, CV_8UC4);
+    rng.fill(accumulator, cv::RNG::UNIFORM, 0, 256);
+    rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat preview;
+    // The per-pixel work does not depend on the values, so frames are reused as they come out.
+    for (auto _ : state) {
+        if (kernels == Kernels::Reference)
+            referenceStep(work, accumulator, frame, preview);
+        else
+            fusedStep(work, accumulator, frame, preview, threads);
+        benchmark::DoNotOptimize(accumulator.data);
+        benchmark::ClobberMemory();
+    }
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    cv::setNumThreads(-1);
+    cv::setUseOptimized(true);
+}
+
+void sizesAndThreads(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"width", "height", "threads"});
+    for (int threads : {1, 2}) {
+        b->Args({1920, 1080, threads});
+        b->Args({3840, 2160, threads});
+    }
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(step, fused_accumulate, Kernels::Fused, Work::Accumulate)->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, fused_baseline_accumulate, Kernels::FusedBaseline, Work::Accumulate)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, reference_accumulate, Kernels::Reference, Work::Accumulate)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, fused_saturate, Kernels::Fused, Work::Saturate)->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, reference_saturate, Kernels::Reference, Work::Saturate)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, fused_saturate_and_accumulate, Kernels::Fused, Work::SaturateAndAccumulate)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, reference_saturate_and_accumulate, Kernels::Reference,
+                  Work::SaturateAndAccumulate)
+    ->Apply(sizesAndThreads);
