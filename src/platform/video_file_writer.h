@@ -11,16 +11,21 @@
 // Encoding runs on a thread of the writer's own, so write() costs only a colour conversion.
 //
 // Thread safety: write() and writeAudio() may be called from one thread while finish() is called
-// from another; finish() waits for a write in progress, and writes after it fail.
+// from another; finish() waits for a write in progress, and writes after it fail. A full frame
+// queue (four frames) drops the frame or blocks, as Options::dropWhenBusy says.
 class VideoFileWriter {
 public:
     struct Options {
-        cv::Size frameSize;            // every frame written must have this size; even sizes
+        cv::Size frameSize;            // every frame written must have this size; an odd width
+                                       // or height loses its last column or row in the file
         double frameRate = 30.0;       // frame n is stamped n / frameRate seconds
-        int rotationDegrees = 0;       // 0, 90, 180 or 270: the file's display rotation metadata
+        int rotationDegrees = 0;       // 0, 90, 180 or 270: the clockwise turn players apply to
+                                       // show the picture (the file's display matrix; ffprobe
+                                       // reports 90 as "rotation of -90.00 degrees")
         bool dropWhenBusy = true;      // live input: drop a frame the encoder cannot take yet;
                                        // false blocks instead (batch input, no frame lost)
-        int audioSampleRate = 0;       // 0: no sound track; otherwise 16-bit PCM in, AAC out
+        int audioSampleRate = 0;       // 0: no sound track; otherwise 16-bit PCM in, AAC out;
+                                       // finish() pads the sound with silence to the video's end
         int audioChannels = 1;
         std::string x264Preset = "superfast";
     };
@@ -31,7 +36,8 @@ public:
     VideoFileWriter &operator=(const VideoFileWriter &) = delete;
 
     // Creates the file (an open file is finished first). False, with the reason in the log,
-    // when the path cannot be written, the size is empty or the encoder refuses the options.
+    // when the path cannot be written, its extension is not .mp4, .m4v or .mov, the size is
+    // empty or the encoder refuses the options.
     bool open(const std::string &path, const Options &options);
     bool isOpened() const;
 
@@ -46,7 +52,8 @@ public:
     // complete. Does nothing and returns false when not open.
     bool finish();
 
-    // Frames in the file so far, and the video duration they make, in seconds.
+    // Frames accepted for the file so far (all in it once finish() succeeded), and the video
+    // duration they make, in seconds. Kept after finish() until the next open().
     std::int64_t framesWritten() const;
     double durationSeconds() const;
 

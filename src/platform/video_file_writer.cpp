@@ -1,0 +1,886 @@
+#include "platform/video_file_writer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QDebug>
+#include <QString>
+
+#include <opencv2/imgproc.hpp>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/display.h>
+#include <libavutil/log.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+namespace {
+
+// Frame buffers between write() and the encoding thread: one being filled, the rest waiting or
+// being encoded. Four 1080p buffers take 12 MB.
+constexpr int kQueueDepth = 4;
+constexpr int kVideoCrf = 20;
+// Sound accepted ahead of the encoder at most, in seconds; more is refused.
+constexpr int kMaxPendingAudioSeconds = 10;
+constexpr std::int64_t kAudioBitRatePerChannel = 64000;
+
+std::string avError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void logLine(const std::string &line)
+{
+    qWarning().noquote() << QString::fromStdString(line);
+}
+
+// The muxer for a file name, chosen here rather than guessed by FFmpeg (which takes .m4v for a
+// raw MPEG-4 video stream): MPEG-4 for .mp4 and .m4v, QuickTime for .mov, none otherwise.
+const char *muxerForPath(const std::string &path)
+{
+    const auto dot = path.find_last_of("./");
+    if (dot == std::string::npos || path[dot] != '.')
+        return nullptr;
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "mp4" || extension == "m4v")
+        return "mp4";
+    if (extension == "mov")
+        return "mov";
+    return nullptr;
+}
+
+// FFmpeg's libraries report at "info" level by default, which makes x264 print its statistics
+// for every file. Quieten them once, unless someone chose a level already.
+void quietenFfmpegLogOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level(AV_LOG_ERROR);
+    });
+}
+
+struct CodecContextDeleter {
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct SwrDeleter {
+    void operator()(SwrContext *swr) const { swr_free(&swr); }
+};
+struct AudioFifoDeleter {
+    void operator()(AVAudioFifo *fifo) const { av_audio_fifo_free(fifo); }
+};
+struct BufferDeleter {
+    void operator()(AVBufferRef *buffer) const { av_buffer_unref(&buffer); }
+};
+// Closes the file (if it was opened) and frees the container.
+struct FormatContextDeleter {
+    void operator()(AVFormatContext *format) const
+    {
+        if (format->pb)
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+};
+
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
+using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
+using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
+
+// The sample rate the AAC encoder runs at: the input's when the encoder takes it, else 48 kHz.
+int encoderSampleRate(const AVCodec *codec, int inputRate)
+{
+    if (!codec->supported_samplerates)
+        return inputRate;
+    for (const int *rate = codec->supported_samplerates; *rate; ++rate) {
+        if (*rate == inputRate)
+            return inputRate;
+    }
+    return 48000;
+}
+
+// One I420 frame buffer: an FFmpeg buffer, so that frames handed to the encoder are reference
+// counted and never copied, seen by OpenCV as a (rows * 3 / 2) x cols single-channel matrix.
+struct Slot {
+    BufferPtr buffer;
+    cv::Mat i420;
+};
+
+} // namespace
+
+class VideoFileWriter::Impl {
+public:
+    ~Impl();
+
+    bool open(const std::string &path, const Options &options);
+    bool isOpened() const { return open_; }
+    bool write(const cv::Mat &frame);
+    bool writeAudio(const std::int16_t *samples, std::size_t frames);
+    bool finish();
+    std::int64_t framesWritten() const { return frames_; }
+    double durationSeconds() const;
+    const std::string &path() const { return path_; }
+
+private:
+    bool openFile(std::string &reason);
+    bool openVideo(std::string &reason);
+    bool openAudio(std::string &reason);
+    AVStream *addStream(const AVCodecContext *codec, std::string &reason);
+    bool allocateSlot(Slot &slot);
+    bool finishLocked();
+    void closeFile();
+
+    // Run on the writer's encoding thread.
+    void encodeLoop();
+    bool encodeVideo(Slot &slot);
+    bool encodeAudio(const std::vector<std::int16_t> &samples);
+    bool resample(const std::uint8_t *const *input, int inputFrames);
+    bool drainAudioFifo(bool all);
+    bool padAudioToVideo();
+    bool sendFrame(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
+    bool endFile();
+    void fail(const std::string &what, int code);
+
+    Options options_;
+    std::string path_;
+    cv::Rect crop_; // the even part of the frame that is encoded
+
+    // Serialises open(), write(), writeAudio() and finish(): guards `open_` changing and the
+    // handing over of a frame or of samples to the queue, so that finish() waits for a write in
+    // progress and no write slips in after it.
+    std::mutex writeMutex_;
+    std::atomic<bool> open_{false};
+    std::atomic<std::int64_t> frames_{0};
+    bool refusalLogged_ = false;
+
+    // Guards the queues shared with the encoding thread: free_, ready_, pendingAudio_, closing_.
+    std::mutex queueMutex_;
+    std::condition_variable workAvailable_; // a frame, samples or the end for the encoder
+    std::condition_variable slotFreed_;     // a frame buffer for write()
+    Slot slots_[kQueueDepth];
+    std::vector<int> free_;
+    std::deque<int> ready_;
+    std::vector<std::int16_t> pendingAudio_;
+    bool closing_ = false;
+    std::atomic<bool> failed_{false};
+    bool finishedOk_ = false;
+    std::thread worker_;
+
+    // FFmpeg state: set up by open(), then used only by the encoding thread until finish()
+    // has joined it.
+    FormatContextPtr format_;
+    CodecContextPtr video_;
+    AVStream *videoStream_ = nullptr;
+    FramePtr videoFrame_;
+    PacketPtr packet_;
+    std::int64_t videoFramesEncoded_ = 0;
+    CodecContextPtr audio_;
+    AVStream *audioStream_ = nullptr;
+    FramePtr audioFrame_;
+    int audioFrameSize_ = 0; // samples per encoded frame
+    SwrPtr swr_;
+    AudioFifoPtr audioFifo_;
+    std::vector<std::vector<float>> resampled_; // one plane per channel
+    std::vector<std::int16_t> workerAudio_;     // samples taken from pendingAudio_
+    std::int64_t audioSamplesEncoded_ = 0;      // at the encoder's rate
+};
+
+VideoFileWriter::Impl::~Impl()
+{
+    finish();
+}
+
+bool VideoFileWriter::Impl::open(const std::string &path, const Options &options)
+{
+    std::lock_guard writeLock(writeMutex_);
+    finishLocked();
+    quietenFfmpegLogOnce();
+
+    path_ = path;
+    options_ = options;
+    options_.rotationDegrees = ((options.rotationDegrees % 360) + 360) % 360;
+    crop_ = cv::Rect(0, 0, options.frameSize.width & ~1, options.frameSize.height & ~1);
+    frames_ = 0;
+    refusalLogged_ = false;
+    failed_ = false;
+    finishedOk_ = false;
+    videoFramesEncoded_ = 0;
+    audioSamplesEncoded_ = 0;
+
+    std::string reason;
+    if (!openFile(reason)) {
+        logLine("cannot open video file " + path + ": " + reason);
+        closeFile();
+        return false;
+    }
+
+    free_.clear();
+    ready_.clear();
+    for (int i = 0; i < kQueueDepth; ++i)
+        free_.push_back(i);
+    pendingAudio_.clear();
+    closing_ = false;
+    open_ = true;
+    worker_ = std::thread([this] { encodeLoop(); });
+    return true;
+}
+
+bool VideoFileWriter::Impl::openFile(std::string &reason)
+{
+    if (crop_.width < 2 || crop_.height < 2) {
+        reason = "empty frame size " + std::to_string(options_.frameSize.width) + "x" +
+                 std::to_string(options_.frameSize.height);
+        return false;
+    }
+    if (!(options_.frameRate > 0 && std::isfinite(options_.frameRate))) {
+        reason = "invalid frame rate " + std::to_string(options_.frameRate);
+        return false;
+    }
+    if (options_.rotationDegrees % 90 != 0) {
+        reason = "rotation " + std::to_string(options_.rotationDegrees) +
+                 " is not a multiple of 90 degrees";
+        return false;
+    }
+    const char *muxer = muxerForPath(path_);
+    if (!muxer) {
+        reason = "unsupported extension (use .mp4, .m4v or .mov)";
+        return false;
+    }
+    AVFormatContext *format = nullptr;
+    int ret = avformat_alloc_output_context2(&format, nullptr, muxer, path_.c_str());
+    if (ret < 0) {
+        reason = avError(ret);
+        return false;
+    }
+    format_.reset(format);
+
+    if (!openVideo(reason))
+        return false;
+    if (options_.audioSampleRate > 0 && !openAudio(reason))
+        return false;
+
+    for (Slot &slot : slots_) {
+        if (!allocateSlot(slot)) {
+            reason = "out of memory";
+            return false;
+        }
+    }
+    packet_.reset(av_packet_alloc());
+    videoFrame_.reset(av_frame_alloc());
+    if (!packet_ || !videoFrame_) {
+        reason = "out of memory";
+        return false;
+    }
+
+    ret = avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+    if (ret < 0) {
+        reason = avError(ret);
+        return false;
+    }
+    // Fragments that start at every key frame, behind an empty header, make a file that a crash
+    // cuts off still playable up to its last complete fragment; flushing after each packet puts
+    // every finished fragment on disk at once.
+    AVDictionary *muxerOptions = nullptr;
+    av_dict_set(&muxerOptions, "movflags", "frag_keyframe+empty_moov+default_base_moof", 0);
+    format_->flags |= AVFMT_FLAG_FLUSH_PACKETS;
+    ret = avformat_write_header(format_.get(), &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (ret < 0) {
+        reason = avError(ret);
+        std::remove(path_.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool VideoFileWriter::Impl::openVideo(std::string &reason)
+{
+    const AVCodec *codec = avcodec_find_encoder_by_name("libx264");
+    if (!codec) {
+        reason = "no H.264 encoder (libx264)";
+        return false;
+    }
+    video_.reset(avcodec_alloc_context3(codec));
+    if (!video_) {
+        reason = "out of memory";
+        return false;
+    }
+    const AVRational rate = av_d2q(options_.frameRate, 100000);
+    video_->width = crop_.width;
+    video_->height = crop_.height;
+    video_->pix_fmt = AV_PIX_FMT_YUV420P;
+    video_->time_base = av_inv_q(rate);
+    video_->framerate = rate;
+    video_->gop_size = std::max(1, int(std::lround(options_.frameRate)));
+    // Without B-frames frame n is shown at exactly n / rate from the start: a fragmented file
+    // has no edit list to hide a reordering delay. It also keeps the encoder's delay short.
+    video_->max_b_frames = 0;
+    // OpenCV's I420 conversion is BT.601 with studio range.
+    video_->color_range = AVCOL_RANGE_MPEG;
+    video_->colorspace = AVCOL_SPC_SMPTE170M;
+    video_->color_primaries = AVCOL_PRI_SMPTE170M;
+    video_->color_trc = AVCOL_TRC_SMPTE170M;
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
+        video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    av_opt_set(video_->priv_data, "preset", options_.x264Preset.c_str(), 0);
+    av_opt_set_double(video_->priv_data, "crf", kVideoCrf, 0);
+    int ret = avcodec_open2(video_.get(), codec, nullptr);
+    if (ret < 0) {
+        reason =
+            "H.264 encoder refuses preset \"" + options_.x264Preset + "\" or size: " + avError(ret);
+        return false;
+    }
+
+    videoStream_ = addStream(video_.get(), reason);
+    if (!videoStream_)
+        return false;
+    videoStream_->avg_frame_rate = rate;
+
+    if (options_.rotationDegrees != 0) {
+        // The matrix set here tells players to turn the picture clockwise by the angle (read
+        // back, FFmpeg reports it as the opposite, counter-clockwise angle: -90 for 90).
+        auto *matrix = reinterpret_cast<std::int32_t *>(av_malloc(9 * sizeof(std::int32_t)));
+        if (!matrix) {
+            reason = "out of memory";
+            return false;
+        }
+        av_display_rotation_set(matrix, double(options_.rotationDegrees));
+        ret = av_stream_add_side_data(videoStream_, AV_PKT_DATA_DISPLAYMATRIX,
+                                      reinterpret_cast<std::uint8_t *>(matrix),
+                                      9 * sizeof(std::int32_t));
+        if (ret < 0) {
+            av_free(matrix);
+            reason = avError(ret);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VideoFileWriter::Impl::openAudio(std::string &reason)
+{
+    const int channels = options_.audioChannels;
+    if (channels < 1 || channels > 8) {
+        reason = "unsupported number of sound channels " + std::to_string(channels);
+        return false;
+    }
+    const AVCodec *codec = avcodec_find_encoder_by_name("aac");
+    if (!codec) {
+        reason = "no AAC encoder";
+        return false;
+    }
+    audio_.reset(avcodec_alloc_context3(codec));
+    if (!audio_) {
+        reason = "out of memory";
+        return false;
+    }
+    const int rate = encoderSampleRate(codec, options_.audioSampleRate);
+    audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    audio_->sample_rate = rate;
+    av_channel_layout_default(&audio_->ch_layout, channels);
+    audio_->bit_rate = kAudioBitRatePerChannel * std::min(channels, 2);
+    audio_->time_base = AVRational{1, rate};
+    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
+        audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int ret = avcodec_open2(audio_.get(), codec, nullptr);
+    if (ret < 0) {
+        reason = "AAC encoder refuses " + std::to_string(channels) + " channels at " +
+                 std::to_string(rate) + " Hz: " + avError(ret);
+        return false;
+    }
+
+    audioStream_ = addStream(audio_.get(), reason);
+    if (!audioStream_)
+        return false;
+
+    SwrContext *swr = nullptr;
+    AVChannelLayout inputLayout;
+    av_channel_layout_default(&inputLayout, channels);
+    ret = swr_alloc_set_opts2(&swr, &audio_->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &inputLayout,
+                              AV_SAMPLE_FMT_S16, options_.audioSampleRate, 0, nullptr);
+    av_channel_layout_uninit(&inputLayout);
+    swr_.reset(swr);
+    if (ret >= 0)
+        ret = swr_init(swr);
+    if (ret < 0) {
+        reason = "cannot convert the sound: " + avError(ret);
+        return false;
+    }
+
+    const int frameSize = audio_->frame_size > 0 ? audio_->frame_size : 1024;
+    audioFifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, 4 * frameSize));
+    audioFrame_.reset(av_frame_alloc());
+    if (!audioFifo_ || !audioFrame_) {
+        reason = "out of memory";
+        return false;
+    }
+    audioFrame_->format = AV_SAMPLE_FMT_FLTP;
+    audioFrame_->sample_rate = rate;
+    audioFrame_->nb_samples = frameSize;
+    audioFrameSize_ = frameSize;
+    av_channel_layout_copy(&audioFrame_->ch_layout, &audio_->ch_layout);
+    ret = av_frame_get_buffer(audioFrame_.get(), 0);
+    if (ret < 0) {
+        reason = avError(ret);
+        return false;
+    }
+    resampled_.assign(channels, std::vector<float>(std::size_t(rate) / 10));
+    const std::size_t secondOfInput = std::size_t(options_.audioSampleRate) * channels;
+    pendingAudio_.reserve(secondOfInput);
+    workerAudio_.reserve(secondOfInput);
+    return true;
+}
+
+AVStream *VideoFileWriter::Impl::addStream(const AVCodecContext *codec, std::string &reason)
+{
+    AVStream *stream = avformat_new_stream(format_.get(), nullptr);
+    if (!stream) {
+        reason = "out of memory";
+        return nullptr;
+    }
+    const int ret = avcodec_parameters_from_context(stream->codecpar, codec);
+    if (ret < 0) {
+        reason = avError(ret);
+        return nullptr;
+    }
+    stream->time_base = codec->time_base;
+    return stream;
+}
+
+bool VideoFileWriter::Impl::allocateSlot(Slot &slot)
+{
+    const int rows = crop_.height * 3 / 2;
+    const std::size_t bytes = std::size_t(rows) * crop_.width;
+    if (!slot.buffer || slot.buffer->size != bytes || !av_buffer_is_writable(slot.buffer.get())) {
+        slot.buffer.reset(av_buffer_alloc(bytes));
+        if (!slot.buffer)
+            return false;
+    }
+    if (slot.i420.data != slot.buffer->data)
+        slot.i420 = cv::Mat(rows, crop_.width, CV_8UC1, slot.buffer->data);
+    return true;
+}
+
+// Runs on the caller's thread (for live input, the camera's delivery thread).
+bool VideoFileWriter::Impl::write(const cv::Mat &frame)
+{
+    std::lock_guard writeLock(writeMutex_);
+    if (!open_ || failed_)
+        return false;
+    if (frame.size() != options_.frameSize ||
+        (frame.type() != CV_8UC3 && frame.type() != CV_8UC4)) {
+        if (!refusalLogged_) {
+            logLine("cannot write frame to " + path_ + ": size " + std::to_string(frame.cols) +
+                    "x" + std::to_string(frame.rows) + " or type " + std::to_string(frame.type()) +
+                    " differs from the file's");
+            refusalLogged_ = true;
+        }
+        return false;
+    }
+
+    int index = -1;
+    {
+        std::unique_lock queueLock(queueMutex_);
+        if (free_.empty()) {
+            if (options_.dropWhenBusy)
+                return false;
+            slotFreed_.wait(queueLock, [this] { return !free_.empty(); });
+        }
+        index = free_.back();
+        free_.pop_back();
+    }
+
+    // The conversion runs outside the queue lock, so the encoder keeps taking frames meanwhile.
+    Slot &slot = slots_[index];
+    bool converted = true;
+    try {
+        cv::cvtColor(frame(crop_), slot.i420,
+                     frame.channels() == 4 ? cv::COLOR_BGRA2YUV_I420 : cv::COLOR_BGR2YUV_I420);
+        // The matrix has the exact size, so OpenCV converts into the buffer in place.
+        CV_Assert(slot.i420.data == slot.buffer->data);
+    } catch (const cv::Exception &e) {
+        logLine("cannot convert frame for " + path_ + ": " + e.what());
+        converted = false;
+        allocateSlot(slot); // points the matrix at the buffer again
+    }
+
+    {
+        std::lock_guard queueLock(queueMutex_);
+        if (converted)
+            ready_.push_back(index);
+        else
+            free_.push_back(index);
+    }
+    if (!converted)
+        return false;
+    ++frames_;
+    workAvailable_.notify_one();
+    return true;
+}
+
+// Runs on the caller's thread (the sound capture's).
+bool VideoFileWriter::Impl::writeAudio(const std::int16_t *samples, std::size_t frames)
+{
+    std::lock_guard writeLock(writeMutex_);
+    if (!open_ || failed_ || !audio_)
+        return false;
+    if (frames == 0)
+        return true;
+    if (!samples)
+        return false;
+    const std::size_t count = frames * std::size_t(options_.audioChannels);
+    const std::size_t limit = std::size_t(kMaxPendingAudioSeconds) *
+                              std::size_t(options_.audioSampleRate) *
+                              std::size_t(options_.audioChannels);
+    {
+        std::lock_guard queueLock(queueMutex_);
+        if (pendingAudio_.size() + count > limit)
+            return false;
+        pendingAudio_.insert(pendingAudio_.end(), samples, samples + count);
+    }
+    workAvailable_.notify_one();
+    return true;
+}
+
+// Runs on any thread; the engine finishes its files on a background queue.
+bool VideoFileWriter::Impl::finish()
+{
+    std::lock_guard writeLock(writeMutex_);
+    return finishLocked();
+}
+
+// Called with writeMutex_ held.
+bool VideoFileWriter::Impl::finishLocked()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    {
+        std::lock_guard queueLock(queueMutex_);
+        closing_ = true;
+    }
+    workAvailable_.notify_one();
+    worker_.join(); // the encoding thread drains the queue, ends the file and stops
+    const bool ok = finishedOk_;
+    closeFile();
+    return ok;
+}
+
+void VideoFileWriter::Impl::closeFile()
+{
+    format_.reset(); // closes the file
+    videoStream_ = nullptr;
+    audioStream_ = nullptr;
+    video_.reset();
+    audio_.reset();
+    swr_.reset();
+    audioFifo_.reset();
+    audioFrame_.reset();
+    videoFrame_.reset();
+    packet_.reset();
+}
+
+double VideoFileWriter::Impl::durationSeconds() const
+{
+    return options_.frameRate > 0 ? double(frames_) / options_.frameRate : 0.0;
+}
+
+// Runs on the writer's encoding thread: takes frames and samples until finish() closes the
+// queue, then ends the file.
+void VideoFileWriter::Impl::encodeLoop()
+{
+    for (;;) {
+        int index = -1;
+        {
+            std::unique_lock queueLock(queueMutex_);
+            workAvailable_.wait(queueLock, [this] {
+                return !ready_.empty() || !pendingAudio_.empty() || closing_;
+            });
+            if (ready_.empty() && pendingAudio_.empty())
+                break; // closing, nothing left
+            workerAudio_.clear();
+            workerAudio_.swap(pendingAudio_);
+            if (!ready_.empty()) {
+                index = ready_.front();
+                ready_.pop_front();
+            }
+        }
+        if (!workerAudio_.empty() && !failed_)
+            encodeAudio(workerAudio_);
+        if (index >= 0) {
+            if (!failed_)
+                encodeVideo(slots_[index]);
+            {
+                std::lock_guard queueLock(queueMutex_);
+                free_.push_back(index);
+            }
+            slotFreed_.notify_one();
+        }
+    }
+    finishedOk_ = !failed_ && endFile();
+}
+
+// Runs on the writer's encoding thread.
+bool VideoFileWriter::Impl::encodeVideo(Slot &slot)
+{
+    AVFrame *frame = videoFrame_.get();
+    const int width = crop_.width;
+    const int height = crop_.height;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    frame->buf[0] = av_buffer_ref(slot.buffer.get());
+    if (!frame->buf[0]) {
+        fail("cannot encode video frame", AVERROR(ENOMEM));
+        return false;
+    }
+    // I420 as OpenCV lays it out: the full Y plane, then the quarter U and V planes.
+    std::uint8_t *data = slot.buffer->data;
+    frame->data[0] = data;
+    frame->data[1] = data + std::size_t(width) * height;
+    frame->data[2] = frame->data[1] + std::size_t(width / 2) * (height / 2);
+    frame->linesize[0] = width;
+    frame->linesize[1] = width / 2;
+    frame->linesize[2] = width / 2;
+    frame->pts = videoFramesEncoded_;
+    const bool ok = sendFrame(video_.get(), videoStream_, frame);
+    av_frame_unref(frame);
+    if (ok)
+        ++videoFramesEncoded_;
+    // An encoder that keeps a reference to the frame gets to keep the buffer; the slot takes a
+    // fresh one instead of overwriting pixels still in use.
+    if (!allocateSlot(slot))
+        fail("cannot encode video frame", AVERROR(ENOMEM));
+    return ok;
+}
+
+// Runs on the writer's encoding thread.
+bool VideoFileWriter::Impl::encodeAudio(const std::vector<std::int16_t> &samples)
+{
+    const std::uint8_t *input = reinterpret_cast<const std::uint8_t *>(samples.data());
+    const int frames = int(samples.size() / std::size_t(options_.audioChannels));
+    return resample(&input, frames) && drainAudioFifo(false);
+}
+
+// Runs on the writer's encoding thread. Converts samples (none: the resampler's tail) into the
+// encoder's format and queues them for drainAudioFifo().
+bool VideoFileWriter::Impl::resample(const std::uint8_t *const *input, int inputFrames)
+{
+    const int capacity = swr_get_out_samples(swr_.get(), inputFrames);
+    if (capacity < 0) {
+        fail("cannot convert sound", capacity);
+        return false;
+    }
+    std::vector<std::uint8_t *> planes;
+    for (auto &plane : resampled_) {
+        if (plane.size() < std::size_t(capacity))
+            plane.resize(std::size_t(capacity));
+        planes.push_back(reinterpret_cast<std::uint8_t *>(plane.data()));
+    }
+    const int converted = swr_convert(swr_.get(), planes.data(), capacity,
+                                      const_cast<const std::uint8_t **>(input), inputFrames);
+    if (converted < 0) {
+        fail("cannot convert sound", converted);
+        return false;
+    }
+    if (converted > 0 &&
+        av_audio_fifo_write(audioFifo_.get(), reinterpret_cast<void **>(planes.data()), converted) <
+            converted) {
+        fail("cannot convert sound", AVERROR(ENOMEM));
+        return false;
+    }
+    return true;
+}
+
+// Runs on the writer's encoding thread. Encodes queued samples in the encoder's frame size;
+// `all` also sends a last, shorter frame (padded with silence when the encoder needs full ones).
+bool VideoFileWriter::Impl::drainAudioFifo(bool all)
+{
+    const int frameSize = audioFrameSize_;
+    const bool smallLast = audio_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
+    while (av_audio_fifo_size(audioFifo_.get()) >= frameSize ||
+           (all && av_audio_fifo_size(audioFifo_.get()) > 0)) {
+        AVFrame *frame = audioFrame_.get();
+        int ret = av_frame_make_writable(frame);
+        if (ret < 0) {
+            fail("cannot encode sound", ret);
+            return false;
+        }
+        const int available = std::min(frameSize, av_audio_fifo_size(audioFifo_.get()));
+        ret =
+            av_audio_fifo_read(audioFifo_.get(), reinterpret_cast<void **>(frame->data), available);
+        if (ret < available) {
+            fail("cannot encode sound", ret < 0 ? ret : AVERROR_BUG);
+            return false;
+        }
+        frame->nb_samples = frameSize;
+        if (available < frameSize) {
+            if (smallLast)
+                frame->nb_samples = available;
+            else
+                av_samples_set_silence(frame->data, available, frameSize - available,
+                                       frame->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
+        }
+        frame->pts = audioSamplesEncoded_;
+        const int sent = frame->nb_samples;
+        const bool ok = sendFrame(audio_.get(), audioStream_, frame);
+        frame->nb_samples = frameSize; // the buffer's capacity, for the next round
+        if (!ok)
+            return false;
+        audioSamplesEncoded_ += sent;
+    }
+    return true;
+}
+
+// Runs on the writer's encoding thread. Tops the sound up with silence until it lasts as long as
+// the video, so that players do not wait for a missing tail.
+bool VideoFileWriter::Impl::padAudioToVideo()
+{
+    const std::int64_t target =
+        av_rescale_q(videoFramesEncoded_, video_->time_base, audio_->time_base);
+    std::int64_t missing = target - audioSamplesEncoded_ - av_audio_fifo_size(audioFifo_.get());
+    if (missing <= 0)
+        return true;
+    for (auto &plane : resampled_)
+        std::fill(plane.begin(), plane.end(), 0.0f);
+    std::vector<std::uint8_t *> planes;
+    for (auto &plane : resampled_)
+        planes.push_back(reinterpret_cast<std::uint8_t *>(plane.data()));
+    while (missing > 0) {
+        const int chunk = int(std::min<std::int64_t>(missing, std::int64_t(resampled_[0].size())));
+        if (av_audio_fifo_write(audioFifo_.get(), reinterpret_cast<void **>(planes.data()), chunk) <
+            chunk) {
+            fail("cannot encode sound", AVERROR(ENOMEM));
+            return false;
+        }
+        missing -= chunk;
+        if (!drainAudioFifo(false))
+            return false;
+    }
+    return true;
+}
+
+// Runs on the writer's encoding thread. Sends a frame (none: the end of the stream) and writes
+// every packet the encoder has ready.
+bool VideoFileWriter::Impl::sendFrame(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
+{
+    int ret = avcodec_send_frame(codec, frame);
+    if (ret < 0) {
+        fail(codec == video_.get() ? "cannot encode video frame" : "cannot encode sound", ret);
+        return false;
+    }
+    for (;;) {
+        ret = avcodec_receive_packet(codec, packet_.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return true;
+        if (ret < 0) {
+            fail(codec == video_.get() ? "cannot encode video frame" : "cannot encode sound", ret);
+            return false;
+        }
+        av_packet_rescale_ts(packet_.get(), codec->time_base, stream->time_base);
+        packet_->stream_index = stream->index;
+        ret = av_interleaved_write_frame(format_.get(), packet_.get());
+        if (ret < 0) {
+            fail("cannot write", ret);
+            return false;
+        }
+    }
+}
+
+// Runs on the writer's encoding thread: flushes both encoders and writes the end of the file.
+bool VideoFileWriter::Impl::endFile()
+{
+    if (!sendFrame(video_.get(), videoStream_, nullptr))
+        return false;
+    if (audio_) {
+        if (!resample(nullptr, 0) || !padAudioToVideo() || !drainAudioFifo(true) ||
+            !sendFrame(audio_.get(), audioStream_, nullptr))
+            return false;
+    }
+    const int ret = av_write_trailer(format_.get());
+    if (ret < 0) {
+        fail("cannot finish", ret);
+        return false;
+    }
+    return true;
+}
+
+// Runs on the writer's encoding thread. Logs the first failure; later frames are left out.
+void VideoFileWriter::Impl::fail(const std::string &what, int code)
+{
+    if (!failed_.exchange(true))
+        logLine(what + " " + path_ + ": " + avError(code));
+}
+
+VideoFileWriter::VideoFileWriter() : impl_(std::make_unique<Impl>())
+{
+}
+
+// The encoding thread belongs to the open file: finishing joins it before anything is freed.
+VideoFileWriter::~VideoFileWriter() = default;
+
+bool VideoFileWriter::open(const std::string &path, const Options &options)
+{
+    return impl_->open(path, options);
+}
+
+bool VideoFileWriter::isOpened() const
+{
+    return impl_->isOpened();
+}
+
+bool VideoFileWriter::write(const cv::Mat &frame)
+{
+    return impl_->write(frame);
+}
+
+bool VideoFileWriter::writeAudio(const std::int16_t *samples, std::size_t frames)
+{
+    return impl_->writeAudio(samples, frames);
+}
+
+bool VideoFileWriter::finish()
+{
+    return impl_->finish();
+}
+
+std::int64_t VideoFileWriter::framesWritten() const
+{
+    return impl_->framesWritten();
+}
+
+double VideoFileWriter::durationSeconds() const
+{
+    return impl_->durationSeconds();
+}
+
+const std::string &VideoFileWriter::path() const
+{
+    return impl_->path();
+}
