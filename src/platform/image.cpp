@@ -2,11 +2,56 @@
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 
 #include <QDebug>
+
+namespace {
+
+// Width and height stored in a JPEG's frame header, or none when the bytes are not a JPEG.
+std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes) {
+    const std::size_t size = bytes.size();
+    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return std::nullopt;
+    std::size_t at = 2;
+    while (at + 4 <= size) {
+        if (bytes[at] != 0xFF)
+            return std::nullopt;
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length field
+            at += 2;
+            continue;
+        }
+        const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frameHeader) {
+            if (at + 9 > size)
+                return std::nullopt;
+            const int height = (bytes[at + 5] << 8) | bytes[at + 6];
+            const int width = (bytes[at + 7] << 8) | bytes[at + 8];
+            if (width <= 0 || height <= 0)
+                return std::nullopt;
+            return cv::Size(width, height);
+        }
+        if (marker == 0xDA || length < 2) // image data before any frame header
+            return std::nullopt;
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
+// The side every reduced picture keeps at least, whichever way it is turned.
+int coverSide(cv::Size atLeast) { return std::max({atLeast.width, atLeast.height, 1}); }
+
+} // namespace
 
 Image::Image(cv::Mat pixels, Orientation orientation, double scale)
     : pixels_(std::move(pixels)), orientation_(orientation), scale_(scale)
@@ -105,6 +150,41 @@ Image Image::fromFile(const std::string &path)
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot open file" << QString::fromStdString(path) << ":"
                              << e.what();
+        return {};
+    }
+}
+
+Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast) {
+    if (bytes.empty())
+        return {};
+    const int need = coverSide(atLeast);
+    try {
+        if (const std::optional<cv::Size> stored = jpegStoredSize(bytes)) {
+            const int shortSide = std::min(stored->width, stored->height);
+            int flags = cv::IMREAD_COLOR;
+            for (const auto &[factor, reduced] : {std::pair{8, cv::IMREAD_REDUCED_COLOR_8},
+                                                  std::pair{4, cv::IMREAD_REDUCED_COLOR_4},
+                                                  std::pair{2, cv::IMREAD_REDUCED_COLOR_2}}) {
+                if ((shortSide + factor - 1) / factor >= need) {
+                    flags = reduced;
+                    break;
+                }
+            }
+            cv::Mat decoded = cv::imdecode(bytes, flags);
+            return decoded.empty() ? Image() : Image(decoded);
+        }
+        cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
+        if (decoded.empty())
+            return {};
+        const double scale = double(need) / std::min(decoded.cols, decoded.rows);
+        if (scale < 1.0) {
+            const cv::Size shrunk(int(std::ceil(decoded.cols * scale)),
+                                  int(std::ceil(decoded.rows * scale)));
+            cv::resize(decoded, decoded, shrunk, 0, 0, cv::INTER_AREA);
+        }
+        return Image(decoded);
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot decode image:" << e.what();
         return {};
     }
 }

@@ -50,6 +50,12 @@ public:
     // Loads an image file, applying its EXIF orientation. Null when missing or unreadable.
     static Image fromFile(const std::string &path);
 
+    // Decodes JPEG/PNG bytes at reduced size for small views such as tiles, applying the EXIF
+    // orientation: a JPEG is decoded straight at the smallest DCT scale (1/2, 1/4 or 1/8) whose
+    // picture still covers `atLeast` whichever way it is turned; other formats are decoded whole
+    // and shrunk the same way. Never enlarges. Null on failure.
+    static Image fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast);
+
 private:
     cv::Mat pixels_;
     Orientation orientation_ = Orientation::Up;

@@ -1,0 +1,193 @@
+#include "platform/files.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// Closes a descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { close(); }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    bool close() {
+        if (fd_ < 0)
+            return true;
+        const bool ok = ::close(fd_) == 0;
+        fd_ = -1;
+        return ok;
+    }
+
+private:
+    int fd_;
+};
+
+// Opens a regular file for reading; -1 with `error` set otherwise.
+int openRegularFile(const std::string &path, std::error_code &error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        error = lastError();
+    } else if (!S_ISREG(info.st_mode)) {
+        error = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
+                                                           : std::errc::invalid_argument);
+    } else {
+        return fd;
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// Creates the hidden staging file for `finalPath`; returns its descriptor (or -1) and its path.
+// Created with mode 0666 so that the process's umask gives it the usual permissions.
+int createStaging(const std::string &finalPath, const std::string &stagingFolder,
+                  std::string &stagingPath) {
+    static std::atomic<std::uint64_t> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    const fs::path target(finalPath);
+    const fs::path folder = stagingFolder.empty() ? target.parent_path() : fs::path(stagingFolder);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[40];
+        std::snprintf(suffix, sizeof suffix, ".part-%d-%llx-%llx", int(::getpid()),
+                      (unsigned long long)counter.fetch_add(1),
+                      (unsigned long long)(random() & 0xffffff));
+        stagingPath = (folder / ("." + target.filename().string() + suffix)).string();
+        const int fd = ::open(stagingPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+bool writeAllTo(int fd, const std::uint8_t *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= std::size_t(written);
+    }
+    return true;
+}
+
+// Moves the staging file to its final name unless that name exists. Filesystems without
+// RENAME_NOREPLACE get a hard link, which fails on an existing name just the same.
+bool moveIntoPlace(const std::string &stagingPath, const std::string &finalPath,
+                   std::error_code &error) {
+    if (::renameat2(AT_FDCWD, stagingPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        if (::link(stagingPath.c_str(), finalPath.c_str()) == 0) {
+            ::unlink(stagingPath.c_str());
+            return true;
+        }
+    }
+    error = lastError();
+    ::unlink(stagingPath.c_str());
+    return false;
+}
+
+// Writes what `fill` produces into a staging file and moves it into place.
+template <typename Fill>
+bool createThroughStaging(const std::string &path, const std::string &stagingFolder,
+                          std::error_code &error, Fill fill) {
+    std::string stagingPath;
+    Descriptor out(createStaging(path, stagingFolder, stagingPath));
+    if (out.get() < 0) {
+        error = lastError();
+        return false;
+    }
+    if (!fill(out.get()) || ::fsync(out.get()) != 0 || !out.close()) {
+        error = lastError();
+        ::unlink(stagingPath.c_str());
+        return false;
+    }
+    return moveIntoPlace(stagingPath, path, error);
+}
+
+} // namespace
+
+bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
+              std::error_code &error, const std::string &stagingFolder) {
+    error.clear();
+    return createThroughStaging(path, stagingFolder, error,
+                                [&](int fd) { return writeAllTo(fd, bytes.data(), bytes.size()); });
+}
+
+bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
+             const std::string &stagingFolder) {
+    error.clear();
+    Descriptor in(openRegularFile(from, error));
+    if (in.get() < 0)
+        return false;
+    return createThroughStaging(to, stagingFolder, error, [&](int fd) {
+        std::vector<std::uint8_t> buffer(1 << 20);
+        for (;;) {
+            const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got == 0;
+            if (!writeAllTo(fd, buffer.data(), std::size_t(got)))
+                return false;
+        }
+    });
+}
+
+bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error) {
+    error.clear();
+    bytes.clear();
+    Descriptor in(openRegularFile(path, error));
+    struct stat info {};
+    if (in.get() < 0 || ::fstat(in.get(), &info) != 0) {
+        error = error ? error : lastError();
+        return false;
+    }
+    bytes.resize(std::size_t(info.st_size));
+    std::size_t done = 0;
+    for (;;) {
+        if (done == bytes.size())
+            bytes.resize(done + 65536); // the file may have grown since fstat
+        const ssize_t got = ::read(in.get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = lastError();
+            bytes.clear();
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+    return true;
+}
+
+bool isPlainName(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+} // namespace files

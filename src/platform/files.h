@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <system_error>
+#include <vector>
+
+// File operations that never leave a partial file under its final name and never replace a file
+// that exists: the content goes into a hidden staging file first, which is then moved to its
+// final name only if no file of that name exists (atomically, so two writers cannot both win).
+//
+// The staging file lies in `stagingFolder`, or in the destination's folder when that is empty.
+// It must be on the same file system as the destination; a staging folder outside the
+// destination's folder keeps the staging file out of listings of that folder.
+//
+// On failure the staging file is removed and `error` says why; std::errc::file_exists means the
+// final name is taken and nothing was written there. Safe to call from any thread.
+namespace files {
+
+bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
+              std::error_code &error, const std::string &stagingFolder = {});
+
+// Copies the regular file `from` to the new file `to`; `from` stays where it is.
+bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
+             const std::string &stagingFolder = {});
+
+// Reads a whole file. False when it cannot be opened or read.
+bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error);
+
+// Whether `name` is a plain file name: not empty, not "." or "..", no '/' and no NUL. Names that
+// pass cannot lead out of the folder they are appended to.
+bool isPlainName(const std::string &name);
+
+} // namespace files

@@ -1,0 +1,86 @@
+#include "support/sample_media.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace sample {
+
+namespace {
+
+bool runFfmpeg(const QStringList &arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("ffmpeg"),
+                  QStringList{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"} + arguments);
+    if (!process.waitForFinished(60000))
+        return false;
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+} // namespace
+
+cv::Mat markedPicture(cv::Size size) {
+    cv::Mat picture(size, CV_8UC3, cv::Scalar(80, 20, 10));
+    picture(cv::Rect(0, 0, size.width / 2, size.height / 2)).setTo(cv::Scalar(0, 0, 230));
+    return picture;
+}
+
+std::vector<std::uint8_t> jpeg(const cv::Mat &picture) {
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".jpeg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 95});
+    return bytes;
+}
+
+std::vector<std::uint8_t> png(const cv::Mat &picture) {
+    std::vector<std::uint8_t> bytes;
+    cv::imencode(".png", picture, bytes);
+    return bytes;
+}
+
+bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+std::vector<std::uint8_t> readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool makeClip(const std::string &path, cv::Size size, double seconds) {
+    const std::string picture = path + ".marked.png";
+    if (!cv::imwrite(picture, markedPicture(size)))
+        return false;
+    const bool ok =
+        runFfmpeg({"-loop", "1", "-framerate", "30", "-i", QString::fromStdString(picture), "-t",
+                   QString::number(seconds), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                   "yuv420p", "-f", "mp4", QString::fromStdString(path)});
+    std::remove(picture.c_str());
+    return ok;
+}
+
+bool copyWithRotation(const std::string &clip, const std::string &path, int degrees) {
+    return runFfmpeg({"-i", QString::fromStdString(clip), "-c", "copy", "-metadata:s:v:0",
+                      QStringLiteral("rotate=%1").arg(degrees), "-f", "mp4",
+                      QString::fromStdString(path)});
+}
+
+cv::Mat ffmpegFirstFrame(const std::string &path, const std::string &scratchFolder) {
+    const std::string out = scratchFolder + "/ffmpeg-first-frame.png";
+    if (!runFfmpeg(
+            {"-i", QString::fromStdString(path), "-frames:v", "1", QString::fromStdString(out)}))
+        return {};
+    cv::Mat frame = cv::imread(out, cv::IMREAD_COLOR);
+    std::remove(out.c_str());
+    return frame;
+}
+
+} // namespace sample

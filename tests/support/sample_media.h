@@ -1,0 +1,36 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Real files for the media tests.
+namespace sample {
+
+// A B, G, R picture of `size`: dark blue, with a red block over the top-left quarter, so that
+// a turned or mirrored copy is easy to tell apart.
+cv::Mat markedPicture(cv::Size size);
+
+// `picture` encoded as JPEG (quality 95) or PNG.
+std::vector<std::uint8_t> jpeg(const cv::Mat &picture);
+std::vector<std::uint8_t> png(const cv::Mat &picture);
+
+// Writes `bytes` to `path`; false on failure.
+bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes);
+std::vector<std::uint8_t> readFile(const std::string &path);
+
+// Makes an H.264 MPEG-4 clip with the ffmpeg program: `seconds` long at 30 frames/s, every
+// frame looking like markedPicture(`size`). False when ffmpeg fails.
+bool makeClip(const std::string &path, cv::Size size, double seconds = 0.2);
+
+// Copies `clip` to `path` with display rotation metadata: ffmpeg's "rotate" tag of `degrees`
+// (90, 180 or 270). A stream copy keeps the tag as the track's display matrix; encoding in
+// FFmpeg 5.1 drops it. False when ffmpeg fails.
+bool copyWithRotation(const std::string &clip, const std::string &path, int degrees);
+
+// The first frame of `path` as the ffmpeg program shows it (it applies the rotation metadata).
+cv::Mat ffmpegFirstFrame(const std::string &path, const std::string &scratchFolder);
+
+} // namespace sample
