@@ -1,0 +1,265 @@
+#include "media/file_controller.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+#include <QDebug>
+
+#include "media/file_utility.h"
+#include "platform/files.h"
+#include "platform/photo_library.h"
+#include "platform/user_defaults.h"
+#include "platform/video_first_frame.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// How many later times are tried when the time of a new item is taken.
+constexpr int kNameAttempts = 1000;
+
+double secondsSince1970() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+void logFailure(const std::string &what, const std::string &reason) {
+    qWarning().noquote() << QString::fromStdString("cannot " + what + ": " + reason);
+}
+
+std::string lastComponent(const std::string &path) { return fs::path(path).filename().string(); }
+
+// Removes the files in order, logging each failure; true when every one went.
+bool removeFiles(const std::vector<std::string> &paths) {
+    std::size_t removed = 0;
+    for (const std::string &path : paths) {
+        std::error_code ec;
+        if (fs::remove(path, ec)) {
+            ++removed;
+            continue;
+        }
+        if (!ec)
+            ec = std::make_error_code(std::errc::no_such_file_or_directory);
+        logFailure("remove file " + path, ec.message());
+    }
+    return removed == paths.size();
+}
+
+// Hands a kept item to the photo library; the export runs to its end on its own. Once access
+// is granted, `create` asks for the library's copy and its identifier is kept under the item's
+// file `name`; `finished` runs when that change has ended, whatever its outcome. Without access
+// nothing happens.
+void exportItem(const std::string &name,
+                std::function<std::optional<std::string>(PhotoLibrary::Changes &)> create,
+                std::function<void()> finished) {
+    // Runs on the photo library's service thread.
+    PhotoLibrary::shared().requestAuthorization([=](PhotoLibrary::AuthorizationStatus status) {
+        if (status != PhotoLibrary::AuthorizationStatus::authorized)
+            return;
+        PhotoLibrary::shared().performChanges(
+            // Runs on the photo library's service thread.
+            [=](PhotoLibrary::Changes &changes) {
+                if (const std::optional<std::string> identifier = create(changes))
+                    UserDefaults::standard().setString(name, *identifier);
+            },
+            // Runs on the photo library's service thread.
+            [=](bool, const std::string &) {
+                if (finished)
+                    finished();
+            });
+    });
+}
+
+} // namespace
+
+FileController &FileController::shared() {
+    static FileController controller;
+    return controller;
+}
+
+FileController::FileController(Clock now) : now_(now ? std::move(now) : Clock(secondsSince1970)) {}
+
+std::string FileController::fileName(double seconds, const std::string &extension) {
+    char text[64];
+    const auto [end, ec] =
+        std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed);
+    std::string name = ec == std::errc() ? std::string(text, end) : std::string("0");
+    if (name.find('.') == std::string::npos)
+        name += ".0";
+    return name + "." + extension;
+}
+
+std::vector<std::string> FileController::allMediaFiles() const {
+    std::vector<std::string> files;
+    const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
+    if (!folder) {
+        logFailure("list the media folder", "the application support folder cannot be found");
+        return files;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec))
+        files.push_back(it->path().string());
+    if (ec) {
+        logFailure("list folder " + *folder, ec.message());
+        return {};
+    }
+    std::sort(files.begin(), files.end(), std::greater<>());
+    return files;
+}
+
+std::optional<std::string> FileController::keepNewItem(
+    const std::string &what, const std::string &extension,
+    const std::function<bool(const std::string &, const std::string &, std::error_code &)> &write) {
+    const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
+    if (!folder) {
+        logFailure("save " + what, "the application support folder cannot be found");
+        return std::nullopt;
+    }
+    // The staging file lies beside the media folder, so listings never show it.
+    std::string staging = fs::path(*folder).parent_path().string();
+    double seconds = now_();
+    const auto taken = [&](double t) {
+        std::error_code ec;
+        return fs::exists(*folder + "/" + fileName(t, "jpeg"), ec) ||
+               fs::exists(*folder + "/" + fileName(t, "m4v"), ec);
+    };
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        // A time already used by another item moves on to the next representable double: the
+        // name still follows the rule and sorts above the earlier item.
+        if (taken(seconds)) {
+            seconds = std::nextafter(seconds, std::numeric_limits<double>::infinity());
+            continue;
+        }
+        const std::string path = *folder + "/" + fileName(seconds, extension);
+        std::error_code ec;
+        if (write(path, staging, ec))
+            return path;
+        if (ec == std::errc::cross_device_link && !staging.empty()) {
+            staging.clear(); // the media folder is on another file system: stage inside it
+            continue;
+        }
+        if (ec != std::errc::file_exists) {
+            logFailure("save " + what + " " + path, ec.message());
+            return std::nullopt;
+        }
+    }
+    logFailure("save " + what + " in " + *folder, "no free file name");
+    return std::nullopt;
+}
+
+std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data) {
+    const Image image = Image::fromData(data);
+    if (image.isNull())
+        return std::nullopt;
+    const std::optional<std::vector<std::uint8_t>> jpeg = image.jpegData(1.0);
+    if (!jpeg)
+        return std::nullopt;
+    const std::optional<std::string> path = keepNewItem(
+        "photo", "jpeg",
+        [&](const std::string &target, const std::string &staging, std::error_code &ec) {
+            return files::writeNew(target, *jpeg, ec, staging);
+        });
+    if (path)
+        exportItem(
+            lastComponent(*path),
+            [image](PhotoLibrary::Changes &changes) { return changes.createAssetFromImage(image); },
+            {});
+    return path;
+}
+
+std::optional<std::string> FileController::saveVideo(const std::string &source) {
+    const std::optional<std::string> path = keepNewItem(
+        "video " + source, "m4v",
+        [&](const std::string &target, const std::string &staging, std::error_code &ec) {
+            return files::copyNew(source, target, ec, staging);
+        });
+    // The library removes the source once its change has ended; the kept copy is the item.
+    if (path)
+        exportItem(
+            lastComponent(*path),
+            [source](PhotoLibrary::Changes &changes) {
+                return changes.createAssetFromVideo(source);
+            },
+            [source] {
+                std::error_code ignored;
+                fs::remove(source, ignored);
+            });
+    return path;
+}
+
+bool FileController::deleteFiles(const std::vector<std::string> &paths) const {
+    return removeFiles(paths);
+}
+
+void FileController::deleteItems(const std::vector<std::string> &paths,
+                                 std::function<void(bool removed)> completion) const {
+    std::vector<std::string> identifiers;
+    for (const std::string &path : paths) {
+        const std::string name = lastComponent(path);
+        if (name.empty())
+            continue;
+        if (std::optional<std::string> identifier = UserDefaults::standard().stringForKey(name))
+            identifiers.push_back(std::move(*identifier));
+    }
+    PhotoLibrary &library = PhotoLibrary::shared();
+    if (library.authorizationStatus() != PhotoLibrary::AuthorizationStatus::authorized) {
+        completion(removeFiles(paths));
+        return;
+    }
+    library.performChanges(
+        // Runs on the photo library's service thread.
+        [identifiers](PhotoLibrary::Changes &changes) {
+            changes.deleteAssets(PhotoLibrary::shared().fetchAssets(identifiers));
+        },
+        // Runs on the photo library's service thread. The files go whatever the library did;
+        // the result says whether they went.
+        [paths, completion](bool success, const std::string &error) {
+            if (!success)
+                logFailure("delete the library copies", error);
+            completion(removeFiles(paths));
+        });
+}
+
+std::optional<Image> FileController::videoThumbnail(const std::string &path) const {
+    std::string error;
+    std::optional<Image> frame = videoFirstFrame(path, error);
+    if (!frame)
+        logFailure("make a thumbnail of " + path, error);
+    return frame;
+}
+
+std::optional<Image> FileController::latestItemImage() const {
+    const std::vector<std::string> files = allMediaFiles();
+    if (files.empty())
+        return std::nullopt;
+    if (files.front().ends_with(".jpeg"))
+        return loadStillImage(files.front());
+    return videoThumbnail(files.front());
+}
+
+std::optional<Image> FileController::loadStillImage(const std::string &path) {
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    if (!files::readAll(path, bytes, ec))
+        return std::nullopt;
+    Image image = Image::fromData(bytes);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+std::optional<Image> FileController::loadTileImage(const std::string &path, cv::Size atLeast) {
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    if (!files::readAll(path, bytes, ec))
+        return std::nullopt;
+    Image image = Image::fromDataReduced(bytes, atLeast);
+    if (image.isNull())
+        return std::nullopt;
+    return image;
+}

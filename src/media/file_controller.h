@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <opencv2/core/types.hpp>
+
+#include "platform/image.h"
+
+// Every operation on the kept photographs and videos: the files of the media folder, named by
+// the time they were kept, newest first, and their copies in the user's photo library.
+//
+// All operations run synchronously on the calling thread, which may be any thread; the store
+// keeps no state between calls. The photo library's work runs later on its service thread.
+class FileController {
+public:
+    // Wall-clock time in seconds since 1970-01-01 00:00:00 UTC.
+    using Clock = std::function<double()>;
+
+    // The single instance, created on first use and kept for the life of the process.
+    static FileController &shared();
+
+    // A store that reads the time from `now` (the system clock unless given).
+    explicit FileController(Clock now = {});
+
+    // The paths of the media folder's files (hidden ones included), sorted by path, descending:
+    // newest first. Empty, with the reason logged, when the folder cannot be listed.
+    std::vector<std::string> allMediaFiles() const;
+
+    // Keeps a photograph: decodes `data` (JPEG, PNG ...), writes it as a JPEG of the highest
+    // quality named "<T>.jpeg", and hands the decoded image to the photo library. Returns the
+    // new file's path; none when the data is not an image (not logged) or the write fails
+    // (logged). Never replaces a kept item: a taken time moves on to the next representable one.
+    std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data);
+
+    // Keeps a copy of the video file at `path` named "<T>.m4v" and hands the source file to the
+    // photo library, which removes it once its own copy is made. Returns the new file's path;
+    // none, with the reason logged, when the copy fails (the source is then left alone).
+    std::optional<std::string> saveVideo(const std::string &path);
+
+    // Removes the files at `paths`, in order, logging each failure and going on. True exactly
+    // when every one was removed (so an empty list gives true).
+    bool deleteFiles(const std::vector<std::string> &paths) const;
+
+    // Removes kept items and their photo library copies, then calls `completion` with the
+    // result of deleteFiles: at once on the calling thread when library access is not granted,
+    // otherwise on the library's service thread after its change (the user is asked to confirm
+    // it; the files are removed whatever the answer).
+    void deleteItems(const std::vector<std::string> &paths,
+                     std::function<void(bool removed)> completion) const;
+
+    // The first frame of the video at `path`, upright and full size. None, with one log line,
+    // when the file cannot be opened or decoded.
+    std::optional<Image> videoThumbnail(const std::string &path) const;
+
+    // The image of the newest item: the photograph, or a video's first frame. None when the
+    // folder is empty or the image cannot be made.
+    std::optional<Image> latestItemImage() const;
+
+    // A photograph for a page: the whole file read and decoded. None when either step fails;
+    // nothing is logged.
+    static std::optional<Image> loadStillImage(const std::string &path);
+
+    // A photograph for a tile: decoded at reduced size, still covering `atLeast` (see
+    // Image::fromDataReduced). None when the file cannot be read or decoded; nothing is logged.
+    static std::optional<Image> loadTileImage(const std::string &path, cv::Size atLeast);
+
+    // The name of an item kept at `seconds`: the shortest decimal that reads back as the same
+    // double, always with a point and a digit after it, then "." and `extension`.
+    static std::string fileName(double seconds, const std::string &extension);
+
+private:
+    // Writes a new item "<T>.<extension>" into the media folder through `write`, moving T on
+    // while the time is taken. Returns the path, or none with the reason logged.
+    std::optional<std::string>
+    keepNewItem(const std::string &what, const std::string &extension,
+                const std::function<bool(const std::string &path, const std::string &staging,
+                                         std::error_code &error)> &write);
+
+    Clock now_;
+};

@@ -1,0 +1,489 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include <opencv2/core.hpp>
+
+#include "media/file_controller.h"
+#include "media/gallery_item.h"
+#include "platform/dispatch.h"
+#include "platform/photo_library.h"
+#include "platform/user_defaults.h"
+#include "support/log_capture.h"
+#include "support/sample_media.h"
+#include "support/temp_home.h"
+
+namespace fs = std::filesystem;
+using Status = PhotoLibrary::AuthorizationStatus;
+
+namespace {
+
+// The time a name stands for: the digits before ".jpeg" / ".m4v".
+double timeOf(const std::string &path) {
+    const std::string name = fs::path(path).stem().string();
+    double value = -1;
+    std::from_chars(name.data(), name.data() + name.size(), value);
+    return value;
+}
+
+// Whether every quantisation table of a JPEG holds only ones: the encoder's highest quality.
+bool hasHighestQualityTables(const std::vector<std::uint8_t> &jpeg) {
+    int tables = 0;
+    for (std::size_t at = 2; at + 4 < jpeg.size() && jpeg[at] == 0xFF;) {
+        const std::size_t length = (std::size_t(jpeg[at + 2]) << 8) | jpeg[at + 3];
+        if (jpeg[at + 1] == 0xDA)
+            break;
+        if (jpeg[at + 1] == 0xDB) { // one or more 8-bit tables of 1 + 64 bytes
+            for (std::size_t t = at + 4; t + 65 <= at + 2 + length; t += 65, ++tables)
+                for (std::size_t i = 1; i <= 64; ++i)
+                    if (jpeg[t + i] != 1)
+                        return false;
+        }
+        at += 2 + length;
+    }
+    return tables > 0;
+}
+
+class FileControllerTest : public ::testing::Test {
+protected:
+    FileControllerTest() {
+        library().setPromptHook({});
+        library().setConfirmDeletionHook({});
+    }
+    ~FileControllerTest() override {
+        library().waitUntilIdle();
+        library().setPromptHook({});
+        library().setConfirmDeletionHook({});
+    }
+
+    static PhotoLibrary &library() { return PhotoLibrary::shared(); }
+    void settle() { library().waitUntilIdle(); }
+    void grant() { library().setAuthorizationStatus(Status::authorized); }
+
+    // A video file to keep; the bytes need not be a real video for the store.
+    std::string source(const std::string &name, char fill = 'v') {
+        const std::string path = home.scratch() + "/" + name;
+        sample::writeFile(path, std::vector<std::uint8_t>(1000, std::uint8_t(fill)));
+        return path;
+    }
+
+    std::vector<std::uint8_t> photoBytes(cv::Size size = {64, 48}) {
+        return sample::jpeg(sample::markedPicture(size));
+    }
+
+    std::optional<std::string> libraryCopyOf(const std::string &item) {
+        const std::optional<std::string> identifier =
+            UserDefaults::standard().stringForKey(fs::path(item).filename().string());
+        if (!identifier)
+            return std::nullopt;
+        const auto assets = library().fetchAssets({*identifier});
+        return assets.empty() ? std::nullopt : std::optional(assets[0].path);
+    }
+
+    // deleteItems, waiting for its completion; notes whether it came before the call returned
+    // and whether it came on the main thread.
+    struct Deletion {
+        bool result = false;
+        bool beforeReturn = false;
+        bool onMain = false;
+    };
+    Deletion deleteAndWait(const std::vector<std::string> &paths) {
+        Deletion deletion;
+        std::atomic<int> calls{0};
+        bool returned = false;
+        store.deleteItems(paths, [&](bool removed) {
+            deletion.result = removed;
+            deletion.beforeReturn = !returned;
+            deletion.onMain = dispatch::isMainThread();
+            ++calls;
+        });
+        returned = true;
+        settle();
+        EXPECT_EQ(calls, 1);
+        return deletion;
+    }
+
+    TempHome home;
+    double now = 1702650000.5;
+    FileController store{[this] {
+        return now;
+    }};
+};
+
+TEST(FileControllerNames, ShortestRoundTripDecimalAlwaysWithAPoint) {
+    struct Case {
+        double seconds;
+        const char *extension;
+        const char *name;
+    };
+    const Case cases[] = {
+        {1702650000.0, "jpeg", "1702650000.0.jpeg"}, // whole seconds get ".0"
+        {1700000000.0, "m4v", "1700000000.0.m4v"},   // never an exponent
+        {1702650000.5, "jpeg", "1702650000.5.jpeg"},
+        {1702650000.123, "m4v", "1702650000.123.m4v"},
+        {1702650000.1234567, "jpeg", "1702650000.1234567.jpeg"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FileController::fileName(c.seconds, c.extension), c.name);
+}
+
+TEST(FileControllerNames, NextRepresentableTimeReadsBackAndSortsAbove) {
+    // The mend for a taken name relies on this: T's successor is named by a string that reads
+    // back exactly and sorts after T's, for photographs and videos alike.
+    for (double t = 1702650000.0; t < 1702650000.0 + 2.0; t += 0.0123457) {
+        const double next = std::nextafter(t, std::numeric_limits<double>::infinity());
+        for (const char *extension : {"jpeg", "m4v"}) {
+            const std::string name = FileController::fileName(t, extension);
+            const std::string nextName = FileController::fileName(next, extension);
+            EXPECT_EQ(timeOf(name), t);
+            EXPECT_EQ(timeOf(nextName), next);
+            EXPECT_GT(nextName, name);
+            EXPECT_GT(nextName, FileController::fileName(t, "jpeg"));
+            EXPECT_GT(nextName, FileController::fileName(t, "m4v"));
+        }
+    }
+}
+
+TEST_F(FileControllerTest, EmptyFolderIsCreatedAndListsNothing) {
+    EXPECT_TRUE(store.allMediaFiles().empty());
+    EXPECT_TRUE(makeGalleryItems(store.allMediaFiles()).empty());
+    EXPECT_TRUE(fs::is_directory(home.mediaFolder()));
+    EXPECT_FALSE(store.latestItemImage());
+}
+
+TEST_F(FileControllerTest, ListsEveryFileNewestFirstByPath) {
+    store.allMediaFiles(); // creates the folder
+    const std::string folder = home.mediaFolder() + "/";
+    for (const char *name :
+         {"1702650000.12.jpeg", "1702649999.9.jpeg", ".hidden", "1702650000.123.m4v", "notes.txt"})
+        sample::writeFile(folder + name, {'x'});
+    const std::vector<GalleryItem> expected = {
+        {folder + "notes.txt", GalleryItemType::video},          // a stray file shows up as a video
+        {folder + "1702650000.123.m4v", GalleryItemType::video}, // '3' sorts above '.'
+        {folder + "1702650000.12.jpeg", GalleryItemType::image},
+        {folder + "1702649999.9.jpeg", GalleryItemType::image},
+        {folder + ".hidden", GalleryItemType::video},
+    };
+    EXPECT_EQ(makeGalleryItems(store.allMediaFiles()), expected);
+}
+
+TEST_F(FileControllerTest, PhotographIsStoredAsItsOwnJpegNamedByTheTime) {
+    const cv::Mat picture = sample::markedPicture({64, 48});
+    const std::vector<std::uint8_t> input = sample::png(picture);
+    const std::optional<std::string> path = store.savePhoto(input);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, home.mediaFolder() + "/1702650000.5.jpeg");
+    EXPECT_EQ(store.allMediaFiles(), std::vector<std::string>{*path});
+    const std::vector<std::uint8_t> stored = sample::readFile(*path);
+    ASSERT_GE(stored.size(), 2u);
+    EXPECT_EQ(stored[0], 0xFF); // a JPEG, not the PNG it came from
+    EXPECT_EQ(stored[1], 0xD8);
+    const std::optional<Image> loaded = FileController::loadStillImage(*path);
+    ASSERT_TRUE(loaded);
+    EXPECT_LT(cv::norm(loaded->pixels(), picture, cv::NORM_L1) / double(picture.total() * 3), 1.5);
+    EXPECT_TRUE(hasHighestQualityTables(stored));
+}
+
+TEST_F(FileControllerTest, BytesThatAreNotAnImageKeepNothingAndExportNothing) {
+    std::atomic<int> prompts{0};
+    library().setPromptHook([&]() -> std::optional<bool> {
+        ++prompts;
+        return true;
+    });
+    LogCapture log;
+    EXPECT_FALSE(store.savePhoto({'n', 'o', 'p', 'e'}));
+    EXPECT_FALSE(store.savePhoto({}));
+    settle();
+    EXPECT_TRUE(store.allMediaFiles().empty());
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(FileControllerTest, VideoIsCopiedAsM4vAndTheSourceStaysWithoutLibraryAccess) {
+    const std::string movie = source("Movie.mov");
+    const std::optional<std::string> path = store.saveVideo(movie);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, home.mediaFolder() + "/1702650000.5.m4v");
+    EXPECT_EQ(sample::readFile(*path), sample::readFile(movie));
+    settle();
+    EXPECT_TRUE(fs::exists(movie)); // not authorised: the source stays
+}
+
+TEST_F(FileControllerTest, MissingVideoSourceKeepsNothingAndIsLoggedOnce) {
+    LogCapture log;
+    EXPECT_FALSE(store.saveVideo(home.scratch() + "/gone.m4v"));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(store.allMediaFiles().empty());
+}
+
+// Regression: a second item kept at the same time replaced (photographs) or lost (videos) the
+// first. Both must stay, named by the rule, the later one listed first.
+TEST_F(FileControllerTest, ItemsKeptAtTheSameTimeAreAllKeptNewestFirst) {
+    struct Case {
+        const char *why;
+        bool firstIsPhoto;
+        bool secondIsPhoto;
+    };
+    for (const Case &c : {Case{"two photographs", true, true}, Case{"two videos", false, false},
+                          Case{"a video, then a photograph", false, true},
+                          Case{"a photograph, then a video", true, false}}) {
+        SCOPED_TRACE(c.why);
+        for (const std::string &file : store.allMediaFiles())
+            fs::remove(file);
+        const auto keep = [&](bool photo, char fill) {
+            return photo ? store.savePhoto(photoBytes({32 + fill % 8, 24}))
+                         : store.saveVideo(source(std::string("clip-") + fill + ".mov", fill));
+        };
+        const std::optional<std::string> first = keep(c.firstIsPhoto, 'a');
+        const std::optional<std::string> second = keep(c.secondIsPhoto, 'b');
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(store.allMediaFiles(), (std::vector<std::string>{*second, *first}));
+        EXPECT_EQ(timeOf(*first), now);
+        EXPECT_GT(timeOf(*second), now);
+        EXPECT_EQ(fs::path(*second).filename().string(),
+                  FileController::fileName(timeOf(*second), c.secondIsPhoto ? "jpeg" : "m4v"));
+        if (!c.firstIsPhoto) {
+            EXPECT_EQ(sample::readFile(*first), sample::readFile(source("clip-a.mov", 'a')));
+        }
+        if (!c.secondIsPhoto) {
+            EXPECT_EQ(sample::readFile(*second), sample::readFile(source("clip-b.mov", 'b')));
+        }
+    }
+}
+
+TEST_F(FileControllerTest, FirstSaveAsksForAccessAndExportsWhenGranted) {
+    std::atomic<int> prompts{0};
+    library().setPromptHook([&]() -> std::optional<bool> {
+        ++prompts;
+        return true;
+    });
+    const std::string movie = source("Movie.mov");
+    const std::optional<std::string> photo = store.savePhoto(photoBytes());
+    const std::optional<std::string> video = store.saveVideo(movie);
+    settle();
+    EXPECT_EQ(prompts, 1);
+
+    const std::optional<std::string> photoCopy = libraryCopyOf(*photo);
+    ASSERT_TRUE(photoCopy);
+    EXPECT_EQ(fs::path(*photoCopy).parent_path(), fs::path(home.picturesDir()) / "Nocterra");
+    const std::optional<std::string> videoCopy = libraryCopyOf(*video);
+    ASSERT_TRUE(videoCopy);
+    EXPECT_EQ(fs::path(*videoCopy).parent_path(), fs::path(home.videosDir()) / "Nocterra");
+    EXPECT_EQ(sample::readFile(*videoCopy), sample::readFile(*video));
+    EXPECT_FALSE(fs::exists(movie)); // the export removes the source once done
+    EXPECT_TRUE(fs::exists(*video)); // the kept copy stays
+}
+
+TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly) {
+    library().setPromptHook([] { return std::optional<bool>(false); });
+    const std::string movie = source("Movie.mov");
+    const std::optional<std::string> photo = store.savePhoto(photoBytes());
+    const std::optional<std::string> video = store.saveVideo(movie);
+    settle();
+    ASSERT_TRUE(photo && video);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(fs::path(*photo).filename().string()),
+              std::nullopt);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(fs::path(*video).filename().string()),
+              std::nullopt);
+    EXPECT_FALSE(fs::exists(home.picturesDir()));
+    EXPECT_FALSE(fs::exists(home.videosDir()));
+    EXPECT_TRUE(fs::exists(movie));
+}
+
+TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent) {
+    store.allMediaFiles();
+    const std::string a = home.mediaFolder() + "/1.0.jpeg";
+    const std::string b = home.mediaFolder() + "/2.0.m4v";
+    sample::writeFile(a, {1});
+    sample::writeFile(b, {2});
+    EXPECT_TRUE(store.deleteFiles({}));
+    LogCapture log;
+    EXPECT_FALSE(store.deleteFiles({a, home.mediaFolder() + "/missing.jpeg", b}));
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(store.allMediaFiles().empty()); // the others went all the same
+}
+
+TEST_F(FileControllerTest, WithoutAccessDeletionIsSynchronousAndLeavesLibraryCopies) {
+    grant();
+    const std::optional<std::string> photo = store.savePhoto(photoBytes());
+    settle();
+    const std::optional<std::string> copy = libraryCopyOf(*photo);
+    ASSERT_TRUE(copy);
+    library().setAuthorizationStatus(Status::denied);
+
+    const Deletion deletion = deleteAndWait({*photo});
+    EXPECT_TRUE(deletion.result);
+    EXPECT_TRUE(deletion.beforeReturn);
+    EXPECT_TRUE(deletion.onMain);
+    EXPECT_FALSE(fs::exists(*photo));
+    EXPECT_TRUE(fs::exists(*copy));
+    EXPECT_FALSE(deleteAndWait({*photo}).result); // already gone
+}
+
+TEST_F(FileControllerTest, WithAccessDeletionRemovesFilesWhateverTheUserSaysOfTheCopies) {
+    grant();
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "refused");
+        std::atomic<int> asked{0};
+        library().setConfirmDeletionHook([&](std::size_t count) {
+            EXPECT_EQ(count, 2u);
+            ++asked;
+            return confirm;
+        });
+        const std::optional<std::string> photo = store.savePhoto(photoBytes());
+        const std::optional<std::string> video = store.saveVideo(source("Movie.mov"));
+        settle();
+        const std::optional<std::string> photoCopy = libraryCopyOf(*photo);
+        const std::optional<std::string> videoCopy = libraryCopyOf(*video);
+        ASSERT_TRUE(photoCopy && videoCopy);
+
+        const Deletion deletion = deleteAndWait({*photo, *video});
+        EXPECT_TRUE(deletion.result);
+        EXPECT_FALSE(deletion.beforeReturn);
+        EXPECT_FALSE(deletion.onMain);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(fs::exists(*photo));
+        EXPECT_FALSE(fs::exists(*video));
+        EXPECT_EQ(fs::exists(*photoCopy), !confirm);
+        EXPECT_EQ(fs::exists(*videoCopy), !confirm);
+    }
+}
+
+TEST_F(FileControllerTest, WithAccessItemsWithoutLibraryCopiesAreDeletedWithoutAsking) {
+    // One kept while access was denied (no map entry), one whose copy the user already removed.
+    library().setAuthorizationStatus(Status::denied);
+    const std::optional<std::string> unexported = store.savePhoto(photoBytes());
+    settle();
+    grant();
+    now += 1;
+    const std::optional<std::string> exported = store.savePhoto(photoBytes());
+    settle();
+    fs::remove(*libraryCopyOf(*exported));
+    std::atomic<int> asked{0};
+    library().setConfirmDeletionHook([&](std::size_t) {
+        ++asked;
+        return false;
+    });
+    EXPECT_TRUE(deleteAndWait({*unexported, *exported}).result);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(store.allMediaFiles().empty());
+}
+
+// Regression: the completion reported "files removed OR library change succeeded", so a
+// deletion whose file stayed was reported as done when the library change went through.
+TEST_F(FileControllerTest, DeletionReportsWhetherTheFilesWentNotWhetherTheLibraryChanged) {
+    grant();
+    library().setConfirmDeletionHook([](std::size_t) { return true; });
+    const std::optional<std::string> photo = store.savePhoto(photoBytes());
+    settle();
+    const std::optional<std::string> copy = libraryCopyOf(*photo);
+    ASSERT_TRUE(copy);
+    // The same path twice: the second removal fails while the library change succeeds.
+    EXPECT_FALSE(deleteAndWait({*photo, *photo}).result);
+    EXPECT_FALSE(fs::exists(*copy));
+    EXPECT_FALSE(deleteAndWait({home.mediaFolder() + "/missing.jpeg"}).result);
+}
+
+TEST_F(FileControllerTest, VideoThumbnailIsTheUprightFirstFrame) {
+    const std::string plain = home.scratch() + "/plain.mp4";
+    const std::string clip = home.scratch() + "/portrait.mov";
+    ASSERT_TRUE(sample::makeClip(plain, {96, 64}));
+    ASSERT_TRUE(sample::copyWithRotation(plain, clip, 90));
+    const std::optional<Image> thumbnail = store.videoThumbnail(clip);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->size(), cv::Size(64, 96)); // a portrait recording stays portrait
+}
+
+TEST_F(FileControllerTest, BrokenVideoGivesNoThumbnailAndOneLogLine) {
+    const std::string good = home.scratch() + "/good.m4v";
+    ASSERT_TRUE(sample::makeClip(good, {96, 64}));
+    const std::vector<std::uint8_t> bytes = sample::readFile(good);
+    const std::string empty = home.scratch() + "/empty.m4v";
+    const std::string cut = home.scratch() + "/cut.m4v";
+    sample::writeFile(empty, {});
+    sample::writeFile(cut, {bytes.begin(), bytes.begin() + bytes.size() / 3});
+    for (const std::string &path : {empty, cut}) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        EXPECT_FALSE(store.videoThumbnail(path));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("cannot make a thumbnail of " + path + ": "),
+                  std::string::npos);
+    }
+}
+
+TEST_F(FileControllerTest, LatestItemImageShowsTheNewestItem) {
+    const std::string clip = home.scratch() + "/clip.mov";
+    ASSERT_TRUE(sample::makeClip(clip, {96, 64}));
+    store.savePhoto(photoBytes({40, 30}));
+    std::optional<Image> latest = store.latestItemImage();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->size(), cv::Size(40, 30));
+
+    now += 1;
+    store.saveVideo(clip);
+    latest = store.latestItemImage();
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->size(), cv::Size(96, 64)); // the video's first frame
+
+    now += 1;
+    store.saveVideo(source("broken.mov"));
+    LogCapture log;
+    EXPECT_FALSE(store.latestItemImage());
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles) {
+    const std::string garbage = home.scratch() + "/garbage.jpeg";
+    sample::writeFile(garbage, {'x', 'y'});
+    LogCapture log;
+    for (const std::string &path : {home.scratch() + "/missing.jpeg", garbage, home.scratch()})
+        EXPECT_FALSE(FileController::loadStillImage(path)) << path;
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile) {
+    const std::string photo = home.scratch() + "/big.jpeg";
+    sample::writeFile(photo, sample::jpeg(sample::markedPicture({1600, 1200})));
+    const std::string picture = home.scratch() + "/picture.png";
+    sample::writeFile(picture, sample::png(sample::markedPicture({400, 300})));
+    struct Case {
+        const std::string &path;
+        cv::Size tile;
+        cv::Size expected;
+    };
+    const Case cases[] = {
+        {photo, {100, 100}, {200, 150}},     // 1/8
+        {photo, {200, 120}, {400, 300}},     // 1/4: 1/8 would be too small for 200 either way
+        {photo, {500, 500}, {800, 600}},     // 1/2
+        {photo, {700, 700}, {1600, 1200}},   // 1/2 would be too small: full size
+        {photo, {4000, 4000}, {1600, 1200}}, // never enlarged
+        {picture, {100, 100}, {134, 100}},   // not a JPEG: decoded whole, then shrunk
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tile.width << "x" << c.tile.height);
+        const std::optional<Image> tile = FileController::loadTileImage(c.path, c.tile);
+        ASSERT_TRUE(tile);
+        EXPECT_EQ(tile->size(), c.expected);
+        // Still the same picture: the red block in the top-left quarter.
+        const cv::Vec3b corner = tile->pixels().at<cv::Vec3b>(2, 2);
+        EXPECT_GT(corner[2], 180);
+    }
+    EXPECT_FALSE(FileController::loadTileImage(home.scratch() + "/missing.jpeg", {10, 10}));
+}
+
+TEST_F(FileControllerTest, UncreatableFolderIsLoggedAndSavingFailsCleanly) {
+    // A file where the app's Library folder should be.
+    fs::create_directories(fs::path(home.mediaFolder()).parent_path().parent_path().parent_path());
+    sample::writeFile(fs::path(home.mediaFolder()).parent_path().parent_path().string(), {1});
+    LogCapture log;
+    EXPECT_TRUE(store.allMediaFiles().empty());
+    EXPECT_FALSE(store.savePhoto(photoBytes()));
+    EXPECT_FALSE(log.lines().empty());
+}
+
+} // namespace
