@@ -1,0 +1,32 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+// A synthetic night scene at one frame size. What stands still is painted once in linear light
+// (and tone-mapped by the renderer); what moves or blinks is drawn onto every frame.
+//
+// Everything is a function of the seed, the size and the scene time, never of the wall clock,
+// so that a frame can be rendered again bit for bit. A scene is used by one rendering thread,
+// the delivery thread of its camera source: all of it runs there.
+class NightScene {
+public:
+    virtual ~NightScene() = default;
+
+    // Runs on the delivery thread. Linear radiance of everything that stands still, CV_32FC3 (B, G,
+    // R) at the scene's size, for the renderer's tone curve. `torch` adds a light beside the
+    // camera. `flicker` receives the radiance of a light whose colour changes over time (a
+    // television) at full white, or is left empty when the scene has none.
+    virtual void paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const = 0;
+
+    // Runs on the delivery thread. The colour of the flickering light at `seconds`, per channel
+    // (1 = as painted).
+    virtual cv::Vec3f flickerColour(double /*seconds*/) const { return {}; }
+
+    // Runs on the delivery thread. Draws what moves or blinks at `seconds` onto an 8-bit B, G, R,
+    // A frame of the scene's size; `gain` brightens the lights as a higher sensitivity would.
+    virtual void paintMoving(cv::Mat &bgra, double seconds, double gain) const = 0;
+
+    // Exposure of the tone curve that suits the scene (radiance × exposure is what the sensor
+    // sees).
+    virtual double exposure() const { return 1.0; }
+};

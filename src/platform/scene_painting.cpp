@@ -1,0 +1,203 @@
+#include "platform/scene_painting.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace scene_painting {
+
+namespace {
+
+std::uint64_t splitmix(std::uint64_t x)
+{
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// Distance from p to the segment a-b.
+double segmentDistance(cv::Point2d p, cv::Point2d a, cv::Point2d b)
+{
+    const cv::Point2d ab = b - a;
+    const double length2 = ab.dot(ab);
+    double t = length2 > 0.0 ? (p - a).dot(ab) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const cv::Point2d d = p - (a + t * ab);
+    return std::sqrt(d.dot(d));
+}
+
+double glowReach(const Glow &glow)
+{
+    return std::max(3.0 * glow.coreRadius, glow.halo > 0.0 ? 3.0 * glow.haloRadius : 0.0);
+}
+
+// The halo is faded out towards the reach, so that no edge shows where drawing stops.
+double glowAt(double distance, const Glow &glow, double reach)
+{
+    const double c = distance / glow.coreRadius;
+    const double h = distance / glow.haloRadius;
+    const double h2 = 1.0 + h * h;
+    const double r = distance / reach;
+    const double fade = r < 1.0 ? (1.0 - r * r) * (1.0 - r * r) : 0.0;
+    return glow.core * std::exp(-c * c) + glow.halo * fade / (h2 * h2);
+}
+
+// Pixels (x, y) whose centres lie within `reach` of the segment's bounding box.
+cv::Rect glowArea(cv::Point2d a, cv::Point2d b, double reach, cv::Size size)
+{
+    const int x0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x) - reach)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, b.y) - reach)));
+    const int x1 = std::min(size.width, static_cast<int>(std::ceil(std::max(a.x, b.x) + reach)));
+    const int y1 = std::min(size.height, static_cast<int>(std::ceil(std::max(a.y, b.y) + reach)));
+    return x1 > x0 && y1 > y0 ? cv::Rect(x0, y0, x1 - x0, y1 - y0) : cv::Rect();
+}
+
+} // namespace
+
+std::uint64_t hash(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d)
+{
+    return splitmix(splitmix(splitmix(splitmix(a) ^ b) ^ c) ^ d);
+}
+
+double unit(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d)
+{
+    return static_cast<double>(hash(a, b, c, d) >> 11) * (1.0 / 9007199254740992.0);
+}
+
+double paneCoverage(double a, double b, double period, double offset, double width)
+{
+    // Covered length of [0, x]: whole periods plus the part of the last one.
+    const auto covered = [&](double x) {
+        const double shifted = x - offset;
+        const double whole = std::floor(shifted / period);
+        return whole * width + std::clamp(shifted - whole * period, 0.0, width);
+    };
+    if (b - a < 1e-9) {
+        const double phase = (a - offset) - std::floor((a - offset) / period) * period;
+        return phase < width ? 1.0 : 0.0;
+    }
+    return (covered(b) - covered(a)) / (b - a);
+}
+
+void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow)
+{
+    CV_Assert(bgra.type() == CV_8UC4);
+    const double reach = glowReach(glow);
+    const cv::Rect area = glowArea(from, to, reach, bgra.size());
+    const float scale[3] = {glow.colour[0] * 255.0f, glow.colour[1] * 255.0f,
+                            glow.colour[2] * 255.0f};
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        std::uint8_t *row = bgra.ptr<std::uint8_t>(y);
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const double light = glowAt(segmentDistance({x + 0.5, y + 0.5}, from, to), glow, reach);
+            if (light < 1.0 / 512.0)
+                continue;
+            std::uint8_t *pixel = row + 4 * x;
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = cv::saturate_cast<std::uint8_t>(pixel[c] + light * scale[c]);
+        }
+    }
+}
+
+void addGlow(cv::Mat &radiance, cv::Point2d at, const Glow &glow)
+{
+    CV_Assert(radiance.type() == CV_32FC3);
+    const double reach = glowReach(glow);
+    const cv::Rect area = glowArea(at, at, reach, radiance.size());
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        cv::Vec3f *row = radiance.ptr<cv::Vec3f>(y);
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            const cv::Point2d d(x + 0.5 - at.x, y + 0.5 - at.y);
+            row[x] += glow.colour * static_cast<float>(glowAt(std::sqrt(d.dot(d)), glow, reach));
+        }
+    }
+}
+
+void addBloom(cv::Mat &radiance, double threshold, double strength)
+{
+    // The glare is blurred at a quarter of the height of a 1080-line frame or less, and added back
+    // with bilinear upsampling row by row: full-size temporaries would cost more in page faults
+    // than the whole blur.
+    const cv::Size size = radiance.size();
+    const int factor = std::max(1, size.height / 270);
+    cv::Mat small, narrow, wide;
+    cv::resize(radiance, small, cv::Size(size.width / factor, size.height / factor), 0, 0,
+               cv::INTER_AREA);
+    cv::subtract(small, cv::Scalar::all(threshold), small);
+    small = cv::max(small, 0.0);
+    const double sigma = size.height / 135.0 / factor;
+    cv::GaussianBlur(small, narrow, cv::Size(), sigma);
+    cv::GaussianBlur(small, wide, cv::Size(), 5.0 * sigma);
+    const cv::Mat glare = (0.6 * strength) * narrow + (0.4 * strength) * wide;
+
+    const double sx = static_cast<double>(glare.cols) / size.width;
+    const double sy = static_cast<double>(glare.rows) / size.height;
+    cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const double gy = std::clamp((y + 0.5) * sy - 0.5, 0.0, glare.rows - 1.0);
+            const int y0 = static_cast<int>(gy), y1 = std::min(y0 + 1, glare.rows - 1);
+            const float wy = static_cast<float>(gy - y0);
+            const cv::Vec3f *top = glare.ptr<cv::Vec3f>(y0), *bottom = glare.ptr<cv::Vec3f>(y1);
+            cv::Vec3f *out = radiance.ptr<cv::Vec3f>(y);
+            for (int x = 0; x < size.width; ++x) {
+                const double gx = std::clamp((x + 0.5) * sx - 0.5, 0.0, glare.cols - 1.0);
+                const int x0 = static_cast<int>(gx), x1 = std::min(x0 + 1, glare.cols - 1);
+                const float wx = static_cast<float>(gx - x0);
+                const cv::Vec3f upper = top[x0] + (top[x1] - top[x0]) * wx;
+                const cv::Vec3f lower = bottom[x0] + (bottom[x1] - bottom[x0]) * wx;
+                out[x] += upper + (lower - upper) * wy;
+            }
+        }
+    });
+}
+
+void vignette(cv::Mat &radiance, double strength)
+{
+    const double cx = radiance.cols / 2.0, cy = radiance.rows / 2.0;
+    const double corner2 = cx * cx + cy * cy;
+    for (int y = 0; y < radiance.rows; ++y) {
+        cv::Vec3f *row = radiance.ptr<cv::Vec3f>(y);
+        const double dy = y + 0.5 - cy;
+        for (int x = 0; x < radiance.cols; ++x) {
+            const double dx = x + 0.5 - cx;
+            row[x] *= static_cast<float>(1.0 - strength * (dx * dx + dy * dy) / corner2);
+        }
+    }
+}
+
+void toneMap(const cv::Mat &radiance, double exposure, cv::Mat &bgra)
+{
+    // A table over the square root of the exposed radiance keeps fine steps in the shadows.
+    constexpr int kSteps = 16384;
+    constexpr double kTop = 3.0; // sqrt of the radiance above which everything is white
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(kSteps);
+        for (int i = 0; i < kSteps; ++i) {
+            const double x = std::pow(i * kTop / (kSteps - 1), 2.0);
+            t[i] = cv::saturate_cast<std::uint8_t>(255.0 * std::pow(1.0 - std::exp(-x), 1.0 / 2.2));
+        }
+        return t;
+    }();
+    bgra.create(radiance.size(), CV_8UC4);
+    const float scale = static_cast<float>((kSteps - 1) / kTop);
+    const float gain = static_cast<float>(exposure);
+    cv::parallel_for_(cv::Range(0, radiance.rows), [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float *in = radiance.ptr<float>(y);
+            std::uint8_t *out = bgra.ptr<std::uint8_t>(y);
+            for (int x = 0; x < radiance.cols; ++x, in += 3, out += 4) {
+                for (int c = 0; c < 3; ++c) {
+                    const float index = std::sqrt(std::max(0.0f, in[c] * gain)) * scale;
+                    out[c] = table[static_cast<std::size_t>(std::min(index + 0.5f, kSteps - 1.0f))];
+                }
+                out[3] = 255;
+            }
+        }
+    });
+}
+
+} // namespace scene_painting

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/night_scene.h"
+#include "platform/scene_geometry.h"
+
+// The back camera's synthetic view: a six-lane highway at night seen from a footbridge, with
+// sodium lamps on the central reservation, wet asphalt, blocks of flats with lit windows, a city
+// skyline with blinking aviation lights, a sky glowing with city light, stars, an aircraft, and
+// traffic: white headlights coming and red tail lights going, which a long exposure turns into
+// trails. Runs on the delivery thread of the source that renders it (see NightScene).
+class StreetNightScene final : public NightScene {
+public:
+    StreetNightScene(std::uint64_t seed, cv::Size size);
+
+    void paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const override;
+    void paintMoving(cv::Mat &bgra, double seconds, double gain) const override;
+    double exposure() const override { return 1.0; }
+
+private:
+    struct Building {
+        scene_geometry::Box box;
+        std::uint64_t key = 0;
+        cv::Vec3f albedo;
+        double floorHeight = 3.2, pitch = 2.6; // metres between floors, between windows
+        double litShare = 0.3;                 // share of lit windows
+        bool shops = false;                    // a lit shop front on the ground floor
+        cv::Rect screen;                       // where it may appear in the image
+    };
+    struct Tower { // a building of the distant skyline, in view angles (tangents)
+        double u0 = 0, u1 = 0, top = 0, spire = 0;
+        int layer = 0; // 0: far, 1: near
+        int style = 0; // 0: scattered windows, 1: lit office floors, 2: mostly dark
+        double litShare = 0.3, pitch = 0.002;
+        bool crown = false;
+        std::uint64_t key = 0;
+    };
+    struct Beacon {
+        cv::Vec3d position; // world position, or (u, e, 0) for the skyline
+        bool skyline = true;
+        double period = 2.0, phase = 0.0;
+    };
+    struct Lane {
+        double x = 0;      // metres from the camera
+        int direction = 1; // +1 away from the camera (tail lights), -1 towards it (headlights)
+        double speed = 15; // metres per second
+    };
+    struct Vehicle {
+        int lane = 0;
+        double start = 0; // seconds into the traffic cycle at which it enters
+        double speed = 15;
+        int kind = 0; // 0: car, 1: lorry or bus, 2: motorbike
+        cv::Vec3f headlight;
+    };
+
+    struct Hit { // what a ray from the camera meets first, if anything
+        double distance = scene_geometry::kFar; // along the ray, in units of its length
+        cv::Vec3d normal;
+        const Building *building = nullptr;
+        bool pole = false;
+    };
+
+    // The first building, pole or ground a ray meets; `pixel` is where the ray leaves the image.
+    Hit nearest(const cv::Vec3d &dir, cv::Point pixel) const;
+    // Runs on a worker of the still painting.
+    void paintRows(cv::Mat &radiance, const cv::Range &rows, bool torch) const;
+    cv::Vec3f lampLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
+    cv::Vec3f wetReflection(const cv::Vec3d &p, const cv::Vec3d &eyeDir) const;
+    cv::Vec3f ground(const cv::Vec3d &p, double footX, double footZ, double grain) const;
+    cv::Vec3f facade(const Building &b, const cv::Vec3d &p, const cv::Vec3d &normal, double footU,
+                     double footV) const;
+    cv::Vec3f skyAt(double u, double e) const;
+    cv::Vec3f skylineAt(const Tower &t, double u, double e) const;
+    const Tower *towerAt(double u, double e) const;
+    void paintStars(cv::Mat &radiance) const;
+    void paintCityLights(cv::Mat &radiance) const;
+    void paintLampHeads(cv::Mat &radiance) const;
+
+    void drawTraffic(cv::Mat &bgra, double seconds, double gain) const;
+    void drawBeacons(cv::Mat &bgra, double seconds, double gain) const;
+    void drawAircraft(cv::Mat &bgra, double seconds, double gain) const;
+
+    std::uint64_t seed_;
+    cv::Size size_;
+    scene_geometry::Pinhole camera_;
+    double roadX_ = 0;             // the road's centre line
+    std::vector<cv::Vec3d> lamps_; // lamp heads, by distance
+    std::vector<Building> buildings_;
+    std::vector<scene_geometry::Box> poles_;
+    std::vector<cv::Rect> poleScreens_;
+    std::vector<Tower> towers_[2]; // by layer, left to right
+    std::vector<Beacon> beacons_;
+    std::vector<Lane> lanes_;
+    std::vector<Vehicle> vehicles_;
+    std::vector<cv::Vec3d> cityLights_; // distant street lights on the plain
+    std::vector<float> lattice_;        // random values for the clouds' noise
+};

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/night_scene_renderer.h"
+
+namespace {
+
+using Kind = NightSceneRenderer::Kind;
+
+// Small frames keep the still painting quick; the scenes scale with the frame size.
+const cv::Size kSmall(320, 180);
+
+cv::Mat render(Kind kind, std::uint64_t seed, std::int64_t index, cv::Size size = kSmall,
+               NightSceneRenderer::Exposure exposure = {})
+{
+    NightSceneRenderer renderer(kind, seed);
+    renderer.setExposure(exposure);
+    cv::Mat frame;
+    renderer.render(index, size, frame);
+    return frame;
+}
+
+bool identical(const cv::Mat &a, const cv::Mat &b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0.0;
+}
+
+cv::Mat luminance(const cv::Mat &bgra)
+{
+    cv::Mat grey;
+    cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+    return grey;
+}
+
+} // namespace
+
+TEST(NightSceneRenderer, AFrameDependsOnlyOnSeedKindSizeAndIndex)
+{
+    for (Kind kind : {Kind::Street, Kind::Room}) {
+        SCOPED_TRACE(kind == Kind::Street ? "street" : "room");
+        // One renderer walks through earlier frames first, the other jumps straight to frame 90.
+        NightSceneRenderer walked(kind, 7);
+        cv::Mat frame;
+        for (std::int64_t i = 0; i < 5; ++i)
+            walked.render(i, kSmall, frame);
+        walked.render(90, kSmall, frame);
+        EXPECT_TRUE(identical(frame, render(kind, 7, 90)));
+    }
+}
+
+TEST(NightSceneRenderer, SeedCameraAndTimeEachChangeTheFrame)
+{
+    const cv::Mat reference = render(Kind::Street, 7, 90);
+    struct Case {
+        const char *what;
+        cv::Mat frame;
+    };
+    const Case cases[] = {
+        {"another seed", render(Kind::Street, 8, 90)},
+        {"the front camera's room", render(Kind::Room, 7, 90)},
+        {"a second later", render(Kind::Street, 7, 120)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // More than noise: a clear share of the pixels differs by more than a few levels.
+        cv::Mat difference;
+        cv::absdiff(luminance(reference), luminance(c.frame), difference);
+        EXPECT_GT(cv::countNonZero(difference > 24), 40);
+    }
+}
+
+TEST(NightSceneRenderer, RendersOpaqueBgraFramesOfEveryAskedSize)
+{
+    const cv::Size sizes[] = {{640, 360}, {321, 179}, {480, 360}, {180, 320}, {16, 9}};
+    for (const cv::Size &size : sizes) {
+        for (Kind kind : {Kind::Street, Kind::Room}) {
+            SCOPED_TRACE(cv::format("%dx%d %s", size.width, size.height,
+                                    kind == Kind::Street ? "street" : "room"));
+            const cv::Mat frame = render(kind, 3, 45, size);
+            EXPECT_EQ(frame.type(), CV_8UC4);
+            EXPECT_EQ(frame.size(), size);
+            cv::Mat alpha;
+            cv::extractChannel(frame, alpha, 3);
+            EXPECT_EQ(cv::countNonZero(alpha != 255), 0);
+        }
+    }
+}
+
+TEST(NightSceneRenderer, LooksLikeNightMostlyDarkWithBrightLights)
+{
+    for (Kind kind : {Kind::Street, Kind::Room}) {
+        SCOPED_TRACE(kind == Kind::Street ? "street" : "room");
+        const cv::Mat grey = luminance(render(kind, 1, 200, {640, 360}));
+        const double pixels = static_cast<double>(grey.total());
+        EXPECT_LT(cv::mean(grey)[0], 70.0);
+        EXPECT_GT(cv::countNonZero(grey < 50) / pixels, 0.5); // mostly dark
+        EXPECT_GT(cv::countNonZero(grey > 240), 40);          // but with lights
+        // Not flat: noise and detail everywhere, no large blank areas.
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(grey, mean, deviation);
+        EXPECT_GT(deviation[0], 10.0);
+    }
+}
+
+TEST(NightSceneRenderer, MoreGainBrightensAndTheTorchLightsTheForeground)
+{
+    const cv::Mat base = luminance(render(Kind::Room, 1, 30));
+    const cv::Mat brighter = luminance(render(Kind::Room, 1, 30, kSmall, {4.0, false}));
+    const cv::Mat torch = luminance(render(Kind::Room, 1, 30, kSmall, {1.0, true}));
+    EXPECT_GT(cv::mean(brighter)[0], 1.5 * cv::mean(base)[0]);
+    // The coffee table in the middle of the lower half is close to the camera.
+    const cv::Rect foreground(kSmall.width / 3, kSmall.height * 3 / 4, kSmall.width / 3,
+                              kSmall.height / 4);
+    EXPECT_GT(cv::mean(torch(foreground))[0], cv::mean(base(foreground))[0] + 10.0);
+}
