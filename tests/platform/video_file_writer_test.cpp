@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+
+#include "platform/video_file_writer.h"
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+#include "support/sample_media.h"
+#include "support/video_probe.h"
+
+namespace {
+
+const cv::Size kSmall(160, 120);
+const char *const kCrashFileVariable = "NOCTERRA_TEST_CRASH_FILE";
+
+// A frame of one colour with a white 16 x 16 block in its top-left corner.
+cv::Mat markedFrame(cv::Size size, cv::Scalar colour, int type = CV_8UC4)
+{
+    cv::Mat frame(size, type, colour);
+    frame(cv::Rect(0, 0, 16, 16)).setTo(cv::Scalar::all(255));
+    return frame;
+}
+
+cv::Mat greyFrame(cv::Size size, int index, int type = CV_8UC4)
+{
+    const double level = 20 + (index * 7) % 200;
+    return markedFrame(size, cv::Scalar(level, level, level, 255), type);
+}
+
+VideoFileWriter::Options optionsFor(cv::Size size)
+{
+    VideoFileWriter::Options options;
+    options.frameSize = size;
+    options.dropWhenBusy = false;
+    return options;
+}
+
+class VideoFileWriterTest : public ::testing::Test {
+protected:
+    std::string file(const std::string &name) const
+    {
+        return dir_.filePath(name.c_str()).toStdString();
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(VideoFileWriterTest, WritesH264InTheContainerOfItsExtension)
+{
+    // major_brand tells the MPEG-4 muxer ("iso…") from the QuickTime one ("qt  ").
+    struct Case {
+        const char *name;
+        bool quickTime;
+    };
+    for (const Case &c :
+         {Case{"clip.m4v", false}, Case{"clip.mp4", false}, Case{"clip.MOV", true}}) {
+        SCOPED_TRACE(c.name);
+        VideoFileWriter writer;
+        ASSERT_TRUE(writer.open(file(c.name), optionsFor(kSmall)));
+        for (int i = 0; i < 45; ++i)
+            ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+        EXPECT_EQ(writer.framesWritten(), 45);
+        EXPECT_DOUBLE_EQ(writer.durationSeconds(), 1.5);
+        ASSERT_TRUE(writer.finish());
+        EXPECT_FALSE(writer.isOpened());
+
+        const VideoProbe p = probeVideo(file(c.name));
+        EXPECT_TRUE(p.format["format_name"].toString().contains("mp4"));
+        const QString brand = p.format["tags"].toObject()["major_brand"].toString();
+        EXPECT_EQ(brand == "qt  ", c.quickTime) << brand.toStdString();
+        EXPECT_EQ(p.video["codec_name"], "h264");
+        EXPECT_EQ(p.video["pix_fmt"], "yuv420p");
+        EXPECT_EQ(p.video["width"], kSmall.width);
+        EXPECT_EQ(p.video["height"], kSmall.height);
+        EXPECT_EQ(p.video["r_frame_rate"], "30/1");
+        EXPECT_EQ(p.videoFrames, 45);
+        EXPECT_TRUE(p.audio.isEmpty());
+        EXPECT_EQ(writer.framesWritten(), 45); // kept after finishing
+    }
+}
+
+TEST_F(VideoFileWriterTest, KeepsFrameOrderAndColoursOfBgrAndBgraFrames)
+{
+    // Blue, green and red frames in turn, three- and four-channel: a swapped channel or chroma
+    // plane, or a frame out of order, shows as a wrong colour.
+    const cv::Scalar colours[] = {{200, 40, 40, 255}, {40, 200, 40, 255}, {40, 40, 200, 255}};
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(file("colours.mp4"), optionsFor(kSmall)));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(writer.write(cv::Mat(kSmall, i % 2 ? CV_8UC3 : CV_8UC4, colours[i % 3])));
+    ASSERT_TRUE(writer.finish());
+
+    const std::vector<cv::Mat> frames = readVideoFrames(file("colours.mp4"));
+    ASSERT_EQ(frames.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        const cv::Scalar mean = cv::mean(frames[i]);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(mean[channel], colours[i % 3][channel], 8) << "frame " << i;
+    }
+}
+
+TEST_F(VideoFileWriterTest, RotationMakesPlayersTurnThePictureClockwise)
+{
+    // The white block starts top-left; where a player shows it gives the turn.
+    struct Case {
+        int degrees;
+        int reported; // what FFmpeg reads back: counter-clockwise degrees
+        cv::Point shownBlock;
+    };
+    const cv::Size wide(kSmall.height, kSmall.width);
+    for (const Case &c : {Case{0, 0, {5, 5}}, Case{90, -90, {wide.width - 6, 5}},
+                          Case{180, 180, {kSmall.width - 6, kSmall.height - 6}},
+                          Case{270, 90, {5, wide.height - 6}}}) {
+        SCOPED_TRACE(c.degrees);
+        VideoFileWriter::Options options = optionsFor(kSmall);
+        options.rotationDegrees = c.degrees;
+        const std::string path = file("turned" + std::to_string(c.degrees) + ".m4v");
+        VideoFileWriter writer;
+        ASSERT_TRUE(writer.open(path, options));
+        ASSERT_TRUE(writer.write(markedFrame(kSmall, cv::Scalar(0, 0, 0, 255))));
+        ASSERT_TRUE(writer.finish());
+
+        const VideoProbe p = probeVideo(path);
+        if (c.reported == 180) { // a half turn reads back as 180 or -180
+            EXPECT_EQ(std::abs(p.videoRotation()), 180);
+        } else {
+            EXPECT_EQ(p.videoRotation(), c.reported);
+        }
+        const cv::Mat shown = sample::ffmpegFirstFrame(path, dir_.path().toStdString());
+        ASSERT_EQ(shown.size(), c.degrees % 180 ? wide : kSmall);
+        EXPECT_GT(shown.at<cv::Vec3b>(c.shownBlock)[1], 200);
+        EXPECT_LT(shown.at<cv::Vec3b>(shown.rows / 2, shown.cols / 2)[1], 40);
+    }
+}
+
+TEST_F(VideoFileWriterTest, SoundTrackIsAacAndLastsAsLongAsTheVideo)
+{
+    // Sound that stops halfway is padded with silence; a rate AAC lacks is resampled.
+    struct Case {
+        int rate;
+        int channels;
+        double soundShare; // of the video's duration, fed by the test
+        int encodedRate;
+    };
+    for (const Case &c :
+         {Case{48000, 2, 0.5, 48000}, Case{44100, 1, 1.0, 44100}, Case{11000, 1, 0.3, 48000}}) {
+        SCOPED_TRACE(c.rate);
+        VideoFileWriter::Options options = optionsFor(kSmall);
+        options.audioSampleRate = c.rate;
+        options.audioChannels = c.channels;
+        const std::string path = file("sound" + std::to_string(c.rate) + ".mov");
+        VideoFileWriter writer;
+        ASSERT_TRUE(writer.open(path, options));
+        const int perFrame = c.rate / 30;
+        std::vector<std::int16_t> tone(std::size_t(perFrame * c.channels));
+        for (std::size_t k = 0; k < tone.size(); ++k)
+            tone[k] = std::int16_t(6000 * ((k / 40) % 2 ? 1 : -1));
+        const int frames = 60;
+        for (int i = 0; i < frames; ++i) {
+            ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+            if (i < frames * c.soundShare) {
+                ASSERT_TRUE(writer.writeAudio(tone.data(), std::size_t(perFrame)));
+            }
+        }
+        ASSERT_TRUE(writer.finish());
+
+        const VideoProbe p = probeVideo(path);
+        EXPECT_EQ(p.videoFrames, frames);
+        EXPECT_EQ(p.audio["codec_name"], "aac");
+        EXPECT_EQ(p.audio["channels"], c.channels);
+        EXPECT_EQ(p.audio["sample_rate"].toString().toInt(), c.encodedRate);
+        // Within two AAC frames of 1024 samples (the encoder's start-up delay and the last one).
+        EXPECT_NEAR(VideoProbe::seconds(p.audio), VideoProbe::seconds(p.video),
+                    2048.0 / c.encodedRate);
+        EXPECT_NEAR(VideoProbe::seconds(p.video), 2.0, 0.05);
+    }
+}
+
+TEST_F(VideoFileWriterTest, RefusesSoundWithoutASoundTrack)
+{
+    VideoFileWriter writer;
+    const std::int16_t samples[4] = {};
+    EXPECT_FALSE(writer.writeAudio(samples, 4)); // not open
+    ASSERT_TRUE(writer.open(file("silent.mp4"), optionsFor(kSmall)));
+    EXPECT_FALSE(writer.writeAudio(samples, 4));
+    ASSERT_TRUE(writer.finish());
+    EXPECT_TRUE(probeVideo(file("silent.mp4")).audio.isEmpty());
+}
+
+// Runs only when started by the crash test below: writes four seconds of frames and is killed
+// before it finishes the file.
+TEST(VideoFileWriterCrashChild, WritesAndIsKilled)
+{
+    const char *path = std::getenv(kCrashFileVariable);
+    if (!path)
+        GTEST_SKIP() << "started by FileCutOffByACrashStillPlaysItsCompleteFragments";
+    VideoFileWriter writer;
+    if (!writer.open(path, optionsFor({320, 240})))
+        std::_Exit(2);
+    for (int i = 0; i < 120; ++i)
+        writer.write(greyFrame({320, 240}, i));
+    std::raise(SIGKILL);
+}
+
+TEST_F(VideoFileWriterTest, FileCutOffByACrashStillPlaysItsCompleteFragments)
+{
+    const std::string path = file("crash.m4v");
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kCrashFileVariable, QString::fromStdString(path));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=VideoFileWriterCrashChild.WritesAndIsKilled"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+        << child.readAllStandardError().toStdString();
+
+    // 120 frames went in, of which the encoder had most; the fragments (one per key frame, at
+    // least one a second) that were complete are on disk, the last one never is.
+    const VideoProbe p = probeVideo(path);
+    EXPECT_GE(p.videoFrames, 60);
+    EXPECT_LT(p.videoFrames, 120);
+    const std::vector<cv::Mat> frames = readVideoFrames(path);
+    ASSERT_GE(frames.size(), 60u);
+    for (int i : {0, 29, 59})
+        EXPECT_NEAR(cv::mean(frames[std::size_t(i)](cv::Rect(20, 20, 200, 200)))[1],
+                    cv::mean(greyFrame({320, 240}, i)(cv::Rect(20, 20, 200, 200)))[1], 4)
+            << "frame " << i;
+}
+
+TEST_F(VideoFileWriterTest, RefusesFramesOfAnotherSizeOrTypeAndGoesOn)
+{
+    const cv::Mat refused[] = {
+        greyFrame({kSmall.height, kSmall.width}, 0), // turned
+        cv::Mat(kSmall, CV_8UC1, cv::Scalar(90)),    // grey
+        cv::Mat(kSmall, CV_16UC4, cv::Scalar::all(900)),
+        cv::Mat(),
+    };
+    LogCapture log;
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(file("sizes.mp4"), optionsFor(kSmall)));
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+    for (const cv::Mat &frame : refused)
+        EXPECT_FALSE(writer.write(frame));
+    for (int i = 5; i < 10; ++i)
+        ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+    EXPECT_EQ(writer.framesWritten(), 10);
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(probeVideo(file("sizes.mp4")).videoFrames, 10);
+    EXPECT_EQ(log.lines().size(), 1u); // one line per file, not one per frame
+}
+
+TEST_F(VideoFileWriterTest, OddSizeLosesItsLastColumnAndRow)
+{
+    const cv::Size odd(161, 121);
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(file("odd.mp4"), optionsFor(odd)));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writer.write(greyFrame(odd, i, CV_8UC3)));
+    ASSERT_TRUE(writer.finish());
+    const VideoProbe p = probeVideo(file("odd.mp4"));
+    EXPECT_EQ(p.video["width"], 160);
+    EXPECT_EQ(p.video["height"], 120);
+    EXPECT_EQ(p.videoFrames, 3);
+}
+
+TEST_F(VideoFileWriterTest, FileHoldsExactlyTheFramesWriteAccepted)
+{
+    // Blocking accepts every frame; dropping may refuse some when the encoder lags, but what
+    // was accepted is in the file, in full.
+    const cv::Size size(640, 480);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 8; ++i) {
+        cv::Mat frame(size, CV_8UC4);
+        cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
+        frames.push_back(frame);
+    }
+    for (bool dropWhenBusy : {false, true}) {
+        SCOPED_TRACE(dropWhenBusy);
+        VideoFileWriter::Options options = optionsFor(size);
+        options.dropWhenBusy = dropWhenBusy;
+        const std::string path = file(dropWhenBusy ? "dropping.mp4" : "blocking.mp4");
+        VideoFileWriter writer;
+        ASSERT_TRUE(writer.open(path, options));
+        int accepted = 0;
+        for (int i = 0; i < 90; ++i)
+            accepted += writer.write(frames[std::size_t(i) % frames.size()]);
+        if (!dropWhenBusy) {
+            EXPECT_EQ(accepted, 90);
+        }
+        EXPECT_EQ(writer.framesWritten(), accepted);
+        ASSERT_TRUE(writer.finish());
+        EXPECT_EQ(probeVideo(path).videoFrames, accepted);
+    }
+}
+
+TEST_F(VideoFileWriterTest, FinishFromAnotherThreadWhileWritingCompletesTheFile)
+{
+    VideoFileWriter::Options options = optionsFor(kSmall);
+    options.audioSampleRate = 48000;
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(file("race.m4v"), options));
+    std::atomic<int> accepted = 0;
+    std::thread producer([&] {
+        const std::vector<std::int16_t> samples(1600, 100);
+        for (int i = 0; i < 100000; ++i) {
+            if (!writer.write(greyFrame(kSmall, i)))
+                return;
+            ++accepted;
+            writer.writeAudio(samples.data(), samples.size());
+        }
+    });
+    ASSERT_TRUE(waitUntil([&] { return accepted >= 20; }));
+    EXPECT_TRUE(writer.finish());
+    producer.join();
+
+    EXPECT_EQ(writer.framesWritten(), accepted);
+    const VideoProbe p = probeVideo(file("race.m4v"));
+    EXPECT_EQ(p.videoFrames, accepted);
+    EXPECT_NEAR(VideoProbe::seconds(p.audio), VideoProbe::seconds(p.video), 0.05);
+}
+
+TEST_F(VideoFileWriterTest, OpenFailsWithOneLogLine)
+{
+    struct Case {
+        const char *why;
+        std::string path;
+        cv::Size size;
+        std::string preset = "superfast";
+    };
+    const Case cases[] = {
+        {"folder missing", file("missing/clip.mp4"), kSmall},
+        {"empty size", file("empty.mp4"), {0, 0}},
+        {"one pixel", file("pixel.mp4"), {1, 1}},
+        {"extension without an MPEG-4 muxer", file("clip.avi"), kSmall},
+        {"no extension", file("clip"), kSmall},
+        {"unknown preset", file("preset.mp4"), kSmall, "warpspeed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        LogCapture log;
+        VideoFileWriter::Options options = optionsFor(c.size);
+        options.x264Preset = c.preset;
+        VideoFileWriter writer;
+        EXPECT_FALSE(writer.open(c.path, options));
+        EXPECT_FALSE(writer.isOpened());
+        EXPECT_FALSE(writer.write(greyFrame(kSmall, 0)));
+        EXPECT_FALSE(writer.finish());
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(c.path)));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("cannot open video file " + c.path + ": ", 0), 0u)
+            << log.lines()[0];
+    }
+}
+
+TEST_F(VideoFileWriterTest, OpeningAgainOrDestroyingFinishesTheFile)
+{
+    {
+        VideoFileWriter writer;
+        ASSERT_TRUE(writer.open(file("first.mp4"), optionsFor(kSmall)));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+        ASSERT_TRUE(writer.open(file("second.mp4"), optionsFor(kSmall)));
+        EXPECT_EQ(writer.framesWritten(), 0);
+        EXPECT_EQ(writer.path(), file("second.mp4"));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+    }
+    EXPECT_EQ(probeVideo(file("first.mp4")).videoFrames, 5);
+    EXPECT_EQ(probeVideo(file("second.mp4")).videoFrames, 3);
+}
+
+TEST_F(VideoFileWriterTest, WritesFailAfterFinish)
+{
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(file("done.mp4"), optionsFor(kSmall)));
+    ASSERT_TRUE(writer.write(greyFrame(kSmall, 0)));
+    ASSERT_TRUE(writer.finish());
+    EXPECT_FALSE(writer.write(greyFrame(kSmall, 1)));
+    EXPECT_FALSE(writer.finish());
+    EXPECT_EQ(writer.framesWritten(), 1);
+    EXPECT_EQ(probeVideo(file("done.mp4")).videoFrames, 1);
+}
+
+} // namespace
