@@ -279,9 +279,12 @@ int runLongExposure(const std::vector<std::string> &args)
     cli::Progress progress(batch ? engine->videoCamera().source().frameCount() : -1);
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (batch) {
-            progress.update(driver.frames());
+        if (batch && !inputDone) {
             inputDone = driver.finished();
+            if (inputDone)
+                progress.finish(driver.frames());
+            else
+                progress.update(driver.frames());
         }
         const bool photoDone = !photoPath || results.photoArrived;
         const bool videoDone = !videoPath || results.videoArrived || alerts.shown;
@@ -291,8 +294,6 @@ int runLongExposure(const std::vector<std::string> &args)
     ticker.start(20);
     QCoreApplication::exec();
     engine->stop();
-    if (batch)
-        progress.finish(driver.frames());
     AlertPresenter::install(nullptr);
 
     if (driver.frames() == 0)

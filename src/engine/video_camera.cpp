@@ -56,8 +56,8 @@ void VideoCamera::start()
                 delegate_->inputFinished();
         });
     if (!started)
-        qWarning().noquote() << "cannot start camera" << QString::fromStdString(source_->name())
-                             << ": no frames will arrive";
+        qWarning().noquote() << "cannot start camera " + QString::fromStdString(source_->name()) +
+                                    ": no frames will arrive";
 }
 
 void VideoCamera::stop()
