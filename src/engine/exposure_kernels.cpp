@@ -170,6 +170,10 @@ __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const
                              _mm256_extracti128_si256(rgb, 1));
         }
     }
+    // Clean upper register halves before SSE code runs again: the compiler does not add this to
+    // functions that are AVX2 only by attribute, and without it SSE code after it runs at half
+    // speed.
+    _mm256_zeroupper();
     accumulateTail(accumulator, frame, preview, x, pixels, k);
 }
 #endif
