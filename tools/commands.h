@@ -6,3 +6,4 @@
 // The nocterra-cli commands; each takes the words after its name and returns an exit code
 // from cli::Exit.
 int runLongExposure(const std::vector<std::string> &args);
+int runMedia(const std::vector<std::string> &args);

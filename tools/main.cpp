@@ -23,6 +23,8 @@ const std::vector<Command> &commands()
     static const std::vector<Command> list = {
         {"longexp", "long-exposure photo and exposure video of a file, camera or synthetic scene",
          runLongExposure},
+        {"media", "list, keep and delete photographs and videos, with their photo library copies",
+         runMedia},
     };
     return list;
 }
