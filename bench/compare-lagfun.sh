@@ -14,13 +14,16 @@ data="$build/bench-data"
 clip="$data/lights-1080p30.mp4"
 mkdir -p "$data"
 
-# A dim moving scene with two bright lights on curved paths, made once.
+# A dim moving scene (test pattern, luma and chroma turned down) with two bright lights on
+# curved paths, made once.
 if [ ! -s "$clip" ]; then
   echo "making $clip" >&2
-  scene="testsrc2=s=1920x1080:r=30:d=10,lutyuv=y=val/4"
-  light1="drawbox=x='940+700*sin(t)':y='520+400*cos(1.3*t)':w=40:h=40:color=white:t=fill"
-  light2="drawbox=x='900+500*cos(2*t)':y='500+300*sin(0.7*t)':w=24:h=24:color=yellow:t=fill"
-  ffmpeg -v error -y -f lavfi -i "$scene,$light1,$light2" \
+  scene="testsrc2=s=1920x1080:r=30:d=10,lutyuv=y=val/5:u=(val+256)/3:v=(val+256)/3[scene]"
+  lights="color=c=white:s=40x40:r=30[white];color=c=yellow:s=24x24:r=30[yellow]"
+  path1="x='940+700*sin(t)':y='520+400*cos(1.3*t)'"
+  path2="x='900+500*cos(2*t)':y='500+300*sin(0.7*t)'"
+  ffmpeg -v error -y -f lavfi \
+    -i "$scene;$lights;[scene][white]overlay=$path1:shortest=1[lit];[lit][yellow]overlay=$path2:shortest=1" \
     -c:v libx264 -preset veryfast -pix_fmt yuv420p "$clip.tmp.mp4"
   mv "$clip.tmp.mp4" "$clip"
 fi
