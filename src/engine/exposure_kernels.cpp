@@ -13,6 +13,8 @@
 
 namespace exposure {
 
+// Everything here runs on the camera's delivery thread, or on the OpenCV worker threads that it
+// splits rows to.
 namespace {
 
 // Rows of one saturation strip: about 32 K pixels, so that the strip's HSV buffer (≈ 96 KB)
@@ -197,6 +199,7 @@ void scaleSaturation(uchar *hsv, int pixels, float s)
         hsv[3 * x + 1] = cv::saturate_cast<uchar>(float(hsv[3 * x + 1]) * s);
 }
 
+// Runs on the camera's delivery thread.
 // Calls body(rows) for the rows of `rows`, split into `threads` parts run in parallel by
 // OpenCV's thread pool (at most cv::getNumThreads() at once); with one thread, on the caller.
 template <typename Body> void forRows(int rows, int threads, const Body &body)
@@ -210,6 +213,7 @@ template <typename Body> void forRows(int rows, int threads, const Body &body)
 
 } // namespace
 
+// Runs on the camera's delivery thread.
 void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta,
                          cv::Mat &preview)
 {
@@ -218,6 +222,7 @@ void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta
     cv::cvtColor(accumulator, preview, cv::COLOR_BGRA2RGB);
 }
 
+// Runs on the camera's delivery thread.
 void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
                 int threads)
 {
@@ -248,6 +253,7 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat
     });
 }
 
+// Runs on the camera's delivery thread.
 cv::Mat saturateReference(const cv::Mat &frame, double saturation)
 {
     cv::Mat t;
@@ -262,6 +268,7 @@ cv::Mat saturateReference(const cv::Mat &frame, double saturation)
     return out;
 }
 
+// Runs on the camera's delivery thread.
 void saturate(cv::Mat &frame, double saturation, int threads)
 {
     CV_Assert(frame.type() == CV_8UC4);
