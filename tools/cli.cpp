@@ -30,8 +30,7 @@ bool contains(const std::vector<std::string> &list, const std::string &item)
 
 std::optional<Arguments> Arguments::parse(const std::vector<std::string> &args,
                                           const std::vector<std::string> &valueOptions,
-                                          const std::vector<std::string> &flags,
-                                          std::string &error)
+                                          const std::vector<std::string> &flags, std::string &error)
 {
     Arguments parsed;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -125,8 +124,8 @@ void Progress::draw(std::int64_t done, bool force)
         const double fraction = std::clamp(double(done) / double(total_), 0.0, 1.0);
         const int filled = int(fraction * kWidth);
         std::fprintf(stderr, "\r[%s%s] %lld/%lld %s, %.1f/s", std::string(filled, '#').c_str(),
-                     std::string(kWidth - filled, '.').c_str(), (long long)done,
-                     (long long)total_, label_.c_str(), rate);
+                     std::string(kWidth - filled, '.').c_str(), (long long)done, (long long)total_,
+                     label_.c_str(), rate);
     } else {
         std::fprintf(stderr, "\r%lld %s, %.1f/s", (long long)done, label_.c_str(), rate);
     }

@@ -13,7 +13,7 @@ namespace cli {
 // Exit codes; each failure class has its own.
 enum Exit : int {
     kOk = 0,
-    kFailed = 1,           // the work itself failed (encoder, device lost, ...)
+    kFailed = 1, // the work itself failed (encoder, device lost, ...)
     kBadArguments = 2,
     kUnreadableInput = 3,
     kUnwritableOutput = 4,

@@ -180,11 +180,11 @@ bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
 int runLongExposure(const std::vector<std::string> &args)
 {
     std::string error;
-    const std::optional<cli::Arguments> parsed = cli::Arguments::parse(
-        args,
-        {"--input", "--camera", "--seconds", "--seed", "--bright", "--saturation",
-         "--orientation", "-o", "--video"},
-        {"--synthetic", "--help", "-h"}, error);
+    const std::optional<cli::Arguments> parsed =
+        cli::Arguments::parse(args,
+                              {"--input", "--camera", "--seconds", "--seed", "--bright",
+                               "--saturation", "--orientation", "-o", "--video"},
+                              {"--synthetic", "--help", "-h"}, error);
     if (!parsed)
         return cli::fail(cli::kBadArguments, "longexp: " + error);
     const cli::Arguments &a = *parsed;
@@ -201,7 +201,8 @@ int runLongExposure(const std::vector<std::string> &args)
                          "longexp: give exactly one of --input, --camera, --synthetic");
     double seconds = 10, seed = 1, bright = 1.5, saturation = 1.0;
     if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
-        !a.number("--seed", 0, 1e15, seed, error) || !a.number("--bright", 1.5, 30, bright, error) ||
+        !a.number("--seed", 0, 1e15, seed, error) ||
+        !a.number("--bright", 1.5, 30, bright, error) ||
         !a.number("--saturation", 0, 4, saturation, error))
         return cli::fail(cli::kBadArguments, "longexp: " + error);
     std::int64_t orientation = 1;
@@ -214,7 +215,8 @@ int runLongExposure(const std::vector<std::string> &args)
             orientation = 4;
         else
             return cli::fail(cli::kBadArguments, "longexp: --orientation is portrait, "
-                                                 "landscape-left or landscape-right, not " + *o);
+                                                 "landscape-left or landscape-right, not " +
+                                                     *o);
     }
     const std::optional<std::string> photoPath = a.value("-o");
     const std::optional<std::string> videoPath = a.value("--video");
@@ -246,8 +248,8 @@ int runLongExposure(const std::vector<std::string> &args)
     StderrAlertPresenter alerts;
     AlertPresenter::install(&alerts);
     ResultCollector results;
-    std::shared_ptr<NocterraController> engine = NocterraController::create(nullptr,
-                                                                            std::move(source));
+    std::shared_ptr<NocterraController> engine =
+        NocterraController::create(nullptr, std::move(source));
     engine->setDelegate(&results);
     engine->setBrightFactor(bright);
     engine->setSaturation(saturation);

@@ -106,8 +106,8 @@ void NocterraController::startVideoCapturing()
 
     VideoFileWriter::Options options;
     options.frameRate = kVideoFrameRate;
-    options.frameSize = deviceOrientation_ == 1 ? cv::Size(width_, heigth_)
-                                                : cv::Size(heigth_, width_);
+    options.frameSize =
+        deviceOrientation_ == 1 ? cv::Size(width_, heigth_) : cv::Size(heigth_, width_);
     // Batch input must lose no frame; a live camera drops what the encoder cannot take.
     options.dropWhenBusy = videoCamera_->isLive();
 
@@ -250,8 +250,7 @@ void NocterraController::processImage(cv::Mat &image)
             _frameCount = 0;
 
         if (_frameCount != 0) {
-            exposure::accumulate(_exposed, image, brightFactor_ * exposure::kThirtieth,
-                                 preview_);
+            exposure::accumulate(_exposed, image, brightFactor_ * exposure::kThirtieth, preview_);
         } else {
             image.copyTo(_exposed);
             if (videoRecording)

@@ -134,9 +134,9 @@ private:
     std::atomic<bool> _isRecording{false};
     std::atomic<bool> _isVideoRecording{false};
     std::atomic<bool> _captureThis{false};
-    cv::Mat _exposed;  // delivery thread only (see finishInput)
-    cv::Mat preview_;  // delivery thread only: R, G, B picture of the accumulator, reused
-    cv::Mat rotated_;  // delivery thread only: turned video frame, reused
+    cv::Mat _exposed; // delivery thread only (see finishInput)
+    cv::Mat preview_; // delivery thread only: R, G, B picture of the accumulator, reused
+    cv::Mat rotated_; // delivery thread only: turned video frame, reused
     mutable std::mutex writerMutex_; // guards videoWriter_ (the pointer, not the writer)
     std::shared_ptr<VideoFileWriter> videoWriter_;
     std::atomic<int> width_{0};

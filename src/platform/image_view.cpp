@@ -4,7 +4,9 @@
 
 #include "platform/dispatch.h"
 
-ImageView::ImageView(QObject *parent) : QObject(parent) {}
+ImageView::ImageView(QObject *parent) : QObject(parent)
+{
+}
 
 void ImageView::setImage(Image image)
 {

@@ -45,11 +45,12 @@ Scheduler::TimerId QtScheduler::start(Clock interval, bool singleShot, std::func
     timer->setSingleShot(singleShot);
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(interval);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id, singleShot, work = std::move(work)] {
-        if (singleShot)
-            cancel(id);
-        work();
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [this, id, singleShot, work = std::move(work)] {
+                         if (singleShot)
+                             cancel(id);
+                         work();
+                     });
     timers_.emplace(id, timer);
     timer->start();
     return id;
