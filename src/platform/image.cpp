@@ -12,7 +12,8 @@
 namespace {
 
 // Width and height stored in a JPEG's frame header, or none when the bytes are not a JPEG.
-std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes) {
+std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes)
+{
     const std::size_t size = bytes.size();
     if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
         return std::nullopt;
@@ -49,7 +50,10 @@ std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes) {
 }
 
 // The side every reduced picture keeps at least, whichever way it is turned.
-int coverSide(cv::Size atLeast) { return std::max({atLeast.width, atLeast.height, 1}); }
+int coverSide(cv::Size atLeast)
+{
+    return std::max({atLeast.width, atLeast.height, 1});
+}
 
 } // namespace
 
@@ -154,7 +158,8 @@ Image Image::fromFile(const std::string &path)
     }
 }
 
-Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast) {
+Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast)
+{
     if (bytes.empty())
         return {};
     const int need = coverSide(atLeast);
