@@ -24,7 +24,7 @@ constexpr double kLampSpacing = 45.0;   // metres between lamp posts
 constexpr double kLampPower = 110.0;    // candela-like: irradiance = power · cos / distance²
 constexpr double kFarthest = 900.0;     // where traffic appears and disappears
 constexpr double kTrafficCycle = 240.0; // seconds after which the traffic repeats
-constexpr double kShutter = 0.8 / 30.0; // exposure of one frame: moving lights smear this long
+constexpr double kShutter = 1.0 / 30.0; // exposure of one frame: moving lights smear this long
 constexpr double kPi = 3.14159265358979323846;
 
 const cv::Vec3f kSodium(0.16f, 0.52f, 1.0f);
