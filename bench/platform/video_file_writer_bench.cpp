@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,17 @@ using Clock = std::chrono::steady_clock;
 
 const cv::Size kFullHd(1920, 1080);
 const char *const kPresets[] = {"ultrafast", "superfast"};
+
+// Processor time of the whole process (all threads), in seconds.
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) {
+        return double(t.tv_sec) + t.tv_usec / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 constexpr int kDistinctFrames = 8;
 
 // Night-camera-like frames: a dark gradient, a light moving across, and sensor noise.
@@ -83,7 +95,8 @@ private:
 };
 
 // write() as a live camera calls it: one 1080p frame every 1/30 s while the encoder runs.
-// Time is the cost of each write() call; "dropped" is the share of frames the encoder could not
+// Time is the cost of each write() call, "accepted ms" that of the calls that took their frame
+// (a dropped frame costs next to nothing); "dropped" is the share of frames the encoder could not
 // take. Args: preset, app load on the other core.
 void BM_WriteLive30fps(benchmark::State &state)
 {
@@ -98,18 +111,23 @@ void BM_WriteLive30fps(benchmark::State &state)
     AppLoad load(state.range(1) != 0);
     std::int64_t frames = 0;
     std::int64_t dropped = 0;
+    double acceptedSeconds = 0;
     auto next = Clock::now();
     for (auto _ : state) {
         std::this_thread::sleep_until(next);
         next += std::chrono::microseconds(33333);
         const auto start = Clock::now();
         const bool accepted = writer.write(nightFrames()[std::size_t(frames) % kDistinctFrames]);
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
         ++frames;
         dropped += !accepted;
+        acceptedSeconds += accepted ? seconds : 0;
     }
     writer.finish();
     state.counters["dropped"] = double(dropped) / double(std::max<std::int64_t>(frames, 1));
+    state.counters["accepted ms"] =
+        1000 * acceptedSeconds / double(std::max<std::int64_t>(frames - dropped, 1));
 }
 BENCHMARK(BM_WriteLive30fps)
     ->ArgsProduct({{0, 1}, {0, 1}})
@@ -118,7 +136,9 @@ BENCHMARK(BM_WriteLive30fps)
     ->Unit(benchmark::kMillisecond);
 
 // Encoding as fast as it goes: 120 1080p frames, blocking writes, until the file is finished.
-// Args: preset, app load on the other core.
+// "cores at 30/s" is the processor time of the process (encoder threads, conversion and the
+// stand-in load, if on) per frame, times 30: the share of the machine a live recording takes,
+// which a busy machine does not distort the way it does the frame rate. Args: preset, app load.
 void BM_EncodeThroughput(benchmark::State &state)
 {
     const char *preset = kPresets[state.range(0)];
@@ -128,6 +148,7 @@ void BM_EncodeThroughput(benchmark::State &state)
     constexpr int kFrames = 120;
     nightFrames();
     AppLoad load(state.range(1) != 0);
+    const double cpuStart = processCpuSeconds();
     for (auto _ : state) {
         VideoFileWriter writer;
         if (!writer.open(path, fullHdOptions(preset, false))) {
@@ -138,8 +159,9 @@ void BM_EncodeThroughput(benchmark::State &state)
             writer.write(nightFrames()[std::size_t(i) % kDistinctFrames]);
         writer.finish();
     }
-    state.counters["frames/s"] = benchmark::Counter(double(kFrames) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    const double frames = double(kFrames) * double(state.iterations());
+    state.counters["cores at 30/s"] = (processCpuSeconds() - cpuStart) / frames * 30;
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EncodeThroughput)
     ->ArgsProduct({{0, 1}, {0, 1}})

@@ -27,7 +27,9 @@ public:
         int audioSampleRate = 0;       // 0: no sound track; otherwise 16-bit PCM in, AAC out;
                                        // finish() pads the sound with silence to the video's end
         int audioChannels = 1;
-        std::string x264Preset = "superfast";
+        // x264 speed preset. At 1080p with a noisy night picture "superfast" takes 1.1-1.7 of
+        // the two cores at 30 frames/s, "ultrafast" 0.3-0.7, which leaves room for the app.
+        std::string x264Preset = "ultrafast";
     };
 
     VideoFileWriter();
