@@ -131,7 +131,7 @@ void BM_WriteLive30fps(benchmark::State &state)
 }
 BENCHMARK(BM_WriteLive30fps)
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Iterations(300)
+    ->Iterations(150)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -165,7 +165,7 @@ void BM_EncodeThroughput(benchmark::State &state)
 }
 BENCHMARK(BM_EncodeThroughput)
     ->ArgsProduct({{0, 1}, {0, 1}})
-    ->Iterations(2)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
