@@ -131,20 +131,16 @@ void NightSceneRenderer::render(std::int64_t index, cv::Size size, cv::Mat &bgra
 
     const std::uint8_t *source = background_.ptr<std::uint8_t>();
     if (!flicker_.empty()) {
-        // The flickering light's colour now, in 1/256 steps.
+        // The flickering light in its colour now, added to the still scene (two vectorised
+        // passes through a buffer kept from frame to frame).
         const cv::Vec3f colour = scene_->flickerColour(seconds);
-        int weight[3];
-        for (int c = 0; c < 3; ++c)
-            weight[c] = static_cast<int>(std::lround(std::clamp(colour[c], 0.0f, 4.0f) * 256.0f));
+        const auto weight = [&](int c) {
+            return std::clamp(static_cast<double>(colour[c]), 0.0, 4.0);
+        };
+        cv::multiply(flicker_, cv::Scalar(weight(0), weight(1), weight(2), 0.0), flickerNow_);
         background_.copyTo(bgra);
-        for (int y = 0; y < flickerArea_.height; ++y) {
-            const std::uint8_t *add = flicker_.ptr<std::uint8_t>(y);
-            std::uint8_t *out = bgra.ptr<std::uint8_t>(y + flickerArea_.y) + 4 * flickerArea_.x;
-            for (int x = 0; x < 4 * flickerArea_.width; x += 4)
-                for (int c = 0; c < 3; ++c)
-                    out[x + c] = cv::saturate_cast<std::uint8_t>(out[x + c] +
-                                                                 ((add[x + c] * weight[c]) >> 8));
-        }
+        cv::Mat area = bgra(flickerArea_);
+        cv::add(area, flickerNow_, area);
         source = bgra.ptr<std::uint8_t>();
     }
 

@@ -59,5 +59,6 @@ private:
     cv::Mat background_;   // the still scene, 8-bit B, G, R, A
     cv::Mat flicker_;      // what the flickering light adds at full strength, 8-bit B, G, R, A
     cv::Rect flickerArea_; // where flicker_ lies in the frame
+    cv::Mat flickerNow_;   // flicker_ in the colour of the current frame
     std::vector<std::int8_t> noise_; // signed sensor noise, 0 in every alpha byte
 };
