@@ -1,0 +1,176 @@
+#include "filters/movie_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include <QDebug>
+
+#include <opencv2/imgproc.hpp>
+
+#include "filters/centred_fit.h"
+
+namespace {
+
+// Sound format of the silent track.
+constexpr int kSilentSampleRate = 48000;
+
+} // namespace
+
+MovieWriter::MovieWriter(std::string path, cv::Size size) : path_(std::move(path)), size_(size)
+{
+}
+
+MovieWriter::~MovieWriter()
+{
+    if (isRecording())
+        finishRecording();
+}
+
+void MovieWriter::setAudioInput(int sampleRate, int channels)
+{
+    audioSampleRate_ = std::max(0, sampleRate);
+    audioChannels_ = std::max(1, channels);
+}
+
+int MovieWriter::rotationDegrees(double radians)
+{
+    const long quarterTurns = std::lround(radians / (std::numbers::pi / 2.0));
+    return int(((quarterTurns % 4) + 4) % 4) * 90;
+}
+
+bool MovieWriter::startRecording(double rotationRadians)
+{
+    std::lock_guard lock(mutex_);
+    if (recording_)
+        return true;
+    rotation_ = rotationDegrees(rotationRadians);
+    firstSeconds_ = -1.0;
+    silentFrames_ = 0;
+    if (!size_.empty() && !openLocked(size_))
+        return false;
+    recording_ = true;
+    return true;
+}
+
+bool MovieWriter::openLocked(cv::Size size)
+{
+    VideoFileWriter::Options options;
+    options.frameSize = size;
+    options.frameRate = frameRate_;
+    options.rotationDegrees = rotation_;
+    options.dropWhenBusy = live_;
+    options.audioSampleRate = hasAudioInput() ? audioSampleRate_ : kSilentSampleRate;
+    options.audioChannels = hasAudioInput() ? audioChannels_ : 1;
+    // The camera's pictures are encoded as they come; the fastest preset keeps up at 1080p.
+    options.x264Preset = live_ ? "ultrafast" : "superfast";
+    if (!writer_.open(path_, options)) // logs why it cannot
+        return false;
+    frameSize_ = size;
+    return true;
+}
+
+bool MovieWriter::finishRecording()
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_)
+        return false;
+    recording_ = false;
+    if (!writer_.isOpened()) {
+        qWarning().noquote() << QStringLiteral("cannot finish movie %1: it received no pictures")
+                                    .arg(QString::fromStdString(path_));
+        return false;
+    }
+    return writer_.finish();
+}
+
+bool MovieWriter::isRecording() const
+{
+    std::lock_guard lock(mutex_);
+    return recording_;
+}
+
+double MovieWriter::recordedDuration() const
+{
+    std::lock_guard lock(mutex_);
+    return writer_.durationSeconds();
+}
+
+// Runs on the thread of the output that feeds the writer.
+void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_ || frame.empty())
+        return;
+    try {
+        if (!writer_.isOpened() && !openLocked(frame.size())) {
+            recording_ = false; // the file cannot be made; the log says why
+            return;
+        }
+        if (firstSeconds_ < 0.0)
+            firstSeconds_ = seconds;
+        const std::int64_t slot = std::llround((seconds - firstSeconds_) * frameRate_);
+        std::int64_t written = writer_.framesWritten();
+        if (slot < written)
+            return;
+        const cv::Mat &picture = fitted(frame);
+        // Live: a full encoder queue refuses the picture; the open slots wait for the next one.
+        while (written <= slot && writer_.write(picture))
+            ++written;
+        if (!hasAudioInput())
+            padSilenceLocked();
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << QStringLiteral("cannot record picture into %1: %2")
+                                    .arg(QString::fromStdString(path_),
+                                         QString::fromUtf8(e.what()));
+    }
+}
+
+// Runs on the sound capture's thread.
+void MovieWriter::processAudioBuffer(const std::int16_t *samples, std::size_t frames)
+{
+    std::lock_guard lock(mutex_);
+    if (!recording_ || !hasAudioInput() || !writer_.isOpened())
+        return;
+    writer_.writeAudio(samples, frames);
+}
+
+// Called with mutex_ held.
+const cv::Mat &MovieWriter::fitted(const cv::Mat &frame)
+{
+    const cv::Size target = frameSize_;
+    if (frame.size() == target)
+        return frame;
+    switch (fillMode_) {
+    case RenderView::Stretch:
+        cv::resize(frame, fitted_, target, 0, 0, cv::INTER_LINEAR);
+        break;
+    case RenderView::PreserveAspectRatio: {
+        fitted_.create(target, frame.type());
+        fitted_.setTo(cv::Scalar(0, 0, 0, 255));
+        const cv::Rect area = centredFit(target, frame.size());
+        cv::Mat inside = fitted_(area);
+        cv::resize(frame, inside, area.size(), 0, 0, cv::INTER_LINEAR);
+        break;
+    }
+    case RenderView::PreserveAspectRatioAndFill:
+        cv::resize(frame(centredFit(frame.size(), target)), fitted_, target, 0, 0,
+                   cv::INTER_LINEAR);
+        break;
+    }
+    return fitted_;
+}
+
+// Called with mutex_ held. Tops the silent track up to the length of the pictures written.
+void MovieWriter::padSilenceLocked()
+{
+    const auto due = std::int64_t(
+        std::llround(double(writer_.framesWritten()) / frameRate_ * kSilentSampleRate));
+    if (due <= silentFrames_)
+        return;
+    const std::size_t frames = std::size_t(due - silentFrames_);
+    if (silence_.size() < frames)
+        silence_.assign(frames, 0);
+    if (writer_.writeAudio(silence_.data(), frames))
+        silentFrames_ = due;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "filters/image_consumer.h"
+#include "filters/render_view.h"
+#include "platform/video_file_writer.h"
+
+// Records the pictures it is given as a movie: H.264 with an AAC sound track through
+// VideoFileWriter, fragmented so that a file cut off by a crash still plays. Pictures are fitted
+// to the movie's size in pixels by the fill mode. They are placed on the frame-rate grid by their
+// times, so the movie runs in real time when a live source drops pictures: a picture whose grid
+// slot is taken is left out, one after a gap fills the slots up to it.
+//
+// The sound comes from an audio input (processAudioBuffer) when one is announced before the
+// recording starts; otherwise the track is silent, filled at the pace of the pictures, since
+// players stall on a file whose sound stops short.
+//
+// Setters belong to the main thread before startRecording(). newFrame() runs on the picture
+// source's thread, processAudioBuffer() on the sound's, finishRecording() on the main thread.
+class MovieWriter : public ImageConsumer {
+public:
+    // How a picture of another shape fills the movie's frame: as in the render view, so that
+    // the movie keeps what the view shows (PreserveAspectRatio adds black bars).
+    using FillMode = RenderView::FillMode;
+
+    // A movie of `size` pixels at `path` (.mov, .mp4 or .m4v); an empty size takes the size of
+    // the first picture.
+    MovieWriter(std::string path, cv::Size size);
+    ~MovieWriter() override; // finishes a recording still running
+
+    const std::string &path() const { return path_; }
+    cv::Size size() const { return size_; }
+
+    FillMode fillMode() const { return fillMode_; }
+    void setFillMode(FillMode mode) { fillMode_ = mode; }
+    // Frames per second of the movie (30 unless set).
+    double frameRate() const { return frameRate_; }
+    void setFrameRate(double frameRate) { frameRate_ = frameRate; }
+    // Live (the default): a picture the encoder cannot take at once is left out, so the camera
+    // never waits. Not live (batch input): the source waits and every picture is kept.
+    bool isLive() const { return live_; }
+    void setLive(bool live) { live_ = live; }
+    // Announces sound at `sampleRate` Hz with `channels` interleaved channels; 0 for none.
+    void setAudioInput(int sampleRate, int channels);
+    bool hasAudioInput() const { return audioSampleRate_ > 0; }
+
+    // Creates the file and starts taking pictures, with the display rotation `radians` (0, π,
+    // ±π/2: the turn players apply, clockwise as seen) in the file. False, logged, when the file
+    // cannot be made; with an empty size the file is made at the first picture.
+    bool startRecording(double rotationRadians = 0.0);
+    // Ends the file. True when it is complete.
+    bool finishRecording();
+    bool isRecording() const;
+
+    // Seconds of movie recorded; kept after the recording ends.
+    double recordedDuration() const;
+
+    // Runs on the thread of the output that feeds the writer.
+    void newFrame(const cv::Mat &frame, double seconds) override;
+    // Runs on the sound capture's thread. Adds interleaved 16-bit samples in the announced
+    // format; ignored when not recording or without an announced input.
+    void processAudioBuffer(const std::int16_t *samples, std::size_t frames);
+
+    // Turns a rotation in radians into the nearest quarter turn clockwise, in degrees (0, 90,
+    // 180 or 270).
+    static int rotationDegrees(double radians);
+
+private:
+    // Called with mutex_ held.
+    bool openLocked(cv::Size size);
+    const cv::Mat &fitted(const cv::Mat &frame);
+    void padSilenceLocked();
+
+    const std::string path_;
+    const cv::Size size_;
+    FillMode fillMode_ = FillMode::PreserveAspectRatioAndFill;
+    double frameRate_ = 30.0;
+    bool live_ = true;
+    int audioSampleRate_ = 0;
+    int audioChannels_ = 1;
+
+    mutable std::mutex mutex_; // guards everything below, and the writer's use
+    VideoFileWriter writer_;
+    bool recording_ = false;
+    int rotation_ = 0;              // degrees clockwise
+    cv::Size frameSize_;            // the open file's picture size
+    double firstSeconds_ = -1.0;    // time of the first picture; negative before it
+    std::int64_t silentFrames_ = 0; // silent sound frames fed so far
+    cv::Mat fitted_;                // reused picture of the movie's size
+    std::vector<std::int16_t> silence_;
+};

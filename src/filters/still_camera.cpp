@@ -1,0 +1,317 @@
+#include "filters/still_camera.h"
+
+#include <QDebug>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "filters/capture_devices.h"
+#include "filters/centred_fit.h"
+#include "filters/exif_orientation.h"
+#include "filters/image_filter.h"
+#include "filters/microphone.h"
+#include "filters/movie_writer.h"
+#include "filters/still_camera_delegate.h"
+#include "platform/dispatch.h"
+
+StillCamera::StillCamera(SessionPreset preset, CameraSource::Position position,
+                         std::unique_ptr<CameraSource> source,
+                         std::unique_ptr<CaptureDevice> device)
+    : source_(std::move(source)), device_(std::move(device)), preset_(preset), position_(position)
+{
+    if (!device_)
+        device_ = makeCaptureDevice(*source_);
+}
+
+StillCamera::~StillCamera()
+{
+    stopCameraCapture();
+    microphone_.reset();
+}
+
+void StillCamera::setCaptureSessionPreset(SessionPreset preset)
+{
+    const cv::Size before = askedFrameSize();
+    preset_ = preset;
+    if (askedFrameSize() != before && isRunning()) {
+        stopCameraCapture();
+        startCameraCapture();
+    }
+}
+
+bool StillCamera::canSetSessionPreset(SessionPreset preset) const
+{
+    return device_->supportsFrameSize(frameSizeFor(preset));
+}
+
+void StillCamera::rotateCamera()
+{
+    const bool running = isRunning();
+    if (running)
+        stopCameraCapture();
+    position_ = position_ == CameraSource::Position::Back ? CameraSource::Position::Front
+                                                          : CameraSource::Position::Back;
+    if (running)
+        startCameraCapture();
+}
+
+void StillCamera::setOutputImageOrientation(int orientation)
+{
+    const bool wasPortrait = portraitShape();
+    outputOrientation_ = orientation;
+    if (portraitShape() != wasPortrait && isRunning()) {
+        stopCameraCapture();
+        startCameraCapture();
+    }
+}
+
+bool StillCamera::portraitShape() const
+{
+    return outputOrientation_ == 1 || outputOrientation_ == 2;
+}
+
+cv::Size StillCamera::askedFrameSize() const
+{
+    const cv::Size landscape = frameSizeFor(preset_);
+    if (portraitShape() && device_->filmsPortrait())
+        return {landscape.height, landscape.width};
+    return landscape;
+}
+
+void StillCamera::setInputFinishedHandler(std::function<void()> handler)
+{
+    finishedHandler_ = std::move(handler);
+}
+
+bool StillCamera::startCameraCapture()
+{
+    if (source_->isRunning())
+        return true;
+    CameraSource::Settings settings;
+    settings.position = position_;
+    settings.frameSize = askedFrameSize();
+    settings.frameRate = frameRate_;
+    settings.mirrored = false; // mirrored here, so that the switches act at once
+    const cv::Size landscape = frameSizeFor(preset_);
+    shapeWanted_ = portraitShape() ? cv::Size(landscape.height, landscape.width) : landscape;
+    startTime_ = std::chrono::steady_clock::now();
+    delivered_ = 0;
+    return source_->start(
+        settings, [this](cv::Mat &frame) { deliver(frame); },
+        [this] {
+            if (finishedHandler_)
+                finishedHandler_();
+        });
+}
+
+void StillCamera::stopCameraCapture()
+{
+    source_->stop();
+    failPhotoRequests("cannot capture photograph: the camera stopped");
+}
+
+// --- delivery ---
+
+// Runs on the delivery thread.
+void StillCamera::deliver(cv::Mat &frame)
+{
+    const std::int64_t index = delivered_++;
+    if (paused_)
+        return;
+    const double seconds =
+        isLive()
+            ? std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count()
+            : double(index) / frameRate_;
+    try {
+        const cv::Mat &picture = shape(frame);
+        deliverToTargets(picture, seconds);
+        if (exposureChanged_.exchange(false)) {
+            if (StillCameraDelegate *delegate = delegate_.load())
+                delegate->cameraUpdatedExposure(device_->exposure());
+        }
+        servePhotoRequests(picture);
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot process camera picture:" << e.what();
+    }
+}
+
+// Runs on the delivery thread.
+const cv::Mat &StillCamera::shape(const cv::Mat &frame)
+{
+    const bool mirror =
+        position_ == CameraSource::Position::Front ? mirrorFront_.load() : mirrorRear_.load();
+    cv::Mat view = frame;
+    const bool framePortrait = frame.rows > frame.cols;
+    const bool wantPortrait = shapeWanted_.height > shapeWanted_.width;
+    if (frame.rows != frame.cols && framePortrait != wantPortrait)
+        view = frame(centredFit(frame.size(), shapeWanted_));
+    if (mirror) {
+        cv::flip(view, shaped_, 1);
+        return shaped_;
+    }
+    if (view.data != frame.data || view.size() != frame.size()) {
+        view.copyTo(shaped_); // consumers get a whole matrix, not a window into one
+        return shaped_;
+    }
+    return frame;
+}
+
+// --- exposure ---
+
+float StillCamera::interpolate(float low, float high, float fraction)
+{
+    return low + (high - low) * fraction;
+}
+
+void StillCamera::setISO(float iso)
+{
+    std::lock_guard lock(exposureMutex_);
+    stagedISO_ = iso;
+}
+
+void StillCamera::setExposureDuration(RationalTime duration)
+{
+    std::lock_guard lock(exposureMutex_);
+    stagedDuration_ = duration;
+}
+
+bool StillCamera::commitExposure()
+{
+    std::optional<float> iso;
+    std::optional<RationalTime> duration;
+    {
+        std::lock_guard lock(exposureMutex_);
+        iso = std::exchange(stagedISO_, std::nullopt);
+        duration = std::exchange(stagedDuration_, std::nullopt);
+    }
+    const CaptureDevice::Exposure current = device_->exposure();
+    const CaptureDevice::Format format = device_->activeFormat();
+    // A value not staged keeps the device's: its set value, or while automatic the middle of
+    // the range and the frame period.
+    const float isoToSet = iso.value_or(
+        current.automatic ? interpolate(format.minISO, format.maxISO, 0.5f) : current.iso);
+    const RationalTime durationToSet = duration.value_or(
+        current.automatic ? RationalTime::make(1, std::int32_t(std::lround(frameRate_)))
+                          : current.duration);
+    if (!device_->setCustomExposure(isoToSet, durationToSet))
+        return false;
+    exposureChanged_ = true;
+    return true;
+}
+
+bool StillCamera::setAutomaticExposure()
+{
+    if (device_->exposure().automatic)
+        return true;
+    if (!device_->setAutomaticExposure())
+        return false;
+    exposureChanged_ = true;
+    return true;
+}
+
+// --- photographs ---
+
+void StillCamera::capturePhotoAsJPEGProcessedUpToFilter(ImageFilter *filter,
+                                                        Image::Orientation orientation,
+                                                        PhotoCompletion completion)
+{
+    PhotoRequest request{filter, orientation, std::move(completion)};
+    if (!isRunning()) {
+        dispatch::global([request = std::move(request)] {
+            request.completion(std::nullopt,
+                               "cannot capture photograph: the camera is not running");
+        });
+        return;
+    }
+    std::lock_guard lock(photoMutex_);
+    photoRequests_.push_back(std::move(request));
+}
+
+// Runs on the delivery thread.
+void StillCamera::servePhotoRequests(const cv::Mat &picture)
+{
+    std::vector<PhotoRequest> requests;
+    {
+        std::lock_guard lock(photoMutex_);
+        requests.swap(photoRequests_);
+    }
+    for (PhotoRequest &request : requests) {
+        cv::Mat processed;
+        std::optional<std::string> error;
+        try {
+            if (request.filter && !request.filter->isNeutral())
+                request.filter->process(picture, processed);
+            else
+                processed = picture.clone();
+        } catch (const cv::Exception &e) {
+            error = std::string("cannot process photograph: ") + e.what();
+        }
+        dispatch::global([processed, error, request = std::move(request)]() mutable {
+            if (error)
+                request.completion(std::nullopt, error);
+            else
+                finishPhoto(std::move(processed), std::move(request));
+        });
+    }
+}
+
+void StillCamera::failPhotoRequests(const std::string &reason)
+{
+    std::vector<PhotoRequest> requests;
+    {
+        std::lock_guard lock(photoMutex_);
+        requests.swap(photoRequests_);
+    }
+    for (PhotoRequest &request : requests) {
+        dispatch::global(
+            [reason, request = std::move(request)] { request.completion(std::nullopt, reason); });
+    }
+}
+
+// Runs on a worker thread.
+void StillCamera::finishPhoto(cv::Mat picture, PhotoRequest request)
+{
+    std::vector<std::uint8_t> jpeg;
+    try {
+        cv::Mat bgr;
+        if (picture.channels() == 4)
+            cv::cvtColor(picture, bgr, cv::COLOR_BGRA2BGR);
+        else
+            bgr = picture;
+        if (!cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}))
+            jpeg.clear();
+    } catch (const cv::Exception &e) {
+        request.completion(std::nullopt, std::string("cannot encode photograph: ") + e.what());
+        return;
+    }
+    if (jpeg.empty() || !insertExifOrientation(jpeg, request.orientation)) {
+        request.completion(std::nullopt, "cannot encode photograph: the encoder gave no JPEG");
+        return;
+    }
+    request.completion(std::move(jpeg), std::nullopt);
+}
+
+// --- sound ---
+
+void StillCamera::setAudioEncodingTarget(std::shared_ptr<MovieWriter> target)
+{
+    if (target == audioTarget_)
+        return;
+    audioTarget_ = std::move(target);
+    if (!audioTarget_) {
+        microphone_.reset();
+        return;
+    }
+    if (!microphone_ && Microphone::available()) {
+        auto microphone = std::make_unique<Microphone>();
+        // Runs on the main thread, where the target is replaced.
+        if (microphone->start([this](const std::int16_t *samples, std::size_t frames) {
+                if (audioTarget_)
+                    audioTarget_->processAudioBuffer(samples, frames);
+            }))
+            microphone_ = std::move(microphone);
+    }
+    if (microphone_)
+        audioTarget_->setAudioInput(microphone_->sampleRate(), microphone_->channels());
+}

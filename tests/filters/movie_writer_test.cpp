@@ -1,0 +1,140 @@
+#include "filters/movie_writer.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <opencv2/imgproc.hpp>
+
+#include "filter_test_support.h"
+#include "support/video_probe.h"
+
+namespace {
+
+class MovieWriterTest : public ::testing::Test {
+protected:
+    std::string path(const std::string &name) const
+    {
+        return dir.path().toStdString() + "/" + name;
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(MovieWriterTest, RotationInRadiansBecomesAQuarterTurn)
+{
+    using std::numbers::pi;
+    EXPECT_EQ(MovieWriter::rotationDegrees(0.0), 0);
+    EXPECT_EQ(MovieWriter::rotationDegrees(pi / 2), 90);
+    EXPECT_EQ(MovieWriter::rotationDegrees(-pi / 2), 270);
+    EXPECT_EQ(MovieWriter::rotationDegrees(pi), 180);
+    EXPECT_EQ(MovieWriter::rotationDegrees(-pi), 180);
+    EXPECT_EQ(MovieWriter::rotationDegrees(2 * pi + 0.01), 0);
+}
+
+TEST_F(MovieWriterTest, PicturesOfAnotherShapeFitByTheFillMode)
+{
+    struct Row {
+        MovieWriter::FillMode mode;
+        const char *what;
+        cv::Vec3b topLeft; // of the 64 x 64 movie made from a 128 x 64 red|blue picture
+        cv::Vec3b middleTop;
+    };
+    const cv::Vec3b black(0, 0, 0), red(0, 0, 255), blue(255, 0, 0);
+    const std::vector<Row> rows = {
+        {MovieWriter::FillMode::PreserveAspectRatio, "bars above and below", black, black},
+        {MovieWriter::FillMode::PreserveAspectRatioAndFill, "the middle, cut", red, red},
+        {MovieWriter::FillMode::Stretch, "squeezed", red, red},
+    };
+    cv::Mat picture(64, 128, CV_8UC4, cv::Scalar(255, 0, 0, 255));
+    picture(cv::Rect(0, 0, 64, 64)).setTo(cv::Scalar(0, 0, 255, 255));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = path(std::string(row.what) + ".mov");
+        MovieWriter writer(file, {64, 64});
+        writer.setFillMode(row.mode);
+        ASSERT_TRUE(writer.startRecording());
+        writer.newFrame(picture, 0.0);
+        ASSERT_TRUE(writer.finishRecording());
+        const std::vector<cv::Mat> frames = readVideoFrames(file);
+        ASSERT_EQ(frames.size(), 1u);
+        ASSERT_EQ(frames[0].size(), cv::Size(64, 64));
+        const auto near = [](cv::Vec3b a, cv::Vec3b b) {
+            return cv::norm(a, b, cv::NORM_INF) < 40;
+        };
+        EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(2, 2), row.topLeft))
+            << frames[0].at<cv::Vec3b>(2, 2);
+        EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(32, 8), red));
+        EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(32, 56), blue));
+    }
+}
+
+TEST_F(MovieWriterTest, PicturesKeepTheirTimesAndTheSilentTrackKeepsPace)
+{
+    const std::string file = path("timed.mov");
+    MovieWriter writer(file, {});
+    writer.setFrameRate(10.0);
+    writer.setLive(false); // every picture taken, whatever the encoder's pace
+    ASSERT_TRUE(writer.startRecording(std::numbers::pi / 2));
+    // A picture at 5.0 s (the first, time 0), a late one at 5.5 s (slots 1 to 5 filled with it),
+    // one too early for a slot of its own, and one at 5.6 s.
+    const std::vector<std::pair<double, cv::Scalar>> pictures = {{5.0, {0, 0, 255, 255}},
+                                                                 {5.5, {0, 255, 0, 255}},
+                                                                 {5.52, {255, 0, 255, 255}},
+                                                                 {5.6, {255, 0, 0, 255}}};
+    for (const auto &[seconds, colour] : pictures)
+        writer.newFrame(uniformPicture({32, 24}, colour), seconds);
+    ASSERT_TRUE(writer.finishRecording());
+    EXPECT_DOUBLE_EQ(writer.recordedDuration(), 0.7);
+
+    const std::vector<cv::Mat> frames = readVideoFrames(file);
+    ASSERT_EQ(frames.size(), 7u);
+    std::string colours;
+    for (const cv::Mat &frame : frames) {
+        const cv::Vec3b pixel = frame.at<cv::Vec3b>(12, 16);
+        colours += pixel[2] > 128 ? 'r' : pixel[1] > 128 ? 'g' : pixel[0] > 128 ? 'b' : '?';
+    }
+    EXPECT_EQ(colours, "rgggggb");
+
+    const VideoProbe movie = probeVideo(file);
+    EXPECT_EQ(movie.videoRotation(), -90) << "players turn it a quarter clockwise";
+    EXPECT_EQ(movie.audio["codec_name"].toString(), "aac");
+    EXPECT_NEAR(VideoProbe::seconds(movie.audio), 0.7, 0.05) << "silence as long as the pictures";
+}
+
+TEST_F(MovieWriterTest, AnnouncedSoundIsRecorded)
+{
+    const std::string file = path("sound.mov");
+    MovieWriter writer(file, {32, 24});
+    writer.setAudioInput(16000, 2);
+    ASSERT_TRUE(writer.startRecording());
+    writer.newFrame(noisePicture({32, 24}), 0.0);
+    std::vector<std::int16_t> tone(2 * 16000);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::int16_t(8000 * std::sin(double(i / 2) * 0.1));
+    writer.processAudioBuffer(tone.data(), 16000);
+    writer.newFrame(noisePicture({32, 24}), 1.0);
+    ASSERT_TRUE(writer.finishRecording());
+    const VideoProbe movie = probeVideo(file);
+    EXPECT_EQ(movie.audio["channels"].toInt(), 2);
+    EXPECT_GE(VideoProbe::seconds(movie.audio), 0.99);
+}
+
+TEST_F(MovieWriterTest, NothingIsTakenOutsideARecording)
+{
+    const std::string file = path("idle.mov");
+    MovieWriter writer(file, {32, 24});
+    writer.newFrame(noisePicture({32, 24}), 0.0);
+    EXPECT_FALSE(writer.finishRecording());
+    EXPECT_EQ(writer.recordedDuration(), 0.0);
+    MovieWriter unwritable(path("missing/folder/x.mov"), {32, 24});
+    EXPECT_FALSE(unwritable.startRecording());
+    EXPECT_FALSE(unwritable.isRecording());
+}
