@@ -1,0 +1,423 @@
+#include "nightcam/camera_controller.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <system_error>
+
+#include <QDebug>
+
+#include "filters/capture_devices.h"
+#include "filters/crop_filter.h"
+#include "filters/exposure_filter.h"
+#include "filters/filter_group.h"
+#include "filters/gamma_filter.h"
+#include "filters/monochrome_filter.h"
+#include "filters/movie_writer.h"
+#include "filters/render_view.h"
+#include "filters/saturation_filter.h"
+#include "filters/sharpen_filter.h"
+#include "filters/transform_filter.h"
+#include "media/file_controller.h"
+#include "platform/camera_sources.h"
+#include "platform/image_view.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Fractions of the ISO range for the presets that fix the sensitivity.
+constexpr float kNormalFrontFraction = 0.333f;
+constexpr float kHighFraction = 0.8f;
+
+} // namespace
+
+CameraController &CameraController::shared()
+{
+    static CameraController *const instance = new CameraController();
+    return *instance;
+}
+
+CameraController::CameraController() : CameraController(Platform{})
+{
+}
+
+CameraController::CameraController(Platform platform)
+    : platform_(std::move(platform)), transformFilter_(std::make_unique<TransformFilter>()),
+      saturationFilter_(std::make_unique<SaturationFilter>()),
+      monochromeFilter_(std::make_unique<MonochromeFilter>()),
+      exposureFilter_(std::make_unique<ExposureFilter>()),
+      sharpenFilter_(std::make_unique<SharpenFilter>()),
+      cropFilter_(std::make_unique<CropFilter>()), gammaFilter_(std::make_unique<GammaFilter>()),
+      nightVisionCameraFilterGroup_(std::make_unique<FilterGroup>()),
+      ownRenderView_(std::make_unique<RenderView>()), renderView_(ownRenderView_.get())
+{
+    if (!platform_.makeCameraSource)
+        platform_.makeCameraSource = [] {
+            return makeDefaultCameraSource();
+        };
+}
+
+CameraController::~CameraController()
+{
+    setVideoCamera(nullptr);
+    nightVisionCameraFilterGroup_.reset();
+}
+
+void CameraController::setVideoCamera(std::unique_ptr<StillCamera> camera)
+{
+    exposureCamera_ = camera.get();
+    // The old camera stops in its destructor, which waits for a callback in progress.
+    videoCamera_ = std::move(camera);
+    if (videoCamera_)
+        videoCamera_->setDelegate(this);
+}
+
+RenderView *CameraController::renderView() const
+{
+    return renderView_.data();
+}
+
+RenderView &CameraController::view()
+{
+    if (!renderView_)
+        renderView_ = ownRenderView_.get();
+    return *renderView_;
+}
+
+std::unique_ptr<CaptureDevice> CameraController::makeDevice(CameraSource &source) const
+{
+    if (platform_.makeCaptureDevice)
+        return platform_.makeCaptureDevice(source);
+    return makeCaptureDevice(source, platform_.ledClassRoot);
+}
+
+void CameraController::refreshIsoRange()
+{
+    isorange_ = FloatRange{videoCamera_->minISO(), videoCamera_->maxISO()};
+}
+
+// --- the chain ---
+
+void CameraController::setupCamera(RenderView *view)
+{
+    renderView_ = view ? view : ownRenderView_.get();
+    if (videoCamera_) {
+        applyColorFilters(false);
+        return;
+    }
+    std::unique_ptr<CameraSource> source = platform_.makeCameraSource();
+    std::unique_ptr<CaptureDevice> device = makeDevice(*source);
+    auto camera =
+        std::make_unique<StillCamera>(SessionPreset::Hd1920x1080, CameraSource::Position::Back,
+                                      std::move(source), std::move(device));
+    camera->setOutputImageOrientation(cameraOrientation_);
+    if (camera->canSetSessionPreset(SessionPreset::Hd3840x2160)) {
+        captureSessionPreset_ = SessionPreset::Hd3840x2160;
+        camera->setCaptureSessionPreset(SessionPreset::Hd3840x2160);
+    }
+    camera->setHorizontallyMirrorFrontFacingCamera(true);
+    camera->setHorizontallyMirrorRearFacingCamera(false);
+    setVideoCamera(std::move(camera)); // makes this controller the camera's delegate
+    refreshIsoRange();
+    applyColorFilters(false);
+}
+
+void CameraController::applyColorFilters(bool squareCrop)
+{
+    buildChain(Rendering::Colour, squareCrop);
+}
+
+void CameraController::applyGreenFilters(bool squareCrop)
+{
+    buildChain(Rendering::Green, squareCrop);
+}
+
+void CameraController::buildChain(Rendering rendering, bool squareCrop)
+{
+    if (!videoCamera_)
+        return;
+    RenderView &target = view();
+    target.setFillMode(RenderView::PreserveAspectRatioAndFill);
+    videoCamera_->stopCameraCapture();
+    videoCamera_->removeAllTargets();
+    nightVisionCameraFilterGroup_->removeAllTargets();
+
+    // The old group goes while the filters it borrows are still alive, and the filters that stay
+    // unconnected lose their links into the old chain.
+    nightVisionCameraFilterGroup_ = std::make_unique<FilterGroup>();
+    for (ImageOutput *old : std::initializer_list<ImageOutput *>{
+             transformFilter_.get(), saturationFilter_.get(), monochromeFilter_.get(),
+             exposureFilter_.get(), sharpenFilter_.get(), cropFilter_.get(), gammaFilter_.get()})
+        old->removeAllTargets();
+
+    sharpenFilter_ = std::make_unique<SharpenFilter>();
+    sharpenFilter_->setSharpness(0.0);
+    transformFilter_ = std::make_unique<TransformFilter>();
+    transformFilter_->setScale(1.0, 1.0);
+    saturationFilter_ = std::make_unique<SaturationFilter>();
+    saturationFilter_->setSaturation(1.0);
+    exposureFilter_ = std::make_unique<ExposureFilter>();
+    exposureFilter_->setExposure(0.0);
+    sharpenFilter_->addTarget(transformFilter_.get());
+    transformFilter_->addTarget(saturationFilter_.get());
+    saturationFilter_->addTarget(exposureFilter_.get());
+
+    if (rendering == Rendering::Green) {
+        gammaFilter_ = std::make_unique<GammaFilter>();
+        gammaFilter_->setGamma(1.0);
+        monochromeFilter_ = std::make_unique<MonochromeFilter>();
+        monochromeFilter_->setColor(0.0, 1.0, 0.0, 1.0);
+        monochromeFilter_->addTarget(gammaFilter_.get());
+        gammaFilter_->addTarget(sharpenFilter_.get());
+    }
+
+    ImageFilter *terminal = exposureFilter_.get();
+    if (squareCrop) {
+        target.setFillMode(RenderView::PreserveAspectRatio);
+        cropFilter_ = std::make_unique<CropFilter>();
+        cropFilter_->setCropRegion(cropRegion(cameraOrientation_, captureSessionPreset_));
+        exposureFilter_->addTarget(cropFilter_.get());
+        terminal = cropFilter_.get();
+    } else {
+        target.setFillMode(RenderView::PreserveAspectRatioAndFill);
+    }
+
+    FilterGroup &chain = *nightVisionCameraFilterGroup_;
+    chain.setInitialFilters({rendering == Rendering::Green
+                                 ? static_cast<ImageFilter *>(monochromeFilter_.get())
+                                 : static_cast<ImageFilter *>(sharpenFilter_.get())});
+    chain.setTerminalFilter(terminal);
+    videoCamera_->addTarget(&chain);
+    chain.addTarget(&target);
+    videoCamera_->startCameraCapture();
+}
+
+void CameraController::updateCropRegion()
+{
+    if (!videoCamera_)
+        return;
+    videoCamera_->setOutputImageOrientation(cameraOrientation_);
+    cropFilter_->setCropRegion(cropRegion(cameraOrientation_, captureSessionPreset_));
+}
+
+cv::Rect2d CameraController::cropRegion(int cameraOrientation, SessionPreset preset)
+{
+    const double f = preset == SessionPreset::Hd1920x1080 ? 0.55 : 0.5625;
+    if (cameraOrientation == 1 || cameraOrientation == 2)
+        return {0.0, 0.0, 1.0, f};
+    return {0.0, 0.0, f, 1.0};
+}
+
+// --- capture device control ---
+
+void CameraController::setNightVisionMode(NVMode mode)
+{
+    mode_ = mode;
+    if (!videoCamera_)
+        return;
+    StillCamera &camera = *videoCamera_;
+    const FloatRange range = isorange_.value_or(FloatRange{});
+    RationalTime duration;
+    switch (mode) {
+    case NVMode::normal:
+        if (!isFronCamera_) {
+            camera.setAutomaticExposure();
+            return;
+        }
+        camera.setISO(StillCamera::interpolate(range.low, range.high, kNormalFrontFraction));
+        duration = RationalTime::make(1, 24);
+        break;
+    case NVMode::high:
+        camera.setISO(StillCamera::interpolate(range.low, range.high, kHighFraction));
+        duration = RationalTime::make(1, 12);
+        break;
+    case NVMode::max: {
+        const CaptureDevice::Format format = camera.inputCamera().activeFormat();
+        camera.setISO(format.maxISO);
+        duration = RationalTime::make(format.maxExposureDuration.value,
+                                      format.maxExposureDuration.timescale);
+        break;
+    }
+    }
+    camera.setExposureDuration(duration);
+    camera.commitExposure();
+}
+
+// Runs on the camera's delivery thread.
+void CameraController::cameraUpdatedExposure(const CaptureDevice::Exposure &)
+{
+    if (!isFronCamera_ || mode_ != NVMode::normal)
+        return;
+    if (StillCamera *camera = exposureCamera_.load())
+        camera->setAutomaticExposure();
+}
+
+CaptureDevice *CameraController::defaultVideoDevice()
+{
+    if (videoCamera_)
+        return &videoCamera_->inputCamera();
+    if (!torchDevice_)
+        torchDevice_ = std::make_unique<CaptureDevice>("default camera", platform_.ledClassRoot);
+    return torchDevice_.get();
+}
+
+void CameraController::toggleTorch()
+{
+    CaptureDevice *device = defaultVideoDevice();
+    if (!device)
+        return;
+    if (device->hasTorch()) {
+        std::string error;
+        if (device->lockForConfiguration(error)) {
+            if (device->torchMode() == CaptureDevice::TorchMode::On)
+                device->setTorchModeOff();
+            else if (!device->setTorchModeOnWithLevel(1.0f, error))
+                qWarning().noquote() << QString::fromStdString(error);
+            device->unlockForConfiguration();
+        } else {
+            qWarning().noquote() << QString::fromStdString(error);
+        }
+    }
+    isFlashOn_ = !isFlashOn_;
+}
+
+void CameraController::switchCamera()
+{
+    if (!videoCamera_)
+        return;
+    StillCamera &camera = *videoCamera_;
+    if (!isFronCamera_)
+        camera.setCaptureSessionPreset(SessionPreset::High);
+    camera.rotateCamera();
+    if (camera.cameraPosition() == CameraSource::Position::Front) {
+        isFronCamera_ = true;
+        camera.setHorizontallyMirrorRearFacingCamera(true);
+    } else {
+        isFronCamera_ = false;
+        camera.setHorizontallyMirrorRearFacingCamera(false);
+        camera.setCaptureSessionPreset(captureSessionPreset_);
+    }
+    if (platform_.interfaceIdiom == 1)
+        camera.setCaptureSessionPreset(SessionPreset::Photo);
+    refreshIsoRange();
+}
+
+// --- photographs and movies ---
+
+Image::Orientation CameraController::photoOrientation(int deviceOrientation)
+{
+    switch (deviceOrientation) {
+    case 2:
+        return Image::Orientation::Down;
+    case 3:
+        return Image::Orientation::Left;
+    case 4:
+        return Image::Orientation::Right;
+    default:
+        return Image::Orientation::Up;
+    }
+}
+
+double CameraController::recordingRotation(int deviceOrientation)
+{
+    switch (deviceOrientation) {
+    case 2:
+        return std::numbers::pi;
+    case 3:
+        return -std::numbers::pi / 2.0;
+    case 4:
+        return std::numbers::pi / 2.0;
+    default:
+        return 0.0;
+    }
+}
+
+void CameraController::capturePhoto(PhotoCompletion completion)
+{
+    if (!videoCamera_)
+        return;
+    videoCamera_->capturePhotoAsJPEGProcessedUpToFilter(nightVisionCameraFilterGroup_.get(),
+                                                        photoOrientation(deviceOrientation_),
+                                                        std::move(completion));
+}
+
+void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imageViews,
+                                            MovieCompletion completion)
+{
+    FilterGroup &chain = *nightVisionCameraFilterGroup_;
+    if (isRecording_) {
+        isRecording_ = false;
+        if (movieWriter_)
+            movieWriter_->finishRecording();
+        chain.removeTarget(movieWriter_.get());
+        if (videoCamera_) {
+            videoCamera_->setAudioEncodingTarget(nullptr); // the microphone closes between movies
+            videoCamera_->pauseCameraCapture();
+        }
+        if (const std::optional<Image> firstFrame =
+                FileController::shared().videoThumbnail(moviePath_)) {
+            for (ImageView *imageView : imageViews) {
+                if (imageView)
+                    imageView->setImage(*firstFrame);
+            }
+        }
+        if (videoCamera_)
+            videoCamera_->resumeCameraCapture();
+        if (completion)
+            completion(moviePath_);
+        return;
+    }
+
+    isRecording_ = true;
+    moviePath_ = paths::appHome() + "/Documents/Movie.mov";
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(moviePath_, error)) && !fs::remove(moviePath_, error)) {
+        // No writer exists to record into: the recording does not start.
+        qWarning().noquote() << QStringLiteral("cannot delete old movie %1: %2; not recording")
+                                    .arg(QString::fromStdString(moviePath_),
+                                         QString::fromStdString(error.message()));
+        isRecording_ = false;
+        return;
+    }
+    fs::create_directories(fs::path(moviePath_).parent_path(), error);
+
+    const QSize pixels = view().sizeInPixels();
+    auto writer =
+        std::make_shared<MovieWriter>(moviePath_, cv::Size(pixels.width(), pixels.height()));
+    writer->setFillMode(view().fillMode());
+    if (videoCamera_) {
+        writer->setFrameRate(videoCamera_->frameRate());
+        writer->setLive(videoCamera_->isLive());
+    }
+    movieWriter_ = writer;
+    chain.addTarget(writer.get());
+    if (videoCamera_)
+        videoCamera_->setAudioEncodingTarget(writer);
+    if (!writer->startRecording(recordingRotation(deviceOrientation_))) {
+        // The file cannot be made (the log says why): nothing records, so nothing is running.
+        chain.removeTarget(writer.get());
+        if (videoCamera_)
+            videoCamera_->setAudioEncodingTarget(nullptr);
+        isRecording_ = false;
+    }
+}
+
+std::string CameraController::durationText(double seconds)
+{
+    const long t = std::max(0L, long(seconds));
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(t / 3600), int((t / 60) % 60),
+                  int(t - 60 * (t / 60)));
+    return text;
+}
+
+std::string CameraController::recordingDuration() const
+{
+    if (!movieWriter_)
+        return {};
+    return durationText(movieWriter_->recordedDuration());
+}

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <QPointer>
+
+#include <opencv2/core/types.hpp>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "filters/capture_device.h"
+#include "filters/led_torch.h"
+#include "filters/still_camera.h"
+#include "filters/still_camera_delegate.h"
+#include "nightcam/float_range.h"
+#include "nightcam/nv_mode.h"
+#include "platform/session_preset.h"
+
+class CameraSource;
+class CropFilter;
+class ExposureFilter;
+class FilterGroup;
+class GammaFilter;
+class ImageView;
+class MonochromeFilter;
+class MovieWriter;
+class RenderView;
+class SaturationFilter;
+class SharpenFilter;
+class TransformFilter;
+
+// The night-vision camera pipeline: one still camera whose pictures run through a chain of
+// filters (colour or green rendering, with or without a square crop) into a render view; the
+// presets of sensitivity and exposure time, the torch, camera switching, photographs and movies
+// of the filtered picture.
+//
+// Every operation belongs to the main thread; all but setupCamera do nothing while there is no
+// still camera. The still camera delivers pictures on its own thread.
+// Shutdown order: the destructor releases the still camera (stopping its thread) before the
+// filter group, and the group before the filters it borrows.
+class CameraController final : public StillCameraDelegate {
+public:
+    // Where the pipeline's hardware comes from; tests replace it.
+    struct Platform {
+        // Makes the source of each new still camera; none: the default camera.
+        std::function<std::unique_ptr<CameraSource>()> makeCameraSource;
+        // Makes the controls of a source; none: makeCaptureDevice() with `ledClassRoot`.
+        std::function<std::unique_ptr<CaptureDevice>(CameraSource &)> makeCaptureDevice;
+        // Where the kernel LED class lists the torch.
+        std::string ledClassRoot = LedTorch::kDefaultRoot;
+        // The device's interface idiom: 0 phone, 1 tablet.
+        int interfaceIdiom = 0;
+    };
+
+    using PhotoCompletion = StillCamera::PhotoCompletion;
+    using MovieCompletion = std::function<void(const std::string &moviePath)>;
+
+    // The single instance, created on first use and never released.
+    static CameraController &shared();
+
+    // A pipeline on the default camera.
+    CameraController();
+    explicit CameraController(Platform platform);
+    ~CameraController() override;
+    CameraController(const CameraController &) = delete;
+    CameraController &operator=(const CameraController &) = delete;
+
+    // --- state ---
+    // The last preset applied.
+    NVMode mode() const { return mode_; }
+    // Torch state as last toggled.
+    bool isFlashOn() const { return isFlashOn_; }
+    // The front camera is in use.
+    bool isFronCamera() const { return isFronCamera_; }
+    // A movie is being recorded.
+    bool isRecording() const { return isRecording_; }
+    // The chain's filters, replaced at every chain build (monochrome and gamma by green builds,
+    // crop by square builds). The sliders change exposure, saturation and transform.
+    TransformFilter *transformFilter() const { return transformFilter_.get(); }
+    SaturationFilter *saturationFilter() const { return saturationFilter_.get(); }
+    MonochromeFilter *monochromeFilter() const { return monochromeFilter_.get(); }
+    ExposureFilter *exposureFilter() const { return exposureFilter_.get(); }
+    SharpenFilter *sharpenFilter() const { return sharpenFilter_.get(); }
+    CropFilter *cropFilter() const { return cropFilter_.get(); }
+    GammaFilter *gammaFilter() const { return gammaFilter_.get(); }
+    // The still camera; none until setupCamera. Setting none releases the camera (for the
+    // long-exposure engine); the next setupCamera makes a new one.
+    StillCamera *videoCamera() const { return videoCamera_.get(); }
+    void setVideoCamera(std::unique_ptr<StillCamera> camera);
+    // The last movie's writer, kept after the recording ends; none before the first.
+    MovieWriter *movieWriter() const { return movieWriter_.get(); }
+    // ISO range of the current camera device; none until a camera exists.
+    std::optional<FloatRange> isorange() const { return isorange_; }
+    FilterGroup *nightVisionCameraFilterGroup() const
+    {
+        return nightVisionCameraFilterGroup_.get();
+    }
+    RenderView *renderView() const;
+    // Path of the movie file; empty before the first recording.
+    const std::string &moviePath() const { return moviePath_; }
+    // Interface orientation of the camera's pictures: 1 portrait, 2 portrait upside down,
+    // 3 landscape right, 4 landscape left. Applied by updateCropRegion().
+    int cameraOrientation() const { return cameraOrientation_; }
+    void setCameraOrientation(int orientation) { cameraOrientation_ = orientation; }
+    // The back camera's session preset.
+    SessionPreset captureSessionPreset() const { return captureSessionPreset_; }
+    // The device's orientation as last reported (1 portrait, 2 portrait upside down,
+    // 3 landscape left, 4 landscape right; others such as face up count as portrait); read when
+    // a photograph is taken and when a recording starts.
+    int deviceOrientation() const { return deviceOrientation_; }
+    void setDeviceOrientation(int orientation) { deviceOrientation_ = orientation; }
+
+    // --- the chain ---
+    // Shows the picture in `view` (borrowed; it must outlive its use or be replaced by another
+    // setupCamera): makes and configures the still camera if there is none, builds the colour
+    // chain without square crop and starts the picture.
+    void setupCamera(RenderView *view);
+    // Rebuild the chain for colour or green rendering, square-cropped or not, and restart the
+    // picture. Every filter of the chain is new, at its neutral value (green: a green tint).
+    void applyColorFilters(bool squareCrop);
+    void applyGreenFilters(bool squareCrop);
+    // Applies cameraOrientation to the camera and recomputes the square crop region.
+    void updateCropRegion();
+
+    // --- capture device control ---
+    // Stores the preset and applies it to the camera.
+    void setNightVisionMode(NVMode mode);
+    // Turns the default video device's torch on at full level, or off; flips isFlashOn.
+    void toggleTorch();
+    // Switches between back and front camera, with the matching session preset and mirroring.
+    void switchCamera();
+    // Runs on the camera's delivery thread: on the front camera in `normal`, gives the fixed
+    // exposure back to automatic exposure.
+    void cameraUpdatedExposure(const CaptureDevice::Exposure &exposure) override;
+
+    // --- photographs and movies ---
+    // A JPEG of the next picture through the whole chain, with the device orientation's image
+    // orientation; `completion` runs on a worker thread. Not called without a still camera.
+    void capturePhoto(PhotoCompletion completion);
+    // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, or stops the
+    // running one: then shows the movie's first frame in every view of `imageViews` and calls
+    // `completion` with the movie's path.
+    void toggleMovieRecording(const std::vector<ImageView *> &imageViews,
+                              MovieCompletion completion);
+    // The last movie's recorded length as "HH:MM:SS"; empty before the first recording.
+    std::string recordingDuration() const;
+
+    // --- the tables ---
+    // The square crop region (fractions) for an interface orientation and back camera preset.
+    static cv::Rect2d cropRegion(int cameraOrientation, SessionPreset preset);
+    // A photograph's image orientation for a device orientation.
+    static Image::Orientation photoOrientation(int deviceOrientation);
+    // A recording's rotation, in radians, for a device orientation.
+    static double recordingRotation(int deviceOrientation);
+    // Whole seconds as "HH:MM:SS".
+    static std::string durationText(double seconds);
+
+private:
+    enum class Rendering { Colour, Green };
+
+    void buildChain(Rendering rendering, bool squareCrop);
+    RenderView &view();
+    // The platform's default video device: the still camera's while there is one.
+    CaptureDevice *defaultVideoDevice();
+    std::unique_ptr<CaptureDevice> makeDevice(CameraSource &source) const;
+    void refreshIsoRange();
+
+    Platform platform_;
+    std::atomic<NVMode> mode_{NVMode::normal};
+    bool isFlashOn_ = false;
+    std::atomic<bool> isFronCamera_{false};
+    bool isRecording_ = false;
+    std::unique_ptr<TransformFilter> transformFilter_;
+    std::unique_ptr<SaturationFilter> saturationFilter_;
+    std::unique_ptr<MonochromeFilter> monochromeFilter_;
+    std::unique_ptr<ExposureFilter> exposureFilter_;
+    std::unique_ptr<SharpenFilter> sharpenFilter_;
+    std::unique_ptr<CropFilter> cropFilter_;
+    std::unique_ptr<GammaFilter> gammaFilter_;
+    std::unique_ptr<StillCamera> videoCamera_;
+    // The camera the delivery thread's callback may use; cleared before a camera goes.
+    std::atomic<StillCamera *> exposureCamera_{nullptr};
+    std::shared_ptr<MovieWriter> movieWriter_;
+    std::optional<FloatRange> isorange_;
+    std::unique_ptr<FilterGroup> nightVisionCameraFilterGroup_;
+    std::unique_ptr<RenderView> ownRenderView_; // the view before setupCamera gives one
+    QPointer<RenderView> renderView_;
+    std::string moviePath_;
+    int cameraOrientation_ = 1;
+    SessionPreset captureSessionPreset_ = SessionPreset::Hd1920x1080;
+    int deviceOrientation_ = 1;
+    std::unique_ptr<CaptureDevice> torchDevice_; // the default device while there is no camera
+};

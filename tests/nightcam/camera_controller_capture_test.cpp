@@ -1,0 +1,255 @@
+#include "nightcam/camera_controller.h"
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/imgcodecs.hpp>
+
+#include "filters/filter_group.h"
+#include "filters/movie_writer.h"
+#include "nightcam_fixture.h"
+#include "platform/image_view.h"
+#include "platform/paths.h"
+#include "support/event_loop.h"
+#include "support/log_capture.h"
+#include "support/video_probe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What a photograph completion received.
+struct PhotoResult {
+    std::mutex mutex; // guards everything below
+    bool called = false;
+    std::optional<std::vector<std::uint8_t>> jpeg;
+    std::optional<std::string> error;
+
+    CameraController::PhotoCompletion completion()
+    {
+        return [this](std::optional<std::vector<std::uint8_t>> data, std::optional<std::string> e) {
+            std::lock_guard lock(mutex);
+            jpeg = std::move(data);
+            error = std::move(e);
+            called = true;
+        };
+    }
+    bool arrived()
+    {
+        std::lock_guard lock(mutex);
+        return called;
+    }
+};
+
+// The display rotation of a probed movie as the clockwise turn players apply: 0, 90, 180 or
+// 270 degrees (FFmpeg reads counter-clockwise angles back).
+int clockwiseDegrees(const VideoProbe &movie)
+{
+    return ((-movie.videoRotation() % 360) + 360) % 360;
+}
+
+} // namespace
+
+class CameraControllerCaptureTest : public NightcamFixture {
+protected:
+    // A controller on a device with 3840 x 2160 (so the square crop keeps 0.5625), set up on the
+    // view, whose size in pixels the movies take.
+    CameraController &ready()
+    {
+        FakeCaptureDevice::Settings settings;
+        settings.largestFrame = {3840, 2160};
+        CameraController &c = makeController(settings);
+        view.setSizeInPixels(QSize(48, 64));
+        c.setupCamera(&view);
+        return c;
+    }
+
+    // Takes a photograph of `picture` and waits for it.
+    void photograph(CameraController &c, const cv::Mat &picture, PhotoResult &result)
+    {
+        c.capturePhoto(result.completion());
+        show(picture);
+        ASSERT_TRUE(waitUntil([&] { return result.arrived(); }));
+    }
+
+    // Records `frames` pictures; returns the movie's path given to the completion.
+    std::string record(CameraController &c, int frames)
+    {
+        c.toggleMovieRecording({}, {});
+        EXPECT_TRUE(c.isRecording());
+        for (int i = 0; i < frames; ++i)
+            show(marked({48, 64}));
+        std::string path;
+        c.toggleMovieRecording({}, [&](const std::string &moviePath) { path = moviePath; });
+        EXPECT_FALSE(c.isRecording());
+        return path;
+    }
+};
+
+TEST_F(CameraControllerCaptureTest, PhotographCarriesTheDeviceOrientationAsExif)
+{
+    struct Row {
+        int deviceOrientation;
+        const char *what;
+        cv::Size decodedSize; // the 48 x 64 picture as a viewer applying EXIF shows it
+        cv::Point redCorner;  // where the red top-left block ends up
+    };
+    const std::vector<Row> rows = {
+        {1, "portrait: up", {48, 64}, {0, 0}},
+        {2, "upside down: down", {48, 64}, {47, 63}},
+        {3, "landscape left: left, shown turned counter-clockwise", {64, 48}, {0, 47}},
+        {4, "landscape right: right, shown turned clockwise", {64, 48}, {63, 0}},
+        {5, "face up: up", {48, 64}, {0, 0}},
+    };
+    CameraController &c = ready();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        c.setDeviceOrientation(row.deviceOrientation);
+        PhotoResult result;
+        photograph(c, marked({48, 64}), result);
+        ASSERT_TRUE(result.jpeg.has_value()) << result.error.value_or("");
+        const cv::Mat shown = cv::imdecode(*result.jpeg, cv::IMREAD_COLOR); // applies EXIF
+        ASSERT_EQ(shown.size(), row.decodedSize);
+        const cv::Vec3b corner = shown.at<cv::Vec3b>(row.redCorner);
+        EXPECT_GT(corner[2], 150) << "red corner";
+        EXPECT_LT(corner[0], 80);
+    }
+}
+
+TEST_F(CameraControllerCaptureTest, SquareGreenPhotographIsSquareAndGreen)
+{
+    CameraController &c = ready();
+    c.applyGreenFilters(true);
+    PhotoResult result;
+    photograph(c, marked({90, 160}), result);
+    ASSERT_TRUE(result.jpeg.has_value()) << result.error.value_or("");
+    const cv::Mat shown = cv::imdecode(*result.jpeg, cv::IMREAD_COLOR);
+    EXPECT_EQ(shown.size(), cv::Size(90, 90)) << "0.5625 of the portrait picture's height";
+    const cv::Scalar mean = cv::mean(shown);
+    EXPECT_LT(mean[0], 3.0);
+    EXPECT_LT(mean[2], 3.0);
+    EXPECT_GT(mean[1], 20.0);
+}
+
+TEST_F(CameraControllerCaptureTest, PhotographWithoutCameraNeverAnswersAndAStoppedOneFails)
+{
+    CameraController &c = makeController();
+    PhotoResult none;
+    c.capturePhoto(none.completion());
+    drainMainQueue();
+    EXPECT_FALSE(none.arrived());
+
+    c.setupCamera(&view);
+    c.videoCamera()->stopCameraCapture();
+    PhotoResult stopped;
+    c.capturePhoto(stopped.completion());
+    ASSERT_TRUE(waitUntil([&] { return stopped.arrived(); }));
+    EXPECT_FALSE(stopped.jpeg.has_value());
+    EXPECT_TRUE(stopped.error.has_value());
+}
+
+TEST_F(CameraControllerCaptureTest, RecordingCarriesTheRotationOfTheDeviceOrientation)
+{
+    struct Row {
+        int deviceOrientation;
+        const char *what;
+        int clockwiseDegrees;
+    };
+    const std::vector<Row> rows = {
+        {1, "portrait: 0", 0},
+        {2, "upside down: π", 180},
+        {3, "landscape left: −π/2", 270},
+        {4, "landscape right: +π/2", 90},
+    };
+    CameraController &c = ready();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        c.setDeviceOrientation(row.deviceOrientation);
+        const std::string path = record(c, 2);
+        ASSERT_EQ(path, paths::appHome() + "/Documents/Movie.mov");
+        const VideoProbe movie = probeVideo(path);
+        EXPECT_EQ(clockwiseDegrees(movie), row.clockwiseDegrees);
+        EXPECT_EQ(movie.video["codec_name"].toString(), "h264");
+        EXPECT_EQ(movie.audio["codec_name"].toString(), "aac");
+    }
+}
+
+TEST_F(CameraControllerCaptureTest, StoppingShowsTheFirstFrameAfterResumingCapture)
+{
+    CameraController &c = ready();
+    c.toggleMovieRecording({}, {});
+    show(marked({48, 64}));
+    ImageView first, second;
+    bool paused = true;
+    std::string path;
+    c.toggleMovieRecording({&first, &second}, [&](const std::string &moviePath) {
+        paused = c.videoCamera()->isPaused();
+        path = moviePath;
+    });
+    EXPECT_EQ(path, c.moviePath());
+    EXPECT_FALSE(paused) << "the completion comes after capture resumed";
+    ASSERT_FALSE(first.image().isNull());
+    EXPECT_EQ(first.image().size(), cv::Size(48, 64)) << "the render view's size in pixels";
+    EXPECT_EQ(second.image().size(), cv::Size(48, 64));
+    EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view})
+        << "the writer is no longer a target";
+}
+
+TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
+{
+    CameraController &c = ready();
+    const std::string first = record(c, 3);
+    const fs::path keep = fs::path(home.scratch()) / "first.mov";
+    fs::create_hard_link(first, keep); // the first movie lives on under another name
+    c.toggleMovieRecording({}, {});
+    EXPECT_TRUE(fs::exists(first));
+    EXPECT_FALSE(fs::equivalent(first, keep)) << "the second start deleted the first file";
+    show(marked({48, 64}));
+    std::string second;
+    c.toggleMovieRecording({}, [&](const std::string &path) { second = path; });
+    EXPECT_EQ(second, first);
+}
+
+TEST_F(CameraControllerCaptureTest, OldMovieThatCannotBeDeletedMeansNoRecording)
+{
+    CameraController &c = ready();
+    const fs::path moviePath = fs::path(paths::appHome()) / "Documents" / "Movie.mov";
+    fs::create_directories(moviePath / "inside"); // a folder with content cannot be removed
+    LogCapture log;
+    bool completed = false;
+    c.toggleMovieRecording({}, [&](const std::string &) { completed = true; });
+    EXPECT_FALSE(c.isRecording());
+    EXPECT_EQ(c.movieWriter(), nullptr);
+    EXPECT_FALSE(completed);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("cannot delete old movie"), std::string::npos) << log.lines()[0];
+    EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view});
+
+    fs::remove_all(moviePath);
+    c.toggleMovieRecording({}, {});
+    EXPECT_TRUE(c.isRecording()) << "the next press records";
+}
+
+TEST_F(CameraControllerCaptureTest, RecordingDurationText)
+{
+    struct Row {
+        double seconds;
+        const char *text;
+    };
+    for (const Row &row : {Row{0.0, "00:00:00"}, Row{59.99, "00:00:59"}, Row{61.0, "00:01:01"},
+                           Row{3725.0, "01:02:05"}, Row{3600.0 * 100 + 1, "100:00:01"}})
+        EXPECT_EQ(CameraController::durationText(row.seconds), row.text) << row.seconds;
+
+    CameraController &c = ready();
+    EXPECT_EQ(c.recordingDuration(), "") << "before the first recording";
+    record(c, 1);
+    EXPECT_EQ(c.recordingDuration(), "00:00:00") << "kept after the recording";
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core/mat.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "filters/render_view.h"
+#include "nightcam/camera_controller.h"
+#include "support/fake_camera_source.h"
+#include "support/fake_capture_device.h"
+#include "support/temp_home.h"
+
+// A CameraController on a fake camera whose frames the test pushes and whose device controls it
+// reads back, in a fresh home, with its own render view.
+class NightcamFixture : public ::testing::Test {
+protected:
+    // Makes the controller (not yet set up). `ledRoot` is where the torch is looked for.
+    CameraController &makeController(FakeCaptureDevice::Settings settings = {},
+                                     int interfaceIdiom = 0, std::string ledRoot = "/nonexistent")
+    {
+        CameraController::Platform platform;
+        platform.makeCameraSource = [this] {
+            auto fake = std::make_unique<FakeCameraSource>();
+            source = fake.get();
+            return fake;
+        };
+        platform.makeCaptureDevice = [this, settings, ledRoot](CameraSource &) {
+            auto fake = std::make_unique<FakeCaptureDevice>(settings, ledRoot);
+            device = fake.get();
+            return fake;
+        };
+        platform.ledClassRoot = ledRoot;
+        platform.interfaceIdiom = interfaceIdiom;
+        controller = std::make_unique<CameraController>(std::move(platform));
+        return *controller;
+    }
+
+    // Hands `bgra` to the camera and waits until the chain has taken it.
+    void show(const cv::Mat &bgra)
+    {
+        source->push(bgra);
+        ASSERT_TRUE(source->waitIdle());
+    }
+
+    // A B, G, R, A picture of `size`: dark blue with a red block over the top-left quarter.
+    static cv::Mat marked(cv::Size size)
+    {
+        cv::Mat picture(size, CV_8UC4, cv::Scalar(90, 30, 20, 255));
+        picture(cv::Rect(0, 0, size.width / 2, size.height / 2))
+            .setTo(cv::Scalar(30, 40, 200, 255));
+        return picture;
+    }
+
+    TempHome home;
+    RenderView view;
+    FakeCameraSource *source = nullptr;  // owned by the controller's still camera
+    FakeCaptureDevice *device = nullptr; // likewise
+    std::unique_ptr<CameraController> controller;
+};
