@@ -1,24 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <opencv2/videoio.hpp>
-
 #include <filesystem>
 
 #include "engine_fixture.h"
 #include "support/event_loop.h"
+#include "support/video_probe.h"
 
 namespace {
-
-// Every frame of a video file, as B, G, R.
-std::vector<cv::Mat> readFrames(const std::string &path)
-{
-    std::vector<cv::Mat> frames;
-    cv::VideoCapture capture(path, cv::CAP_FFMPEG);
-    cv::Mat frame;
-    while (capture.read(frame))
-        frames.push_back(frame.clone());
-    return frames;
-}
 
 double meanLevel(const cv::Mat &frame)
 {
@@ -51,7 +39,7 @@ TEST_F(ExposureVideoTest, RecordingOpensWithTheSceneThenBlackThenBuildsUp)
     const std::string path = waitForVideo();
     EXPECT_FALSE(engine->isSaving());
     EXPECT_EQ(path, engine->fileName());
-    const std::vector<cv::Mat> frames = readFrames(path);
+    const std::vector<cv::Mat> frames = readVideoFrames(path);
     ASSERT_EQ(frames.size(), 7u) << "the scene, black, then five accumulated frames";
     EXPECT_EQ(frames[0].size(), cv::Size(64, 48));
     EXPECT_NEAR(meanLevel(frames[0]), 200, 4);
@@ -83,7 +71,7 @@ TEST_F(ExposureVideoTest, LandscapeRecordingsAreTurnedUpright)
         for (int i = 0; i < 4; ++i)
             step(frame);
         engine->stopVideoCapturing();
-        const std::vector<cv::Mat> frames = readFrames(waitForVideo());
+        const std::vector<cv::Mat> frames = readVideoFrames(waitForVideo());
         ASSERT_FALSE(frames.empty()) << c.why;
         EXPECT_EQ(frames.back().size(), cv::Size(48, 64)) << c.why;
         EXPECT_GT(frames.back().at<cv::Vec3b>(c.bright)[0], 200) << c.why;
@@ -150,7 +138,7 @@ TEST_F(ExposureVideoTest, RestartingARecordingStartsANewFile)
     engine->stopVideoCapturing();
     EXPECT_EQ(waitForVideo(), *engine->fileName());
     EXPECT_EQ(delegate.videos.size(), 1u) << "the replaced file is never delivered";
-    EXPECT_TRUE(waitUntil([&] { return !readFrames(first).empty(); }))
+    EXPECT_TRUE(waitUntil([&] { return !readVideoFrames(first).empty(); }))
         << "the replaced file is still completed";
 }
 
@@ -194,6 +182,6 @@ TEST_F(ExposureVideoTest, CameraFramesReachTheFileThroughTheDeliveryThread)
         camera->push(solid(32, 32, 100, 100, 100));
     ASSERT_TRUE(camera->waitIdle());
     engine->stopVideoCapturing();
-    EXPECT_EQ(readFrames(waitForVideo()).size(), 11u) << "batch input loses no frame";
+    EXPECT_EQ(readVideoFrames(waitForVideo()).size(), 11u) << "batch input loses no frame";
     engine->stop();
 }
