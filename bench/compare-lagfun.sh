@@ -58,6 +58,10 @@ fi
 lagfun_rate=$(rate "$seconds")
 echo "ffmpeg lagfun:         $seconds s  $lagfun_rate frames/s"
 
+# Decoding alone bounds both: neither can run faster than the H.264 decoder.
+time_run ffmpeg -v error -nostdin -i "$clip" -f null -
+echo "ffmpeg decode only:    $seconds s  $(rate "$seconds") frames/s"
+
 photo=$(mktemp --suffix=.png)
 time_run "$cli" longexp --input "$clip" -o "$photo"
 rm -f "$photo"
