@@ -1,0 +1,72 @@
+#include "filters/crop_filter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/core.hpp>
+
+namespace {
+
+const cv::Rect2d kWhole(0.0, 0.0, 1.0, 1.0);
+
+// Pixel edge of fraction `f` of `size` pixels, inside the picture.
+int edge(double f, int size)
+{
+    return int(std::lround(std::clamp(f, 0.0, 1.0) * size));
+}
+
+} // namespace
+
+CropFilter::CropFilter() : region_(kWhole)
+{
+}
+
+void CropFilter::setCropRegion(const cv::Rect2d &region)
+{
+    if (!std::isfinite(region.x) || !std::isfinite(region.y) || !std::isfinite(region.width) ||
+        !std::isfinite(region.height))
+        return;
+    const cv::Rect2d inside = region & kWhole;
+    if (inside.width <= 0.0 || inside.height <= 0.0)
+        return;
+    region_.set(inside);
+}
+
+cv::Rect CropFilter::pixelRegion(const cv::Rect2d &region, cv::Size size)
+{
+    int x0 = std::min(edge(region.x, size.width), size.width - 1);
+    int y0 = std::min(edge(region.y, size.height), size.height - 1);
+    int x1 = std::max(edge(region.x + region.width, size.width), x0 + 1);
+    int y1 = std::max(edge(region.y + region.height, size.height), y0 + 1);
+    return cv::Rect(cv::Point(x0, y0), cv::Point(x1, y1));
+}
+
+bool CropFilter::isNeutral() const
+{
+    return region_.get() == kWhole;
+}
+
+// Runs on the processing thread.
+bool CropFilter::isFrozenNeutral() const
+{
+    return region_.frozen() == kWhole;
+}
+
+// Runs on the processing thread.
+cv::Size CropFilter::outputSize(cv::Size inputSize) const
+{
+    return pixelRegion(region_.frozen(), inputSize).size();
+}
+
+// Runs on the processing thread.
+cv::Rect CropFilter::inputRegion(const cv::Rect &outputRegion, cv::Size inputSize) const
+{
+    return outputRegion + pixelRegion(region_.frozen(), inputSize).tl();
+}
+
+// Runs on the processing thread.
+void CropFilter::processRegion(const cv::Mat &src, const cv::Rect &srcRegion, cv::Size inputSize,
+                               const cv::Rect &outputRegion, cv::Mat &dst)
+{
+    src(inputRegion(outputRegion, inputSize) - srcRegion.tl()).copyTo(dst);
+}
