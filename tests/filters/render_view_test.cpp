@@ -1,0 +1,95 @@
+#include <thread>
+
+#include <QVideoSink>
+
+#include <gtest/gtest.h>
+
+#include "filter_test_support.h"
+#include "filters/render_view.h"
+#include "support/event_loop.h"
+
+namespace {
+
+cv::Mat fromVideoFrame(QVideoFrame frame) {
+    if (!frame.map(QVideoFrame::ReadOnly))
+        return {};
+    cv::Mat copy = cv::Mat(frame.height(), frame.width(), CV_8UC4, frame.bits(0),
+                           std::size_t(frame.bytesPerLine(0)))
+                       .clone();
+    frame.unmap();
+    return copy;
+}
+
+} // namespace
+
+// Pictures arrive on the camera's thread while the main thread runs no event loop: the view
+// takes them without waiting, and keeps the last one.
+TEST(RenderView, TakesPicturesWithoutARunningEventLoop) {
+    RenderView view;
+    QVideoSink sink;
+    view.setVideoSink(&sink);
+    std::vector<cv::Mat> pictures;
+    for (int i = 0; i < 12; ++i)
+        pictures.push_back(noisePicture({48, 32}, 100 + i));
+    std::thread camera([&] {
+        for (const cv::Mat &picture : pictures)
+            view.newFrame(picture, 0.0);
+    });
+    camera.join();
+    EXPECT_EQ(view.framesReceived(), 12);
+    EXPECT_EQ(largestDifference(view.lastFrame(), pictures.back()), 0);
+
+    // Once the main thread runs, the sink gets the newest picture (the others were replaced).
+    ASSERT_TRUE(waitUntil([&] { return sink.videoFrame().isValid(); }));
+    const QVideoFrame shown = sink.videoFrame();
+    EXPECT_EQ(shown.pixelFormat(), QVideoFrameFormat::Format_BGRA8888);
+    EXPECT_EQ(largestDifference(fromVideoFrame(shown), pictures.back()), 0);
+}
+
+// Frames are reused: pictures flowing for a while, with the sink taking each, keep the frames
+// the sink holds intact and always show the right picture.
+TEST(RenderView, ShownFramesStayIntactWhileOthersAreReused) {
+    RenderView view;
+    QVideoSink sink;
+    view.setVideoSink(&sink);
+    std::vector<QVideoFrame> held;
+    QObject::connect(&sink, &QVideoSink::videoFrameChanged,
+                     [&](const QVideoFrame &f) { held.push_back(f); });
+    for (int i = 0; i < 20; ++i) {
+        const cv::Mat picture = noisePicture({24, 16}, i);
+        view.newFrame(picture, i);
+        drainMainQueue();
+        ASSERT_FALSE(held.empty());
+        EXPECT_EQ(largestDifference(fromVideoFrame(held.back()), picture), 0) << i;
+        if (held.size() >= 2) { // the one before is still whole too
+            EXPECT_EQ(largestDifference(fromVideoFrame(held[held.size() - 2]),
+                                        noisePicture({24, 16}, i - 1)),
+                      0)
+                << i;
+        }
+    }
+}
+
+// A cropped picture (a view with a row stride larger than its width) shows as it is.
+TEST(RenderView, ShowsViewsOfLargerPictures) {
+    RenderView view;
+    const cv::Mat picture = noisePicture({50, 40}, 3);
+    view.newFrame(picture(cv::Rect(5, 7, 21, 13)), 0.0);
+    EXPECT_EQ(largestDifference(view.lastFrame(), picture(cv::Rect(5, 7, 21, 13))), 0);
+}
+
+TEST(RenderView, RecordsFillModeAndSize) {
+    RenderView view;
+    int fillChanged = 0, sizeChanged = 0;
+    QObject::connect(&view, &RenderView::fillModeChanged, [&] { ++fillChanged; });
+    QObject::connect(&view, &RenderView::sizeInPixelsChanged, [&] { ++sizeChanged; });
+    view.setFillMode(RenderView::PreserveAspectRatio);
+    view.setFillMode(RenderView::PreserveAspectRatio);
+    view.setSizeInPixels({720, 1280});
+    EXPECT_EQ(view.fillMode(), RenderView::PreserveAspectRatio);
+    EXPECT_EQ(int(view.fillMode()), 1);
+    EXPECT_EQ(view.sizeInPixels(), QSize(720, 1280));
+    EXPECT_EQ(fillChanged, 1);
+    EXPECT_EQ(sizeChanged, 1);
+    EXPECT_TRUE(view.lastFrame().empty());
+}
