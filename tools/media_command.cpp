@@ -38,18 +38,21 @@ const char *const kUsage =
     "            answer comes from NOCTERRA_PHOTO_ACCESS=granted|denied\n"
     "  --yes     confirms the removal of library copies (asked on a terminal otherwise)\n";
 
-std::string lower(std::string text) {
+std::string lower(std::string text)
+{
     for (char &c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
-const char *typeName(GalleryItemType type) {
+const char *typeName(GalleryItemType type)
+{
     return type == GalleryItemType::image ? "image" : "video";
 }
 
 // The library copy of a kept item, when it has one.
-std::optional<std::string> libraryCopyOf(const std::string &item) {
+std::optional<std::string> libraryCopyOf(const std::string &item)
+{
     const std::optional<std::string> identifier =
         UserDefaults::standard().stringForKey(fs::path(item).filename().string());
     if (!identifier)
@@ -61,7 +64,8 @@ std::optional<std::string> libraryCopyOf(const std::string &item) {
 
 // One line per item, newest first: type, path and, when there is one, the library copy, tab
 // separated.
-int list() {
+int list()
+{
     for (const GalleryItem &item : makeGalleryItems(FileController::shared().allMediaFiles())) {
         const std::optional<std::string> copy = libraryCopyOf(item.urlString);
         std::printf("%s\t%s%s%s\n", typeName(item.type), item.urlString.c_str(), copy ? "\t" : "",
@@ -70,7 +74,8 @@ int list() {
     return cli::kOk;
 }
 
-int save(const std::string &input) {
+int save(const std::string &input)
+{
     const std::string extension = lower(fs::path(input).extension().string());
     const bool photo = extension == ".jpeg" || extension == ".jpg" || extension == ".png";
     const bool video = extension == ".m4v" || extension == ".mov" || extension == ".mp4";
@@ -126,7 +131,8 @@ int save(const std::string &input) {
 }
 
 // Asks on the terminal whether the library copies may go; no terminal means no.
-bool confirmOnTerminal(std::size_t count) {
+bool confirmOnTerminal(std::size_t count)
+{
     if (!::isatty(STDIN_FILENO))
         return false;
     std::fprintf(stderr, "remove %zu cop%s from the photo library? [y/N] ", count,
@@ -136,7 +142,8 @@ bool confirmOnTerminal(std::size_t count) {
     return lower(answer) == "y" || lower(answer) == "yes";
 }
 
-int removeItems(const std::vector<std::string> &items, bool confirmed) {
+int removeItems(const std::vector<std::string> &items, bool confirmed)
+{
     const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
     if (!folder)
         return cli::fail(cli::kFailed, "media delete: the media folder cannot be found");
@@ -182,7 +189,8 @@ int removeItems(const std::vector<std::string> &items, bool confirmed) {
 
 } // namespace
 
-int runMedia(const std::vector<std::string> &args) {
+int runMedia(const std::vector<std::string> &args)
+{
     std::string error;
     const std::optional<cli::Arguments> parsed =
         cli::Arguments::parse(args, {}, {"--grant", "--yes", "--help", "-h"}, error);

@@ -22,17 +22,20 @@ namespace {
 // A temporary home for the whole run: the app's folders and the user's folders point into it.
 class BenchHome {
 public:
-    static BenchHome &get() {
+    static BenchHome &get()
+    {
         static BenchHome home;
         return home;
     }
     std::string path(const std::string &name) const { return root_ + "/" + name; }
-    std::string mediaFolder() const {
+    std::string mediaFolder() const
+    {
         return root_ + "/nocterra/Library/Application Support/popop";
     }
 
 private:
-    BenchHome() : root_(dir_.path().toStdString()) {
+    BenchHome() : root_(dir_.path().toStdString())
+    {
         for (const char *name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             qputenv(name, dir_.path().toLocal8Bit());
         qputenv("NOCTERRA_HOME", (dir_.path() + "/nocterra").toLocal8Bit());
@@ -44,7 +47,8 @@ private:
 
 // A photograph-like 8-bit picture: smooth shapes with fine noise, which JPEG cannot squeeze
 // away as it would a flat picture.
-cv::Mat photographLike(cv::Size size) {
+cv::Mat photographLike(cv::Size size)
+{
     cv::Mat picture(size, CV_8UC3);
     cv::randu(picture, 0, 255);
     cv::GaussianBlur(picture, picture, cv::Size(0, 0), 6);
@@ -54,7 +58,8 @@ cv::Mat photographLike(cv::Size size) {
     return picture;
 }
 
-void listTenThousandItems(benchmark::State &state) {
+void listTenThousandItems(benchmark::State &state)
+{
     const BenchHome &home = BenchHome::get();
     const std::string folder = home.mediaFolder();
     if (!fs::exists(folder + "/1702650000.0.jpeg")) {
@@ -75,7 +80,8 @@ void listTenThousandItems(benchmark::State &state) {
 }
 BENCHMARK(listTenThousandItems)->Unit(benchmark::kMillisecond);
 
-void videoThumbnail1080p(benchmark::State &state) {
+void videoThumbnail1080p(benchmark::State &state)
+{
     const std::string clip = BenchHome::get().path("clip1080.mp4");
     if (!fs::exists(clip)) {
         const int status = QProcess::execute(
@@ -100,7 +106,8 @@ void videoThumbnail1080p(benchmark::State &state) {
 BENCHMARK(videoThumbnail1080p)->Unit(benchmark::kMillisecond);
 
 // A 12-megapixel JPEG (4000 × 3000) decoded whole for a page, and at reduced size for a tile.
-const std::string &twelveMegapixelJpeg() {
+const std::string &twelveMegapixelJpeg()
+{
     static const std::string path = [] {
         const std::string file = BenchHome::get().path("12mp.jpeg");
         cv::imwrite(file, photographLike({4000, 3000}), {cv::IMWRITE_JPEG_QUALITY, 95});
@@ -109,7 +116,8 @@ const std::string &twelveMegapixelJpeg() {
     return path;
 }
 
-void decodeForPage(benchmark::State &state) {
+void decodeForPage(benchmark::State &state)
+{
     const std::string &file = twelveMegapixelJpeg();
     for (auto _ : state) {
         std::optional<Image> image = FileController::loadStillImage(file);
@@ -119,7 +127,8 @@ void decodeForPage(benchmark::State &state) {
 }
 BENCHMARK(decodeForPage)->Unit(benchmark::kMillisecond);
 
-void decodeForTile(benchmark::State &state) {
+void decodeForTile(benchmark::State &state)
+{
     const std::string &file = twelveMegapixelJpeg();
     const int side = int(state.range(0));
     cv::Size decoded;

@@ -23,19 +23,25 @@ namespace {
 // How many later times are tried when the time of a new item is taken.
 constexpr int kNameAttempts = 1000;
 
-double secondsSince1970() {
+double secondsSince1970()
+{
     using namespace std::chrono;
     return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
-void logFailure(const std::string &what, const std::string &reason) {
+void logFailure(const std::string &what, const std::string &reason)
+{
     qWarning().noquote() << QString::fromStdString("cannot " + what + ": " + reason);
 }
 
-std::string lastComponent(const std::string &path) { return fs::path(path).filename().string(); }
+std::string lastComponent(const std::string &path)
+{
+    return fs::path(path).filename().string();
+}
 
 // Removes the files in order, logging each failure; true when every one went.
-bool removeFiles(const std::vector<std::string> &paths) {
+bool removeFiles(const std::vector<std::string> &paths)
+{
     std::size_t removed = 0;
     for (const std::string &path : paths) {
         std::error_code ec;
@@ -56,7 +62,8 @@ bool removeFiles(const std::vector<std::string> &paths) {
 // nothing happens.
 void exportItem(const std::string &name,
                 std::function<std::optional<std::string>(PhotoLibrary::Changes &)> create,
-                std::function<void()> finished) {
+                std::function<void()> finished)
+{
     // Runs on the photo library's service thread.
     PhotoLibrary::shared().requestAuthorization([=](PhotoLibrary::AuthorizationStatus status) {
         if (status != PhotoLibrary::AuthorizationStatus::authorized)
@@ -77,14 +84,18 @@ void exportItem(const std::string &name,
 
 } // namespace
 
-FileController &FileController::shared() {
+FileController &FileController::shared()
+{
     static FileController controller;
     return controller;
 }
 
-FileController::FileController(Clock now) : now_(now ? std::move(now) : Clock(secondsSince1970)) {}
+FileController::FileController(Clock now) : now_(now ? std::move(now) : Clock(secondsSince1970))
+{
+}
 
-std::string FileController::fileName(double seconds, const std::string &extension) {
+std::string FileController::fileName(double seconds, const std::string &extension)
+{
     char text[64];
     const auto [end, ec] =
         std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed);
@@ -94,7 +105,8 @@ std::string FileController::fileName(double seconds, const std::string &extensio
     return name + "." + extension;
 }
 
-std::vector<std::string> FileController::allMediaFiles() const {
+std::vector<std::string> FileController::allMediaFiles() const
+{
     std::vector<std::string> files;
     const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
     if (!folder) {
@@ -114,7 +126,8 @@ std::vector<std::string> FileController::allMediaFiles() const {
 
 std::optional<std::string> FileController::keepNewItem(
     const std::string &what, const std::string &extension,
-    const std::function<bool(const std::string &, const std::string &, std::error_code &)> &write) {
+    const std::function<bool(const std::string &, const std::string &, std::error_code &)> &write)
+{
     const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
     if (!folder) {
         logFailure("save " + what, "the application support folder cannot be found");
@@ -152,7 +165,8 @@ std::optional<std::string> FileController::keepNewItem(
     return std::nullopt;
 }
 
-std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data) {
+std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data)
+{
     const Image image = Image::fromData(data);
     if (image.isNull())
         return std::nullopt;
@@ -172,7 +186,8 @@ std::optional<std::string> FileController::savePhoto(const std::vector<std::uint
     return path;
 }
 
-std::optional<std::string> FileController::saveVideo(const std::string &source) {
+std::optional<std::string> FileController::saveVideo(const std::string &source)
+{
     const std::optional<std::string> path = keepNewItem(
         "video " + source, "m4v",
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
@@ -192,12 +207,14 @@ std::optional<std::string> FileController::saveVideo(const std::string &source) 
     return path;
 }
 
-bool FileController::deleteFiles(const std::vector<std::string> &paths) const {
+bool FileController::deleteFiles(const std::vector<std::string> &paths) const
+{
     return removeFiles(paths);
 }
 
 void FileController::deleteItems(const std::vector<std::string> &paths,
-                                 std::function<void(bool removed)> completion) const {
+                                 std::function<void(bool removed)> completion) const
+{
     std::vector<std::string> identifiers;
     for (const std::string &path : paths) {
         const std::string name = lastComponent(path);
@@ -225,7 +242,8 @@ void FileController::deleteItems(const std::vector<std::string> &paths,
         });
 }
 
-std::optional<Image> FileController::videoThumbnail(const std::string &path) const {
+std::optional<Image> FileController::videoThumbnail(const std::string &path) const
+{
     std::string error;
     std::optional<Image> frame = videoFirstFrame(path, error);
     if (!frame)
@@ -233,7 +251,8 @@ std::optional<Image> FileController::videoThumbnail(const std::string &path) con
     return frame;
 }
 
-std::optional<Image> FileController::latestItemImage() const {
+std::optional<Image> FileController::latestItemImage() const
+{
     const std::vector<std::string> files = allMediaFiles();
     if (files.empty())
         return std::nullopt;
@@ -242,7 +261,8 @@ std::optional<Image> FileController::latestItemImage() const {
     return videoThumbnail(files.front());
 }
 
-std::optional<Image> FileController::loadStillImage(const std::string &path) {
+std::optional<Image> FileController::loadStillImage(const std::string &path)
+{
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
     if (!files::readAll(path, bytes, ec))
@@ -253,7 +273,8 @@ std::optional<Image> FileController::loadStillImage(const std::string &path) {
     return image;
 }
 
-std::optional<Image> FileController::loadTileImage(const std::string &path, cv::Size atLeast) {
+std::optional<Image> FileController::loadTileImage(const std::string &path, cv::Size atLeast)
+{
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
     if (!files::readAll(path, bytes, ec))

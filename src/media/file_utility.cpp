@@ -9,12 +9,14 @@
 
 namespace fs = std::filesystem;
 
-FileUtility &FileUtility::shared() {
+FileUtility &FileUtility::shared()
+{
     static FileUtility utility;
     return utility;
 }
 
-std::optional<std::string> FileUtility::mediaFolderURL() const {
+std::optional<std::string> FileUtility::mediaFolderURL() const
+{
     const std::string support = paths::applicationSupportDir();
     if (support.empty())
         return std::nullopt;

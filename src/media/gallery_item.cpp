@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-std::vector<GalleryItem> makeGalleryItems(const std::vector<std::string> &files) {
+std::vector<GalleryItem> makeGalleryItems(const std::vector<std::string> &files)
+{
     std::vector<GalleryItem> items;
     items.reserve(files.size());
     for (const std::string &file : files) {

@@ -9,7 +9,8 @@ namespace {
 
 // Whole seconds of `seconds`, truncated; 0 for negative or non-finite input, the largest
 // 64-bit count beyond that range.
-std::int64_t wholeSeconds(double seconds) {
+std::int64_t wholeSeconds(double seconds)
+{
     if (!std::isfinite(seconds) || seconds <= 0.0)
         return 0;
     if (seconds >= 9.2e18)
@@ -19,7 +20,8 @@ std::int64_t wholeSeconds(double seconds) {
 
 } // namespace
 
-std::string Utiles::formatShortDuration(double seconds) {
+std::string Utiles::formatShortDuration(double seconds)
+{
     const std::int64_t t = wholeSeconds(seconds);
     const std::int64_t minutes = t / 60;
     char text[48];
@@ -28,7 +30,8 @@ std::string Utiles::formatShortDuration(double seconds) {
     return text;
 }
 
-std::string Utiles::formatLongDuration(double seconds) {
+std::string Utiles::formatLongDuration(double seconds)
+{
     const std::int64_t t = wholeSeconds(seconds);
     const std::int64_t minutes = t / 60;
     char text[64];

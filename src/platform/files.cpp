@@ -16,7 +16,10 @@ namespace files {
 
 namespace {
 
-std::error_code lastError() { return {errno, std::generic_category()}; }
+std::error_code lastError()
+{
+    return {errno, std::generic_category()};
+}
 
 // Closes a descriptor on every way out.
 class Descriptor {
@@ -26,7 +29,8 @@ public:
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
     int get() const { return fd_; }
-    bool close() {
+    bool close()
+    {
         if (fd_ < 0)
             return true;
         const bool ok = ::close(fd_) == 0;
@@ -39,7 +43,8 @@ private:
 };
 
 // Opens a regular file for reading; -1 with `error` set otherwise.
-int openRegularFile(const std::string &path, std::error_code &error) {
+int openRegularFile(const std::string &path, std::error_code &error)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
@@ -58,7 +63,8 @@ int openRegularFile(const std::string &path, std::error_code &error) {
 // Creates the hidden staging file for `finalPath`; returns its descriptor (or -1) and its path.
 // Created with mode 0666 so that the process's umask gives it the usual permissions.
 int createStaging(const std::string &finalPath, const std::string &stagingFolder,
-                  std::string &stagingPath) {
+                  std::string &stagingPath)
+{
     static std::atomic<std::uint64_t> counter{0};
     thread_local std::mt19937_64 random{std::random_device{}()};
     const fs::path target(finalPath);
@@ -76,7 +82,8 @@ int createStaging(const std::string &finalPath, const std::string &stagingFolder
     return -1;
 }
 
-bool writeAllTo(int fd, const std::uint8_t *data, std::size_t size) {
+bool writeAllTo(int fd, const std::uint8_t *data, std::size_t size)
+{
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written < 0) {
@@ -93,7 +100,8 @@ bool writeAllTo(int fd, const std::uint8_t *data, std::size_t size) {
 // Moves the staging file to its final name unless that name exists. Filesystems without
 // RENAME_NOREPLACE get a hard link, which fails on an existing name just the same.
 bool moveIntoPlace(const std::string &stagingPath, const std::string &finalPath,
-                   std::error_code &error) {
+                   std::error_code &error)
+{
     if (::renameat2(AT_FDCWD, stagingPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) ==
         0)
         return true;
@@ -111,7 +119,8 @@ bool moveIntoPlace(const std::string &stagingPath, const std::string &finalPath,
 // Writes what `fill` produces into a staging file and moves it into place.
 template <typename Fill>
 bool createThroughStaging(const std::string &path, const std::string &stagingFolder,
-                          std::error_code &error, Fill fill) {
+                          std::error_code &error, Fill fill)
+{
     std::string stagingPath;
     Descriptor out(createStaging(path, stagingFolder, stagingPath));
     if (out.get() < 0) {
@@ -129,14 +138,16 @@ bool createThroughStaging(const std::string &path, const std::string &stagingFol
 } // namespace
 
 bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
-              std::error_code &error, const std::string &stagingFolder) {
+              std::error_code &error, const std::string &stagingFolder)
+{
     error.clear();
     return createThroughStaging(path, stagingFolder, error,
                                 [&](int fd) { return writeAllTo(fd, bytes.data(), bytes.size()); });
 }
 
 bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
-             const std::string &stagingFolder) {
+             const std::string &stagingFolder)
+{
     error.clear();
     Descriptor in(openRegularFile(from, error));
     if (in.get() < 0)
@@ -155,7 +166,8 @@ bool copyNew(const std::string &from, const std::string &to, std::error_code &er
     });
 }
 
-bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error) {
+bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error)
+{
     error.clear();
     bytes.clear();
     Descriptor in(openRegularFile(path, error));
@@ -185,7 +197,8 @@ bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::err
     return true;
 }
 
-bool isPlainName(const std::string &name) {
+bool isPlainName(const std::string &name)
+{
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
 }

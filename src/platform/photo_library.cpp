@@ -31,7 +31,8 @@ const QString kAssetsGroup = QStringLiteral("assets");
 // Guards the library's file: the index is read and written by one caller at a time.
 std::mutex stateMutex;
 
-QString assetKey(const std::string &identifier) {
+QString assetKey(const std::string &identifier)
+{
     return kAssetsGroup + QLatin1Char('/') + QString::fromStdString(identifier);
 }
 
@@ -41,14 +42,16 @@ struct Entry {
     std::string name;
 };
 
-QString entryText(const Entry &entry) {
+QString entryText(const Entry &entry)
+{
     return QString::fromLatin1(entry.mediaType == PhotoLibrary::MediaType::image ? "image:"
                                                                                  : "video:") +
            QString::fromStdString(entry.name);
 }
 
 // None for a malformed entry, including a name that would lead out of the library's folders.
-std::optional<Entry> parseEntry(const QString &text) {
+std::optional<Entry> parseEntry(const QString &text)
+{
     Entry entry;
     if (text.startsWith(QLatin1String("image:")))
         entry.mediaType = PhotoLibrary::MediaType::image;
@@ -62,17 +65,20 @@ std::optional<Entry> parseEntry(const QString &text) {
     return entry;
 }
 
-std::string folderFor(PhotoLibrary::MediaType type) {
+std::string folderFor(PhotoLibrary::MediaType type)
+{
     return type == PhotoLibrary::MediaType::image ? PhotoLibrary::picturesFolder()
                                                   : PhotoLibrary::videosFolder();
 }
 
-std::string pathOf(const Entry &entry) {
+std::string pathOf(const Entry &entry)
+{
     const std::string folder = folderFor(entry.mediaType);
     return folder.empty() ? std::string() : folder + "/" + entry.name;
 }
 
-std::string libraryFolder(QStandardPaths::StandardLocation location) {
+std::string libraryFolder(QStandardPaths::StandardLocation location)
+{
     const QString base = QStandardPaths::writableLocation(location);
     if (base.isEmpty())
         return {};
@@ -80,7 +86,8 @@ std::string libraryFolder(QStandardPaths::StandardLocation location) {
 }
 
 // The extension of a copied video: the source's, when it is short and plain, else "m4v".
-std::string videoExtension(const std::string &source) {
+std::string videoExtension(const std::string &source)
+{
     std::string extension = fs::path(source).extension().string();
     if (!extension.empty())
         extension.erase(0, 1);
@@ -94,7 +101,8 @@ std::string videoExtension(const std::string &source) {
 
 // Names the index already gives to files of `type`: not handed out again even when the file
 // is gone, so an old identifier never comes to stand for a new file.
-std::set<std::string> indexedNames(QSettings &state, PhotoLibrary::MediaType type) {
+std::set<std::string> indexedNames(QSettings &state, PhotoLibrary::MediaType type)
+{
     std::set<std::string> names;
     state.beginGroup(kAssetsGroup);
     for (const QString &key : state.childKeys()) {
@@ -110,7 +118,8 @@ std::set<std::string> indexedNames(QSettings &state, PhotoLibrary::MediaType typ
 // never replaces a file. Returns the name, or none with `error` set.
 std::optional<std::string> createAssetFile(QSettings &state, PhotoLibrary::MediaType type,
                                            const Image &image, const std::string &source,
-                                           std::string &error) {
+                                           std::string &error)
+{
     const std::string folder = folderFor(type);
     if (folder.empty()) {
         error = "cannot create asset: the user's folder cannot be found";
@@ -157,7 +166,8 @@ std::optional<std::string> createAssetFile(QSettings &state, PhotoLibrary::Media
     return std::nullopt;
 }
 
-const char *statusText(QSettings::Status status) {
+const char *statusText(QSettings::Status status)
+{
     return status == QSettings::AccessError   ? "access denied"
            : status == QSettings::FormatError ? "malformed file"
                                               : "no error";
@@ -165,7 +175,8 @@ const char *statusText(QSettings::Status status) {
 
 } // namespace
 
-std::optional<std::string> PhotoLibrary::Changes::createAssetFromImage(const Image &image) {
+std::optional<std::string> PhotoLibrary::Changes::createAssetFromImage(const Image &image)
+{
     if (image.isNull())
         return std::nullopt;
     Creation creation{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
@@ -176,7 +187,8 @@ std::optional<std::string> PhotoLibrary::Changes::createAssetFromImage(const Ima
     return creation.identifier;
 }
 
-std::optional<std::string> PhotoLibrary::Changes::createAssetFromVideo(const std::string &path) {
+std::optional<std::string> PhotoLibrary::Changes::createAssetFromVideo(const std::string &path)
+{
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return std::nullopt;
@@ -186,37 +198,49 @@ std::optional<std::string> PhotoLibrary::Changes::createAssetFromVideo(const std
     return creation.identifier;
 }
 
-void PhotoLibrary::Changes::deleteAssets(const std::vector<Asset> &assets) {
+void PhotoLibrary::Changes::deleteAssets(const std::vector<Asset> &assets)
+{
     for (const Asset &asset : assets)
         deletions_.push_back(asset.localIdentifier);
 }
 
-PhotoLibrary &PhotoLibrary::shared() {
+PhotoLibrary &PhotoLibrary::shared()
+{
     static PhotoLibrary library;
     return library;
 }
 
-PhotoLibrary::PhotoLibrary() : service_(std::make_unique<QThreadPool>()) {
+PhotoLibrary::PhotoLibrary() : service_(std::make_unique<QThreadPool>())
+{
     // One service thread: requests run one at a time, in order.
     service_->setMaxThreadCount(1);
     service_->setObjectName(QStringLiteral("photo library"));
 }
 
-PhotoLibrary::~PhotoLibrary() { service_->waitForDone(); }
+PhotoLibrary::~PhotoLibrary()
+{
+    service_->waitForDone();
+}
 
-std::string PhotoLibrary::picturesFolder() {
+std::string PhotoLibrary::picturesFolder()
+{
     return libraryFolder(QStandardPaths::PicturesLocation);
 }
 
-std::string PhotoLibrary::videosFolder() { return libraryFolder(QStandardPaths::MoviesLocation); }
+std::string PhotoLibrary::videosFolder()
+{
+    return libraryFolder(QStandardPaths::MoviesLocation);
+}
 
-std::string PhotoLibrary::stateFilePath() {
+std::string PhotoLibrary::stateFilePath()
+{
     return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/nocterra/photo-library.conf"))
         .toStdString();
 }
 
-PhotoLibrary::AuthorizationStatus PhotoLibrary::authorizationStatus() const {
+PhotoLibrary::AuthorizationStatus PhotoLibrary::authorizationStatus() const
+{
     std::lock_guard lock(stateMutex);
     QSettings state(QString::fromStdString(stateFilePath()), QSettings::IniFormat);
     bool ok = false;
@@ -226,7 +250,8 @@ PhotoLibrary::AuthorizationStatus PhotoLibrary::authorizationStatus() const {
     return AuthorizationStatus(value);
 }
 
-void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
+void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status)
+{
     std::lock_guard lock(stateMutex);
     QSettings state(QString::fromStdString(stateFilePath()), QSettings::IniFormat);
     state.setValue(kStatusKey, int(status));
@@ -236,18 +261,21 @@ void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status) {
                                     .arg(state.fileName(), statusText(state.status()));
 }
 
-void PhotoLibrary::setPromptHook(PromptHook hook) {
+void PhotoLibrary::setPromptHook(PromptHook hook)
+{
     std::lock_guard lock(hooksMutex_);
     promptHook_ = std::move(hook);
 }
 
-void PhotoLibrary::setConfirmDeletionHook(ConfirmDeletionHook hook) {
+void PhotoLibrary::setConfirmDeletionHook(ConfirmDeletionHook hook)
+{
     std::lock_guard lock(hooksMutex_);
     confirmDeletionHook_ = std::move(hook);
 }
 
 // Runs on the service thread.
-std::optional<bool> PhotoLibrary::askForAccess() const {
+std::optional<bool> PhotoLibrary::askForAccess() const
+{
     PromptHook hook;
     {
         std::lock_guard lock(hooksMutex_);
@@ -270,7 +298,9 @@ std::optional<bool> PhotoLibrary::askForAccess() const {
     return answer(state.value(kAnswerKey).toString());
 }
 
-void PhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
+void PhotoLibrary::requestAuthorization(AuthorizationHandler handler)
+{
+    // Runs on the service thread.
     service_->start([this, handler = std::move(handler)] {
         Q_ASSERT(!dispatch::isMainThread());
         AuthorizationStatus status = authorizationStatus();
@@ -284,7 +314,9 @@ void PhotoLibrary::requestAuthorization(AuthorizationHandler handler) {
     });
 }
 
-void PhotoLibrary::performChanges(ChangeBlock block, CompletionHandler completion) {
+void PhotoLibrary::performChanges(ChangeBlock block, CompletionHandler completion)
+{
+    // Runs on the service thread.
     service_->start([this, block = std::move(block), completion = std::move(completion)] {
         Q_ASSERT(!dispatch::isMainThread());
         if (authorizationStatus() != AuthorizationStatus::authorized) {
@@ -300,7 +332,8 @@ void PhotoLibrary::performChanges(ChangeBlock block, CompletionHandler completio
 }
 
 std::vector<PhotoLibrary::Asset>
-PhotoLibrary::fetchAssets(const std::vector<std::string> &identifiers) const {
+PhotoLibrary::fetchAssets(const std::vector<std::string> &identifiers) const
+{
     std::vector<Asset> assets;
     std::lock_guard lock(stateMutex);
     QSettings state(QString::fromStdString(stateFilePath()), QSettings::IniFormat);
@@ -321,7 +354,8 @@ PhotoLibrary::fetchAssets(const std::vector<std::string> &identifiers) const {
 }
 
 // Runs on the service thread.
-bool PhotoLibrary::apply(Changes &changes, std::string &error) {
+bool PhotoLibrary::apply(Changes &changes, std::string &error)
+{
     if (!changes.deletions_.empty()) {
         ConfirmDeletionHook confirm;
         {
@@ -380,4 +414,7 @@ bool PhotoLibrary::apply(Changes &changes, std::string &error) {
     return error.empty();
 }
 
-void PhotoLibrary::waitUntilIdle() { service_->waitForDone(); }
+void PhotoLibrary::waitUntilIdle()
+{
+    service_->waitForDone();
+}

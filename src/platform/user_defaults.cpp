@@ -12,7 +12,8 @@ namespace {
 // and reads from the main thread never interleave.
 std::mutex fileMutex;
 
-const char *statusText(QSettings::Status status) {
+const char *statusText(QSettings::Status status)
+{
     switch (status) {
     case QSettings::AccessError:
         return "access denied";
@@ -26,18 +27,21 @@ const char *statusText(QSettings::Status status) {
 
 } // namespace
 
-UserDefaults &UserDefaults::standard() {
+UserDefaults &UserDefaults::standard()
+{
     static UserDefaults defaults;
     return defaults;
 }
 
-std::string UserDefaults::filePath() const {
+std::string UserDefaults::filePath() const
+{
     return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
             QStringLiteral("/nocterra/nocterra.conf"))
         .toStdString();
 }
 
-std::optional<std::string> UserDefaults::stringForKey(const std::string &key) const {
+std::optional<std::string> UserDefaults::stringForKey(const std::string &key) const
+{
     std::lock_guard lock(fileMutex);
     QSettings settings(QString::fromStdString(filePath()), QSettings::IniFormat);
     const QVariant value = settings.value(QString::fromStdString(key));
@@ -46,7 +50,8 @@ std::optional<std::string> UserDefaults::stringForKey(const std::string &key) co
     return value.toString().toStdString();
 }
 
-bool UserDefaults::setString(const std::string &key, const std::string &value) {
+bool UserDefaults::setString(const std::string &key, const std::string &value)
+{
     std::lock_guard lock(fileMutex);
     QSettings settings(QString::fromStdString(filePath()), QSettings::IniFormat);
     settings.setValue(QString::fromStdString(key), QString::fromStdString(value));

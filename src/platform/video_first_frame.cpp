@@ -17,7 +17,8 @@ namespace {
 // How many degrees clockwise the stored frames must be turned to be seen upright: 0, 90, 180
 // or 270, read from the video track's display matrix. OpenCV 4.6 turns such files the wrong way
 // round when asked to, so the file is asked directly.
-bool clockwiseRotation(const std::string &path, int &degrees, std::string &error) {
+bool clockwiseRotation(const std::string &path, int &degrees, std::string &error)
+{
     AVFormatContext *format = nullptr;
     const int opened = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
     if (opened < 0) {
@@ -50,7 +51,8 @@ bool clockwiseRotation(const std::string &path, int &degrees, std::string &error
 
 } // namespace
 
-std::optional<Image> videoFirstFrame(const std::string &path, std::string &error) {
+std::optional<Image> videoFirstFrame(const std::string &path, std::string &error)
+{
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) {

@@ -23,7 +23,8 @@ using Status = PhotoLibrary::AuthorizationStatus;
 namespace {
 
 // The time a name stands for: the digits before ".jpeg" / ".m4v".
-double timeOf(const std::string &path) {
+double timeOf(const std::string &path)
+{
     const std::string name = fs::path(path).stem().string();
     double value = -1;
     std::from_chars(name.data(), name.data() + name.size(), value);
@@ -31,7 +32,8 @@ double timeOf(const std::string &path) {
 }
 
 // Whether every quantisation table of a JPEG holds only ones: the encoder's highest quality.
-bool hasHighestQualityTables(const std::vector<std::uint8_t> &jpeg) {
+bool hasHighestQualityTables(const std::vector<std::uint8_t> &jpeg)
+{
     int tables = 0;
     for (std::size_t at = 2; at + 4 < jpeg.size() && jpeg[at] == 0xFF;) {
         const std::size_t length = (std::size_t(jpeg[at + 2]) << 8) | jpeg[at + 3];
@@ -50,11 +52,13 @@ bool hasHighestQualityTables(const std::vector<std::uint8_t> &jpeg) {
 
 class FileControllerTest : public ::testing::Test {
 protected:
-    FileControllerTest() {
+    FileControllerTest()
+    {
         library().setPromptHook({});
         library().setConfirmDeletionHook({});
     }
-    ~FileControllerTest() override {
+    ~FileControllerTest() override
+    {
         library().waitUntilIdle();
         library().setPromptHook({});
         library().setConfirmDeletionHook({});
@@ -65,17 +69,20 @@ protected:
     void grant() { library().setAuthorizationStatus(Status::authorized); }
 
     // A video file to keep; the bytes need not be a real video for the store.
-    std::string source(const std::string &name, char fill = 'v') {
+    std::string source(const std::string &name, char fill = 'v')
+    {
         const std::string path = home.scratch() + "/" + name;
         sample::writeFile(path, std::vector<std::uint8_t>(1000, std::uint8_t(fill)));
         return path;
     }
 
-    std::vector<std::uint8_t> photoBytes(cv::Size size = {64, 48}) {
+    std::vector<std::uint8_t> photoBytes(cv::Size size = {64, 48})
+    {
         return sample::jpeg(sample::markedPicture(size));
     }
 
-    std::optional<std::string> libraryCopyOf(const std::string &item) {
+    std::optional<std::string> libraryCopyOf(const std::string &item)
+    {
         const std::optional<std::string> identifier =
             UserDefaults::standard().stringForKey(fs::path(item).filename().string());
         if (!identifier)
@@ -91,7 +98,8 @@ protected:
         bool beforeReturn = false;
         bool onMain = false;
     };
-    Deletion deleteAndWait(const std::vector<std::string> &paths) {
+    Deletion deleteAndWait(const std::vector<std::string> &paths)
+    {
         Deletion deletion;
         std::atomic<int> calls{0};
         bool returned = false;
@@ -114,7 +122,8 @@ protected:
     }};
 };
 
-TEST(FileControllerNames, ShortestRoundTripDecimalAlwaysWithAPoint) {
+TEST(FileControllerNames, ShortestRoundTripDecimalAlwaysWithAPoint)
+{
     struct Case {
         double seconds;
         const char *extension;
@@ -131,7 +140,8 @@ TEST(FileControllerNames, ShortestRoundTripDecimalAlwaysWithAPoint) {
         EXPECT_EQ(FileController::fileName(c.seconds, c.extension), c.name);
 }
 
-TEST(FileControllerNames, NextRepresentableTimeReadsBackAndSortsAbove) {
+TEST(FileControllerNames, NextRepresentableTimeReadsBackAndSortsAbove)
+{
     // The mend for a taken name relies on this: T's successor is named by a string that reads
     // back exactly and sorts after T's, for photographs and videos alike.
     for (double t = 1702650000.0; t < 1702650000.0 + 2.0; t += 0.0123457) {
@@ -148,14 +158,16 @@ TEST(FileControllerNames, NextRepresentableTimeReadsBackAndSortsAbove) {
     }
 }
 
-TEST_F(FileControllerTest, EmptyFolderIsCreatedAndListsNothing) {
+TEST_F(FileControllerTest, EmptyFolderIsCreatedAndListsNothing)
+{
     EXPECT_TRUE(store.allMediaFiles().empty());
     EXPECT_TRUE(makeGalleryItems(store.allMediaFiles()).empty());
     EXPECT_TRUE(fs::is_directory(home.mediaFolder()));
     EXPECT_FALSE(store.latestItemImage());
 }
 
-TEST_F(FileControllerTest, ListsEveryFileNewestFirstByPath) {
+TEST_F(FileControllerTest, ListsEveryFileNewestFirstByPath)
+{
     store.allMediaFiles(); // creates the folder
     const std::string folder = home.mediaFolder() + "/";
     for (const char *name :
@@ -171,7 +183,8 @@ TEST_F(FileControllerTest, ListsEveryFileNewestFirstByPath) {
     EXPECT_EQ(makeGalleryItems(store.allMediaFiles()), expected);
 }
 
-TEST_F(FileControllerTest, PhotographIsStoredAsItsOwnJpegNamedByTheTime) {
+TEST_F(FileControllerTest, PhotographIsStoredAsItsOwnJpegNamedByTheTime)
+{
     const cv::Mat picture = sample::markedPicture({64, 48});
     const std::vector<std::uint8_t> input = sample::png(picture);
     const std::optional<std::string> path = store.savePhoto(input);
@@ -188,7 +201,8 @@ TEST_F(FileControllerTest, PhotographIsStoredAsItsOwnJpegNamedByTheTime) {
     EXPECT_TRUE(hasHighestQualityTables(stored));
 }
 
-TEST_F(FileControllerTest, BytesThatAreNotAnImageKeepNothingAndExportNothing) {
+TEST_F(FileControllerTest, BytesThatAreNotAnImageKeepNothingAndExportNothing)
+{
     std::atomic<int> prompts{0};
     library().setPromptHook([&]() -> std::optional<bool> {
         ++prompts;
@@ -203,7 +217,8 @@ TEST_F(FileControllerTest, BytesThatAreNotAnImageKeepNothingAndExportNothing) {
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(FileControllerTest, VideoIsCopiedAsM4vAndTheSourceStaysWithoutLibraryAccess) {
+TEST_F(FileControllerTest, VideoIsCopiedAsM4vAndTheSourceStaysWithoutLibraryAccess)
+{
     const std::string movie = source("Movie.mov");
     const std::optional<std::string> path = store.saveVideo(movie);
     ASSERT_TRUE(path);
@@ -213,7 +228,8 @@ TEST_F(FileControllerTest, VideoIsCopiedAsM4vAndTheSourceStaysWithoutLibraryAcce
     EXPECT_TRUE(fs::exists(movie)); // not authorised: the source stays
 }
 
-TEST_F(FileControllerTest, MissingVideoSourceKeepsNothingAndIsLoggedOnce) {
+TEST_F(FileControllerTest, MissingVideoSourceKeepsNothingAndIsLoggedOnce)
+{
     LogCapture log;
     EXPECT_FALSE(store.saveVideo(home.scratch() + "/gone.m4v"));
     EXPECT_EQ(log.lines().size(), 1u);
@@ -222,7 +238,8 @@ TEST_F(FileControllerTest, MissingVideoSourceKeepsNothingAndIsLoggedOnce) {
 
 // Regression: a second item kept at the same time replaced (photographs) or lost (videos) the
 // first. Both must stay, named by the rule, the later one listed first.
-TEST_F(FileControllerTest, ItemsKeptAtTheSameTimeAreAllKeptNewestFirst) {
+TEST_F(FileControllerTest, ItemsKeptAtTheSameTimeAreAllKeptNewestFirst)
+{
     struct Case {
         const char *why;
         bool firstIsPhoto;
@@ -255,7 +272,8 @@ TEST_F(FileControllerTest, ItemsKeptAtTheSameTimeAreAllKeptNewestFirst) {
     }
 }
 
-TEST_F(FileControllerTest, FirstSaveAsksForAccessAndExportsWhenGranted) {
+TEST_F(FileControllerTest, FirstSaveAsksForAccessAndExportsWhenGranted)
+{
     std::atomic<int> prompts{0};
     library().setPromptHook([&]() -> std::optional<bool> {
         ++prompts;
@@ -278,7 +296,8 @@ TEST_F(FileControllerTest, FirstSaveAsksForAccessAndExportsWhenGranted) {
     EXPECT_TRUE(fs::exists(*video)); // the kept copy stays
 }
 
-TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly) {
+TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly)
+{
     library().setPromptHook([] { return std::optional<bool>(false); });
     const std::string movie = source("Movie.mov");
     const std::optional<std::string> photo = store.savePhoto(photoBytes());
@@ -294,7 +313,8 @@ TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly) {
     EXPECT_TRUE(fs::exists(movie));
 }
 
-TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent) {
+TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent)
+{
     store.allMediaFiles();
     const std::string a = home.mediaFolder() + "/1.0.jpeg";
     const std::string b = home.mediaFolder() + "/2.0.m4v";
@@ -307,7 +327,8 @@ TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent) {
     EXPECT_TRUE(store.allMediaFiles().empty()); // the others went all the same
 }
 
-TEST_F(FileControllerTest, WithoutAccessDeletionIsSynchronousAndLeavesLibraryCopies) {
+TEST_F(FileControllerTest, WithoutAccessDeletionIsSynchronousAndLeavesLibraryCopies)
+{
     grant();
     const std::optional<std::string> photo = store.savePhoto(photoBytes());
     settle();
@@ -324,7 +345,8 @@ TEST_F(FileControllerTest, WithoutAccessDeletionIsSynchronousAndLeavesLibraryCop
     EXPECT_FALSE(deleteAndWait({*photo}).result); // already gone
 }
 
-TEST_F(FileControllerTest, WithAccessDeletionRemovesFilesWhateverTheUserSaysOfTheCopies) {
+TEST_F(FileControllerTest, WithAccessDeletionRemovesFilesWhateverTheUserSaysOfTheCopies)
+{
     grant();
     for (const bool confirm : {true, false}) {
         SCOPED_TRACE(confirm ? "confirmed" : "refused");
@@ -353,7 +375,8 @@ TEST_F(FileControllerTest, WithAccessDeletionRemovesFilesWhateverTheUserSaysOfTh
     }
 }
 
-TEST_F(FileControllerTest, WithAccessItemsWithoutLibraryCopiesAreDeletedWithoutAsking) {
+TEST_F(FileControllerTest, WithAccessItemsWithoutLibraryCopiesAreDeletedWithoutAsking)
+{
     // One kept while access was denied (no map entry), one whose copy the user already removed.
     library().setAuthorizationStatus(Status::denied);
     const std::optional<std::string> unexported = store.savePhoto(photoBytes());
@@ -375,7 +398,8 @@ TEST_F(FileControllerTest, WithAccessItemsWithoutLibraryCopiesAreDeletedWithoutA
 
 // Regression: the completion reported "files removed OR library change succeeded", so a
 // deletion whose file stayed was reported as done when the library change went through.
-TEST_F(FileControllerTest, DeletionReportsWhetherTheFilesWentNotWhetherTheLibraryChanged) {
+TEST_F(FileControllerTest, DeletionReportsWhetherTheFilesWentNotWhetherTheLibraryChanged)
+{
     grant();
     library().setConfirmDeletionHook([](std::size_t) { return true; });
     const std::optional<std::string> photo = store.savePhoto(photoBytes());
@@ -388,7 +412,8 @@ TEST_F(FileControllerTest, DeletionReportsWhetherTheFilesWentNotWhetherTheLibrar
     EXPECT_FALSE(deleteAndWait({home.mediaFolder() + "/missing.jpeg"}).result);
 }
 
-TEST_F(FileControllerTest, VideoThumbnailIsTheUprightFirstFrame) {
+TEST_F(FileControllerTest, VideoThumbnailIsTheUprightFirstFrame)
+{
     const std::string plain = home.scratch() + "/plain.mp4";
     const std::string clip = home.scratch() + "/portrait.mov";
     ASSERT_TRUE(sample::makeClip(plain, {96, 64}));
@@ -398,7 +423,8 @@ TEST_F(FileControllerTest, VideoThumbnailIsTheUprightFirstFrame) {
     EXPECT_EQ(thumbnail->size(), cv::Size(64, 96)); // a portrait recording stays portrait
 }
 
-TEST_F(FileControllerTest, BrokenVideoGivesNoThumbnailAndOneLogLine) {
+TEST_F(FileControllerTest, BrokenVideoGivesNoThumbnailAndOneLogLine)
+{
     const std::string good = home.scratch() + "/good.m4v";
     ASSERT_TRUE(sample::makeClip(good, {96, 64}));
     const std::vector<std::uint8_t> bytes = sample::readFile(good);
@@ -416,7 +442,8 @@ TEST_F(FileControllerTest, BrokenVideoGivesNoThumbnailAndOneLogLine) {
     }
 }
 
-TEST_F(FileControllerTest, LatestItemImageShowsTheNewestItem) {
+TEST_F(FileControllerTest, LatestItemImageShowsTheNewestItem)
+{
     const std::string clip = home.scratch() + "/clip.mov";
     ASSERT_TRUE(sample::makeClip(clip, {96, 64}));
     store.savePhoto(photoBytes({40, 30}));
@@ -437,7 +464,8 @@ TEST_F(FileControllerTest, LatestItemImageShowsTheNewestItem) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
-TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles) {
+TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles)
+{
     const std::string garbage = home.scratch() + "/garbage.jpeg";
     sample::writeFile(garbage, {'x', 'y'});
     LogCapture log;
@@ -446,7 +474,8 @@ TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile) {
+TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile)
+{
     const std::string photo = home.scratch() + "/big.jpeg";
     sample::writeFile(photo, sample::jpeg(sample::markedPicture({1600, 1200})));
     const std::string picture = home.scratch() + "/picture.png";
@@ -476,7 +505,8 @@ TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile
     EXPECT_FALSE(FileController::loadTileImage(home.scratch() + "/missing.jpeg", {10, 10}));
 }
 
-TEST_F(FileControllerTest, UncreatableFolderIsLoggedAndSavingFailsCleanly) {
+TEST_F(FileControllerTest, UncreatableFolderIsLoggedAndSavingFailsCleanly)
+{
     // A file where the app's Library folder should be.
     fs::create_directories(fs::path(home.mediaFolder()).parent_path().parent_path().parent_path());
     sample::writeFile(fs::path(home.mediaFolder()).parent_path().parent_path().string(), {1});

@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(GalleryItem, ClassifiesByTheFileNameEndingInListingOrder) {
+TEST(GalleryItem, ClassifiesByTheFileNameEndingInListingOrder)
+{
     const std::vector<std::string> files = {
         "/m/1702650001.5.m4v",   // a video
         "/m/1702650000.25.jpeg", // a photograph
@@ -27,7 +28,8 @@ TEST(GalleryItem, ClassifiesByTheFileNameEndingInListingOrder) {
     EXPECT_TRUE(makeGalleryItems({}).empty());
 }
 
-TEST(GalleryItem, TypeIsOneByteWithFixedValuesAndHashable) {
+TEST(GalleryItem, TypeIsOneByteWithFixedValuesAndHashable)
+{
     static_assert(sizeof(GalleryItemType) == 1);
     EXPECT_EQ(int(GalleryItemType::image), 0);
     EXPECT_EQ(int(GalleryItemType::video), 1);

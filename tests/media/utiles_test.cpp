@@ -6,7 +6,8 @@
 
 namespace {
 
-TEST(Utiles, FormatsWholeElapsedSecondsAsClockText) {
+TEST(Utiles, FormatsWholeElapsedSecondsAsClockText)
+{
     struct Case {
         double seconds;
         const char *shortText;

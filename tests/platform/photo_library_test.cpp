@@ -26,7 +26,8 @@ protected:
     ~PhotoLibraryTest() override { library.waitUntilIdle(); }
 
     // Asks for access and waits for the handler; returns the status it was given.
-    Status requestAndWait() {
+    Status requestAndWait()
+    {
         std::atomic<int> calls{0};
         std::atomic<int> status{-1};
         library.requestAuthorization([&](Status given) {
@@ -39,7 +40,8 @@ protected:
     }
 
     // Runs a change and waits for it; returns its success flag.
-    bool change(const PhotoLibrary::ChangeBlock &block, std::string *error = nullptr) {
+    bool change(const PhotoLibrary::ChangeBlock &block, std::string *error = nullptr)
+    {
         std::atomic<int> completions{0};
         bool success = false;
         library.performChanges(block, [&](bool ok, const std::string &message) {
@@ -53,7 +55,8 @@ protected:
         return success;
     }
 
-    std::string createPhoto() {
+    std::string createPhoto()
+    {
         std::string identifier;
         EXPECT_TRUE(change([&](PhotoLibrary::Changes &changes) {
             identifier =
@@ -66,7 +69,8 @@ protected:
     PhotoLibrary library;
 };
 
-TEST_F(PhotoLibraryTest, FirstRequestTakesTheAnswerFromHookEnvironmentOrSettingAndKeepsIt) {
+TEST_F(PhotoLibraryTest, FirstRequestTakesTheAnswerFromHookEnvironmentOrSettingAndKeepsIt)
+{
     struct Case {
         const char *why;
         std::optional<std::optional<bool>> hook; // none: no hook installed
@@ -109,7 +113,8 @@ TEST_F(PhotoLibraryTest, FirstRequestTakesTheAnswerFromHookEnvironmentOrSettingA
     }
 }
 
-TEST_F(PhotoLibraryTest, AsksOnceOnTheServiceThreadAndCallsEachHandlerOnceThere) {
+TEST_F(PhotoLibraryTest, AsksOnceOnTheServiceThreadAndCallsEachHandlerOnceThere)
+{
     std::atomic<int> prompts{0};
     std::atomic<bool> promptOnMain{false};
     library.setPromptHook([&]() -> std::optional<bool> {
@@ -133,7 +138,8 @@ TEST_F(PhotoLibraryTest, AsksOnceOnTheServiceThreadAndCallsEachHandlerOnceThere)
     EXPECT_FALSE(handlerOnMain);
 }
 
-TEST_F(PhotoLibraryTest, ChangeRunsItsBlockThenItsCompletionOnceEachOffTheMainThread) {
+TEST_F(PhotoLibraryTest, ChangeRunsItsBlockThenItsCompletionOnceEachOffTheMainThread)
+{
     library.setAuthorizationStatus(Status::authorized);
     std::vector<std::string> order;
     std::mutex orderMutex;
@@ -150,7 +156,8 @@ TEST_F(PhotoLibraryTest, ChangeRunsItsBlockThenItsCompletionOnceEachOffTheMainTh
     EXPECT_EQ(order, (std::vector<std::string>{"block", "completion"}));
 }
 
-TEST_F(PhotoLibraryTest, WithoutAccessTheBlockDoesNotRunAndTheChangeFails) {
+TEST_F(PhotoLibraryTest, WithoutAccessTheBlockDoesNotRunAndTheChangeFails)
+{
     for (Status status : {Status::notDetermined, Status::restricted, Status::denied}) {
         library.setAuthorizationStatus(status);
         bool ran = false;
@@ -161,7 +168,8 @@ TEST_F(PhotoLibraryTest, WithoutAccessTheBlockDoesNotRunAndTheChangeFails) {
     }
 }
 
-TEST_F(PhotoLibraryTest, PhotographGoesAsJpegIntoTheUsersPicturesFolderUnderAStableIdentifier) {
+TEST_F(PhotoLibraryTest, PhotographGoesAsJpegIntoTheUsersPicturesFolderUnderAStableIdentifier)
+{
     library.setAuthorizationStatus(Status::authorized);
     const std::string identifier = createPhoto();
     ASSERT_FALSE(identifier.empty());
@@ -176,7 +184,8 @@ TEST_F(PhotoLibraryTest, PhotographGoesAsJpegIntoTheUsersPicturesFolderUnderASta
     EXPECT_EQ(stored.size(), cv::Size(64, 48));
 }
 
-TEST_F(PhotoLibraryTest, VideoIsCopiedIntoTheUsersVideosFolderAndTheSourceStays) {
+TEST_F(PhotoLibraryTest, VideoIsCopiedIntoTheUsersVideosFolderAndTheSourceStays)
+{
     library.setAuthorizationStatus(Status::authorized);
     const std::string source = home.scratch() + "/movie.MOV";
     ASSERT_TRUE(sample::writeFile(source, {1, 2, 3, 4, 5}));
@@ -198,7 +207,8 @@ TEST_F(PhotoLibraryTest, VideoIsCopiedIntoTheUsersVideosFolderAndTheSourceStays)
     EXPECT_TRUE(fs::exists(source));
 }
 
-TEST_F(PhotoLibraryTest, NeverOverwritesTheUsersFilesInTheLibraryFolder) {
+TEST_F(PhotoLibraryTest, NeverOverwritesTheUsersFilesInTheLibraryFolder)
+{
     library.setAuthorizationStatus(Status::authorized);
     // Files under every name the library could choose within the next seconds.
     const fs::path folder = fs::path(home.picturesDir()) / "Nocterra";
@@ -222,7 +232,8 @@ TEST_F(PhotoLibraryTest, NeverOverwritesTheUsersFilesInTheLibraryFolder) {
     }
 }
 
-TEST_F(PhotoLibraryTest, FetchSkipsUnknownIdentifiersVanishedFilesAndEntriesLeadingOutside) {
+TEST_F(PhotoLibraryTest, FetchSkipsUnknownIdentifiersVanishedFilesAndEntriesLeadingOutside)
+{
     library.setAuthorizationStatus(Status::authorized);
     const std::string kept = createPhoto();
     const std::string vanished = createPhoto();
@@ -246,7 +257,8 @@ TEST_F(PhotoLibraryTest, FetchSkipsUnknownIdentifiersVanishedFilesAndEntriesLead
     EXPECT_TRUE(fs::exists(outside));
 }
 
-TEST_F(PhotoLibraryTest, DeletionAsksTheUserAndRemovesTheFilesOnlyWhenConfirmed) {
+TEST_F(PhotoLibraryTest, DeletionAsksTheUserAndRemovesTheFilesOnlyWhenConfirmed)
+{
     library.setAuthorizationStatus(Status::authorized);
     struct Case {
         const char *why;
@@ -286,7 +298,8 @@ TEST_F(PhotoLibraryTest, DeletionAsksTheUserAndRemovesTheFilesOnlyWhenConfirmed)
     }
 }
 
-TEST_F(PhotoLibraryTest, DeletingNothingNeedsNoConfirmationAndSucceeds) {
+TEST_F(PhotoLibraryTest, DeletingNothingNeedsNoConfirmationAndSucceeds)
+{
     library.setAuthorizationStatus(Status::authorized);
     std::atomic<int> asked{0};
     library.setConfirmDeletionHook([&](std::size_t) {

@@ -10,7 +10,8 @@
 
 namespace {
 
-TEST(UserDefaults, KeepsStringsInTheUsersConfigFolderForLaterLaunches) {
+TEST(UserDefaults, KeepsStringsInTheUsersConfigFolderForLaterLaunches)
+{
     TempHome home;
     UserDefaults &defaults = UserDefaults::standard();
     EXPECT_EQ(defaults.stringForKey("1702650000.5.jpeg"), std::nullopt);
@@ -21,7 +22,8 @@ TEST(UserDefaults, KeepsStringsInTheUsersConfigFolderForLaterLaunches) {
     EXPECT_EQ(UserDefaults().stringForKey("1702650000.5.jpeg"), "C3");
 }
 
-TEST(UserDefaults, FollowsAChangedEnvironment) {
+TEST(UserDefaults, FollowsAChangedEnvironment)
+{
     std::string first;
     {
         TempHome home;
@@ -33,7 +35,8 @@ TEST(UserDefaults, FollowsAChangedEnvironment) {
     EXPECT_EQ(UserDefaults::standard().stringForKey("key"), std::nullopt);
 }
 
-TEST(UserDefaults, WritesFromManyThreadsAllLand) {
+TEST(UserDefaults, WritesFromManyThreadsAllLand)
+{
     TempHome home;
     QThreadPool pool;
     pool.setMaxThreadCount(4);
@@ -44,7 +47,8 @@ TEST(UserDefaults, WritesFromManyThreadsAllLand) {
         EXPECT_EQ(UserDefaults::standard().stringForKey("k" + std::to_string(i)), "v") << i;
 }
 
-TEST(UserDefaults, UnwritableFileIsReportedNotHidden) {
+TEST(UserDefaults, UnwritableFileIsReportedNotHidden)
+{
     TempHome home;
     // A folder where the file should be.
     std::filesystem::create_directories(UserDefaults::standard().filePath());

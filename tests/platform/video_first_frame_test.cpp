@@ -11,11 +11,13 @@
 
 namespace {
 
-double meanDifference(const cv::Mat &a, const cv::Mat &b) {
+double meanDifference(const cv::Mat &a, const cv::Mat &b)
+{
     return cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels());
 }
 
-TEST(VideoFirstFrame, TurnsTheFrameUprightAsPlayersShowIt) {
+TEST(VideoFirstFrame, TurnsTheFrameUprightAsPlayersShowIt)
+{
     TempHome home;
     const cv::Mat stored = sample::markedPicture({96, 64});
     const std::string plain = home.scratch() + "/plain.mp4";
@@ -56,7 +58,8 @@ TEST(VideoFirstFrame, TurnsTheFrameUprightAsPlayersShowIt) {
     }
 }
 
-TEST(VideoFirstFrame, UnreadableFilesGiveNoImageAndAReason) {
+TEST(VideoFirstFrame, UnreadableFilesGiveNoImageAndAReason)
+{
     TempHome home;
     const std::string folder = home.scratch();
     const std::string good = folder + "/good.m4v";

@@ -10,20 +10,26 @@ std::vector<std::string> captured;
 
 } // namespace
 
-LogCapture::LogCapture() {
+LogCapture::LogCapture()
+{
     std::lock_guard lock(linesMutex);
     captured.clear();
     previous_ = qInstallMessageHandler(&LogCapture::handle);
 }
 
-LogCapture::~LogCapture() { qInstallMessageHandler(previous_); }
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previous_);
+}
 
-std::vector<std::string> LogCapture::lines() const {
+std::vector<std::string> LogCapture::lines() const
+{
     std::lock_guard lock(linesMutex);
     return captured;
 }
 
-void LogCapture::handle(QtMsgType, const QMessageLogContext &, const QString &message) {
+void LogCapture::handle(QtMsgType, const QMessageLogContext &, const QString &message)
+{
     std::lock_guard lock(linesMutex);
     captured.push_back(message.toStdString());
 }

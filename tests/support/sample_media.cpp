@@ -14,7 +14,8 @@ namespace sample {
 
 namespace {
 
-bool runFfmpeg(const QStringList &arguments) {
+bool runFfmpeg(const QStringList &arguments)
+{
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("ffmpeg"),
@@ -26,36 +27,42 @@ bool runFfmpeg(const QStringList &arguments) {
 
 } // namespace
 
-cv::Mat markedPicture(cv::Size size) {
+cv::Mat markedPicture(cv::Size size)
+{
     cv::Mat picture(size, CV_8UC3, cv::Scalar(80, 20, 10));
     picture(cv::Rect(0, 0, size.width / 2, size.height / 2)).setTo(cv::Scalar(0, 0, 230));
     return picture;
 }
 
-std::vector<std::uint8_t> jpeg(const cv::Mat &picture) {
+std::vector<std::uint8_t> jpeg(const cv::Mat &picture)
+{
     std::vector<std::uint8_t> bytes;
     cv::imencode(".jpeg", picture, bytes, {cv::IMWRITE_JPEG_QUALITY, 95});
     return bytes;
 }
 
-std::vector<std::uint8_t> png(const cv::Mat &picture) {
+std::vector<std::uint8_t> png(const cv::Mat &picture)
+{
     std::vector<std::uint8_t> bytes;
     cv::imencode(".png", picture, bytes);
     return bytes;
 }
 
-bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes) {
+bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
 }
 
-std::vector<std::uint8_t> readFile(const std::string &path) {
+std::vector<std::uint8_t> readFile(const std::string &path)
+{
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool makeClip(const std::string &path, cv::Size size, double seconds) {
+bool makeClip(const std::string &path, cv::Size size, double seconds)
+{
     const std::string picture = path + ".marked.png";
     if (!cv::imwrite(picture, markedPicture(size)))
         return false;
@@ -67,13 +74,15 @@ bool makeClip(const std::string &path, cv::Size size, double seconds) {
     return ok;
 }
 
-bool copyWithRotation(const std::string &clip, const std::string &path, int degrees) {
+bool copyWithRotation(const std::string &clip, const std::string &path, int degrees)
+{
     return runFfmpeg({"-i", QString::fromStdString(clip), "-c", "copy", "-metadata:s:v:0",
                       QStringLiteral("rotate=%1").arg(degrees), "-f", "mp4",
                       QString::fromStdString(path)});
 }
 
-cv::Mat ffmpegFirstFrame(const std::string &path, const std::string &scratchFolder) {
+cv::Mat ffmpegFirstFrame(const std::string &path, const std::string &scratchFolder)
+{
     const std::string out = scratchFolder + "/ffmpeg-first-frame.png";
     if (!runFfmpeg(
             {"-i", QString::fromStdString(path), "-frames:v", "1", QString::fromStdString(out)}))

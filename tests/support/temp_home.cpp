@@ -13,7 +13,8 @@ const char *const kVariables[] = {"HOME",           "XDG_CONFIG_HOME", "XDG_DATA
 
 } // namespace
 
-TempHome::TempHome() {
+TempHome::TempHome()
+{
     for (const char *name : kVariables) {
         const char *value = std::getenv(name);
         saved_[name] = value ? std::optional<std::string>(value) : std::nullopt;
@@ -34,7 +35,8 @@ TempHome::TempHome() {
         dirs.write("XDG_PICTURES_DIR=\"$HOME/Photo Folder\"\nXDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
 }
 
-TempHome::~TempHome() {
+TempHome::~TempHome()
+{
     for (const auto &[name, value] : saved_) {
         if (value)
             qputenv(name.c_str(), QByteArray::fromStdString(*value));
@@ -43,14 +45,27 @@ TempHome::~TempHome() {
     }
 }
 
-std::string TempHome::home() const { return (dir_.path() + "/home").toStdString(); }
+std::string TempHome::home() const
+{
+    return (dir_.path() + "/home").toStdString();
+}
 
-std::string TempHome::picturesDir() const { return home() + "/Photo Folder"; }
+std::string TempHome::picturesDir() const
+{
+    return home() + "/Photo Folder";
+}
 
-std::string TempHome::videosDir() const { return home() + "/Clips"; }
+std::string TempHome::videosDir() const
+{
+    return home() + "/Clips";
+}
 
-std::string TempHome::mediaFolder() const {
+std::string TempHome::mediaFolder() const
+{
     return home() + "/.local/share/nocterra/Library/Application Support/popop";
 }
 
-std::string TempHome::scratch() const { return (dir_.path() + "/scratch").toStdString(); }
+std::string TempHome::scratch() const
+{
+    return (dir_.path() + "/scratch").toStdString();
+}
