@@ -7,3 +7,4 @@
 // from cli::Exit.
 int runLongExposure(const std::vector<std::string> &args);
 int runMedia(const std::vector<std::string> &args);
+int runNightVision(const std::vector<std::string> &args);

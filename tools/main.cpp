@@ -25,6 +25,8 @@ const std::vector<Command> &commands()
          runLongExposure},
         {"media", "list, keep and delete photographs and videos, with their photo library copies",
          runMedia},
+        {"nightvision", "night-vision photo or movie of a file, camera or synthetic scene",
+         runNightVision},
     };
     return list;
 }

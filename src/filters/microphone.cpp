@@ -40,16 +40,18 @@ bool Microphone::start(SampleHandler handler)
         format.setSampleFormat(QAudioFormat::Int16);
         format.setChannelCount(std::clamp(format.channelCount(), 1, 2));
         if (!input.isFormatSupported(format)) {
-            qWarning().noquote() << "cannot open microphone" << input.description()
-                                 << ": it offers no 16-bit sound";
+            qWarning().noquote() << QStringLiteral("cannot open microphone %1: it offers no "
+                                                   "16-bit sound")
+                                        .arg(input.description());
             return false;
         }
     }
     audio_ = std::make_unique<QAudioSource>(input, format);
     device_ = audio_->start();
     if (!device_) {
-        qWarning().noquote() << "cannot open microphone" << input.description() << ": error"
-                             << int(audio_->error());
+        qWarning().noquote() << QStringLiteral("cannot open microphone %1: error %2")
+                                    .arg(input.description())
+                                    .arg(int(audio_->error()));
         audio_.reset();
         return false;
     }
