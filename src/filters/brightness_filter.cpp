@@ -3,6 +3,5 @@
 // Runs on the processing thread.
 PointOperation BrightnessFilter::operation() const
 {
-    const double offset = 255.0 * frozenValue();
-    return PointOperation::channelTable([offset](double c) { return c + offset; });
+    return PointOperation::channelAffine(1.0, 255.0 * frozenValue());
 }

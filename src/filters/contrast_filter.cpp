@@ -3,7 +3,7 @@
 // Runs on the processing thread.
 PointOperation ContrastFilter::operation() const
 {
+    // (c − 127.5) · k + 127.5 as one multiply and one add.
     const double contrast = frozenValue();
-    return PointOperation::channelTable(
-        [contrast](double c) { return (c - 127.5) * contrast + 127.5; });
+    return PointOperation::channelAffine(contrast, 127.5 * (1.0 - contrast));
 }

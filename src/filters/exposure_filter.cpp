@@ -5,6 +5,5 @@
 // Runs on the processing thread.
 PointOperation ExposureFilter::operation() const
 {
-    const double gain = std::exp2(frozenValue());
-    return PointOperation::channelTable([gain](double c) { return c * gain; });
+    return PointOperation::channelAffine(std::exp2(frozenValue()), 0.0);
 }

@@ -125,17 +125,18 @@ void FilterGroup::process(const cv::Mat &src, cv::Mat &dst)
         return;
     }
     if (const auto chain = fusableChain()) {
-        fused_->run(*chain, src).copyTo(dst);
+        try {
+            fused_->run(*chain, src).copyTo(dst);
+        } catch (const cv::Exception &e) {
+            dst.release();
+            qWarning().noquote() << "cannot filter picture:" << e.what();
+        }
         return;
     }
+    // Filter by filter: each filter catches its own failures, and the tap copies the result.
     tap_->result_ = &dst;
-    try {
-        for (ImageFilter *filter : initialFilters_)
-            filter->newFrame(src, 0.0);
-    } catch (...) {
-        tap_->result_ = nullptr;
-        throw;
-    }
+    for (ImageFilter *filter : initialFilters_)
+        filter->newFrame(src, 0.0);
     tap_->result_ = nullptr;
 }
 

@@ -33,7 +33,7 @@ public:
     void newFrame(const cv::Mat &frame, double seconds) override;
     bool isNeutral() const override;
     // Runs the whole chain on one picture, synchronously (for a still capture or the editor).
-    // `dst` stays empty when the chain gives no picture.
+    // `dst` stays empty when the chain gives no picture (a failure is logged).
     void process(const cv::Mat &src, cv::Mat &dst) override;
 
 private:

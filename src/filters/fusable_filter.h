@@ -35,7 +35,8 @@ public:
     }
     // Runs on the processing thread. Writes `outputRegion` of the output into `dst`
     // (reallocated to the region's size when needed) from `src`, which holds the part `srcRegion`
-    // of an input of `inputSize`; `srcRegion` contains inputRegion(outputRegion).
+    // of an input of `inputSize`; `srcRegion` contains inputRegion(outputRegion). A group may
+    // call this on several threads at once, for different regions of one picture.
     virtual void processRegion(const cv::Mat &src, const cv::Rect &srcRegion, cv::Size inputSize,
                                const cv::Rect &outputRegion, cv::Mat &dst) = 0;
 

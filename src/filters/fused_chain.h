@@ -10,7 +10,8 @@ class FusableFilter;
 // run one by one, with less work: neutral filters are skipped; only the part of each
 // intermediate picture that the chain's output needs is computed (a crop at the end shrinks
 // what the filters before it compute, through a zoom too); neighbouring per-pixel filters run
-// in one pass; a crop is a view, not a copy; intermediate buffers are reused.
+// in one pass; a crop is a view, not a copy; the picture goes through in bands of rows that
+// stay in the cache from one filter to the next, and the bands run on OpenCV's threads.
 class FusedChain {
 public:
     // Runs on the processing thread. Freezes every filter's parameters and returns the chain's
@@ -19,8 +20,5 @@ public:
     cv::Mat run(const std::vector<FusableFilter *> &filters, const cv::Mat &frame);
 
 private:
-    // Buffer `index` with room for `size`, kept from picture to picture.
-    cv::Mat buffer(std::size_t index, cv::Size size);
-
-    std::vector<cv::Mat> storage_; // processing thread only
+    cv::Mat output_; // processing thread only: memory of the output, kept from picture to picture
 };

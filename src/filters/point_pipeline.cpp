@@ -65,6 +65,32 @@ void applyTable(const PointOperation::Table &t, Planes &p, int n)
     }
 }
 
+// c' = scale · c + offset on B, G and R, clamped to 0..255 and rounded (ties to even): the
+// float operations of PointOperation::apply(), in the same order.
+void applyAffine(const PointOperation &op, Planes &p, int n)
+{
+    int i = 0;
+#if CV_SIMD128
+    using namespace cv;
+    const v_float32x4 scale = v_setall_f32(op.scale()), offset = v_setall_f32(op.offset()),
+                      low = v_setzero_f32(), high = v_setall_f32(255.0f);
+    auto lanes = [&](const std::uint8_t *plane) {
+        const v_float32x4 c = v_cvt_f32(v_reinterpret_as_s32(v_load_expand_q(plane)));
+        return v_round(v_min(v_max(c * scale + offset, low), high));
+    };
+    for (; i + 16 <= n; i += 16)
+        for (std::uint8_t *plane : {p.b, p.g, p.r})
+            v_store_aligned(plane + i,
+                            v_pack_u(v_pack(lanes(plane + i), lanes(plane + i + 4)),
+                                     v_pack(lanes(plane + i + 8), lanes(plane + i + 12))));
+#endif
+    for (; i < n; ++i) {
+        p.b[i] = op.apply(p.b[i]);
+        p.g[i] = op.apply(p.g[i]);
+        p.r[i] = op.apply(p.r[i]);
+    }
+}
+
 // B' = m00·B + m01·G + m02·R (and so on), summed left to right in single precision, rounded to
 // the nearest integer (ties to even) and clamped. The vector and the scalar code do the same
 // float operations in the same order, so they give the same bytes.
@@ -105,8 +131,10 @@ void applyMatrix(const cv::Matx33f &m, Planes &p, int n)
 
 PointPipeline::PointPipeline(const std::vector<PointOperation> &operations)
 {
+    // A run of per-channel operations maps bytes to bytes: one table does the run exactly. A lone
+    // affine operation stays one, which the vector code computes faster than a table lookup.
     for (const PointOperation &op : operations) {
-        if (op.isTable() && !steps_.empty() && steps_.back().isTable())
+        if (op.isPerChannel() && !steps_.empty() && steps_.back().isPerChannel())
             steps_.back() = steps_.back().followedBy(op);
         else
             steps_.push_back(op);
@@ -133,10 +161,17 @@ void PointPipeline::runRow(const unsigned char *src, unsigned char *dst, int wid
         const int n = std::min(kBlock, width - x);
         splitBlock(src + 4 * x, planes, n);
         for (const PointOperation &step : steps_) {
-            if (step.isTable())
+            switch (step.kind()) {
+            case PointOperation::Kind::Table:
                 applyTable(step.table(), planes, n);
-            else
+                break;
+            case PointOperation::Kind::Affine:
+                applyAffine(step, planes, n);
+                break;
+            case PointOperation::Kind::Matrix:
                 applyMatrix(step.matrix(), planes, n);
+                break;
+            }
         }
         mergeBlock(planes, dst + 4 * x, n);
     }

@@ -9,7 +9,7 @@
 // Runs several per-pixel operations over a picture in one pass: each pixel goes through every
 // operation in turn while it is in the core's registers and cache. Every operation rounds to
 // bytes exactly as it does on its own, so the pass gives the same bytes as the operations run
-// one by one; neighbouring tables are merged into one table, which is exact too.
+// one by one; a run of per-channel operations becomes one table, which is exact too.
 class PointPipeline {
 public:
     explicit PointPipeline(const std::vector<PointOperation> &operations);

@@ -67,7 +67,7 @@ Tap tapAt(double u, int size)
         return {0, 0, 0, true};
     const double floor = std::floor(u);
     int i = int(floor);
-    int w = int(std::lround((u - floor) * kOne));
+    int w = int((u - floor) * kOne + 0.5); // nearest, halves up (the fraction is never negative)
     if (w == kOne) {
         ++i;
         w = 0;

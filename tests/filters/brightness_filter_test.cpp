@@ -3,7 +3,8 @@
 #include "filter_test_support.h"
 
 // c + 255 · brightness on each colour channel, clamped; alpha untouched.
-TEST(BrightnessFilter, AddsAFractionOfWhite) {
+TEST(BrightnessFilter, AddsAFractionOfWhite)
+{
     struct Case {
         double brightness;
         cv::Scalar in, out;

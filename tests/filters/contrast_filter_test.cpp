@@ -3,7 +3,8 @@
 #include "filter_test_support.h"
 
 // (c − 127.5) · contrast + 127.5 on each colour channel, clamped; alpha untouched.
-TEST(ContrastFilter, StretchesAboutMidGrey) {
+TEST(ContrastFilter, StretchesAboutMidGrey)
+{
     struct Case {
         double contrast;
         cv::Scalar in, out;

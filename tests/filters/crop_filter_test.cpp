@@ -5,7 +5,8 @@
 namespace {
 
 // Each pixel holds its own column and row: (x, y, 0, 255).
-cv::Mat coordinates(cv::Size size) {
+cv::Mat coordinates(cv::Size size)
+{
     cv::Mat picture(size, CV_8UC4);
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
@@ -16,7 +17,8 @@ cv::Mat coordinates(cv::Size size) {
 } // namespace
 
 // The square crops of the camera chains: the top (portrait) or the left (landscape) part.
-TEST(CropFilter, KeepsTheRegionsPixels) {
+TEST(CropFilter, KeepsTheRegionsPixels)
+{
     struct Case {
         const char *what;
         cv::Rect2d region;
@@ -37,7 +39,8 @@ TEST(CropFilter, KeepsTheRegionsPixels) {
     }
 }
 
-TEST(CropFilter, PixelRegionsOfTheCameraSizes) {
+TEST(CropFilter, PixelRegionsOfTheCameraSizes)
+{
     EXPECT_EQ(CropFilter::pixelRegion({0, 0, 1, 0.55}, {1080, 1920}), cv::Rect(0, 0, 1080, 1056));
     EXPECT_EQ(CropFilter::pixelRegion({0, 0, 0.55, 1}, {1920, 1080}), cv::Rect(0, 0, 1056, 1080));
     EXPECT_EQ(CropFilter::pixelRegion({0, 0, 1, 0.5625}, {2160, 3840}), cv::Rect(0, 0, 2160, 2160));
@@ -45,7 +48,8 @@ TEST(CropFilter, PixelRegionsOfTheCameraSizes) {
     EXPECT_EQ(CropFilter::pixelRegion({0.999, 0, 0.0001, 1}, {10, 10}), cv::Rect(9, 0, 1, 10));
 }
 
-TEST(CropFilter, RegionsAreClampedAndEmptyOnesIgnored) {
+TEST(CropFilter, RegionsAreClampedAndEmptyOnesIgnored)
+{
     CropFilter filter;
     filter.setCropRegion({0.5, -0.5, 1.0, 1.0});
     EXPECT_EQ(filter.cropRegion(), cv::Rect2d(0.5, 0, 0.5, 0.5));
@@ -56,7 +60,8 @@ TEST(CropFilter, RegionsAreClampedAndEmptyOnesIgnored) {
 }
 
 // In a running chain the crop hands on a view of the picture it got: no copy.
-TEST(CropFilter, HandsOnAViewNotACopy) {
+TEST(CropFilter, HandsOnAViewNotACopy)
+{
     CropFilter filter;
     filter.setCropRegion({0, 0.5, 1, 0.5});
     RecordingConsumer sink;

@@ -3,7 +3,8 @@
 #include "filter_test_support.h"
 
 // c · 2^exposure on each colour channel, rounded and clamped; alpha untouched.
-TEST(ExposureFilter, ScalesColourChannelsByPowersOfTwo) {
+TEST(ExposureFilter, ScalesColourChannelsByPowersOfTwo)
+{
     struct Case {
         double stops;
         cv::Scalar in, out;
@@ -21,7 +22,8 @@ TEST(ExposureFilter, ScalesColourChannelsByPowersOfTwo) {
     }
 }
 
-TEST(ExposureFilter, IgnoresValuesThatAreNotNumbers) {
+TEST(ExposureFilter, IgnoresValuesThatAreNotNumbers)
+{
     ExposureFilter filter;
     filter.setExposure(0.5);
     filter.setExposure(std::nan(""));

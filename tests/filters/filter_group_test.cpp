@@ -118,6 +118,10 @@ TEST(FilterGroup, FusedGreenSquareEqualsItsFiltersOneByOne)
         {"landscape, zoom 1.5", 1.5, {0, 0, 0.55, 1}, {171, 97}},
         {"zoomed out to 0.7 (black border)", 0.7, {0, 0, 1, 0.55}, {97, 171}},
         {"strong zoom on a crop inside", 3.25, {0.3, 0.2, 0.4, 0.5}, {120, 90}},
+        // Wide pictures run in bands of rows (about 64 K pixels each), on several threads.
+        {"in bands, landscape square", 1.5, {0, 0, 0.55, 1}, {1200, 320}},
+        {"in bands, zoomed out", 0.8, {0, 0, 1, 0.55}, {1000, 400}},
+        {"in bands, crop inside", 2.0, {0.3, 0.2, 0.4, 0.5}, {1200, 320}},
     };
     for (const Case &c : cases)
         expectFusedEqualsOneByOne(*greenSquareChain(c.zoom, c.crop), c.picture, c.what);
@@ -131,6 +135,7 @@ TEST(FilterGroup, FusedColourAndEditorChainsEqualTheirFiltersOneByOne)
     colour->at<SaturationFilter>(2).setSaturation(0.4);
     colour->at<ExposureFilter>(3).setExposure(-0.6);
     expectFusedEqualsOneByOne(*colour, {64, 48}, "colour chain with a turn");
+    expectFusedEqualsOneByOne(*colour, {900, 300}, "colour chain with a turn, in bands");
 
     auto pointOnly = colourChain();
     pointOnly->at<SaturationFilter>(2).setSaturation(1.3);
@@ -280,10 +285,15 @@ TEST(FilterGroup, PictureItCannotTakeIsDroppedAndLogged)
     auto chain = colourChain();
     chain->at<SaturationFilter>(2).setSaturation(2.0);
     LogCapture log;
-    chain->group.newFrame(cv::Mat(4, 4, CV_8UC1, cv::Scalar(1)), 0.0);
+    const cv::Mat grey(4, 4, CV_8UC1, cv::Scalar(1));
+    chain->group.newFrame(grey, 0.0);
     EXPECT_EQ(chain->sink.count(), 0u);
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_EQ(log.lines()[0].rfind("cannot filter picture:", 0), 0u) << log.lines()[0];
+    cv::Mat out = noisePicture({2, 2});
+    chain->group.process(grey, out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(log.lines().size(), 2u);
+    for (const std::string &line : log.lines())
+        EXPECT_EQ(line.rfind("cannot filter picture:", 0), 0u) << line;
 }
 
 // Values set on the main thread while pictures flow on another never give a picture of a

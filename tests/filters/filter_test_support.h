@@ -22,7 +22,8 @@
 #include "filters/transform_filter.h"
 
 // A B, G, R, A picture of noise, alpha included, the same for the same seed.
-inline cv::Mat noisePicture(cv::Size size, int seed = 1) {
+inline cv::Mat noisePicture(cv::Size size, int seed = 1)
+{
     cv::Mat picture(size, CV_8UC4);
     cv::RNG rng(seed);
     rng.fill(picture, cv::RNG::UNIFORM, 0, 256);
@@ -30,24 +31,28 @@ inline cv::Mat noisePicture(cv::Size size, int seed = 1) {
 }
 
 // A picture of one B, G, R, A colour.
-inline cv::Mat uniformPicture(cv::Size size, cv::Scalar bgra) {
+inline cv::Mat uniformPicture(cv::Size size, cv::Scalar bgra)
+{
     return cv::Mat(size, CV_8UC4, bgra);
 }
 
 // The B, G, R, A pixel at (x, y).
-inline cv::Vec4b pixelAt(const cv::Mat &picture, int x, int y) {
+inline cv::Vec4b pixelAt(const cv::Mat &picture, int x, int y)
+{
     return picture.at<cv::Vec4b>(y, x);
 }
 
 // Largest difference of any channel; -1 when sizes or types differ.
-inline int largestDifference(const cv::Mat &a, const cv::Mat &b) {
+inline int largestDifference(const cv::Mat &a, const cv::Mat &b)
+{
     if (a.size() != b.size() || a.type() != b.type())
         return -1;
     return int(cv::norm(a, b, cv::NORM_INF));
 }
 
 // A filter on its own: what it gives for `picture`, through process().
-template <typename Filter> cv::Mat processed(Filter &filter, const cv::Mat &picture) {
+template <typename Filter> cv::Mat processed(Filter &filter, const cv::Mat &picture)
+{
     cv::Mat out;
     filter.process(picture, out);
     return out;
@@ -56,24 +61,30 @@ template <typename Filter> cv::Mat processed(Filter &filter, const cv::Mat &pict
 // What `filter` makes of a picture of one B, G, R, A colour: its bottom-right pixel (the
 // picture is wide enough for the vector code and a tail).
 template <typename Filter>
-cv::Vec4b colourThrough(Filter &filter, cv::Scalar bgra, cv::Size size = {19, 2}) {
+cv::Vec4b colourThrough(Filter &filter, cv::Scalar bgra, cv::Size size = {19, 2})
+{
     return pixelAt(processed(filter, uniformPicture(size, bgra)), size.width - 1, size.height - 1);
 }
 
-inline cv::Vec4b bgra(cv::Scalar s) { return cv::Vec4b(s[0], s[1], s[2], s[3]); }
+inline cv::Vec4b bgra(cv::Scalar s)
+{
+    return cv::Vec4b(s[0], s[1], s[2], s[3]);
+}
 
 // Keeps a copy and the address of every picture it gets.
 class RecordingConsumer : public ImageConsumer {
 public:
     // Runs on the processing thread.
-    void newFrame(const cv::Mat &frame, double seconds) override {
+    void newFrame(const cv::Mat &frame, double seconds) override
+    {
         std::lock_guard lock(mutex);
         frames.push_back(frame.clone());
         addresses.push_back(frame.data);
         times.push_back(seconds);
     }
 
-    std::size_t count() const {
+    std::size_t count() const
+    {
         std::lock_guard lock(mutex);
         return frames.size();
     }
@@ -93,7 +104,8 @@ struct FilterKind {
 
 // A FilterKind whose filter `activate` sets away from neutral (`neutral` first, if given).
 template <typename Filter, typename Activate>
-FilterKind filterKind(std::string name, Activate activate, void (*neutral)(Filter &) = nullptr) {
+FilterKind filterKind(std::string name, Activate activate, void (*neutral)(Filter &) = nullptr)
+{
     return {std::move(name),
             [neutral] {
                 auto filter = std::make_unique<Filter>();
@@ -106,7 +118,8 @@ FilterKind filterKind(std::string name, Activate activate, void (*neutral)(Filte
             }};
 }
 
-inline std::vector<FilterKind> allFilterKinds() {
+inline std::vector<FilterKind> allFilterKinds()
+{
     return {
         filterKind<SharpenFilter>("sharpen", [](auto &f) { f.setSharpness(0.5); }),
         filterKind<TransformFilter>("transform", [](auto &f) { f.setScale(1.5, 1.5); }),

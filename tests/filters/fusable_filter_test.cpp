@@ -7,13 +7,17 @@ namespace {
 
 class EveryFilter : public ::testing::TestWithParam<FilterKind> {};
 
-std::string kindName(const ::testing::TestParamInfo<FilterKind> &info) { return info.param.name; }
+std::string kindName(const ::testing::TestParamInfo<FilterKind> &info)
+{
+    return info.param.name;
+}
 
 } // namespace
 
 // At its neutral setting a filter hands on the very picture it got: same bytes, same memory,
 // so it did no work.
-TEST_P(EveryFilter, NeutralPassesThePictureThroughUntouched) {
+TEST_P(EveryFilter, NeutralPassesThePictureThroughUntouched)
+{
     auto filter = GetParam().make();
     RecordingConsumer sink;
     filter->addTarget(&sink);
@@ -32,7 +36,8 @@ TEST_P(EveryFilter, NeutralPassesThePictureThroughUntouched) {
 }
 
 // Away from neutral the filter changes the picture and hands on its own result.
-TEST_P(EveryFilter, ActiveFilterHandsOnItsResult) {
+TEST_P(EveryFilter, ActiveFilterHandsOnItsResult)
+{
     auto filter = GetParam().make();
     GetParam().activate(*filter);
     EXPECT_FALSE(filter->isNeutral());
@@ -47,7 +52,8 @@ TEST_P(EveryFilter, ActiveFilterHandsOnItsResult) {
 
 // What the group's fusion rests on: any rectangle of the output, computed from just the part
 // of the input that inputRegion() names, equals that rectangle of the whole output.
-TEST_P(EveryFilter, AnyOutputRegionMatchesTheWholeOutput) {
+TEST_P(EveryFilter, AnyOutputRegionMatchesTheWholeOutput)
+{
     auto filter = GetParam().make();
     GetParam().activate(*filter);
     const cv::Mat picture = noisePicture({61, 47}, 3);
@@ -73,7 +79,8 @@ TEST_P(EveryFilter, AnyOutputRegionMatchesTheWholeOutput) {
 }
 
 // A parameter set while a picture is being processed reaches the next picture, not this one.
-TEST_P(EveryFilter, PicturesUseTheParametersFrozenForThem) {
+TEST_P(EveryFilter, PicturesUseTheParametersFrozenForThem)
+{
     auto filter = GetParam().make();
     filter->freezeParameters();
     GetParam().activate(*filter);
@@ -85,7 +92,8 @@ TEST_P(EveryFilter, PicturesUseTheParametersFrozenForThem) {
 
 // A picture the filter cannot take is dropped with a line in the log, not thrown at the camera
 // (a crop, which only takes a view, hands on any picture).
-TEST(FusableFilter, WrongPictureTypeIsDroppedAndLogged) {
+TEST(FusableFilter, WrongPictureTypeIsDroppedAndLogged)
+{
     for (const FilterKind &kind : allFilterKinds()) {
         if (kind.name == "crop")
             continue;

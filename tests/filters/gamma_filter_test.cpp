@@ -3,7 +3,8 @@
 #include "filter_test_support.h"
 
 // 255 · (c / 255)^gamma on each colour channel; black and white stay, alpha untouched.
-TEST(GammaFilter, RaisesNormalisedChannelsToThePower) {
+TEST(GammaFilter, RaisesNormalisedChannelsToThePower)
+{
     struct Case {
         double gamma;
         cv::Scalar in, out;

@@ -4,20 +4,25 @@
 
 namespace {
 
-cv::Vec4b hueTurned(double degrees, cv::Scalar colour) {
+cv::Vec4b hueTurned(double degrees, cv::Scalar colour)
+{
     HueFilter filter;
     filter.setHue(degrees);
     return colourThrough(filter, colour);
 }
 
 // NTSC luma of a B, G, R pixel.
-double luma(const cv::Vec4b &p) { return 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0]; }
+double luma(const cv::Vec4b &p)
+{
+    return 0.299 * p[2] + 0.587 * p[1] + 0.114 * p[0];
+}
 
 } // namespace
 
 // Positive angles move red towards yellow and green, negative ones towards magenta and blue,
 // as on a hue wheel.
-TEST(HueFilter, TurnsHueAroundTheWheel) {
+TEST(HueFilter, TurnsHueAroundTheWheel)
+{
     const cv::Scalar red(40, 40, 200, 255);
     const cv::Vec4b towardsGreen = hueTurned(120.0, red);
     EXPECT_GT(towardsGreen[1], towardsGreen[2]) << towardsGreen;
@@ -29,7 +34,8 @@ TEST(HueFilter, TurnsHueAroundTheWheel) {
 
 // The rotation keeps luma and leaves greys alone; turning back restores the colour (for
 // colours that stay inside 0..255 on the way).
-TEST(HueFilter, KeepsLumaAndGreyAndTurnsBack) {
+TEST(HueFilter, KeepsLumaAndGreyAndTurnsBack)
+{
     const cv::Scalar colours[] = {{90, 110, 150, 255}, {150, 120, 100, 255}, {100, 140, 110, 255}};
     for (double degrees : {37.0, 90.0, -150.0}) {
         for (const cv::Scalar &colour : colours) {
@@ -44,7 +50,8 @@ TEST(HueFilter, KeepsLumaAndGreyAndTurnsBack) {
     }
 }
 
-TEST(HueFilter, WholeTurnsAreNeutral) {
+TEST(HueFilter, WholeTurnsAreNeutral)
+{
     HueFilter filter;
     for (double degrees : {360.0, -720.0}) {
         filter.setHue(degrees);

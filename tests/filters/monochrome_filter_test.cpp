@@ -3,7 +3,8 @@
 #include "filter_test_support.h"
 
 // Y · tint mixed with the original by the intensity, Y = 0.2125 R + 0.7154 G + 0.0721 B.
-TEST(MonochromeFilter, TintsTheLuminance) {
+TEST(MonochromeFilter, TintsTheLuminance)
+{
     struct Case {
         const char *what;
         MonochromeFilter::Color tint;
@@ -29,7 +30,8 @@ TEST(MonochromeFilter, TintsTheLuminance) {
     }
 }
 
-TEST(MonochromeFilter, ColourAndIntensityAreKept) {
+TEST(MonochromeFilter, ColourAndIntensityAreKept)
+{
     MonochromeFilter filter;
     filter.setColor(0.0, 1.0, 0.0, 1.0);
     filter.setIntensity(0.25);

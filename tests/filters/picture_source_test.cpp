@@ -5,7 +5,8 @@
 #include "platform/image.h"
 #include "support/log_capture.h"
 
-TEST(PictureSource, HandsThePictureToItsTargetsOnEachCall) {
+TEST(PictureSource, HandsThePictureToItsTargetsOnEachCall)
+{
     const cv::Mat picture = noisePicture({30, 20});
     PictureSource source(picture);
     RecordingConsumer sink;
@@ -16,7 +17,8 @@ TEST(PictureSource, HandsThePictureToItsTargetsOnEachCall) {
     EXPECT_EQ(largestDifference(sink.frames[1], picture), 0);
 }
 
-TEST(PictureSource, MakesGreyAndColourPicturesFourChannel) {
+TEST(PictureSource, MakesGreyAndColourPicturesFourChannel)
+{
     struct Case {
         const char *what;
         cv::Mat pixels;
@@ -37,7 +39,8 @@ TEST(PictureSource, MakesGreyAndColourPicturesFourChannel) {
 }
 
 // The editor's source works at the view's pixel size, not the photograph's.
-TEST(PictureSource, ProcessesAtTheProcessingSize) {
+TEST(PictureSource, ProcessesAtTheProcessingSize)
+{
     PictureSource source(uniformPicture({400, 300}, {10, 20, 30, 255}));
     source.setProcessingSize({200, 150});
     RecordingConsumer sink;
@@ -50,14 +53,16 @@ TEST(PictureSource, ProcessesAtTheProcessingSize) {
     EXPECT_EQ(sink.frames[1].size(), cv::Size(400, 300));
 }
 
-TEST(PictureSource, TakesImagesUpright) {
+TEST(PictureSource, TakesImagesUpright)
+{
     cv::Mat pixels(2, 3, CV_8UC3, cv::Scalar(0, 0, 0));
     PictureSource source(Image(pixels, Image::Orientation::Right));
     EXPECT_EQ(source.pictureSize(), cv::Size(2, 3));
 }
 
 // "Process up to filter X": the picture as filter X hands it on, wherever X sits in the chain.
-TEST(PictureSource, ProcessUpToAFilterReturnsThatFiltersOutput) {
+TEST(PictureSource, ProcessUpToAFilterReturnsThatFiltersOutput)
+{
     const cv::Mat picture = noisePicture({40, 30}, 6);
     PictureSource source(picture);
     BrightnessFilter brightness;
@@ -80,7 +85,8 @@ TEST(PictureSource, ProcessUpToAFilterReturnsThatFiltersOutput) {
     EXPECT_EQ(brightness.targets().size(), 1u); // the capture went again
 }
 
-TEST(PictureSource, ProcessUpToAFilterFailsWithoutPictureOrConnection) {
+TEST(PictureSource, ProcessUpToAFilterFailsWithoutPictureOrConnection)
+{
     struct Case {
         const char *what;
         cv::Mat pixels;

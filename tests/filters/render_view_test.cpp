@@ -10,7 +10,8 @@
 
 namespace {
 
-cv::Mat fromVideoFrame(QVideoFrame frame) {
+cv::Mat fromVideoFrame(QVideoFrame frame)
+{
     if (!frame.map(QVideoFrame::ReadOnly))
         return {};
     cv::Mat copy = cv::Mat(frame.height(), frame.width(), CV_8UC4, frame.bits(0),
@@ -24,7 +25,8 @@ cv::Mat fromVideoFrame(QVideoFrame frame) {
 
 // Pictures arrive on the camera's thread while the main thread runs no event loop: the view
 // takes them without waiting, and keeps the last one.
-TEST(RenderView, TakesPicturesWithoutARunningEventLoop) {
+TEST(RenderView, TakesPicturesWithoutARunningEventLoop)
+{
     RenderView view;
     QVideoSink sink;
     view.setVideoSink(&sink);
@@ -48,7 +50,8 @@ TEST(RenderView, TakesPicturesWithoutARunningEventLoop) {
 
 // Frames are reused: pictures flowing for a while, with the sink taking each, keep the frames
 // the sink holds intact and always show the right picture.
-TEST(RenderView, ShownFramesStayIntactWhileOthersAreReused) {
+TEST(RenderView, ShownFramesStayIntactWhileOthersAreReused)
+{
     RenderView view;
     QVideoSink sink;
     view.setVideoSink(&sink);
@@ -71,14 +74,16 @@ TEST(RenderView, ShownFramesStayIntactWhileOthersAreReused) {
 }
 
 // A cropped picture (a view with a row stride larger than its width) shows as it is.
-TEST(RenderView, ShowsViewsOfLargerPictures) {
+TEST(RenderView, ShowsViewsOfLargerPictures)
+{
     RenderView view;
     const cv::Mat picture = noisePicture({50, 40}, 3);
     view.newFrame(picture(cv::Rect(5, 7, 21, 13)), 0.0);
     EXPECT_EQ(largestDifference(view.lastFrame(), picture(cv::Rect(5, 7, 21, 13))), 0);
 }
 
-TEST(RenderView, RecordsFillModeAndSize) {
+TEST(RenderView, RecordsFillModeAndSize)
+{
     RenderView view;
     int fillChanged = 0, sizeChanged = 0;
     QObject::connect(&view, &RenderView::fillModeChanged, [&] { ++fillChanged; });

@@ -3,7 +3,8 @@
 #include "filter_test_support.h"
 
 // Y + s · (c − Y) with Y = 0.2125 R + 0.7154 G + 0.0721 B.
-TEST(SaturationFilter, MixesTowardsOrAwayFromLuminance) {
+TEST(SaturationFilter, MixesTowardsOrAwayFromLuminance)
+{
     struct Case {
         const char *what;
         double saturation;

@@ -5,7 +5,8 @@
 namespace {
 
 // Grey 100 with one pixel of 200 at (x, y); alpha 255 except that pixel's alpha of 60.
-cv::Mat spot(cv::Size size, cv::Point at) {
+cv::Mat spot(cv::Size size, cv::Point at)
+{
     cv::Mat picture = uniformPicture(size, {100, 100, 100, 255});
     picture.at<cv::Vec4b>(at) = cv::Vec4b(200, 200, 200, 60);
     return picture;
@@ -14,7 +15,8 @@ cv::Mat spot(cv::Size size, cv::Point at) {
 } // namespace
 
 // c · (1 + 4s) − s · (up + down + left + right); missing neighbours at the edge repeat the edge.
-TEST(SharpenFilter, UnsharpMaskOfASpot) {
+TEST(SharpenFilter, UnsharpMaskOfASpot)
+{
     struct Case {
         const char *what;
         double sharpness;
@@ -41,7 +43,8 @@ TEST(SharpenFilter, UnsharpMaskOfASpot) {
     }
 }
 
-TEST(SharpenFilter, FlatPicturesStayFlat) {
+TEST(SharpenFilter, FlatPicturesStayFlat)
+{
     for (double sharpness : {-4.0, -0.3, 0.5, 4.0}) {
         SharpenFilter filter;
         filter.setSharpness(sharpness);
@@ -50,7 +53,8 @@ TEST(SharpenFilter, FlatPicturesStayFlat) {
     }
 }
 
-TEST(SharpenFilter, SharpnessIsClampedToItsRange) {
+TEST(SharpenFilter, SharpnessIsClampedToItsRange)
+{
     SharpenFilter filter;
     filter.setSharpness(9.0);
     EXPECT_EQ(filter.sharpness(), 4.0);

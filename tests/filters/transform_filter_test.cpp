@@ -5,7 +5,8 @@
 namespace {
 
 // Blue channel = 10 · x, green = 10 · y, red 0, alpha 255.
-cv::Mat ramps(cv::Size size) {
+cv::Mat ramps(cv::Size size)
+{
     cv::Mat picture(size, CV_8UC4);
     for (int y = 0; y < size.height; ++y)
         for (int x = 0; x < size.width; ++x)
@@ -19,7 +20,8 @@ const cv::Vec4b kBlack(0, 0, 0, 255);
 
 // A zoom by 2 about the centre halves the ramps' slopes and keeps the centre where it is:
 // output x samples input x/2 + 3.75, so blue = 5x + 37.5, rounded up at the half.
-TEST(TransformFilter, ZoomTwoEnlargesTheCentre) {
+TEST(TransformFilter, ZoomTwoEnlargesTheCentre)
+{
     TransformFilter filter;
     filter.setScale(2.0, 2.0);
     const cv::Mat out = processed(filter, ramps({16, 16}));
@@ -31,7 +33,8 @@ TEST(TransformFilter, ZoomTwoEnlargesTheCentre) {
 }
 
 // A zoom by 0.5 shows the whole picture in the middle half, opaque black around it.
-TEST(TransformFilter, ZoomOutLeavesABlackBorder) {
+TEST(TransformFilter, ZoomOutLeavesABlackBorder)
+{
     TransformFilter filter;
     filter.setScale(0.5, 0.5);
     const cv::Mat out = processed(filter, uniformPicture({16, 16}, {200, 150, 100, 255}));
@@ -45,7 +48,8 @@ TEST(TransformFilter, ZoomOutLeavesABlackBorder) {
 }
 
 // Transforms that move whole pixels reproduce them exactly.
-TEST(TransformFilter, WholePixelMovesAreExact) {
+TEST(TransformFilter, WholePixelMovesAreExact)
+{
     struct Case {
         const char *what;
         cv::Matx23d transform;
@@ -73,7 +77,8 @@ TEST(TransformFilter, WholePixelMovesAreExact) {
     }
 }
 
-TEST(TransformFilter, FlatTransformGivesBlack) {
+TEST(TransformFilter, FlatTransformGivesBlack)
+{
     TransformFilter filter;
     filter.setScale(0.0, 1.0);
     const cv::Mat out = processed(filter, uniformPicture({5, 5}, {9, 9, 9, 9}));
