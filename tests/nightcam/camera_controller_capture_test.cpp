@@ -238,6 +238,18 @@ TEST_F(CameraControllerCaptureTest, OldMovieThatCannotBeDeletedMeansNoRecording)
     EXPECT_TRUE(c.isRecording()) << "the next press records";
 }
 
+TEST_F(CameraControllerCaptureTest, MovieFileThatCannotBeMadeMeansNoRecording)
+{
+    CameraController &c = ready();
+    fs::create_directories(paths::appHome());
+    std::ofstream(paths::appHome() + "/Documents") << "a file where the folder should be";
+    LogCapture log;
+    c.toggleMovieRecording({}, {});
+    EXPECT_FALSE(c.isRecording());
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view});
+}
+
 TEST_F(CameraControllerCaptureTest, RecordingDurationText)
 {
     struct Row {
