@@ -14,6 +14,8 @@ namespace {
 
 // Sound format of the silent track.
 constexpr int kSilentSampleRate = 48000;
+// How far announced sound may fall behind the pictures before silence fills the gap.
+constexpr double kSoundLagLimitSeconds = 0.5;
 
 } // namespace
 
@@ -46,7 +48,7 @@ bool MovieWriter::startRecording(double rotationRadians)
         return true;
     rotation_ = rotationDegrees(rotationRadians);
     firstSeconds_ = -1.0;
-    silentFrames_ = 0;
+    soundFrames_ = 0;
     if (!size_.empty() && !openLocked(size_))
         return false;
     recording_ = true;
@@ -96,6 +98,12 @@ double MovieWriter::recordedDuration() const
     return writer_.durationSeconds();
 }
 
+double MovieWriter::recordedSoundDuration() const
+{
+    std::lock_guard lock(mutex_);
+    return double(soundFrames_) / (hasAudioInput() ? audioSampleRate_ : kSilentSampleRate);
+}
+
 // Runs on the thread of the output that feeds the writer.
 void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
 {
@@ -117,8 +125,7 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
         // Live: a full encoder queue refuses the picture; the open slots wait for the next one.
         while (written <= slot && writer_.write(picture))
             ++written;
-        if (!hasAudioInput())
-            padSilenceLocked();
+        keepSoundPaceLocked();
     } catch (const cv::Exception &e) {
         qWarning().noquote() << QStringLiteral("cannot record picture into %1: %2")
                                     .arg(QString::fromStdString(path_),
@@ -132,7 +139,8 @@ void MovieWriter::processAudioBuffer(const std::int16_t *samples, std::size_t fr
     std::lock_guard lock(mutex_);
     if (!recording_ || !hasAudioInput() || !writer_.isOpened())
         return;
-    writer_.writeAudio(samples, frames);
+    if (writer_.writeAudio(samples, frames))
+        soundFrames_ += std::int64_t(frames);
 }
 
 // Called with mutex_ held.
@@ -161,16 +169,22 @@ const cv::Mat &MovieWriter::fitted(const cv::Mat &frame)
     return fitted_;
 }
 
-// Called with mutex_ held. Tops the silent track up to the length of the pictures written.
-void MovieWriter::padSilenceLocked()
+// Called with mutex_ held. Keeps the sound as long as the pictures written: a silent track is
+// topped up with every picture; announced sound only once it has fallen more than
+// kSoundLagLimitSeconds behind (a microphone that stalls), so that the fragments written so far
+// play with sound up to their end.
+void MovieWriter::keepSoundPaceLocked()
 {
-    const auto due = std::int64_t(
-        std::llround(double(writer_.framesWritten()) / frameRate_ * kSilentSampleRate));
-    if (due <= silentFrames_)
+    const int rate = hasAudioInput() ? audioSampleRate_ : kSilentSampleRate;
+    const int channels = hasAudioInput() ? audioChannels_ : 1;
+    const auto due =
+        std::int64_t(std::llround(double(writer_.framesWritten()) / frameRate_ * rate));
+    const std::int64_t lag = hasAudioInput() ? std::int64_t(kSoundLagLimitSeconds * rate) : 0;
+    if (due - soundFrames_ <= lag)
         return;
-    const std::size_t frames = std::size_t(due - silentFrames_);
-    if (silence_.size() < frames)
-        silence_.assign(frames, 0);
+    const std::size_t frames = std::size_t(due - soundFrames_);
+    if (silence_.size() < frames * std::size_t(channels))
+        silence_.assign(frames * std::size_t(channels), 0);
     if (writer_.writeAudio(silence_.data(), frames))
-        silentFrames_ = due;
+        soundFrames_ = due;
 }

@@ -18,7 +18,8 @@
 //
 // The sound comes from an audio input (processAudioBuffer) when one is announced before the
 // recording starts; otherwise the track is silent, filled at the pace of the pictures, since
-// players stall on a file whose sound stops short.
+// players stall on a file whose sound stops short. Announced sound that falls half a second
+// behind the pictures (a stalled microphone) is caught up with silence.
 //
 // Setters belong to the main thread before startRecording(). newFrame() runs on the picture
 // source's thread, processAudioBuffer() on the sound's, finishRecording() on the main thread.
@@ -59,6 +60,8 @@ public:
 
     // Seconds of movie recorded; kept after the recording ends.
     double recordedDuration() const;
+    // Seconds of sound handed to the file so far (before the end's padding).
+    double recordedSoundDuration() const;
 
     // Runs on the thread of the output that feeds the writer.
     void newFrame(const cv::Mat &frame, double seconds) override;
@@ -74,7 +77,7 @@ private:
     // Called with mutex_ held.
     bool openLocked(cv::Size size);
     const cv::Mat &fitted(const cv::Mat &frame);
-    void padSilenceLocked();
+    void keepSoundPaceLocked();
 
     const std::string path_;
     const cv::Size size_;
@@ -87,10 +90,10 @@ private:
     mutable std::mutex mutex_; // guards everything below, and the writer's use
     VideoFileWriter writer_;
     bool recording_ = false;
-    int rotation_ = 0;              // degrees clockwise
-    cv::Size frameSize_;            // the open file's picture size
-    double firstSeconds_ = -1.0;    // time of the first picture; negative before it
-    std::int64_t silentFrames_ = 0; // silent sound frames fed so far
-    cv::Mat fitted_;                // reused picture of the movie's size
+    int rotation_ = 0;             // degrees clockwise
+    cv::Size frameSize_;           // the open file's picture size
+    double firstSeconds_ = -1.0;   // time of the first picture; negative before it
+    std::int64_t soundFrames_ = 0; // sound frames handed to the file so far
+    cv::Mat fitted_;               // reused picture of the movie's size
     std::vector<std::int16_t> silence_;
 };

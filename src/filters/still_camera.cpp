@@ -218,6 +218,7 @@ void StillCamera::capturePhotoAsJPEGProcessedUpToFilter(ImageFilter *filter,
 {
     PhotoRequest request{filter, orientation, std::move(completion)};
     if (!isRunning()) {
+        // Runs on a worker thread, as every answer does.
         dispatch::global([request = std::move(request)] {
             request.completion(std::nullopt,
                                "cannot capture photograph: the camera is not running");
@@ -247,6 +248,7 @@ void StillCamera::servePhotoRequests(const cv::Mat &picture)
         } catch (const cv::Exception &e) {
             error = std::string("cannot process photograph: ") + e.what();
         }
+        // Runs on a worker thread: the encoding.
         dispatch::global([processed, error, request = std::move(request)]() mutable {
             if (error)
                 request.completion(std::nullopt, error);
@@ -264,6 +266,7 @@ void StillCamera::failPhotoRequests(const std::string &reason)
         requests.swap(photoRequests_);
     }
     for (PhotoRequest &request : requests) {
+        // Runs on a worker thread.
         dispatch::global(
             [reason, request = std::move(request)] { request.completion(std::nullopt, reason); });
     }

@@ -127,6 +127,34 @@ TEST_F(MovieWriterTest, AnnouncedSoundIsRecorded)
     EXPECT_GE(VideoProbe::seconds(movie.audio), 0.99);
 }
 
+TEST_F(MovieWriterTest, SoundThatStallsIsCaughtUpWithSilence)
+{
+    struct Row {
+        const char *what;
+        bool soundWithEveryPicture;
+        double minSound, maxSound; // seconds of sound after 2.1 s of pictures
+    };
+    for (const Row &row :
+         {Row{"sound at the pictures' pace: nothing added", true, 2.1, 2.1},
+          Row{"no sound arrives: silence, half a second behind at most", false, 1.6, 2.1}}) {
+        SCOPED_TRACE(row.what);
+        MovieWriter writer(path(std::string(row.what) + ".mov"), {32, 24});
+        writer.setFrameRate(10.0);
+        writer.setLive(false);
+        writer.setAudioInput(16000, 1);
+        ASSERT_TRUE(writer.startRecording());
+        const std::vector<std::int16_t> tenth(1600, 100);
+        for (int i = 0; i < 21; ++i) {
+            if (row.soundWithEveryPicture)
+                writer.processAudioBuffer(tenth.data(), tenth.size());
+            writer.newFrame(noisePicture({32, 24}), i / 10.0);
+        }
+        EXPECT_GE(writer.recordedSoundDuration(), row.minSound);
+        EXPECT_LE(writer.recordedSoundDuration(), row.maxSound);
+        ASSERT_TRUE(writer.finishRecording());
+    }
+}
+
 TEST_F(MovieWriterTest, NothingIsTakenOutsideARecording)
 {
     const std::string file = path("idle.mov");
