@@ -59,6 +59,8 @@ protected:
             settings,
             [&](cv::Mat &frame) {
                 std::lock_guard lock(mutex);
+                if (static_cast<int>(run.sizes.size()) >= limit)
+                    return; // a frame may still arrive before stop() is reached
                 run.sizes.push_back(frame.size());
                 run.types.push_back(frame.type());
                 if (static_cast<int>(run.sizes.size()) >= limit)
