@@ -16,6 +16,8 @@ namespace {
 // core's cache from one filter to the next.
 constexpr int kBandPixels = 64 * 1024;
 constexpr int kMinBandRows = 8;
+// How much more than the whole the bands may read together before one band is cheaper.
+constexpr double kMaxBandOverlap = 1.5;
 
 // What the run does for filters [first, end) of the active chain.
 struct Step {
@@ -108,23 +110,32 @@ cv::Mat FusedChain::run(const std::vector<FusableFilter *> &filters, const cv::M
     // The output is computed in bands of rows, each band through every step while its pictures
     // are in the cache; bands run on OpenCV's threads. A band reads a little more of the
     // picture than its share (a sharpen's neighbours, a zoom's next row).
+    std::vector<std::vector<cv::Rect>> bands;
     const int bandRows = std::clamp(kBandPixels / std::max(whole.width, 1), kMinBandRows,
                                     std::max(whole.height, kMinBandRows));
-    const int bands = (whole.height + bandRows - 1) / bandRows;
+    for (int top = 0; top < whole.height; top += bandRows)
+        bands.push_back(regionsFor({0, top, whole.width, std::min(bandRows, whole.height - top)}));
+    // A turn makes every band need most of the picture before it: then one band, whose steps
+    // split their rows over the threads themselves, costs less than computing it all again.
+    for (std::size_t i = 0; i < n && bands.size() > 1; ++i) {
+        double area = 0;
+        for (const std::vector<cv::Rect> &band : bands)
+            area += band[i].area();
+        if (area > kMaxBandOverlap * regions[i].area())
+            bands.assign(1, regions);
+    }
     std::mutex errorMutex;
     std::string error; // the first failure of a band; guarded by errorMutex
     // Runs on OpenCV's worker threads (or this one), a range of bands at a time.
     cv::parallel_for_(
-        cv::Range(0, bands),
+        cv::Range(0, int(bands.size())),
         [&](const cv::Range &range) {
             // Two pictures per thread that the steps of a band alternate between, kept for the
             // next band and the next picture.
             thread_local cv::Mat scratch[2];
             try {
                 for (int band = range.start; band < range.end; ++band) {
-                    const int top = band * bandRows;
-                    const std::vector<cv::Rect> r =
-                        regionsFor({0, top, whole.width, std::min(bandRows, whole.height - top)});
+                    const std::vector<cv::Rect> &r = bands[std::size_t(band)];
                     cv::Mat current = frame(r[0]);
                     int inScratch = -1; // which scratch picture `current` is, or -1 for the frame
                     for (std::size_t s = 0; s <= lastCompute; ++s) {
@@ -160,7 +171,7 @@ cv::Mat FusedChain::run(const std::vector<FusableFilter *> &filters, const cv::M
                     error = e.what();
             }
         },
-        bands);
+        int(bands.size()));
     if (!error.empty())
         CV_Error(cv::Error::StsError, error);
     return output;
