@@ -7,6 +7,8 @@
 
 namespace {
 
+// The kernels below run on the processing thread or on OpenCV's worker threads.
+
 // Pixels per block: the block's four channel planes (1 KB) stay in the first-level cache while
 // every operation runs over them.
 constexpr int kBlock = 256;

@@ -9,6 +9,8 @@
 
 namespace {
 
+// The kernels below run on the processing thread or on OpenCV's worker threads.
+
 // The weights of one picture: c · centre − (sum of the four neighbours) · side.
 struct Weights {
     float centre, side;

@@ -14,6 +14,8 @@
 
 namespace {
 
+// The kernels below run on the processing thread or on OpenCV's worker threads.
+
 const cv::Matx23d kIdentity(1, 0, 0, 0, 1, 0);
 
 // Bilinear weights are in 1/128: a sample is (Σ weight · pixel + 2^13) >> 14. A row blend
