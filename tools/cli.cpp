@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -130,6 +131,14 @@ void Progress::draw(std::int64_t done, bool force)
         std::fprintf(stderr, "\r%lld %s, %.1f/s", (long long)done, label_.c_str(), rate);
     }
     std::fflush(stderr);
+}
+
+std::string lowerExtension(const std::string &path)
+{
+    std::string extension = fs::path(path).extension().string();
+    for (char &c : extension)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 bool checkWritableTarget(const std::string &path, std::string &error)

@@ -62,6 +62,9 @@ private:
     double lastDrawSeconds_ = -1.0;
 };
 
+// The file name extension of `path`, with its dot, in lower case (".jpeg"); empty without one.
+std::string lowerExtension(const std::string &path);
+
 // Whether `path`'s folder exists and is writable, with a message when not.
 bool checkWritableTarget(const std::string &path, std::string &error);
 

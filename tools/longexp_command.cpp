@@ -132,11 +132,9 @@ private:
 
 bool hasExtension(const std::string &path, std::initializer_list<const char *> extensions)
 {
-    std::string ext = fs::path(path).extension().string();
-    for (char &c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string extension = cli::lowerExtension(path);
     for (const char *candidate : extensions) {
-        if (ext == candidate)
+        if (extension == candidate)
             return true;
     }
     return false;

@@ -76,7 +76,7 @@ int list()
 
 int save(const std::string &input)
 {
-    const std::string extension = lower(fs::path(input).extension().string());
+    const std::string extension = cli::lowerExtension(input);
     const bool photo = extension == ".jpeg" || extension == ".jpg" || extension == ".png";
     const bool video = extension == ".m4v" || extension == ".mov" || extension == ".mp4";
     if (!photo && !video)

@@ -80,14 +80,6 @@ const char *const kUsage =
     "  --help              this text\n"
     "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output\n";
 
-std::string lowerExtension(const std::string &path)
-{
-    std::string extension = fs::path(path).extension().string();
-    for (char &c : extension)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 // The device orientation code for an --orientation word; 0 for an unknown word.
 int deviceOrientation(const std::string &word)
 {
@@ -226,7 +218,7 @@ int runNightVision(const std::vector<std::string> &args)
     const std::optional<std::string> output = a.value("-o");
     if (!output)
         return cli::fail(cli::kBadArguments, "nightvision: give -o PATH");
-    const std::string extension = lowerExtension(*output);
+    const std::string extension = cli::lowerExtension(*output);
     const bool photo = extension == ".jpeg" || extension == ".jpg";
     if (!photo && extension != ".mov" && extension != ".mp4" && extension != ".m4v")
         return cli::fail(cli::kBadArguments,
