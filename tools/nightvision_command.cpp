@@ -74,8 +74,9 @@ const char *const kUsage =
     "                      landscape-right (default portrait); turns the photograph's EXIF\n"
     "                      orientation and the movie's rotation\n"
     "  --size WxH          the movie's size in pixels (default: the picture's own; for live\n"
-    "                      input at most as many pixels as 1920x1080, since a live movie is\n"
-    "                      encoded as it is filmed)\n"
+    "                      input at most as many pixels as 1920x1080, which this machine\n"
+    "                      encodes at 30 frames/s as it films; a bigger live movie keeps its\n"
+    "                      length but shows fewer pictures)\n"
     "  --seed N            scene seed for --synthetic (default 1)\n"
     "  --help              this text\n"
     "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output\n";
@@ -166,7 +167,8 @@ private:
 
 // The default size of a live movie: the picture the camera is asked for, cropped as the chain
 // crops it, shrunk to at most the pixels of 1920 x 1080 (even sides), which the encoder takes at
-// 30 frames per second here.
+// 30 frames per second here. A bigger movie still runs in real time, with the pictures the
+// encoder could not take left out.
 cv::Size liveMovieSize(const StillCamera &camera, const CameraController &controller, bool square)
 {
     constexpr double kMostLivePixels = 1920.0 * 1080.0;

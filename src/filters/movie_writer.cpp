@@ -117,15 +117,14 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
         }
         if (firstSeconds_ < 0.0)
             firstSeconds_ = seconds;
-        const std::int64_t slot = std::llround((seconds - firstSeconds_) * frameRate_);
-        std::int64_t written = writer_.framesWritten();
-        if (slot < written)
+        // A picture whose slot on the frame-rate grid is taken is left out before it is fitted.
+        const double sinceFirst = seconds - firstSeconds_;
+        if (std::llround(sinceFirst * frameRate_) <
+            std::llround(writer_.durationSeconds() * frameRate_))
             return;
-        const cv::Mat &picture = fitted(frame);
-        // Live: a full encoder queue refuses the picture; the open slots wait for the next one.
-        while (written <= slot && writer_.write(picture))
-            ++written;
-        keepSoundPaceLocked();
+        // Live: a full encoder queue refuses the picture; the one before is shown until the next.
+        if (writer_.write(fitted(frame), sinceFirst))
+            keepSoundPaceLocked();
     } catch (const cv::Exception &e) {
         qWarning().noquote() << QStringLiteral("cannot record picture into %1: %2")
                                     .arg(QString::fromStdString(path_),
@@ -177,8 +176,7 @@ void MovieWriter::keepSoundPaceLocked()
 {
     const int rate = hasAudioInput() ? audioSampleRate_ : kSilentSampleRate;
     const int channels = hasAudioInput() ? audioChannels_ : 1;
-    const auto due =
-        std::int64_t(std::llround(double(writer_.framesWritten()) / frameRate_ * rate));
+    const auto due = std::int64_t(std::llround(writer_.durationSeconds() * rate));
     const std::int64_t lag = hasAudioInput() ? std::int64_t(kSoundLagLimitSeconds * rate) : 0;
     if (due - soundFrames_ <= lag)
         return;

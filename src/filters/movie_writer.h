@@ -13,8 +13,8 @@
 // Records the pictures it is given as a movie: H.264 with an AAC sound track through
 // VideoFileWriter, fragmented so that a file cut off by a crash still plays. Pictures are fitted
 // to the movie's size in pixels by the fill mode. They are placed on the frame-rate grid by their
-// times, so the movie runs in real time when a live source drops pictures: a picture whose grid
-// slot is taken is left out, one after a gap fills the slots up to it.
+// times, so the movie runs in real time when a live source or the encoder drops pictures: a
+// picture whose grid slot is taken is left out, one before a gap is shown until the next.
 //
 // The sound comes from an audio input (processAudioBuffer) when one is announced before the
 // recording starts; otherwise the track is silent, filled at the pace of the pictures, since

@@ -130,7 +130,11 @@ int encoderSampleRate(const AVCodec *codec, int inputRate)
 struct Slot {
     BufferPtr buffer;
     cv::Mat i420;
+    std::int64_t pts = 0; // the frame's slot on the frame-rate grid
 };
+
+// Slots beyond this (about 9 years at 30 frames/s) are refused, so that times stay exact.
+constexpr std::int64_t kMaxSlot = std::int64_t(1) << 33;
 
 } // namespace
 
@@ -140,7 +144,7 @@ public:
 
     bool open(const std::string &path, const Options &options);
     bool isOpened() const { return open_; }
-    bool write(const cv::Mat &frame);
+    bool write(const cv::Mat &frame, std::optional<double> seconds);
     bool writeAudio(const std::int16_t *samples, std::size_t frames);
     bool finish();
     std::int64_t framesWritten() const { return frames_; }
@@ -177,6 +181,7 @@ private:
     std::mutex writeMutex_;
     std::atomic<bool> open_{false};
     std::atomic<std::int64_t> frames_{0};
+    std::atomic<std::int64_t> lastSlot_{-1}; // of the last frame accepted; -1 before the first
     bool refusalLogged_ = false;
 
     // Guards the queues shared with the encoding thread: free_, ready_, pendingAudio_, closing_.
@@ -199,7 +204,7 @@ private:
     AVStream *videoStream_ = nullptr;
     FramePtr videoFrame_;
     PacketPtr packet_;
-    std::int64_t videoFramesEncoded_ = 0;
+    std::int64_t videoEndPts_ = 0; // the end of the last encoded frame's slot
     CodecContextPtr audio_;
     AVStream *audioStream_ = nullptr;
     FramePtr audioFrame_;
@@ -227,10 +232,11 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
     options_.rotationDegrees = ((options.rotationDegrees % 360) + 360) % 360;
     crop_ = cv::Rect(0, 0, options.frameSize.width & ~1, options.frameSize.height & ~1);
     frames_ = 0;
+    lastSlot_ = -1;
     refusalLogged_ = false;
     failed_ = false;
     finishedOk_ = false;
-    videoFramesEncoded_ = 0;
+    videoEndPts_ = 0;
     audioSamplesEncoded_ = 0;
 
     std::string reason;
@@ -338,7 +344,7 @@ bool VideoFileWriter::Impl::openVideo(std::string &reason)
     video_->time_base = av_inv_q(rate);
     video_->framerate = rate;
     video_->gop_size = std::max(1, int(std::lround(options_.frameRate)));
-    // Without B-frames frame n is shown at exactly n / rate from the start: a fragmented file
+    // Without B-frames a frame is shown at exactly its slot's time: a fragmented file
     // has no edit list to hide a reordering delay. It also keeps the encoder's delay short.
     video_->max_b_frames = 0;
     // OpenCV's I420 conversion is BT.601 with studio range.
@@ -488,7 +494,7 @@ bool VideoFileWriter::Impl::allocateSlot(Slot &slot)
 }
 
 // Runs on the caller's thread (for live input, the camera's delivery thread).
-bool VideoFileWriter::Impl::write(const cv::Mat &frame)
+bool VideoFileWriter::Impl::write(const cv::Mat &frame, std::optional<double> seconds)
 {
     std::lock_guard writeLock(writeMutex_);
     if (!open_ || failed_)
@@ -502,6 +508,15 @@ bool VideoFileWriter::Impl::write(const cv::Mat &frame)
             refusalLogged_ = true;
         }
         return false;
+    }
+    std::int64_t pts = lastSlot_ + 1;
+    if (seconds) {
+        const double position = *seconds * options_.frameRate;
+        if (!(position >= 0.0 && position < double(kMaxSlot)))
+            return false;
+        pts = std::llround(position);
+        if (pts <= lastSlot_)
+            return false; // the slot is taken: the frame came too soon after the last
     }
 
     int index = -1;
@@ -532,6 +547,7 @@ bool VideoFileWriter::Impl::write(const cv::Mat &frame)
 
     {
         std::lock_guard queueLock(queueMutex_);
+        slots_[index].pts = pts;
         if (converted)
             ready_.push_back(index);
         else
@@ -540,6 +556,7 @@ bool VideoFileWriter::Impl::write(const cv::Mat &frame)
     if (!converted)
         return false;
     ++frames_;
+    lastSlot_ = pts;
     workAvailable_.notify_one();
     return true;
 }
@@ -608,7 +625,7 @@ void VideoFileWriter::Impl::closeFile()
 
 double VideoFileWriter::Impl::durationSeconds() const
 {
-    return options_.frameRate > 0 ? double(frames_) / options_.frameRate : 0.0;
+    return options_.frameRate > 0 ? double(lastSlot_ + 1) / options_.frameRate : 0.0;
 }
 
 // Runs on the writer's encoding thread: takes frames and samples until finish() closes the
@@ -668,11 +685,11 @@ bool VideoFileWriter::Impl::encodeVideo(Slot &slot)
     frame->linesize[0] = width;
     frame->linesize[1] = width / 2;
     frame->linesize[2] = width / 2;
-    frame->pts = videoFramesEncoded_;
+    frame->pts = slot.pts;
     const bool ok = sendFrame(video_.get(), videoStream_, frame);
     av_frame_unref(frame);
     if (ok)
-        ++videoFramesEncoded_;
+        videoEndPts_ = slot.pts + 1;
     // An encoder that keeps a reference to the frame gets to keep the buffer; the slot takes a
     // fresh one instead of overwriting pixels still in use.
     if (!allocateSlot(slot))
@@ -762,8 +779,7 @@ bool VideoFileWriter::Impl::drainAudioFifo(bool all)
 // the video, so that players do not wait for a missing tail.
 bool VideoFileWriter::Impl::padAudioToVideo()
 {
-    const std::int64_t target =
-        av_rescale_q(videoFramesEncoded_, video_->time_base, audio_->time_base);
+    const std::int64_t target = av_rescale_q(videoEndPts_, video_->time_base, audio_->time_base);
     std::int64_t missing = target - audioSamplesEncoded_ - av_audio_fifo_size(audioFifo_.get());
     if (missing <= 0)
         return true;
@@ -855,9 +871,9 @@ bool VideoFileWriter::isOpened() const
     return impl_->isOpened();
 }
 
-bool VideoFileWriter::write(const cv::Mat &frame)
+bool VideoFileWriter::write(const cv::Mat &frame, std::optional<double> seconds)
 {
-    return impl_->write(frame);
+    return impl_->write(frame, seconds);
 }
 
 bool VideoFileWriter::writeAudio(const std::int16_t *samples, std::size_t frames)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Writes H.264 video (yuv420p), and optionally AAC sound, into an MPEG-4 family file (.mp4, .m4v,
@@ -18,7 +19,7 @@ public:
     struct Options {
         cv::Size frameSize;            // every frame written must have this size; an odd width
                                        // or height loses its last column or row in the file
-        double frameRate = 30.0;       // frame n is stamped n / frameRate seconds
+        double frameRate = 30.0;       // the grid of frame times: slot n is n / frameRate s
         int rotationDegrees = 0;       // 0, 90, 180 or 270: the clockwise turn players apply to
                                        // show the picture (the file's display matrix; ffprobe
                                        // reports 90 as "rotation of -90.00 degrees")
@@ -43,9 +44,14 @@ public:
     bool open(const std::string &path, const Options &options);
     bool isOpened() const;
 
-    // Adds one 8-bit B, G, R, A (or B, G, R) frame. False when the writer is not open, when the
-    // frame's size or type differs from the file's (the frame is left out) or when it was dropped.
-    bool write(const cv::Mat &frame);
+    // Adds one 8-bit B, G, R, A (or B, G, R) frame. Without `seconds` the frame takes the slot
+    // after the last one written. With `seconds`, its time from the start of the file, it takes
+    // the slot nearest that time and is shown until the next frame's: a live source whose frames
+    // the encoder partly drops still makes a movie of its real length. False when the writer is
+    // not open, when the frame's size or type differs from the file's, when its slot is not after
+    // the last written frame's or `seconds` is negative or not finite (the frame is left out), or
+    // when it was dropped.
+    bool write(const cv::Mat &frame, std::optional<double> seconds = std::nullopt);
 
     // Adds interleaved 16-bit samples of the sound track; false without one.
     bool writeAudio(const std::int16_t *samples, std::size_t frames);
@@ -55,7 +61,8 @@ public:
     bool finish();
 
     // Frames accepted for the file so far (all in it once finish() succeeded), and the video
-    // duration they make, in seconds. Kept after finish() until the next open().
+    // duration they make, in seconds: up to the end of the last frame's slot. Kept after finish()
+    // until the next open().
     std::int64_t framesWritten() const;
     double durationSeconds() const;
 

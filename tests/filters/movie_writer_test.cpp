@@ -1,8 +1,10 @@
 #include "filters/movie_writer.h"
 
+#include <chrono>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,8 +85,8 @@ TEST_F(MovieWriterTest, PicturesKeepTheirTimesAndTheSilentTrackKeepsPace)
     writer.setFrameRate(10.0);
     writer.setLive(false); // every picture taken, whatever the encoder's pace
     ASSERT_TRUE(writer.startRecording(std::numbers::pi / 2));
-    // A picture at 5.0 s (the first, time 0), a late one at 5.5 s (slots 1 to 5 filled with it),
-    // one too early for a slot of its own, and one at 5.6 s.
+    // A picture at 5.0 s (the first, time 0), a late one at 5.5 s (the first is shown until
+    // then), one too early for a slot of its own, and one at 5.6 s.
     const std::vector<std::pair<double, cv::Scalar>> pictures = {{5.0, {0, 0, 255, 255}},
                                                                  {5.5, {0, 255, 0, 255}},
                                                                  {5.52, {255, 0, 255, 255}},
@@ -95,18 +97,65 @@ TEST_F(MovieWriterTest, PicturesKeepTheirTimesAndTheSilentTrackKeepsPace)
     EXPECT_DOUBLE_EQ(writer.recordedDuration(), 0.7);
 
     const std::vector<cv::Mat> frames = readVideoFrames(file);
-    ASSERT_EQ(frames.size(), 7u);
+    ASSERT_EQ(frames.size(), 3u);
     std::string colours;
     for (const cv::Mat &frame : frames) {
         const cv::Vec3b pixel = frame.at<cv::Vec3b>(12, 16);
         colours += pixel[2] > 128 ? 'r' : pixel[1] > 128 ? 'g' : pixel[0] > 128 ? 'b' : '?';
     }
-    EXPECT_EQ(colours, "rgggggb");
+    EXPECT_EQ(colours, "rgb");
+    // The sound encoder's start-up delay (1024 samples at 48 kHz) moves the pictures after the
+    // first one later by as much.
+    const std::vector<double> times = videoFrameTimes(file);
+    ASSERT_EQ(times.size(), 3u);
+    EXPECT_NEAR(times[1] - times[0], 0.5, 1024.0 / 48000 + 1e-3);
+    EXPECT_NEAR(times[2] - times[1], 0.1, 1e-3);
 
     const VideoProbe movie = probeVideo(file);
     EXPECT_EQ(movie.videoRotation(), -90) << "players turn it a quarter clockwise";
     EXPECT_EQ(movie.audio["codec_name"].toString(), "aac");
     EXPECT_NEAR(VideoProbe::seconds(movie.audio), 0.7, 0.05) << "silence as long as the pictures";
+}
+
+TEST_F(MovieWriterTest, ALiveMovieShowsEachPictureAtItsTimeWhenTheEncoderFallsBehind)
+{
+    // Pictures far bigger than the encoder takes at 30 per second, given as fast as possible:
+    // many are dropped, but each one kept is shown at its own time and the movie spans them all.
+    // Picture i carries its number as the grey level of a block in its top-left corner.
+    const std::string file = path("live.mov");
+    MovieWriter writer(file, {1920, 1080});
+    ASSERT_TRUE(writer.isLive());
+    ASSERT_TRUE(writer.startRecording());
+    const cv::Rect marker(0, 0, 128, 128);
+    cv::Mat picture = noisePicture({1920, 1080});
+    const auto offer = [&](int i) {
+        picture(marker).setTo(cv::Scalar::all(4 * i));
+        writer.newFrame(picture, 10.0 + i / 30.0);
+    };
+    for (int i = 0; i < 60; ++i)
+        offer(i);
+    // The last picture comes again until the encoder has room for it.
+    for (int attempt = 0; attempt < 500 && writer.recordedDuration() < 2.0; ++attempt) {
+        offer(60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(writer.finishRecording());
+    EXPECT_DOUBLE_EQ(writer.recordedDuration(), 61.0 / 30);
+
+    const std::vector<cv::Mat> frames = readVideoFrames(file);
+    const std::vector<double> times = videoFrameTimes(file);
+    ASSERT_EQ(frames.size(), times.size());
+    ASSERT_GE(frames.size(), 2u);
+    const auto number = [&](const cv::Mat &frame) {
+        return int(std::lround(cv::mean(frame(marker))[1] / 4.0));
+    };
+    EXPECT_EQ(number(frames.front()), 0);
+    EXPECT_EQ(number(frames.back()), 60);
+    // From the second frame on: the sound encoder's start-up delay moves them all a little.
+    for (std::size_t k = 2; k < frames.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(times[k] - times[1], (number(frames[k]) - number(frames[1])) / 30.0, 2e-3);
+    }
 }
 
 TEST_F(MovieWriterTest, AnnouncedSoundIsRecorded)

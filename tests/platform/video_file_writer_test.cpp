@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -309,6 +312,80 @@ TEST_F(VideoFileWriterTest, FileHoldsExactlyTheFramesWriteAccepted)
         ASSERT_TRUE(writer.finish());
         EXPECT_EQ(probeVideo(path).videoFrames, accepted);
     }
+}
+
+TEST_F(VideoFileWriterTest, StampedFramesTakeTheSlotOfTheirTime)
+{
+    VideoFileWriter::Options options = optionsFor(kSmall);
+    options.audioSampleRate = 48000;
+    const std::string path = file("stamped.mov");
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(path, options));
+    struct Write {
+        std::optional<double> seconds;
+        bool accepted;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Write> writes = {
+        {0.0, true},   // slot 0
+        {0.04, true},  // slot 1
+        {0.05, true},  // 1.5 rounds to slot 2
+        {0.06, false}, // slot 2 is taken
+        {-1.0, false},        {nan, false},
+        {1e300, false},       {1.0, true}, // slot 30: the one before is shown for 28 slots
+        {std::nullopt, true},              // unstamped: the slot after the last, 31
+        {31.0 / 30.0, false},              // taken by the unstamped frame
+    };
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(writer.write(greyFrame(kSmall, int(i)), writes[i].seconds), writes[i].accepted);
+    }
+    EXPECT_EQ(writer.framesWritten(), 5);
+    EXPECT_DOUBLE_EQ(writer.durationSeconds(), 32.0 / 30.0);
+    ASSERT_TRUE(writer.finish());
+
+    // The sound encoder's start-up delay (1024 samples) moves the pictures after the first one
+    // later by as much, so times are compared from the second frame's.
+    const std::vector<double> times = videoFrameTimes(path);
+    const std::vector<double> expected = {0.0, 1.0 / 30, 2.0 / 30, 1.0, 31.0 / 30};
+    ASSERT_EQ(times.size(), expected.size());
+    for (std::size_t i = 1; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[1], expected[i] - expected[1], 1e-3) << "frame " << i;
+    const VideoProbe p = probeVideo(path);
+    EXPECT_NEAR(VideoProbe::seconds(p.video), 32.0 / 30.0, 1024.0 / 48000 + 1e-3);
+    EXPECT_NEAR(VideoProbe::seconds(p.audio), 32.0 / 30.0, 2048.0 / 48000) << "sound to the end";
+}
+
+TEST_F(VideoFileWriterTest, FramesTheEncoderDropsDoNotShortenAStampedMovie)
+{
+    // Big frames written faster than the encoder takes them: many are dropped, yet the movie
+    // lasts as long as the time the frames span, with each kept frame at its own time.
+    const cv::Size size(1920, 1080);
+    VideoFileWriter::Options options = optionsFor(size);
+    options.dropWhenBusy = true;
+    const std::string path = file("dropping-stamped.mp4");
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(path, options));
+    cv::Mat frame(size, CV_8UC4);
+    cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(255));
+    std::vector<double> kept;
+    for (int i = 0; i < 60; ++i) {
+        if (writer.write(frame, i / 30.0))
+            kept.push_back(i / 30.0);
+    }
+    // The last frame, at 2 s, is offered until the encoder has room for it.
+    for (int attempt = 0; attempt < 500 && !writer.write(frame, 2.0); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kept.push_back(2.0);
+    ASSERT_TRUE(writer.finish());
+    EXPECT_EQ(writer.framesWritten(), std::int64_t(kept.size()));
+
+    const std::vector<double> times = videoFrameTimes(path);
+    ASSERT_EQ(times.size(), kept.size());
+    for (std::size_t i = 0; i < times.size(); ++i)
+        EXPECT_NEAR(times[i] - times[0], kept[i] - kept[0], 1e-3) << "frame " << i;
+    EXPECT_DOUBLE_EQ(writer.durationSeconds(), 61.0 / 30);
+    EXPECT_NEAR(VideoProbe::seconds(probeVideo(path).video), 61.0 / 30, 1e-3);
 }
 
 TEST_F(VideoFileWriterTest, FinishFromAnotherThreadWhileWritingCompletesTheFile)

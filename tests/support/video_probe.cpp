@@ -42,6 +42,22 @@ VideoProbe probeVideo(const std::string &path)
     return result;
 }
 
+std::vector<double> videoFrameTimes(const std::string &path)
+{
+    QProcess ffprobe;
+    ffprobe.start("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                              "frame=best_effort_timestamp_time", "-of", "csv=p=0",
+                              QString::fromStdString(path)});
+    std::vector<double> times;
+    if (!ffprobe.waitForFinished(60000) || ffprobe.exitCode() != 0)
+        return times;
+    for (const QByteArray &line : ffprobe.readAllStandardOutput().split('\n')) {
+        if (!line.trimmed().isEmpty())
+            times.push_back(line.trimmed().toDouble());
+    }
+    return times;
+}
+
 std::vector<cv::Mat> readVideoFrames(const std::string &path)
 {
     std::vector<cv::Mat> frames;

@@ -24,5 +24,9 @@ struct VideoProbe {
 
 VideoProbe probeVideo(const std::string &path);
 
+// The presentation time in seconds of every frame of the first video stream, in order, as
+// ffprobe decodes them; empty when ffprobe failed.
+std::vector<double> videoFrameTimes(const std::string &path);
+
 // Every frame of a video file as B, G, R, as OpenCV decodes it.
 std::vector<cv::Mat> readVideoFrames(const std::string &path);
