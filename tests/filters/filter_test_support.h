@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,13 @@ struct FilterKind {
     std::function<std::unique_ptr<FusableFilter>()> make; // at its neutral setting
     std::function<void(FusableFilter &)> activate;        // away from neutral
 };
+
+// How GoogleTest shows a FilterKind parameter in test names and messages: by its name, not by
+// its bytes.
+inline void PrintTo(const FilterKind &kind, std::ostream *out)
+{
+    *out << kind.name;
+}
 
 // A FilterKind whose filter `activate` sets away from neutral (`neutral` first, if given).
 template <typename Filter, typename Activate>
