@@ -12,11 +12,12 @@ class NightScene {
 public:
     virtual ~NightScene() = default;
 
-    // Runs on the delivery thread. Linear radiance of everything that stands still, CV_32FC3 (B, G,
-    // R) at the scene's size, for the renderer's tone curve. `torch` adds a light beside the
-    // camera. `flicker` receives the radiance of a light whose colour changes over time (a
-    // television) at full white, or is left empty when the scene has none.
-    virtual void paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const = 0;
+    // Runs on the delivery thread. Paints what stands still at the scene's size, each layer as
+    // linear radiance, CV_32FC3 (B, G, R): `radiance` the scene with the torch off, `torch` what
+    // the torch beside the camera adds when it is on, and `flicker` what a light whose colour
+    // changes over time (a television) adds at full white, or left empty when the scene has none.
+    // One pass paints all three: they share every ray. Buffers of the right size are reused.
+    virtual void paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const = 0;
 
     // Runs on the delivery thread. The colour of the flickering light at `seconds`, per channel
     // (1 = as painted).

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "platform/room_night_scene.h"
 #include "platform/scene_painting.h"
@@ -38,6 +40,18 @@ void addNoise(const std::uint8_t *src, const std::int8_t *noise, std::uint8_t *d
         dst[i] = cv::saturate_cast<std::uint8_t>(src[i] + noise[i]);
 }
 
+// out = a + b over n floats.
+void addRows(const float *a, const float *b, float *out, int n)
+{
+    int i = 0;
+#if CV_SIMD
+    for (; i + cv::v_float32::nlanes <= n; i += cv::v_float32::nlanes)
+        cv::v_store(out + i, cv::vx_load(a + i) + cv::vx_load(b + i));
+#endif
+    for (; i < n; ++i)
+        out[i] = a[i] + b[i];
+}
+
 // A standard normal number from two uniform ones.
 double normal(std::uint64_t a, std::uint64_t b, std::uint64_t c)
 {
@@ -55,7 +69,9 @@ std::unique_ptr<NightScene> makeScene(NightSceneRenderer::Kind kind, std::uint64
 
 } // namespace
 
-NightSceneRenderer::NightSceneRenderer(Kind kind, std::uint64_t seed) : kind_(kind), seed_(seed) {}
+NightSceneRenderer::NightSceneRenderer(Kind kind, std::uint64_t seed) : kind_(kind), seed_(seed)
+{
+}
 
 NightSceneRenderer::~NightSceneRenderer() = default;
 
@@ -71,23 +87,75 @@ NightSceneRenderer::Exposure NightSceneRenderer::exposure() const
     return exposure_;
 }
 
-void NightSceneRenderer::prepare(cv::Size size, const Exposure &exposure)
+void NightSceneRenderer::paint(cv::Size size)
 {
-    if (!scene_ || size != size_)
-        scene_ = makeScene(kind_, seed_, size);
+    scene_ = makeScene(kind_, seed_, size);
     size_ = size;
-    prepared_ = exposure;
+    scene_->paintStill(still_, torch_, flickerLight_);
+    toned_ = false;
+}
 
-    cv::Mat still, flicker;
-    scene_->paintStill(still, flicker, exposure.torch);
-    const double toneExposure = scene_->exposure() * exposure.gain;
-    scene_painting::toneMap(still, toneExposure, background_);
+void NightSceneRenderer::tone(const Exposure &exposure)
+{
+    prepared_ = exposure;
+    toned_ = true;
+    const float gain = static_cast<float>(scene_->exposure() * exposure.gain);
+    const bool torch = exposure.torch && !torch_.empty();
+    const bool flicker = !flickerLight_.empty();
+    const int width = size_.width;
+    scene_painting::createLarge(background_, size_, CV_8UC4);
+    if (flicker)
+        scene_painting::createLarge(difference_, size_, CV_8UC4);
+
+    // One pass over the rows, in parallel: the still scene (with the torch's light), and where
+    // the flickering light falls, the same with its light too, minus the still scene.
+    std::mutex areaMutex;
+    cv::Rect area; // guarded by areaMutex: where the flickering light changes any channel by 2+
+    cv::parallel_for_(cv::Range(0, size_.height), [&](const cv::Range &rows) {
+        std::vector<float> lit(torch || flicker ? 3 * width : 0);
+        std::vector<std::uint8_t> litTone(flicker ? 4 * width : 0);
+        int left = width, right = -1, top = size_.height, bottom = -1;
+        for (int y = rows.start; y < rows.end; ++y) {
+            const float *radiance = still_.ptr<float>(y);
+            if (torch) {
+                addRows(radiance, torch_.ptr<float>(y), lit.data(), 3 * width);
+                radiance = lit.data();
+            }
+            std::uint8_t *still = background_.ptr<std::uint8_t>(y);
+            scene_painting::toneRow(radiance, width, gain, still);
+            if (!flicker)
+                continue;
+            addRows(radiance, flickerLight_.ptr<float>(y), lit.data(), 3 * width);
+            scene_painting::toneRow(lit.data(), width, gain, litTone.data());
+            std::uint8_t *difference = difference_.ptr<std::uint8_t>(y);
+            for (int x = 0; x < width; ++x) {
+                bool visible = false;
+                for (int c = 0; c < 3; ++c) {
+                    const int i = 4 * x + c;
+                    difference[i] = static_cast<std::uint8_t>(std::max(litTone[i] - still[i], 0));
+                    visible = visible || difference[i] > 1;
+                }
+                difference[4 * x + 3] = 0;
+                if (visible) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        }
+        if (right >= 0) {
+            const cv::Rect found(cv::Point(left, top), cv::Point(right + 1, bottom + 1));
+            std::lock_guard lock(areaMutex);
+            area = area.empty() ? found : (area | found);
+        }
+    });
+    flickerArea_ = area;
+    flicker_ = flickerArea_.empty() ? cv::Mat() : difference_(flickerArea_);
 
     // A few hot pixels, as every sensor has, brighter with more gain.
-    const int hot = std::max(1, size.area() / 40000);
+    const int hot = std::max(1, size_.area() / 40000);
     for (int i = 0; i < hot; ++i) {
-        const int x = static_cast<int>(unit(seed_, 77, i, 1) * size.width);
-        const int y = static_cast<int>(unit(seed_, 77, i, 2) * size.height);
+        const int x = static_cast<int>(unit(seed_, 77, i, 1) * size_.width);
+        const int y = static_cast<int>(unit(seed_, 77, i, 2) * size_.height);
         const double level = 40.0 + 120.0 * unit(seed_, 77, i, 3);
         cv::Vec4b &pixel = background_.at<cv::Vec4b>(y, x);
         for (int c = 0; c < 3; ++c)
@@ -95,38 +163,36 @@ void NightSceneRenderer::prepare(cv::Size size, const Exposure &exposure)
                 pixel[c] + level * exposure.gain * (0.6 + 0.4 * unit(seed_, 77, i, 4 + c)));
     }
 
-    // The flickering light: the difference it makes to the tone-mapped picture at full strength.
-    flicker_.release();
-    flickerArea_ = cv::Rect();
-    if (!flicker.empty()) {
-        cv::Mat lit, difference;
-        scene_painting::toneMap(still + flicker, toneExposure, lit);
-        cv::subtract(lit, background_, difference);
-        cv::Mat grey, mask;
-        cv::cvtColor(difference, grey, cv::COLOR_BGRA2GRAY);
-        flickerArea_ = cv::boundingRect(grey > 1);
-        if (!flickerArea_.empty())
-            difference(flickerArea_).copyTo(flicker_);
+    // Sensor noise: mostly in brightness, some in colour, growing with the gain. Its shape is
+    // drawn once; a new gain only scales it.
+    if (unitNoise_.empty()) {
+        unitNoise_.assign(kNoiseChunk + kNoiseSlack, 0.0f);
+        cv::parallel_for_(cv::Range(0, static_cast<int>(unitNoise_.size() / 4)),
+                          [&](const cv::Range &pixels) {
+                              for (int p = pixels.start; p < pixels.end; ++p) {
+                                  const auto i = static_cast<std::size_t>(4 * p);
+                                  const double luma = normal(seed_, i, 0);
+                                  for (int c = 0; c < 3; ++c)
+                                      unitNoise_[i + c] =
+                                          static_cast<float>(luma + 0.5 * normal(seed_, i, 1 + c));
+                              }
+                          });
     }
-
-    // Sensor noise: mostly in brightness, some in colour, growing with the gain.
-    const double sigma = 2.0 * std::sqrt(exposure.gain);
-    noise_.assign(kNoiseChunk + kNoiseSlack, 0);
-    for (std::size_t i = 0; i + 3 < noise_.size(); i += 4) {
-        const double luma = normal(seed_, i, 0);
-        for (int c = 0; c < 3; ++c) {
-            const double value = sigma * (luma + 0.5 * normal(seed_, i, 1 + c));
-            noise_[i + c] = static_cast<std::int8_t>(std::clamp(std::lround(value), -127L, 127L));
-        }
-    }
+    const float sigma = static_cast<float>(2.0 * std::sqrt(exposure.gain));
+    noise_.resize(unitNoise_.size());
+    for (std::size_t i = 0; i < noise_.size(); ++i)
+        noise_[i] = static_cast<std::int8_t>(
+            std::clamp(cvRound(sigma * unitNoise_[i]), -127, 127)); // 0 in every alpha byte
 }
 
 void NightSceneRenderer::render(std::int64_t index, cv::Size size, cv::Mat &bgra)
 {
     const Exposure exposure = this->exposure();
-    if (!scene_ || size != size_ || !(exposure == prepared_))
-        prepare(size, exposure);
-    bgra.create(size, CV_8UC4);
+    if (!scene_ || size != size_)
+        paint(size);
+    if (!toned_ || !(exposure == prepared_))
+        tone(exposure);
+    scene_painting::createLarge(bgra, size, CV_8UC4);
     const double seconds = static_cast<double>(index) / kFrameRate;
 
     const std::uint8_t *source = background_.ptr<std::uint8_t>();

@@ -264,6 +264,16 @@ cv::Vec3f RoomNightScene::televisionLight(const cv::Vec3d &p, const cv::Vec3d &n
     return {static_cast<float>(light), static_cast<float>(light), static_cast<float>(light)};
 }
 
+cv::Vec3f RoomNightScene::torchLight(const cv::Vec3d &p, const cv::Vec3d &normal) const
+{
+    // A phone's torch beside the lens, a beam of about 60 degrees.
+    const cv::Vec3d toEye = camera_.eye - p;
+    const double d2 = toEye.dot(toEye), d = std::sqrt(d2);
+    const double beam = std::pow(std::max(0.0, -toEye[2] / d), 4.0);
+    const double facing = std::max(0.0, normal.dot(toEye) / d);
+    return cv::Vec3f(0.9f, 0.95f, 1.0f) * static_cast<float>(1.6 * beam * facing / d2);
+}
+
 cv::Vec3f RoomNightScene::outside(const cv::Vec3d &dir) const
 {
     using scene_painting::paneCoverage;
@@ -299,15 +309,17 @@ cv::Vec3f RoomNightScene::outside(const cv::Vec3d &dir) const
            0.85f;
 }
 
-void RoomNightScene::paintRows(cv::Mat &radiance, cv::Mat &flicker, const cv::Range &rows,
-                               bool torch) const
+void RoomNightScene::paintRows(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker,
+                               const cv::Range &rows) const
 {
     for (int y = rows.start; y < rows.end; ++y) {
         cv::Vec3f *still = radiance.ptr<cv::Vec3f>(y);
+        cv::Vec3f *torchLit = torch.ptr<cv::Vec3f>(y);
         cv::Vec3f *tv = flicker.ptr<cv::Vec3f>(y);
         for (int x = 0; x < size_.width; ++x) {
             const cv::Vec3d dir = camera_.ray(x + 0.5, y + 0.5);
             const Hit hit = trace(dir, x, y);
+            torchLit[x] = cv::Vec3f();
             tv[x] = cv::Vec3f();
             if (hit.outside) {
                 still[x] = outside(dir);
@@ -329,31 +341,22 @@ void RoomNightScene::paintRows(cv::Mat &radiance, cv::Mat &flicker, const cv::Ra
                 continue;
             }
             const cv::Vec3f a = albedo(hit);
-            cv::Vec3f light = lampLight(hit.point, hit.normal);
-            if (torch) {
-                // A phone's torch beside the lens, a beam of about 60 degrees.
-                const cv::Vec3d toEye = camera_.eye - hit.point;
-                const double d2 = toEye.dot(toEye), d = std::sqrt(d2);
-                const double beam = std::pow(std::max(0.0, -toEye[2] / d), 4.0);
-                const double facing = std::max(0.0, hit.normal.dot(toEye) / d);
-                light +=
-                    cv::Vec3f(0.9f, 0.95f, 1.0f) * static_cast<float>(1.6 * beam * facing / d2);
-            }
-            still[x] = times(a, light);
+            still[x] = times(a, lampLight(hit.point, hit.normal));
+            torchLit[x] = times(a, torchLight(hit.point, hit.normal));
             tv[x] = times(a, televisionLight(hit.point, hit.normal));
         }
     }
 }
 
-void RoomNightScene::paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const
+void RoomNightScene::paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const
 {
-    radiance.create(size_, CV_32FC3);
-    flicker.create(size_, CV_32FC3);
+    for (cv::Mat *layer : {&radiance, &torch, &flicker})
+        scene_painting::createLarge(*layer, size_, CV_32FC3);
     cv::parallel_for_(cv::Range(0, size_.height),
-                      [&](const cv::Range &rows) { paintRows(radiance, flicker, rows, torch); });
+                      [&](const cv::Range &rows) { paintRows(radiance, torch, flicker, rows); });
     scene_painting::addBloom(radiance, 0.8, 0.05);
-    scene_painting::vignette(radiance, 0.4);
-    scene_painting::vignette(flicker, 0.4);
+    for (cv::Mat *layer : {&radiance, &torch, &flicker})
+        scene_painting::vignette(*layer, 0.4);
 }
 
 cv::Mat RoomNightScene::programme(double seconds) const

@@ -15,7 +15,7 @@ class RoomNightScene final : public NightScene {
 public:
     RoomNightScene(std::uint64_t seed, cv::Size size);
 
-    void paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const override;
+    void paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const override;
     cv::Vec3f flickerColour(double seconds) const override;
     void paintMoving(cv::Mat &bgra, double seconds, double gain) const override;
     double exposure() const override { return 2.2; }
@@ -46,9 +46,11 @@ private:
     cv::Vec3f albedo(const Hit &hit) const;
     cv::Vec3f lampLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
     cv::Vec3f televisionLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
+    cv::Vec3f torchLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
     cv::Vec3f outside(const cv::Vec3d &dir) const;
     // Runs on a worker of the still painting.
-    void paintRows(cv::Mat &radiance, cv::Mat &flicker, const cv::Range &rows, bool torch) const;
+    void paintRows(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker,
+                   const cv::Range &rows) const;
     // The television's picture at `seconds`, small, 8-bit B, G, R.
     cv::Mat programme(double seconds) const;
 

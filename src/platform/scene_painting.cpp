@@ -1,11 +1,16 @@
 #include "platform/scene_painting.h"
 
-#include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
+
+#include <sys/mman.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/core/hal/intrin.hpp>
+#include <opencv2/imgproc.hpp>
 
 namespace scene_painting {
 
@@ -56,6 +61,73 @@ cv::Rect glowArea(cv::Point2d a, cv::Point2d b, double reach, cv::Size size)
     return x1 > x0 && y1 > y0 ? cv::Rect(x0, y0, x1 - x0, y1 - y0) : cv::Rect();
 }
 
+// Buffers from this size on are rounded up to whole large pages and advised to use them.
+constexpr std::size_t kLargeBuffer = 4u << 20;
+constexpr std::size_t kLargePage = 2u << 20;
+
+// An OpenCV allocator whose buffers the kernel may back with 2 MB pages (transparent huge pages
+// in "madvise" mode): a buffer is then faulted in 512 times less often. It follows OpenCV's own
+// standard allocator in everything else.
+class LargePageAllocator final : public cv::MatAllocator {
+public:
+    cv::UMatData *allocate(int dims, const int *sizes, int type, void *data0, std::size_t *step,
+                           cv::AccessFlag flags, cv::UMatUsageFlags usage) const override
+    {
+        if (data0) // memory of the caller's: nothing to allocate
+            return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data0, step, flags,
+                                                        usage);
+        std::size_t total = CV_ELEM_SIZE(type);
+        for (int i = dims - 1; i >= 0; --i) {
+            if (step)
+                step[i] = total;
+            total *= static_cast<std::size_t>(sizes[i]);
+        }
+        const std::size_t length = (total + kLargePage - 1) / kLargePage * kLargePage;
+        void *data = std::aligned_alloc(kLargePage, length);
+        if (!data)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(data, length, MADV_HUGEPAGE); // a hint: without large pages nothing changes
+#endif
+        auto *u = new cv::UMatData(this);
+        u->data = u->origdata = static_cast<uchar *>(data);
+        u->size = total;
+        return u;
+    }
+
+    bool allocate(cv::UMatData *data, cv::AccessFlag, cv::UMatUsageFlags) const override
+    {
+        return data != nullptr;
+    }
+
+    void deallocate(cv::UMatData *u) const override
+    {
+        if (!u)
+            return;
+        CV_Assert(u->urefcount == 0 && u->refcount == 0);
+        std::free(u->origdata);
+        delete u;
+    }
+};
+
+// Tone table: 8-bit levels over the square root of the exposed radiance, which keeps fine steps
+// in the shadows.
+constexpr int kToneSteps = 16384;
+constexpr float kToneTop = 3.0f; // sqrt of the radiance above which everything is white
+
+const std::uint8_t *toneTable()
+{
+    static const std::vector<std::uint8_t> table = [] {
+        std::vector<std::uint8_t> t(kToneSteps);
+        for (int i = 0; i < kToneSteps; ++i) {
+            const double x = std::pow(i * static_cast<double>(kToneTop) / (kToneSteps - 1), 2.0);
+            t[i] = cv::saturate_cast<std::uint8_t>(255.0 * std::pow(1.0 - std::exp(-x), 1.0 / 2.2));
+        }
+        return t;
+    }();
+    return table.data();
+}
+
 } // namespace
 
 std::uint64_t hash(std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d)
@@ -83,16 +155,21 @@ double paneCoverage(double a, double b, double period, double offset, double wid
     return (covered(b) - covered(a)) / (b - a);
 }
 
-void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow)
+void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow,
+             const cv::Mat &hidden)
 {
     CV_Assert(bgra.type() == CV_8UC4);
+    CV_Assert(hidden.empty() || (hidden.type() == CV_8UC1 && hidden.size() == bgra.size()));
     const double reach = glowReach(glow);
     const cv::Rect area = glowArea(from, to, reach, bgra.size());
     const float scale[3] = {glow.colour[0] * 255.0f, glow.colour[1] * 255.0f,
                             glow.colour[2] * 255.0f};
     for (int y = area.y; y < area.y + area.height; ++y) {
         std::uint8_t *row = bgra.ptr<std::uint8_t>(y);
+        const std::uint8_t *covered = hidden.empty() ? nullptr : hidden.ptr<std::uint8_t>(y);
         for (int x = area.x; x < area.x + area.width; ++x) {
+            if (covered && covered[x])
+                continue;
             const double light = glowAt(segmentDistance({x + 0.5, y + 0.5}, from, to), glow, reach);
             if (light < 1.0 / 512.0)
                 continue;
@@ -134,8 +211,17 @@ void addBloom(cv::Mat &radiance, double threshold, double strength)
     cv::GaussianBlur(small, wide, cv::Size(), 5.0 * sigma);
     const cv::Mat glare = (0.6 * strength) * narrow + (0.4 * strength) * wide;
 
+    // Where each column samples the glare, computed once instead of per pixel.
     const double sx = static_cast<double>(glare.cols) / size.width;
     const double sy = static_cast<double>(glare.rows) / size.height;
+    std::vector<int> left(size.width), right(size.width);
+    std::vector<float> across(size.width);
+    for (int x = 0; x < size.width; ++x) {
+        const double gx = std::clamp((x + 0.5) * sx - 0.5, 0.0, glare.cols - 1.0);
+        left[x] = static_cast<int>(gx);
+        right[x] = std::min(left[x] + 1, glare.cols - 1);
+        across[x] = static_cast<float>(gx - left[x]);
+    }
     cv::parallel_for_(cv::Range(0, size.height), [&](const cv::Range &rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             const double gy = std::clamp((y + 0.5) * sy - 0.5, 0.0, glare.rows - 1.0);
@@ -144,9 +230,8 @@ void addBloom(cv::Mat &radiance, double threshold, double strength)
             const cv::Vec3f *top = glare.ptr<cv::Vec3f>(y0), *bottom = glare.ptr<cv::Vec3f>(y1);
             cv::Vec3f *out = radiance.ptr<cv::Vec3f>(y);
             for (int x = 0; x < size.width; ++x) {
-                const double gx = std::clamp((x + 0.5) * sx - 0.5, 0.0, glare.cols - 1.0);
-                const int x0 = static_cast<int>(gx), x1 = std::min(x0 + 1, glare.cols - 1);
-                const float wx = static_cast<float>(gx - x0);
+                const int x0 = left[x], x1 = right[x];
+                const float wx = across[x];
                 const cv::Vec3f upper = top[x0] + (top[x1] - top[x0]) * wx;
                 const cv::Vec3f lower = bottom[x0] + (bottom[x1] - bottom[x0]) * wx;
                 out[x] += upper + (lower - upper) * wy;
@@ -159,45 +244,72 @@ void vignette(cv::Mat &radiance, double strength)
 {
     const double cx = radiance.cols / 2.0, cy = radiance.rows / 2.0;
     const double corner2 = cx * cx + cy * cy;
-    for (int y = 0; y < radiance.rows; ++y) {
-        cv::Vec3f *row = radiance.ptr<cv::Vec3f>(y);
-        const double dy = y + 0.5 - cy;
-        for (int x = 0; x < radiance.cols; ++x) {
-            const double dx = x + 0.5 - cx;
-            row[x] *= static_cast<float>(1.0 - strength * (dx * dx + dy * dy) / corner2);
+    // The loss is a sum of a row's part and a column's part.
+    std::vector<double> column(radiance.cols);
+    for (int x = 0; x < radiance.cols; ++x) {
+        const double dx = x + 0.5 - cx;
+        column[x] = strength * dx * dx / corner2;
+    }
+    cv::parallel_for_(cv::Range(0, radiance.rows), [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            cv::Vec3f *row = radiance.ptr<cv::Vec3f>(y);
+            const double dy = y + 0.5 - cy;
+            const double kept = 1.0 - strength * dy * dy / corner2;
+            for (int x = 0; x < radiance.cols; ++x)
+                row[x] *= static_cast<float>(kept - column[x]);
+        }
+    });
+}
+
+void toneRow(const float *radiance, int pixels, float exposure, std::uint8_t *bgra)
+{
+    const std::uint8_t *table = toneTable();
+    const float scale = (kToneSteps - 1) / kToneTop;
+    // Table positions for a chunk of values, vectorised; then the lookups, one by one.
+    constexpr int kChunk = 1024; // pixels
+    int index[3 * kChunk];
+    for (int start = 0; start < pixels; start += kChunk) {
+        const int n = 3 * std::min(kChunk, pixels - start);
+        const float *in = radiance + 3 * static_cast<std::ptrdiff_t>(start);
+        int i = 0;
+#if CV_SIMD
+        const cv::v_float32 gain = cv::vx_setall_f32(exposure), steps = cv::vx_setall_f32(scale);
+        const cv::v_float32 zero = cv::vx_setzero_f32(), last = cv::vx_setall_f32(kToneSteps - 1);
+        for (; i + cv::v_float32::nlanes <= n; i += cv::v_float32::nlanes) {
+            // max and min put NaN and infinity inside the table.
+            const cv::v_float32 exposed = cv::v_max(cv::vx_load(in + i) * gain, zero);
+            cv::v_store(index + i, cv::v_round(cv::v_min(cv::v_sqrt(exposed) * steps, last)));
+        }
+#endif
+        for (; i < n; ++i) {
+            float exposed = in[i] * exposure;
+            if (!(exposed > 0.0f))
+                exposed = 0.0f;
+            float position = std::sqrt(exposed) * scale;
+            if (!(position < kToneSteps - 1.0f))
+                position = kToneSteps - 1.0f;
+            index[i] = cvRound(position); // to even, as the vector loop rounds
+        }
+        std::uint8_t *out = bgra + 4 * static_cast<std::ptrdiff_t>(start);
+        for (int p = 0; p < n / 3; ++p, out += 4) {
+            out[0] = table[index[3 * p]];
+            out[1] = table[index[3 * p + 1]];
+            out[2] = table[index[3 * p + 2]];
+            out[3] = 255;
         }
     }
 }
 
-void toneMap(const cv::Mat &radiance, double exposure, cv::Mat &bgra)
+void createLarge(cv::Mat &mat, cv::Size size, int type)
 {
-    // A table over the square root of the exposed radiance keeps fine steps in the shadows.
-    constexpr int kSteps = 16384;
-    constexpr double kTop = 3.0; // sqrt of the radiance above which everything is white
-    static const std::vector<std::uint8_t> table = [] {
-        std::vector<std::uint8_t> t(kSteps);
-        for (int i = 0; i < kSteps; ++i) {
-            const double x = std::pow(i * kTop / (kSteps - 1), 2.0);
-            t[i] = cv::saturate_cast<std::uint8_t>(255.0 * std::pow(1.0 - std::exp(-x), 1.0 / 2.2));
-        }
-        return t;
-    }();
-    bgra.create(radiance.size(), CV_8UC4);
-    const float scale = static_cast<float>((kSteps - 1) / kTop);
-    const float gain = static_cast<float>(exposure);
-    cv::parallel_for_(cv::Range(0, radiance.rows), [&](const cv::Range &rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            const float *in = radiance.ptr<float>(y);
-            std::uint8_t *out = bgra.ptr<std::uint8_t>(y);
-            for (int x = 0; x < radiance.cols; ++x, in += 3, out += 4) {
-                for (int c = 0; c < 3; ++c) {
-                    const float index = std::sqrt(std::max(0.0f, in[c] * gain)) * scale;
-                    out[c] = table[static_cast<std::size_t>(std::min(index + 0.5f, kSteps - 1.0f))];
-                }
-                out[3] = 255;
-            }
-        }
-    });
+    if (mat.size() == size && mat.type() == type && mat.isContinuous())
+        return;
+    // Never destroyed: matrices may outlive every other static object.
+    static auto *const allocator = new LargePageAllocator;
+    mat.release();
+    const std::size_t bytes = static_cast<std::size_t>(size.area()) * CV_ELEM_SIZE(type);
+    mat.allocator = bytes >= kLargeBuffer ? allocator : nullptr;
+    mat.create(size, type);
 }
 
 } // namespace scene_painting

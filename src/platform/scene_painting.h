@@ -49,8 +49,11 @@ struct Glow {
 };
 
 // Adds a light moving from `from` to `to` during the exposure (a streak; a dot when they are the
-// same) to an 8-bit B, G, R, A frame; 1.0 adds 255 to a channel, saturating.
-void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow);
+// same) to an 8-bit B, G, R, A frame; 1.0 adds 255 to a channel, saturating. Pixels where
+// `hidden` (8-bit, the frame's size, or empty) is not 0 are left alone: something nearer than the
+// light stands there.
+void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow,
+             const cv::Mat &hidden = cv::Mat());
 // Adds a light at `at` to a radiance image.
 void addGlow(cv::Mat &radiance, cv::Point2d at, const Glow &glow);
 
@@ -60,8 +63,14 @@ void addBloom(cv::Mat &radiance, double threshold, double strength);
 // Darkens the corners as a lens does; `strength` is the loss at the corners.
 void vignette(cv::Mat &radiance, double strength);
 
-// The sensor's response: a soft shoulder for bright light, then display gamma. Writes 8-bit
-// B, G, R, A with opaque alpha.
-void toneMap(const cv::Mat &radiance, double exposure, cv::Mat &bgra);
+// The sensor's response to `pixels` B, G, R radiance values × `exposure`: a soft shoulder for
+// bright light, then display gamma. Writes 8-bit B, G, R, A with opaque alpha.
+void toneRow(const float *radiance, int pixels, float exposure, std::uint8_t *bgra);
+
+// Makes `mat` a `size` × `type` matrix, keeping its buffer when it already is one. A new buffer of
+// several megabytes is backed by large memory pages where the system allows: touching a fresh
+// 100 MB radiance image page by page costs about 0.4 s of page faults on a virtual machine, with
+// large pages a twentieth of that.
+void createLarge(cv::Mat &mat, cv::Size size, int type);
 
 } // namespace scene_painting

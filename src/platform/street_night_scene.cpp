@@ -451,14 +451,16 @@ StreetNightScene::Hit StreetNightScene::nearest(const cv::Vec3d &d, cv::Point pi
     return hit;
 }
 
-void StreetNightScene::paintRows(cv::Mat &radiance, const cv::Range &rows, bool torch) const
+void StreetNightScene::paintRows(cv::Mat &radiance, cv::Mat &torch, const cv::Range &rows) const
 {
     const cv::Vec3d &eye = camera_.eye;
     for (int y = rows.start; y < rows.end; ++y) {
         cv::Vec3f *out = radiance.ptr<cv::Vec3f>(y);
+        cv::Vec3f *torchLit = torch.ptr<cv::Vec3f>(y);
         for (int x = 0; x < size_.width; ++x) {
             const cv::Vec3d d = camera_.ray(x + 0.5, y + 0.5);
             const Hit hit = nearest(d, {x, y});
+            torchLit[x] = cv::Vec3f();
             if (hit.distance == kFar) {
                 const Tower *tower = towerAt(d[0], d[1]);
                 out[x] = tower ? skylineAt(*tower, d[0], d[1]) : skyAt(d[0], d[1]);
@@ -492,13 +494,11 @@ void StreetNightScene::paintRows(cv::Mat &radiance, const cv::Range &rows, bool 
                 colour =
                     ground(p, std::min(footX, 50.0), std::min(footZ, 200.0), unit(seed_, x, y, 1));
             }
-            if (torch) {
-                // A phone's torch: a point light at the camera, too weak to reach far.
-                const cv::Vec3d toEye = eye - p;
-                const double d2 = toEye.dot(toEye);
-                const double facing = std::max(0.0, normal.dot(toEye) / std::sqrt(d2));
-                colour += cv::Vec3f(0.05f, 0.05f, 0.05f) * static_cast<float>(40.0 * facing / d2);
-            }
+            // A phone's torch: a point light at the camera, too weak to reach far.
+            const cv::Vec3d toEye = eye - p;
+            const double d2 = toEye.dot(toEye);
+            const double facing = std::max(0.0, normal.dot(toEye) / std::sqrt(d2));
+            torchLit[x] = cv::Vec3f(0.05f, 0.05f, 0.05f) * static_cast<float>(40.0 * facing / d2);
             out[x] = colour;
         }
     }
@@ -570,17 +570,19 @@ void StreetNightScene::paintCityLights(cv::Mat &radiance) const
     }
 }
 
-void StreetNightScene::paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const
+void StreetNightScene::paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const
 {
     flicker.release();
-    radiance.create(size_, CV_32FC3);
+    scene_painting::createLarge(radiance, size_, CV_32FC3);
+    scene_painting::createLarge(torch, size_, CV_32FC3);
     cv::parallel_for_(cv::Range(0, size_.height),
-                      [&](const cv::Range &rows) { paintRows(radiance, rows, torch); });
+                      [&](const cv::Range &rows) { paintRows(radiance, torch, rows); });
     paintStars(radiance);
     paintCityLights(radiance);
     paintLampHeads(radiance);
     scene_painting::addBloom(radiance, 0.6, 0.05);
     scene_painting::vignette(radiance, 0.35);
+    scene_painting::vignette(torch, 0.35);
 }
 
 void StreetNightScene::drawTraffic(cv::Mat &bgra, double seconds, double gain) const

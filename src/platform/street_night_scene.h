@@ -17,7 +17,7 @@ class StreetNightScene final : public NightScene {
 public:
     StreetNightScene(std::uint64_t seed, cv::Size size);
 
-    void paintStill(cv::Mat &radiance, cv::Mat &flicker, bool torch) const override;
+    void paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const override;
     void paintMoving(cv::Mat &bgra, double seconds, double gain) const override;
     double exposure() const override { return 1.0; }
 
@@ -67,7 +67,7 @@ private:
     // The first building, pole or ground a ray meets; `pixel` is where the ray leaves the image.
     Hit nearest(const cv::Vec3d &dir, cv::Point pixel) const;
     // Runs on a worker of the still painting.
-    void paintRows(cv::Mat &radiance, const cv::Range &rows, bool torch) const;
+    void paintRows(cv::Mat &radiance, cv::Mat &torch, const cv::Range &rows) const;
     cv::Vec3f lampLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
     cv::Vec3f wetReflection(const cv::Vec3d &p, const cv::Vec3d &eyeDir) const;
     cv::Vec3f ground(const cv::Vec3d &p, double footX, double footZ, double grain) const;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -114,4 +116,37 @@ TEST(NightSceneRenderer, MoreGainBrightensAndTheTorchLightsTheForeground)
     const cv::Rect foreground(kSmall.width / 3, kSmall.height * 3 / 4, kSmall.width / 3,
                               kSmall.height / 4);
     EXPECT_GT(cv::mean(torch(foreground))[0], cv::mean(base(foreground))[0] + 10.0);
+}
+
+TEST(NightSceneRenderer, AnExposureChangeGivesTheFrameOfARendererMadeForThatExposure)
+{
+    // A renderer keeps the painted scene across exposure changes and only tone-maps it again:
+    // what it then renders must be what a renderer made for the last exposure renders.
+    using Exposure = NightSceneRenderer::Exposure;
+    struct Case {
+        const char *what;
+        std::vector<Exposure> before; // exposures of frames 0, 1, ... before the last one
+        Exposure last;
+    };
+    const Case cases[] = {
+        {"more gain after the torch went on", {{1.0, false}, {1.0, true}}, {4.0, true}},
+        {"the torch off again at another gain", {{1.0, true}, {2.5, true}}, {2.5, false}},
+        {"back to the first exposure", {{1.0, false}, {3.0, true}, {0.5, false}}, {1.0, false}},
+    };
+    for (Kind kind : {Kind::Street, Kind::Room}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << (kind == Kind::Street ? "street: " : "room: ") << c.what);
+            NightSceneRenderer renderer(kind, 4);
+            cv::Mat frame;
+            std::int64_t index = 0;
+            for (const Exposure &exposure : c.before) {
+                renderer.setExposure(exposure);
+                renderer.render(index++, kSmall, frame);
+            }
+            renderer.setExposure(c.last);
+            renderer.render(index, kSmall, frame);
+            EXPECT_TRUE(identical(frame, render(kind, 4, index, kSmall, c.last)));
+        }
+    }
 }
