@@ -12,12 +12,17 @@ class NightScene {
 public:
     virtual ~NightScene() = default;
 
-    // Runs on the delivery thread. Paints what stands still at the scene's size, each layer as
-    // linear radiance, CV_32FC3 (B, G, R): `radiance` the scene with the torch off, `torch` what
-    // the torch beside the camera adds when it is on, and `flicker` what a light whose colour
-    // changes over time (a television) adds at full white, or left empty when the scene has none.
-    // One pass paints all three: they share every ray. Buffers of the right size are reused.
+    // Runs on the delivery thread. Paints what stands still, each layer as linear radiance,
+    // CV_32FC3 (B, G, R): `radiance` the scene with the torch off, at the scene's size; `torch`
+    // what the torch beside the camera adds when it is on, over torchArea(); and `flicker` what a
+    // light whose colour changes over time (a television) adds at full white, at the scene's size,
+    // or left empty when the scene has none. One pass paints all three: they share every ray.
+    // Buffers of the right size are reused.
     virtual void paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const = 0;
+
+    // Where in the frame the torch's light shows: its layer covers only that part, which spares
+    // painting and memory where the torch cannot reach.
+    virtual cv::Rect torchArea() const = 0;
 
     // Runs on the delivery thread. The colour of the flickering light at `seconds`, per channel
     // (1 = as painted).

@@ -101,6 +101,7 @@ void NightSceneRenderer::tone(const Exposure &exposure)
     toned_ = true;
     const float gain = static_cast<float>(scene_->exposure() * exposure.gain);
     const bool torch = exposure.torch && !torch_.empty();
+    const cv::Rect torchArea = scene_->torchArea();
     const bool flicker = !flickerLight_.empty();
     const int width = size_.width;
     scene_painting::createLarge(background_, size_, CV_8UC4);
@@ -117,8 +118,10 @@ void NightSceneRenderer::tone(const Exposure &exposure)
         int left = width, right = -1, top = size_.height, bottom = -1;
         for (int y = rows.start; y < rows.end; ++y) {
             const float *radiance = still_.ptr<float>(y);
-            if (torch) {
-                addRows(radiance, torch_.ptr<float>(y), lit.data(), 3 * width);
+            if (torch && y >= torchArea.y && y < torchArea.y + torchArea.height) {
+                std::copy(radiance, radiance + 3 * width, lit.data());
+                float *area = lit.data() + 3 * torchArea.x;
+                addRows(area, torch_.ptr<float>(y - torchArea.y), area, 3 * torchArea.width);
                 radiance = lit.data();
             }
             std::uint8_t *still = background_.ptr<std::uint8_t>(y);

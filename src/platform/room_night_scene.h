@@ -16,6 +16,7 @@ public:
     RoomNightScene(std::uint64_t seed, cv::Size size);
 
     void paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const override;
+    cv::Rect torchArea() const override { return {0, 0, size_.width, size_.height}; }
     cv::Vec3f flickerColour(double seconds) const override;
     void paintMoving(cv::Mat &bgra, double seconds, double gain) const override;
     double exposure() const override { return 2.2; }

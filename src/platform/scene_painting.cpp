@@ -156,21 +156,23 @@ double paneCoverage(double a, double b, double period, double offset, double wid
 }
 
 void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow,
-             const cv::Mat &hidden)
+             const cv::Mat &cover)
 {
     CV_Assert(bgra.type() == CV_8UC4);
-    CV_Assert(hidden.empty() || (hidden.type() == CV_8UC1 && hidden.size() == bgra.size()));
+    CV_Assert(cover.empty() || (cover.type() == CV_8UC1 && cover.size() == bgra.size()));
     const double reach = glowReach(glow);
     const cv::Rect area = glowArea(from, to, reach, bgra.size());
     const float scale[3] = {glow.colour[0] * 255.0f, glow.colour[1] * 255.0f,
                             glow.colour[2] * 255.0f};
     for (int y = area.y; y < area.y + area.height; ++y) {
         std::uint8_t *row = bgra.ptr<std::uint8_t>(y);
-        const std::uint8_t *covered = hidden.empty() ? nullptr : hidden.ptr<std::uint8_t>(y);
+        const std::uint8_t *hidden = cover.empty() ? nullptr : cover.ptr<std::uint8_t>(y);
         for (int x = area.x; x < area.x + area.width; ++x) {
-            if (covered && covered[x])
+            const double shown = hidden ? (255 - hidden[x]) / 255.0 : 1.0;
+            if (shown <= 0.0)
                 continue;
-            const double light = glowAt(segmentDistance({x + 0.5, y + 0.5}, from, to), glow, reach);
+            const double light =
+                shown * glowAt(segmentDistance({x + 0.5, y + 0.5}, from, to), glow, reach);
             if (light < 1.0 / 512.0)
                 continue;
             std::uint8_t *pixel = row + 4 * x;
@@ -240,10 +242,13 @@ void addBloom(cv::Mat &radiance, double threshold, double strength)
     });
 }
 
-void vignette(cv::Mat &radiance, double strength)
+void vignette(cv::Mat &radiance, double strength, cv::Size frame, cv::Point origin)
 {
-    const double cx = radiance.cols / 2.0, cy = radiance.rows / 2.0;
-    const double corner2 = cx * cx + cy * cy;
+    if (frame.empty())
+        frame = radiance.size();
+    const double halfWidth = frame.width / 2.0, halfHeight = frame.height / 2.0;
+    const double cx = halfWidth - origin.x, cy = halfHeight - origin.y;
+    const double corner2 = halfWidth * halfWidth + halfHeight * halfHeight;
     // The loss is a sum of a row's part and a column's part.
     std::vector<double> column(radiance.cols);
     for (int x = 0; x < radiance.cols; ++x) {

@@ -49,19 +49,20 @@ struct Glow {
 };
 
 // Adds a light moving from `from` to `to` during the exposure (a streak; a dot when they are the
-// same) to an 8-bit B, G, R, A frame; 1.0 adds 255 to a channel, saturating. Pixels where
-// `hidden` (8-bit, the frame's size, or empty) is not 0 are left alone: something nearer than the
-// light stands there.
+// same) to an 8-bit B, G, R, A frame; 1.0 adds 255 to a channel, saturating. `cover` (8-bit, the
+// frame's size, or empty) is the share of each pixel, 0 to 255, hidden by something nearer than
+// the light: only the rest of the light is added there.
 void addGlow(cv::Mat &bgra, cv::Point2d from, cv::Point2d to, const Glow &glow,
-             const cv::Mat &hidden = cv::Mat());
+             const cv::Mat &cover = cv::Mat());
 // Adds a light at `at` to a radiance image.
 void addGlow(cv::Mat &radiance, cv::Point2d at, const Glow &glow);
 
 // Adds the soft glare around bright lights that a lens and sensor make.
 void addBloom(cv::Mat &radiance, double threshold, double strength);
 
-// Darkens the corners as a lens does; `strength` is the loss at the corners.
-void vignette(cv::Mat &radiance, double strength);
+// Darkens the corners as a lens does; `strength` is the loss at the corners. `radiance` is the
+// part of a frame of size `frame` from `origin` on, or the whole frame when `frame` is empty.
+void vignette(cv::Mat &radiance, double strength, cv::Size frame = {}, cv::Point origin = {});
 
 // The sensor's response to `pixels` B, G, R radiance values × `exposure`: a soft shoulder for
 // bright light, then display gamma. Writes 8-bit B, G, R, A with opaque alpha.

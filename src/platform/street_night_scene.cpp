@@ -19,6 +19,7 @@ using scene_painting::unit;
 namespace {
 
 constexpr double kEyeHeight = 9.0;      // a footbridge over the highway
+constexpr double kDeckHeight = 7.5;     // the bridge's deck, 1.5 m below the eye
 constexpr double kLampHeight = 12.0;    // lamp heads
 constexpr double kLampSpacing = 45.0;   // metres between lamp posts
 constexpr double kLampPower = 110.0;    // candela-like: irradiance = power · cos / distance²
@@ -27,7 +28,19 @@ constexpr double kTrafficCycle = 240.0; // seconds after which the traffic repea
 constexpr double kShutter = 1.0 / 30.0; // exposure of one frame: moving lights smear this long
 constexpr double kPi = 3.14159265358979323846;
 
+// The bridge's parapet across the view: a capping rail on posts with slim balusters between,
+// its face this far ahead of the camera.
+constexpr double kParapetZ = 2.2;
+constexpr double kRailTop = kDeckHeight + 1.15, kRailHeight = 0.05, kRailDepth = 0.06;
+constexpr double kPostPitch = 2.0, kPostWidth = 0.08;
+constexpr double kBarPitch = 0.15, kBarWidth = 0.018;
+// The phone's torch beside the lens: candela-like, as kLampPower.
+constexpr double kTorchPower = 5.5;
+constexpr int kTile = 32; // pixels: the still painting finds candidate objects per tile
+
 const cv::Vec3f kSodium(0.16f, 0.52f, 1.0f);
+const cv::Vec3f kTorchWhite(0.9f, 0.95f, 1.0f);
+const cv::Vec3f kSteel(0.30f, 0.29f, 0.27f); // the parapet's grey paint
 const cv::Vec3f kSkyAmbient(0.012f, 0.011f, 0.012f);
 const cv::Vec3f kWarmWindow(0.16f, 0.50f, 1.0f);
 const cv::Vec3f kWhiteWindow(0.85f, 0.92f, 1.0f);
@@ -97,6 +110,37 @@ StreetNightScene::StreetNightScene(std::uint64_t seed, cv::Size size) : seed_(se
     for (const Box &pole : poles_)
         poleScreens_.push_back(camera_.bounds(pole));
 
+    // The parapet's posts and balusters, box-filtered over each column's width on its face (where
+    // a column meets the face does not depend on the row), and the share of each pixel it hides
+    // of what moves behind it.
+    barCover_.resize(static_cast<std::size_t>(size.width));
+    const double foot = kParapetZ / camera_.focal;
+    for (int x = 0; x < size.width; ++x) {
+        const double at = camera_.eye[0] + kParapetZ * camera_.ray(x + 0.5, 0.0)[0];
+        const double a = at - foot / 2, b = at + foot / 2;
+        barCover_[static_cast<std::size_t>(x)] = std::min(
+            1.0, scene_painting::paneCoverage(a, b, kBarPitch, 0.0, kBarWidth) +
+                     scene_painting::paneCoverage(a, b, kPostPitch, 0.5 * kBarPitch, kPostWidth));
+    }
+    parapetTop_ =
+        std::clamp(static_cast<int>(camera_.project({0.0, kRailTop, kParapetZ + kRailDepth}).y) - 1,
+                   0, size.height);
+    scene_painting::createLarge(parapetCover_, size, CV_8UC1);
+    parapetCover_.rowRange(0, parapetTop_).setTo(0);
+    for (int y = parapetTop_; y < size.height; ++y) {
+        std::uint8_t *cover = parapetCover_.ptr<std::uint8_t>(y);
+        for (int x = 0; x < size.width; ++x)
+            cover[x] = cv::saturate_cast<std::uint8_t>(
+                255.0 * parapet(camera_.ray(x + 0.5, y + 0.5), x).cover);
+    }
+
+    // The glow of the sky across the view, per column.
+    skyAcross_.resize(static_cast<std::size_t>(size.width));
+    for (int x = 0; x < size.width; ++x) {
+        const double u = camera_.ray(x + 0.5, 0.0)[0];
+        skyAcross_[static_cast<std::size_t>(x)] = 0.8 + 0.35 * std::exp(-u * u / 0.3);
+    }
+
     // Blocks of flats and offices set back on both sides of the highway.
     const cv::Vec3f materials[] = {{0.05f, 0.07f, 0.11f},
                                    {0.10f, 0.10f, 0.095f},
@@ -163,6 +207,10 @@ StreetNightScene::StreetNightScene(std::uint64_t seed, cv::Size size) : seed_(se
             u += width + (layer == 0 ? 0.0 : 0.004 * unit(k, 12));
         }
     }
+    for (const auto &row : towers_)
+        for (const Tower &t : row)
+            skylineTop_ = std::max(skylineTop_, t.top + t.spire);
+
     // An aviation light on the tallest block by the highway.
     const auto tallest = std::max_element(
         buildings_.begin(), buildings_.end(),
@@ -231,6 +279,20 @@ cv::Vec3f StreetNightScene::lampLight(const cv::Vec3d &p, const cv::Vec3d &norma
     return kSodium * static_cast<float>(irradiance);
 }
 
+cv::Vec3f StreetNightScene::torchLight(const cv::Vec3d &p, const cv::Vec3d &normal) const
+{
+    // A beam of about 60 degrees along the view, falling off with the square of the distance:
+    // bright on the parapet, next to nothing on the road below.
+    const cv::Vec3d toEye = camera_.eye - p;
+    const double d2 = toEye.dot(toEye), d = std::sqrt(d2);
+    const double facing = normal.dot(toEye) / d;
+    const double along = -toEye[2] / d; // cosine of the angle off the optical axis
+    if (facing <= 0.0 || along <= 0.0)
+        return {};
+    const double beam = (along * along) * (along * along);
+    return kTorchWhite * static_cast<float>(kTorchPower * beam * facing / d2);
+}
+
 cv::Vec3f StreetNightScene::wetReflection(const cv::Vec3d &p, const cv::Vec3d &eyeDir) const
 {
     // Wet asphalt as a rough mirror: each lamp beyond the point leaves a streak of light.
@@ -254,16 +316,17 @@ cv::Vec3f StreetNightScene::wetReflection(const cv::Vec3d &p, const cv::Vec3d &e
     return kSodium * static_cast<float>(light);
 }
 
-cv::Vec3f StreetNightScene::ground(const cv::Vec3d &p, double footX, double footZ,
-                                   double grain) const
+cv::Vec3f StreetNightScene::ground(const cv::Vec3d &p, double footX, double footZ, double grain,
+                                   cv::Vec3f &albedo) const
 {
     using scene_painting::paneCoverage;
     const double x = p[0] - roadX_, z = p[2];
     const double ax = std::abs(x);
     const auto line = [&](double from, double width) {
+        if (x + footX / 2 <= from || x - footX / 2 >= from + width)
+            return 0.0; // most of the road: no line under this pixel
         return paneCoverage(x - footX / 2, x + footX / 2, 1000.0, from, width);
     };
-    cv::Vec3f albedo;
     bool road = false;
     if (ax <= 13.3) {
         road = true;
@@ -276,9 +339,9 @@ cv::Vec3f StreetNightScene::ground(const cv::Vec3d &p, double footX, double foot
         albedo = cv::Vec3f(0.018f, 0.04f, 0.028f) * static_cast<float>(0.6 + 0.8 * grain); // grass
     } else { // a car park: asphalt with two rows of bays
         albedo = cv::Vec3f(0.05f, 0.05f, 0.052f) * static_cast<float>(0.8 + 0.4 * grain);
-        const double bays = (paneCoverage(x - footX / 2, x + footX / 2, 1000.0, 24.0, 5.0) +
-                             paneCoverage(x - footX / 2, x + footX / 2, 1000.0, 31.0, 5.0)) *
-                            paneCoverage(z - footZ / 2, z + footZ / 2, 2.6, 0.0, 0.12);
+        double bays = line(24.0, 5.0) + line(31.0, 5.0);
+        if (bays > 0.0)
+            bays *= paneCoverage(z - footZ / 2, z + footZ / 2, 2.6, 0.0, 0.12);
         albedo = mix(albedo, cv::Vec3f(0.35f, 0.36f, 0.36f), std::min(1.0, bays));
     }
     const cv::Vec3f light = kSkyAmbient + lampLight(p, {0.0, 1.0, 0.0});
@@ -351,23 +414,33 @@ cv::Vec3f StreetNightScene::facade(const Building &b, const cv::Vec3d &p, const 
     return mix(structure, pane, cover);
 }
 
-cv::Vec3f StreetNightScene::skyAt(double u, double e) const
+StreetNightScene::SkyRow StreetNightScene::skyRow(double e) const
 {
-    const double elevation = std::max(e, 0.0);
+    SkyRow row;
+    row.elevation = std::max(e, 0.0);
+    row.glow = std::exp(-row.elevation / 0.11);
+    row.clouds = 1.3 * std::exp(-row.elevation / 0.35);
+    return row;
+}
+
+cv::Vec3f StreetNightScene::skyAt(double u, double across, const SkyRow &row) const
+{
     // City light scattered in the air: strongest at the horizon, over the centre.
-    const double glow = std::exp(-elevation / 0.11) * (0.8 + 0.35 * std::exp(-u * u / 0.3));
+    const double glow = row.glow * across;
     const cv::Vec3f zenith(0.0032f, 0.0014f, 0.0007f);
     const cv::Vec3f horizon(0.0048f, 0.0085f, 0.0125f);
     cv::Vec3f sky = zenith + (horizon - zenith) * static_cast<float>(glow);
     // Low clouds, lit from below by the city.
     const double cloud =
-        smoothstep(0.48, 0.78, fractalNoise(lattice_, u * 2.5 + 10.0, elevation * 9.0));
-    sky += horizon * static_cast<float>(1.3 * cloud * std::exp(-elevation / 0.35));
+        smoothstep(0.48, 0.78, fractalNoise(lattice_, u * 2.5 + 10.0, row.elevation * 9.0));
+    sky += horizon * static_cast<float>(cloud * row.clouds);
     return sky;
 }
 
 const StreetNightScene::Tower *StreetNightScene::towerAt(double u, double e) const
 {
+    if (e >= skylineTop_)
+        return nullptr;
     for (int layer = 1; layer >= 0; --layer) {
         const std::vector<Tower> &row = towers_[layer];
         auto it = std::upper_bound(row.begin(), row.end(), u,
@@ -387,15 +460,16 @@ const StreetNightScene::Tower *StreetNightScene::towerAt(double u, double e) con
     return nullptr;
 }
 
-cv::Vec3f StreetNightScene::skylineAt(const Tower &t, double u, double e) const
+cv::Vec3f StreetNightScene::skylineAt(const Tower &t, double u, double e,
+                                      const cv::Vec3f &sky) const
 {
     using scene_painting::paneCoverage;
     const cv::Vec3f body(0.0022f, 0.0020f, 0.0022f);
     const double haze = t.layer == 0 ? 0.35 : 0.15;
     if (e >= t.top)
-        return mix(body, skyAt(u, e), haze); // the spire
+        return mix(body, sky, haze); // the spire
     if (t.crown && e > t.top - 0.005)
-        return mix(cv::Vec3f(0.05f, 0.04f, 0.03f), skyAt(u, e), haze);
+        return mix(cv::Vec3f(0.05f, 0.04f, 0.03f), sky, haze);
 
     const double foot = 1.0 / camera_.focal;
     const double pitchE = 1.25 * t.pitch;
@@ -424,24 +498,37 @@ cv::Vec3f StreetNightScene::skylineAt(const Tower &t, double u, double e) const
         lit ? tint * static_cast<float>(0.04 + 0.12 * unit(t.key, row, column, 3)) : cv::Vec3f();
     const double far = std::clamp(foot / t.pitch - 0.5, 0.0, 1.0);
     glow = mix(glow, tint * static_cast<float>(0.1 * t.litShare * wide), far);
-    return mix(mix(body, glow, cover), skyAt(u, e), haze);
+    return mix(mix(body, glow, cover), sky, haze);
 }
 
-StreetNightScene::Hit StreetNightScene::nearest(const cv::Vec3d &d, cv::Point pixel) const
+void StreetNightScene::gather(const cv::Rect &area, Candidates &found) const
+{
+    found.buildings.clear();
+    found.poles.clear();
+    for (const Building &b : buildings_)
+        if ((b.screen & area).area() > 0)
+            found.buildings.push_back(&b);
+    for (std::size_t i = 0; i < poles_.size(); ++i)
+        if ((poleScreens_[i] & area).area() > 0)
+            found.poles.push_back(i);
+}
+
+StreetNightScene::Hit StreetNightScene::nearest(const cv::Vec3d &d, cv::Point pixel,
+                                                const Candidates &within) const
 {
     const cv::Vec3d &eye = camera_.eye;
     Hit hit;
     hit.distance = d[1] < 0.0 ? eye[1] / -d[1] : kFar;
     hit.normal = {0.0, 1.0, 0.0};
     cv::Vec3d n;
-    for (const Building &b : buildings_) {
-        if (!b.screen.contains(pixel))
+    for (const Building *b : within.buildings) {
+        if (!b->screen.contains(pixel))
             continue;
-        const double t = scene_geometry::enter(eye, d, b.box, n);
+        const double t = scene_geometry::enter(eye, d, b->box, n);
         if (t < hit.distance)
-            hit.distance = t, hit.building = &b, hit.normal = n;
+            hit.distance = t, hit.building = b, hit.normal = n;
     }
-    for (std::size_t i = 0; i < poles_.size(); ++i) {
+    for (std::size_t i : within.poles) {
         if (!poleScreens_[i].contains(pixel))
             continue;
         const double t = scene_geometry::enter(eye, d, poles_[i], n);
@@ -451,55 +538,102 @@ StreetNightScene::Hit StreetNightScene::nearest(const cv::Vec3d &d, cv::Point pi
     return hit;
 }
 
+StreetNightScene::ParapetHit StreetNightScene::parapet(const cv::Vec3d &d, int x) const
+{
+    const cv::Vec3d &eye = camera_.eye;
+    ParapetHit hit;
+    if (d[1] >= 0.0)
+        return hit; // the parapet lies below the eye
+    // The ray reaches the parapet's face at z = kParapetZ (the ray's z grows by 1 per unit).
+    const cv::Vec3d face = eye + ((kParapetZ - eye[2]) / d[2]) * d;
+    if (face[1] > kRailTop) {
+        // Over the rail's front edge: its top, seen from above, or past it.
+        const cv::Vec3d top = eye + ((kRailTop - eye[1]) / d[1]) * d;
+        if (top[2] > kParapetZ + kRailDepth)
+            return hit;
+        hit.cover = 1.0;
+        hit.point = top;
+        hit.normal = {0.0, 1.0, 0.0};
+        return hit;
+    }
+    hit.point = face;
+    hit.normal = {0.0, 0.0, -1.0};
+    if (face[1] >= kRailTop - kRailHeight || face[1] <= kDeckHeight) {
+        hit.cover = face[1] > kDeckHeight ? 1.0 : 0.0;
+        return hit;
+    }
+    hit.cover = barCover_[static_cast<std::size_t>(x)]; // posts and balusters
+    return hit;
+}
+
 void StreetNightScene::paintRows(cv::Mat &radiance, cv::Mat &torch, const cv::Range &rows) const
 {
     const cv::Vec3d &eye = camera_.eye;
+    // What may appear in each tile of these rows: most pixels then test a handful of boxes.
+    std::vector<Candidates> tiles((size_.width + kTile - 1) / kTile);
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        gather(cv::Rect(static_cast<int>(i) * kTile, rows.start, kTile, rows.size()), tiles[i]);
+    const cv::Rect torchRows = torchArea();
+    std::vector<cv::Vec3f> unlit(static_cast<std::size_t>(size_.width)); // rows without the torch
     for (int y = rows.start; y < rows.end; ++y) {
         cv::Vec3f *out = radiance.ptr<cv::Vec3f>(y);
-        cv::Vec3f *torchLit = torch.ptr<cv::Vec3f>(y);
+        cv::Vec3f *torchLit =
+            y >= torchRows.y ? torch.ptr<cv::Vec3f>(y - torchRows.y) : unlit.data();
+        const SkyRow sky = skyRow(camera_.ray(0.5, y + 0.5)[1]);
         for (int x = 0; x < size_.width; ++x) {
             const cv::Vec3d d = camera_.ray(x + 0.5, y + 0.5);
-            const Hit hit = nearest(d, {x, y});
-            torchLit[x] = cv::Vec3f();
+            const ParapetHit front = y >= parapetTop_ ? parapet(d, x) : ParapetHit();
+            cv::Vec3f steel, steelTorch;
+            if (front.cover > 0.0) {
+                steel = times(kSteel, kSkyAmbient + lampLight(front.point, front.normal));
+                steelTorch = times(kSteel, torchLight(front.point, front.normal));
+                if (front.cover >= 1.0) {
+                    out[x] = steel;
+                    torchLit[x] = steelTorch;
+                    continue;
+                }
+            }
+            const Hit hit = nearest(d, {x, y}, tiles[static_cast<std::size_t>(x / kTile)]);
+            cv::Vec3f colour, lit;
             if (hit.distance == kFar) {
-                const Tower *tower = towerAt(d[0], d[1]);
-                out[x] = tower ? skylineAt(*tower, d[0], d[1]) : skyAt(d[0], d[1]);
-                continue;
-            }
-            const cv::Vec3d p = eye + hit.distance * d;
-            const cv::Vec3d &normal = hit.normal;
-            // Where the neighbouring pixels' rays meet the same plane: the pixel's footprint.
-            int axis = 0;
-            for (int i = 1; i < 3; ++i)
-                if (std::abs(normal[i]) > std::abs(normal[axis]))
-                    axis = i;
-            const auto onPlane = [&](const cv::Vec3d &r) {
-                return r[axis] != 0.0 ? eye + ((p[axis] - eye[axis]) / r[axis]) * r : p;
-            };
-            const cv::Vec3d px = onPlane(camera_.ray(x + 1.5, y + 0.5)) - p;
-            const cv::Vec3d py = onPlane(camera_.ray(x + 0.5, y + 1.5)) - p;
-            cv::Vec3f colour;
-            if (hit.pole) {
-                colour = times(cv::Vec3f(0.03f, 0.03f, 0.03f), kSkyAmbient + lampLight(p, normal));
-            } else if (hit.building) {
-                const bool side = axis == 0;
-                const double footU =
-                    side ? std::abs(px[2]) + std::abs(py[2]) : std::abs(px[0]) + std::abs(py[0]);
-                const double footV = std::abs(px[1]) + std::abs(py[1]);
-                colour =
-                    facade(*hit.building, p, normal, std::min(footU, 50.0), std::min(footV, 50.0));
+                colour = skyAt(d[0], skyAcross_[static_cast<std::size_t>(x)], sky);
+                if (const Tower *tower = towerAt(d[0], d[1]))
+                    colour = skylineAt(*tower, d[0], d[1], colour);
             } else {
-                const double footX = std::abs(px[0]) + std::abs(py[0]);
-                const double footZ = std::abs(px[2]) + std::abs(py[2]);
-                colour =
-                    ground(p, std::min(footX, 50.0), std::min(footZ, 200.0), unit(seed_, x, y, 1));
+                const cv::Vec3d p = eye + hit.distance * d;
+                const cv::Vec3d &normal = hit.normal;
+                // Where the neighbouring pixels' rays meet the same plane: the pixel's footprint.
+                int axis = 0;
+                for (int i = 1; i < 3; ++i)
+                    if (std::abs(normal[i]) > std::abs(normal[axis]))
+                        axis = i;
+                const auto onPlane = [&](const cv::Vec3d &r) {
+                    return r[axis] != 0.0 ? eye + ((p[axis] - eye[axis]) / r[axis]) * r : p;
+                };
+                const cv::Vec3d px = onPlane(camera_.ray(x + 1.5, y + 0.5)) - p;
+                const cv::Vec3d py = onPlane(camera_.ray(x + 0.5, y + 1.5)) - p;
+                cv::Vec3f albedo;
+                if (hit.pole) {
+                    albedo = cv::Vec3f(0.03f, 0.03f, 0.03f);
+                    colour = times(albedo, kSkyAmbient + lampLight(p, normal));
+                } else if (hit.building) {
+                    const bool side = axis == 0;
+                    const double footU = side ? std::abs(px[2]) + std::abs(py[2])
+                                              : std::abs(px[0]) + std::abs(py[0]);
+                    const double footV = std::abs(px[1]) + std::abs(py[1]);
+                    albedo = hit.building->albedo;
+                    colour = facade(*hit.building, p, normal, std::min(footU, 50.0),
+                                    std::min(footV, 50.0));
+                } else {
+                    const double footX = std::abs(px[0]) + std::abs(py[0]);
+                    const double footZ = std::abs(px[2]) + std::abs(py[2]);
+                    colour = ground(p, std::min(footX, 50.0), std::min(footZ, 200.0),
+                                    unit(seed_, x, y, 1), albedo);
+                }
+                lit = times(albedo, torchLight(p, normal));
             }
-            // A phone's torch: a point light at the camera, too weak to reach far.
-            const cv::Vec3d toEye = eye - p;
-            const double d2 = toEye.dot(toEye);
-            const double facing = std::max(0.0, normal.dot(toEye) / std::sqrt(d2));
-            torchLit[x] = cv::Vec3f(0.05f, 0.05f, 0.05f) * static_cast<float>(40.0 * facing / d2);
-            out[x] = colour;
+            out[x] = mix(colour, steel, front.cover);
+            torchLit[x] = mix(lit, steelTorch, front.cover);
         }
     }
 }
@@ -507,14 +641,17 @@ void StreetNightScene::paintRows(cv::Mat &radiance, cv::Mat &torch, const cv::Ra
 void StreetNightScene::paintStars(cv::Mat &radiance) const
 {
     const double scale = camera_.focal / 1536.0;
+    Candidates near;
     for (int i = 0; i < 1800; ++i) {
         const double u = -1.4 + 2.8 * unit(seed_, 900, i, 1);
         const double e = 0.9 * unit(seed_, 900, i, 2);
         const cv::Point2d at(camera_.centre.x + camera_.focal * u,
                              camera_.centre.y - camera_.focal * e);
         const int px = static_cast<int>(at.x), py = static_cast<int>(at.y);
-        if (px < 0 || py < 0 || px >= size_.width || py >= size_.height || towerAt(u, e) ||
-            nearest(camera_.ray(at.x, at.y), {px, py}).distance != kFar)
+        if (px < 0 || py < 0 || px >= size_.width || py >= size_.height || towerAt(u, e))
+            continue;
+        gather(cv::Rect(px, py, 1, 1), near);
+        if (nearest(camera_.ray(at.x, at.y), {px, py}, near).distance != kFar)
             continue;
         const double cloud =
             smoothstep(0.48, 0.78, fractalNoise(lattice_, u * 2.5 + 10.0, e * 9.0));
@@ -550,6 +687,7 @@ void StreetNightScene::paintLampHeads(cv::Mat &radiance) const
 void StreetNightScene::paintCityLights(cv::Mat &radiance) const
 {
     const double scale = camera_.focal / 1536.0;
+    Candidates near;
     for (std::size_t i = 0; i < cityLights_.size(); ++i) {
         const cv::Vec3d &light = cityLights_[i];
         const cv::Point2d at = camera_.project(light);
@@ -558,7 +696,8 @@ void StreetNightScene::paintCityLights(cv::Mat &radiance) const
             continue;
         // Hidden when the ray towards it meets something nearer.
         const cv::Vec3d offset = light - camera_.eye;
-        if (nearest(offset / offset[2], {px, py}).distance < offset[2] ||
+        gather(cv::Rect(px, py, 1, 1), near);
+        if (nearest(offset / offset[2], {px, py}, near).distance < offset[2] ||
             towerAt(offset[0] / offset[2], offset[1] / offset[2]))
             continue;
         Glow g;
@@ -574,15 +713,20 @@ void StreetNightScene::paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &fl
 {
     flicker.release();
     scene_painting::createLarge(radiance, size_, CV_32FC3);
-    scene_painting::createLarge(torch, size_, CV_32FC3);
-    cv::parallel_for_(cv::Range(0, size_.height),
-                      [&](const cv::Range &rows) { paintRows(radiance, torch, rows); });
+    scene_painting::createLarge(torch, torchArea().size(), CV_32FC3);
+    // Bands of tile rows, in parallel.
+    cv::parallel_for_(
+        cv::Range(0, (size_.height + kTile - 1) / kTile), [&](const cv::Range &bands) {
+            for (int band = bands.start; band < bands.end; ++band)
+                paintRows(radiance, torch,
+                          cv::Range(band * kTile, std::min(size_.height, (band + 1) * kTile)));
+        });
     paintStars(radiance);
     paintCityLights(radiance);
     paintLampHeads(radiance);
     scene_painting::addBloom(radiance, 0.6, 0.05);
     scene_painting::vignette(radiance, 0.35);
-    scene_painting::vignette(torch, 0.35);
+    scene_painting::vignette(torch, 0.35, size_, torchArea().tl());
 }
 
 void StreetNightScene::drawTraffic(cv::Mat &bgra, double seconds, double gain) const
@@ -606,7 +750,7 @@ void StreetNightScene::drawTraffic(cv::Mat &bgra, double seconds, double gain) c
         g.core = gain * power * std::pow(std::min(1.0, size / g.coreRadius), 0.9);
         g.halo = gain * glare * std::pow(std::min(1.0, size / g.coreRadius), 0.6);
         g.haloRadius = 2.5 * scale + 4.0 * size;
-        scene_painting::addGlow(bgra, a, b, g);
+        scene_painting::addGlow(bgra, a, b, g, parapetCover_); // behind the parapet
     };
 
     for (const Vehicle &v : vehicles_) {

@@ -8,16 +8,23 @@
 #include "platform/night_scene.h"
 #include "platform/scene_geometry.h"
 
-// The back camera's synthetic view: a six-lane highway at night seen from a footbridge, with
-// sodium lamps on the central reservation, wet asphalt, blocks of flats with lit windows, a city
-// skyline with blinking aviation lights, a sky glowing with city light, stars, an aircraft, and
-// traffic: white headlights coming and red tail lights going, which a long exposure turns into
-// trails. Runs on the delivery thread of the source that renders it (see NightScene).
+// The back camera's synthetic view: a six-lane highway at night seen from a footbridge, over the
+// bridge's parapet (which the torch lights up), with sodium lamps on the central reservation, wet
+// asphalt, blocks of flats with lit windows, a city skyline with blinking aviation lights, a sky
+// glowing with city light, stars, an aircraft, and traffic: white headlights coming and red tail
+// lights going, which a long exposure turns into trails. Runs on the delivery thread of the source
+// that renders it (see NightScene).
 class StreetNightScene final : public NightScene {
 public:
     StreetNightScene(std::uint64_t seed, cv::Size size);
 
     void paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker) const override;
+    // The parapet's rows. The road beyond, 28 m away and more, sends back less than a thousandth
+    // of the torch light the parapet does: a fraction of a level at any gain.
+    cv::Rect torchArea() const override
+    {
+        return {0, parapetTop_, size_.width, size_.height - parapetTop_};
+    }
     void paintMoving(cv::Mat &bgra, double seconds, double gain) const override;
     double exposure() const override { return 1.0; }
 
@@ -63,18 +70,40 @@ private:
         const Building *building = nullptr;
         bool pole = false;
     };
+    struct Candidates { // what may appear in an area of the image
+        std::vector<const Building *> buildings;
+        std::vector<std::size_t> poles;
+    };
+    struct ParapetHit {     // what of the bridge's parapet a ray meets
+        double cover = 0.0; // share of the pixel covered, 0 to 1
+        cv::Vec3d point, normal;
+    };
+    struct SkyRow { // what the sky's colour shares along an image row (one elevation)
+        double elevation = 0, glow = 0, clouds = 0;
+    };
 
-    // The first building, pole or ground a ray meets; `pixel` is where the ray leaves the image.
-    Hit nearest(const cv::Vec3d &dir, cv::Point pixel) const;
+    // The buildings and poles that may appear in `area`.
+    void gather(const cv::Rect &area, Candidates &found) const;
+    // The first of `within`'s buildings or poles, or the ground, that a ray meets; `pixel` is
+    // where the ray leaves the image.
+    Hit nearest(const cv::Vec3d &dir, cv::Point pixel, const Candidates &within) const;
+    // `x` is the image column the ray goes through.
+    ParapetHit parapet(const cv::Vec3d &dir, int x) const;
     // Runs on a worker of the still painting.
     void paintRows(cv::Mat &radiance, cv::Mat &torch, const cv::Range &rows) const;
     cv::Vec3f lampLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
+    cv::Vec3f torchLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
     cv::Vec3f wetReflection(const cv::Vec3d &p, const cv::Vec3d &eyeDir) const;
-    cv::Vec3f ground(const cv::Vec3d &p, double footX, double footZ, double grain) const;
+    // The ground's radiance at p; `albedo` receives its reflectance.
+    cv::Vec3f ground(const cv::Vec3d &p, double footX, double footZ, double grain,
+                     cv::Vec3f &albedo) const;
     cv::Vec3f facade(const Building &b, const cv::Vec3d &p, const cv::Vec3d &normal, double footU,
                      double footV) const;
-    cv::Vec3f skyAt(double u, double e) const;
-    cv::Vec3f skylineAt(const Tower &t, double u, double e) const;
+    SkyRow skyRow(double e) const;
+    // The sky in view direction (u, row); `across` is skyAcross_ of the pixel's column.
+    cv::Vec3f skyAt(double u, double across, const SkyRow &row) const;
+    // A tower of the skyline, hazy with `sky`, the sky behind it.
+    cv::Vec3f skylineAt(const Tower &t, double u, double e, const cv::Vec3f &sky) const;
     const Tower *towerAt(double u, double e) const;
     void paintStars(cv::Mat &radiance) const;
     void paintCityLights(cv::Mat &radiance) const;
@@ -92,7 +121,12 @@ private:
     std::vector<Building> buildings_;
     std::vector<scene_geometry::Box> poles_;
     std::vector<cv::Rect> poleScreens_;
-    std::vector<Tower> towers_[2]; // by layer, left to right
+    int parapetTop_ = 0;            // the first image row the parapet may cover
+    std::vector<double> barCover_;  // per column: share covered by posts and balusters
+    cv::Mat parapetCover_;          // 8-bit, 255 where the parapet hides what lies behind it
+    std::vector<double> skyAcross_; // per column: the sky's glow across the view
+    double skylineTop_ = 0;         // the highest elevation of the skyline
+    std::vector<Tower> towers_[2];  // by layer, left to right
     std::vector<Beacon> beacons_;
     std::vector<Lane> lanes_;
     std::vector<Vehicle> vehicles_;

@@ -150,3 +150,21 @@ TEST(NightSceneRenderer, AnExposureChangeGivesTheFrameOfARendererMadeForThatExpo
         }
     }
 }
+
+TEST(NightSceneRenderer, TheTorchLightsTheForegroundOfBothScenes)
+{
+    // Regression: the street's torch lit the road 28 m below the bridge and nothing nearer, so
+    // turning it on changed the picture by less than three levels. The bridge's parapet now
+    // stands in the lowest fifth of the picture, the room's floor and coffee table in the room.
+    for (Kind kind : {Kind::Street, Kind::Room}) {
+        for (const cv::Size &size : {kSmall, cv::Size(180, 320)}) {
+            SCOPED_TRACE(cv::format("%s %dx%d", kind == Kind::Street ? "street" : "room",
+                                    size.width, size.height));
+            const cv::Rect lowestFifth(0, size.height * 4 / 5, size.width, size.height / 5);
+            const double off = cv::mean(luminance(render(kind, 1, 30, size))(lowestFifth))[0];
+            const double on =
+                cv::mean(luminance(render(kind, 1, 30, size, {1.0, true}))(lowestFifth))[0];
+            EXPECT_GT(on, off + 10.0);
+        }
+    }
+}
