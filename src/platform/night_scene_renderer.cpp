@@ -52,6 +52,44 @@ void addRows(const float *a, const float *b, float *out, int n)
         out[i] = a[i] + b[i];
 }
 
+// out = saturate(a - b) over n bytes.
+void subtractRows(const std::uint8_t *a, const std::uint8_t *b, std::uint8_t *out, int n)
+{
+    int i = 0;
+#if CV_SIMD
+    for (; i + cv::v_uint8::nlanes <= n; i += cv::v_uint8::nlanes)
+        cv::v_store(out + i, cv::vx_load(a + i) - cv::vx_load(b + i)); // saturating
+#endif
+    for (; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>(std::max(a[i] - b[i], 0));
+}
+
+// The first and last of `pixels` B, G, R, A pixels in which a colour channel exceeds 1; false
+// when there is none.
+bool visibleSpan(const std::uint8_t *bgra, int pixels, int &first, int &last)
+{
+    const auto visible = [&](int x) {
+        return bgra[4 * x] > 1 || bgra[4 * x + 1] > 1 || bgra[4 * x + 2] > 1;
+    };
+    // Whole vectors at a time from the left, while nothing shows (alpha is 0 throughout).
+    int x = 0;
+#if CV_SIMD
+    constexpr int kStep = cv::v_uint8::nlanes / 4;
+    const cv::v_uint8 one = cv::vx_setall_u8(1);
+    while (x + kStep <= pixels && !cv::v_check_any(cv::vx_load(bgra + 4 * x) > one))
+        x += kStep;
+#endif
+    while (x < pixels && !visible(x))
+        ++x;
+    if (x == pixels)
+        return false;
+    first = x;
+    last = pixels - 1;
+    while (!visible(last))
+        --last;
+    return true;
+}
+
 // A standard normal number from two uniform ones.
 double normal(std::uint64_t a, std::uint64_t b, std::uint64_t c)
 {
@@ -131,18 +169,11 @@ void NightSceneRenderer::tone(const Exposure &exposure)
             addRows(radiance, flickerLight_.ptr<float>(y), lit.data(), 3 * width);
             scene_painting::toneRow(lit.data(), width, gain, litTone.data());
             std::uint8_t *difference = difference_.ptr<std::uint8_t>(y);
-            for (int x = 0; x < width; ++x) {
-                bool visible = false;
-                for (int c = 0; c < 3; ++c) {
-                    const int i = 4 * x + c;
-                    difference[i] = static_cast<std::uint8_t>(std::max(litTone[i] - still[i], 0));
-                    visible = visible || difference[i] > 1;
-                }
-                difference[4 * x + 3] = 0;
-                if (visible) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
+            subtractRows(litTone.data(), still, difference, 4 * width); // alpha: 255 - 255
+            int first = 0, last = 0;
+            if (visibleSpan(difference, width, first, last)) {
+                left = std::min(left, first), right = std::max(right, last);
+                top = std::min(top, y), bottom = std::max(bottom, y);
             }
         }
         if (right >= 0) {

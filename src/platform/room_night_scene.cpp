@@ -25,6 +25,14 @@ constexpr double kTypicalPicture = 0.22;
 constexpr double kShotLength = 3.3; // seconds between cuts of the television programme
 constexpr double kShadeRadius = 0.21, kShadeLow = 1.42, kShadeHigh = 1.82;
 
+constexpr int kTile = 32; // pixels: the still painting finds the boxes that matter per tile
+
+// Where the lamp's light leaves the opening of its shade: four points across it give soft
+// shadows.
+const cv::Vec3d kOpening[] = {
+    {0.12, 0, 0.05}, {-0.12, 0, -0.05}, {0.05, 0, -0.12}, {-0.05, 0, 0.12}};
+const cv::Vec3d kOpeningSpread(0.12, 0.0, 0.12);
+
 const cv::Vec3f kWarm(0.42f, 0.70f, 1.0f);   // a 2700 K bulb
 const cv::Vec3f kFabric(0.22f, 0.52f, 1.0f); // the bulb's light through the shade
 const cv::Vec3f kBeaconRed(0.12f, 0.12f, 1.0f);
@@ -44,6 +52,17 @@ cv::Vec3f hueColour(double hue, double saturation, double value)
 Box box(double x0, double y0, double z0, double x1, double y1, double z1, int tag)
 {
     return {{x0, y0, z0}, {x1, y1, z1}, tag};
+}
+
+// The boxes of `boxes` that reach into the box from lo to hi.
+void overlapping(const std::vector<Box> &boxes, const cv::Vec3d &lo, const cv::Vec3d &hi,
+                 std::vector<Box> &found)
+{
+    found.clear();
+    for (const Box &b : boxes)
+        if (b.lo[0] <= hi[0] && b.hi[0] >= lo[0] && b.lo[1] <= hi[1] && b.hi[1] >= lo[1] &&
+            b.lo[2] <= hi[2] && b.hi[2] >= lo[2])
+            found.push_back(b);
 }
 
 } // namespace
@@ -95,13 +114,14 @@ RoomNightScene::RoomNightScene(std::uint64_t seed, cv::Size size) : seed_(seed),
                  cv::Point(static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y))));
 }
 
-RoomNightScene::Hit RoomNightScene::trace(const cv::Vec3d &dir, int x, int y) const
+RoomNightScene::Hit RoomNightScene::trace(const cv::Vec3d &dir, int x, int y,
+                                          const std::vector<std::size_t> &shown) const
 {
     const cv::Vec3d &eye = camera_.eye;
     Hit hit;
     cv::Vec3d normal;
     hit.distance = scene_geometry::leave(eye, dir, room_, hit.normal);
-    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+    for (std::size_t i : shown) {
         if (!boxScreens_[i].contains({x, y}))
             continue;
         const double t = scene_geometry::enter(eye, dir, boxes_[i], normal);
@@ -222,7 +242,8 @@ cv::Vec3f RoomNightScene::albedo(const Hit &hit) const
     return {0.40f, 0.46f, 0.50f};     // the side walls, warm grey
 }
 
-cv::Vec3f RoomNightScene::lampLight(const cv::Vec3d &p, const cv::Vec3d &normal) const
+cv::Vec3f RoomNightScene::lampLight(const cv::Vec3d &p, const cv::Vec3d &normal,
+                                    const std::vector<Box> &blockers) const
 {
     // The bulb lights the room through the shade's open top and bottom; the fabric lets a little
     // through sideways. The ceiling above the shade, lit brightly, lights the room again.
@@ -231,13 +252,10 @@ cv::Vec3f RoomNightScene::lampLight(const cv::Vec3d &p, const cv::Vec3d &normal)
     double light = 0.0;
     const double facing = normal.dot(toLamp) / d;
     if (facing > 0.0) {
-        // The light leaves the whole opening of the shade: four points across it give soft
-        // shadows.
         const cv::Vec3d origin = p + 1e-3 * normal;
         double visible = 0.0;
-        for (const cv::Vec3d &offset : {cv::Vec3d(0.12, 0, 0.05), cv::Vec3d(-0.12, 0, -0.05),
-                                        cv::Vec3d(0.05, 0, -0.12), cv::Vec3d(-0.05, 0, 0.12)})
-            visible += scene_geometry::blocked(origin, lamp_ + offset, boxes_) ? 0.0 : 0.25;
+        for (const cv::Vec3d &offset : kOpening)
+            visible += scene_geometry::blocked(origin, lamp_ + offset, blockers) ? 0.0 : 0.25;
         const double pattern = 0.08 + 0.92 * smoothstep(0.55, 0.72, std::abs(toLamp[1]) / d);
         light += kLampPower * visible * pattern * facing / d2;
     }
@@ -251,14 +269,15 @@ cv::Vec3f RoomNightScene::lampLight(const cv::Vec3d &p, const cv::Vec3d &normal)
     return kWarm * static_cast<float>(light + 0.012);
 }
 
-cv::Vec3f RoomNightScene::televisionLight(const cv::Vec3d &p, const cv::Vec3d &normal) const
+cv::Vec3f RoomNightScene::televisionLight(const cv::Vec3d &p, const cv::Vec3d &normal,
+                                          const std::vector<Box> &blockers) const
 {
     const cv::Vec3d toScreen = television_ - p;
     const double d2 = toScreen.dot(toScreen), d = std::sqrt(d2);
     const double facing = normal.dot(toScreen) / d;
     const double emitted = toScreen[2] / d; // the screen faces the room (-Z)
     if (facing <= 0.0 || emitted <= 0.0 ||
-        scene_geometry::blocked(p + 1e-3 * normal, television_, boxes_))
+        scene_geometry::blocked(p + 1e-3 * normal, television_, blockers))
         return {};
     const double light = kTelevisionPower * kTypicalPicture * emitted * facing / (d2 + 0.15);
     return {static_cast<float>(light), static_cast<float>(light), static_cast<float>(light)};
@@ -269,7 +288,8 @@ cv::Vec3f RoomNightScene::torchLight(const cv::Vec3d &p, const cv::Vec3d &normal
     // A phone's torch beside the lens, a beam of about 60 degrees.
     const cv::Vec3d toEye = camera_.eye - p;
     const double d2 = toEye.dot(toEye), d = std::sqrt(d2);
-    const double beam = std::pow(std::max(0.0, -toEye[2] / d), 4.0);
+    const double along = std::max(0.0, -toEye[2] / d); // cosine of the angle off the view axis
+    const double beam = (along * along) * (along * along);
     const double facing = std::max(0.0, normal.dot(toEye) / d);
     return cv::Vec3f(0.9f, 0.95f, 1.0f) * static_cast<float>(1.6 * beam * facing / d2);
 }
@@ -309,41 +329,74 @@ cv::Vec3f RoomNightScene::outside(const cv::Vec3d &dir) const
            0.85f;
 }
 
-void RoomNightScene::paintRows(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker,
-                               const cv::Range &rows) const
+void RoomNightScene::paintTile(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker,
+                               const cv::Rect &tile) const
 {
-    for (int y = rows.start; y < rows.end; ++y) {
+    // First what each ray meets, among the boxes that may show in the tile, and the bounds of
+    // the points met; then the boxes that may shade those points, those that reach between them
+    // and the lamp or the television. Few boxes of the room are left to test per shadow ray.
+    std::vector<std::size_t> shown;
+    for (std::size_t i = 0; i < boxes_.size(); ++i)
+        if ((boxScreens_[i] & tile).area() > 0)
+            shown.push_back(i);
+    std::vector<Hit> hits;
+    hits.reserve(static_cast<std::size_t>(tile.area()));
+    cv::Vec3d lo(kFar, kFar, kFar), hi(-kFar, -kFar, -kFar);
+    for (int y = tile.y; y < tile.y + tile.height; ++y) {
+        for (int x = tile.x; x < tile.x + tile.width; ++x) {
+            const Hit &hit = hits.emplace_back(trace(camera_.ray(x + 0.5, y + 0.5), x, y, shown));
+            if (hit.outside || hit.shade)
+                continue;
+            for (int i = 0; i < 3; ++i)
+                lo[i] = std::min(lo[i], hit.point[i]), hi[i] = std::max(hi[i], hit.point[i]);
+        }
+    }
+    // Shadow rays start a millimetre off the surface.
+    const auto reaching = [&](const cv::Vec3d &lightLo, const cv::Vec3d &lightHi,
+                              std::vector<Box> &found) {
+        cv::Vec3d from, to;
+        for (int i = 0; i < 3; ++i) {
+            from[i] = std::min(lo[i], lightLo[i]) - 0.01;
+            to[i] = std::max(hi[i], lightHi[i]) + 0.01;
+        }
+        overlapping(boxes_, from, to, found);
+    };
+    std::vector<Box> lampBlockers, televisionBlockers;
+    reaching(lamp_ - kOpeningSpread, lamp_ + kOpeningSpread, lampBlockers);
+    reaching(television_, television_, televisionBlockers);
+
+    auto hit = hits.cbegin();
+    for (int y = tile.y; y < tile.y + tile.height; ++y) {
         cv::Vec3f *still = radiance.ptr<cv::Vec3f>(y);
         cv::Vec3f *torchLit = torch.ptr<cv::Vec3f>(y);
         cv::Vec3f *tv = flicker.ptr<cv::Vec3f>(y);
-        for (int x = 0; x < size_.width; ++x) {
+        for (int x = tile.x; x < tile.x + tile.width; ++x, ++hit) {
             const cv::Vec3d dir = camera_.ray(x + 0.5, y + 0.5);
-            const Hit hit = trace(dir, x, y);
             torchLit[x] = cv::Vec3f();
             tv[x] = cv::Vec3f();
-            if (hit.outside) {
+            if (hit->outside) {
                 still[x] = outside(dir);
                 continue;
             }
-            if (hit.shade) {
+            if (hit->shade) {
                 // Glowing fabric, brighter where the eye looks through more of it; the inside
                 // is brighter still.
-                const double grazing = 1.0 - std::abs(hit.normal.dot(cv::normalize(dir)));
-                const bool inside = hit.normal.dot(dir) > 0.0;
+                const double grazing = 1.0 - std::abs(hit->normal.dot(cv::normalize(dir)));
+                const bool inside = hit->normal.dot(dir) > 0.0;
                 const double rim =
-                    hit.point[1] < kShadeLow + 0.015 || hit.point[1] > kShadeHigh - 0.015 ? 1.4
-                                                                                          : 1.0;
-                const double low = 1.0 - (hit.point[1] - kShadeLow) / (kShadeHigh - kShadeLow);
+                    hit->point[1] < kShadeLow + 0.015 || hit->point[1] > kShadeHigh - 0.015 ? 1.4
+                                                                                            : 1.0;
+                const double low = 1.0 - (hit->point[1] - kShadeLow) / (kShadeHigh - kShadeLow);
                 still[x] =
                     inside
                         ? kWarm * 5.0f
                         : kFabric * static_cast<float>((0.3 + 0.25 * grazing + 0.25 * low) * rim);
                 continue;
             }
-            const cv::Vec3f a = albedo(hit);
-            still[x] = times(a, lampLight(hit.point, hit.normal));
-            torchLit[x] = times(a, torchLight(hit.point, hit.normal));
-            tv[x] = times(a, televisionLight(hit.point, hit.normal));
+            const cv::Vec3f a = albedo(*hit);
+            still[x] = times(a, lampLight(hit->point, hit->normal, lampBlockers));
+            torchLit[x] = times(a, torchLight(hit->point, hit->normal));
+            tv[x] = times(a, televisionLight(hit->point, hit->normal, televisionBlockers));
         }
     }
 }
@@ -352,8 +405,15 @@ void RoomNightScene::paintStill(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flic
 {
     for (cv::Mat *layer : {&radiance, &torch, &flicker})
         scene_painting::createLarge(*layer, size_, CV_32FC3);
-    cv::parallel_for_(cv::Range(0, size_.height),
-                      [&](const cv::Range &rows) { paintRows(radiance, torch, flicker, rows); });
+    // Tiles in parallel.
+    const int across = (size_.width + kTile - 1) / kTile;
+    const int down = (size_.height + kTile - 1) / kTile;
+    cv::parallel_for_(cv::Range(0, across * down), [&](const cv::Range &tiles) {
+        for (int i = tiles.start; i < tiles.end; ++i) {
+            const cv::Rect tile(i % across * kTile, i / across * kTile, kTile, kTile);
+            paintTile(radiance, torch, flicker, tile & cv::Rect(0, 0, size_.width, size_.height));
+        }
+    });
     scene_painting::addBloom(radiance, 0.8, 0.05);
     for (cv::Mat *layer : {&radiance, &torch, &flicker})
         scene_painting::vignette(*layer, 0.4);

@@ -43,15 +43,18 @@ private:
         bool outside = false; // through the window
     };
 
-    Hit trace(const cv::Vec3d &dir, int x, int y) const;
+    // What the ray through pixel (x, y) meets first, among the boxes of `shown` and the room.
+    Hit trace(const cv::Vec3d &dir, int x, int y, const std::vector<std::size_t> &shown) const;
     cv::Vec3f albedo(const Hit &hit) const;
-    cv::Vec3f lampLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
-    cv::Vec3f televisionLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
+    // `blockers`: the boxes that may stand between p and the light.
+    cv::Vec3f lampLight(const cv::Vec3d &p, const cv::Vec3d &normal,
+                        const std::vector<scene_geometry::Box> &blockers) const;
+    cv::Vec3f televisionLight(const cv::Vec3d &p, const cv::Vec3d &normal,
+                              const std::vector<scene_geometry::Box> &blockers) const;
     cv::Vec3f torchLight(const cv::Vec3d &p, const cv::Vec3d &normal) const;
     cv::Vec3f outside(const cv::Vec3d &dir) const;
     // Runs on a worker of the still painting.
-    void paintRows(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker,
-                   const cv::Range &rows) const;
+    void paintTile(cv::Mat &radiance, cv::Mat &torch, cv::Mat &flicker, const cv::Rect &tile) const;
     // The television's picture at `seconds`, small, 8-bit B, G, R.
     cv::Mat programme(double seconds) const;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -297,10 +298,9 @@ void toneRow(const float *radiance, int pixels, float exposure, std::uint8_t *bg
         }
         std::uint8_t *out = bgra + 4 * static_cast<std::ptrdiff_t>(start);
         for (int p = 0; p < n / 3; ++p, out += 4) {
-            out[0] = table[index[3 * p]];
-            out[1] = table[index[3 * p + 1]];
-            out[2] = table[index[3 * p + 2]];
-            out[3] = 255;
+            const std::uint8_t pixel[4] = {table[index[3 * p]], table[index[3 * p + 1]],
+                                           table[index[3 * p + 2]], 255};
+            std::memcpy(out, pixel, 4); // one store
         }
     }
 }
