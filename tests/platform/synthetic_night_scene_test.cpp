@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <atomic>
 #include <mutex>
@@ -54,4 +55,39 @@ TEST(SyntheticNightScene, DeliversTheScenesFramesForItsCameraAndSize)
         ASSERT_EQ(first.type(), CV_8UC4);
         EXPECT_EQ(cv::norm(first, expected, cv::NORM_INF), 0.0);
     }
+}
+
+TEST(SyntheticNightScene, TheTorchSwitchedOnWhileFilmingLightsTheFramesThatFollow)
+{
+    // The capture controls change the exposure while frames are delivered: the change reaches
+    // the frames without restarting the camera. The torch lights the bridge's parapet in the
+    // lowest fifth of the street.
+    const cv::Size size(320, 180);
+    const cv::Rect lowestFifth(0, size.height * 4 / 5, size.width, size.height / 5);
+    SyntheticNightScene source(5);
+    CameraSource::Settings settings;
+    settings.position = CameraSource::Position::Back;
+    settings.frameSize = size;
+    std::mutex mutex;
+    cv::Mat latest; // guarded by mutex
+    std::atomic<int> frames{0};
+    ASSERT_TRUE(source.start(settings, [&](cv::Mat &frame) {
+        std::lock_guard lock(mutex);
+        frame.copyTo(latest);
+        ++frames;
+    }));
+    const auto foreground = [&] {
+        std::lock_guard lock(mutex);
+        cv::Mat grey;
+        cv::cvtColor(latest(lowestFifth), grey, cv::COLOR_BGRA2GRAY);
+        return cv::mean(grey)[0];
+    };
+    ASSERT_TRUE(waitUntil([&] { return frames >= 2; }));
+    const double off = foreground();
+    source.setExposure({1.0, true});
+    const int before = frames;
+    ASSERT_TRUE(waitUntil([&] { return frames >= before + 3; }));
+    const double on = foreground();
+    source.stop();
+    EXPECT_GT(on, off + 10.0);
 }
