@@ -9,6 +9,28 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
+namespace {
+
+// What a failed sound input's error means, for the log.
+QString reason(QAudio::Error error)
+{
+    switch (error) {
+    case QAudio::NoError:
+        return QStringLiteral("no error");
+    case QAudio::OpenError:
+        return QStringLiteral("it cannot be opened");
+    case QAudio::IOError:
+        return QStringLiteral("it cannot be read");
+    case QAudio::UnderrunError:
+        return QStringLiteral("its sound was not read in time");
+    case QAudio::FatalError:
+        break;
+    }
+    return QStringLiteral("the sound system failed or went away");
+}
+
+} // namespace
+
 Microphone::Microphone(QObject *parent) : QObject(parent)
 {
 }
@@ -49,9 +71,8 @@ bool Microphone::start(SampleHandler handler)
     audio_ = std::make_unique<QAudioSource>(input, format);
     device_ = audio_->start();
     if (!device_) {
-        qWarning().noquote() << QStringLiteral("cannot open microphone %1: error %2")
-                                    .arg(input.description())
-                                    .arg(int(audio_->error()));
+        qWarning().noquote() << QStringLiteral("cannot open microphone %1: %2")
+                                    .arg(input.description(), reason(audio_->error()));
         audio_.reset();
         return false;
     }
@@ -60,6 +81,14 @@ bool Microphone::start(SampleHandler handler)
     channels_ = format.channelCount();
     pending_.clear();
     connect(device_, &QIODevice::readyRead, this, &Microphone::readAvailable);
+    // A microphone that fails while it runs (unplugged, the sound server gone) delivers no more
+    // sound; the movie goes on, with silence.
+    connect(audio_.get(), &QAudioSource::stateChanged, this,
+            [this, name = input.description()](QAudio::State state) {
+                if (state == QAudio::StoppedState && audio_ && audio_->error() != QAudio::NoError)
+                    qWarning().noquote() << QStringLiteral("microphone %1 stopped: %2")
+                                                .arg(name, reason(audio_->error()));
+            });
     return true;
 }
 
@@ -69,6 +98,7 @@ void Microphone::stop()
         return;
     if (device_)
         disconnect(device_, nullptr, this, nullptr);
+    disconnect(audio_.get(), nullptr, this, nullptr);
     audio_->stop();
     audio_.reset();
     handler_ = {};

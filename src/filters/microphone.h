@@ -26,7 +26,8 @@ public:
 
     // Opens the default input as 16-bit PCM, preferring 48 kHz mono, and starts sending sound to
     // `handler`. False, with one log line "cannot open microphone <name>: <reason>", when there
-    // is no input or it refuses every such format.
+    // is no input or it refuses every such format. An input that fails while it runs (unplugged,
+    // the sound server gone) sends nothing more, logged as "microphone <name> stopped: <reason>".
     bool start(SampleHandler handler);
     void stop();
     bool isRunning() const { return audio_ != nullptr; }
