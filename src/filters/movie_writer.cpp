@@ -1,6 +1,7 @@
 #include "filters/movie_writer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
 
@@ -16,6 +17,18 @@ namespace {
 constexpr int kSilentSampleRate = 48000;
 // How far announced sound may fall behind the pictures before silence fills the gap.
 constexpr double kSoundLagLimitSeconds = 0.5;
+// How far a live input's sound may arrive off its place before it is moved there.
+constexpr double kSoundDriftLimitSeconds = 0.1;
+
+// Adds `frames` frames of silence of `channels` channels to `writer`, from the zeros in `silence`
+// (grown as needed).
+bool writeSilence(VideoFileWriter &writer, std::vector<std::int16_t> &silence, std::size_t frames,
+                  int channels)
+{
+    if (silence.size() < frames * std::size_t(channels))
+        silence.assign(frames * std::size_t(channels), 0);
+    return writer.writeAudio(silence.data(), frames);
+}
 
 } // namespace
 
@@ -132,12 +145,34 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
     }
 }
 
-// Runs on the sound capture's thread.
+// Runs on the sound capture's thread. Sound given with the pictures (not live) follows them frame
+// by frame. A live input's sound is placed by the time it arrives, as its pictures are, its end
+// at that time: sound before the first picture is left out, the first piece is placed exactly,
+// and a later one that arrives more than kSoundDriftLimitSeconds off its place (a microphone
+// that stalled, or whose clock runs apart from the camera's) is moved there, by silence before
+// it or by leaving out what the track already covers.
 void MovieWriter::processAudioBuffer(const std::int16_t *samples, std::size_t frames)
 {
     std::lock_guard lock(mutex_);
     if (!recording_ || !hasAudioInput() || !writer_.isOpened())
         return;
+    if (live_) {
+        if (writer_.framesWritten() == 0)
+            return;
+        const double end =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - soundEpoch_).count();
+        const std::int64_t place = std::llround(end * audioSampleRate_) - std::int64_t(frames);
+        const std::int64_t ahead = soundFrames_ - place; // negative: a gap before this piece
+        const auto limit = std::int64_t(kSoundDriftLimitSeconds * audioSampleRate_);
+        if (ahead < -limit || (soundFrames_ == 0 && ahead < 0)) {
+            if (writeSilence(writer_, silence_, std::size_t(-ahead), audioChannels_))
+                soundFrames_ = place;
+        } else if (ahead > limit || (soundFrames_ == 0 && ahead > 0)) {
+            const std::size_t covered = std::min(frames, std::size_t(ahead));
+            samples += covered * std::size_t(audioChannels_);
+            frames -= covered;
+        }
+    }
     if (writer_.writeAudio(samples, frames))
         soundFrames_ += std::int64_t(frames);
 }
@@ -174,15 +209,20 @@ const cv::Mat &MovieWriter::fitted(const cv::Mat &frame)
 // play with sound up to their end.
 void MovieWriter::keepSoundPaceLocked()
 {
+    // The steady-clock time of the movie's start, by which live sound is placed: the earliest
+    // that the arrival of a picture, at its place in the movie, puts it at.
+    using Clock = std::chrono::steady_clock;
+    const double placed = writer_.durationSeconds() - 1.0 / frameRate_; // the last picture's
+    const Clock::time_point epoch = Clock::now() - std::chrono::duration_cast<Clock::duration>(
+                                                       std::chrono::duration<double>(placed));
+    if (writer_.framesWritten() == 1 || epoch < soundEpoch_)
+        soundEpoch_ = epoch;
     const int rate = hasAudioInput() ? audioSampleRate_ : kSilentSampleRate;
     const int channels = hasAudioInput() ? audioChannels_ : 1;
     const auto due = std::int64_t(std::llround(writer_.durationSeconds() * rate));
     const std::int64_t lag = hasAudioInput() ? std::int64_t(kSoundLagLimitSeconds * rate) : 0;
     if (due - soundFrames_ <= lag)
         return;
-    const std::size_t frames = std::size_t(due - soundFrames_);
-    if (silence_.size() < frames * std::size_t(channels))
-        silence_.assign(frames * std::size_t(channels), 0);
-    if (writer_.writeAudio(silence_.data(), frames))
+    if (writeSilence(writer_, silence_, std::size_t(due - soundFrames_), channels))
         soundFrames_ = due;
 }

@@ -2,6 +2,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -19,7 +20,9 @@
 // The sound comes from an audio input (processAudioBuffer) when one is announced before the
 // recording starts; otherwise the track is silent, filled at the pace of the pictures, since
 // players stall on a file whose sound stops short. Announced sound that falls half a second
-// behind the pictures (a stalled microphone) is caught up with silence.
+// behind the pictures (a stalled microphone) is caught up with silence. A live writer places the
+// sound by the time it arrives, as the pictures are placed by theirs: sound from before the first
+// picture is left out, and sound that arrives off its place is moved there.
 //
 // Setters belong to the main thread before startRecording(). newFrame() runs on the picture
 // source's thread, processAudioBuffer() on the sound's, finishRecording() on the main thread.
@@ -96,4 +99,5 @@ private:
     std::int64_t soundFrames_ = 0; // sound frames handed to the file so far
     cv::Mat fitted_;               // reused picture of the movie's size
     std::vector<std::int16_t> silence_;
+    std::chrono::steady_clock::time_point soundEpoch_; // live sound: when the movie started
 };
