@@ -132,8 +132,7 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
             firstSeconds_ = seconds;
         // A picture whose slot on the frame-rate grid is taken is left out before it is fitted.
         const double sinceFirst = seconds - firstSeconds_;
-        if (std::llround(sinceFirst * frameRate_) <
-            std::llround(writer_.durationSeconds() * frameRate_))
+        if (!writer_.isSlotFree(sinceFirst))
             return;
         // Live: a full encoder queue refuses the picture; the one before is shown until the next.
         if (writer_.write(fitted(frame), sinceFirst))

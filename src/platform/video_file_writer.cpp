@@ -145,6 +145,7 @@ public:
     bool open(const std::string &path, const Options &options);
     bool isOpened() const { return open_; }
     bool write(const cv::Mat &frame, std::optional<double> seconds);
+    bool isSlotFree(double seconds) const { return freeSlot(seconds).has_value(); }
     bool writeAudio(const std::int16_t *samples, std::size_t frames);
     bool finish();
     std::int64_t framesWritten() const { return frames_; }
@@ -157,6 +158,8 @@ private:
     bool openAudio(std::string &reason);
     AVStream *addStream(const AVCodecContext *codec, std::string &reason);
     bool allocateSlot(Slot &slot);
+    // The slot of a frame at `seconds` when it is free; none when taken or the time is invalid.
+    std::optional<std::int64_t> freeSlot(double seconds) const;
     bool finishLocked();
     void closeFile();
 
@@ -493,6 +496,17 @@ bool VideoFileWriter::Impl::allocateSlot(Slot &slot)
     return true;
 }
 
+std::optional<std::int64_t> VideoFileWriter::Impl::freeSlot(double seconds) const
+{
+    const double position = seconds * options_.frameRate;
+    if (!(position >= 0.0 && position < double(kMaxSlot)))
+        return std::nullopt;
+    const std::int64_t slot = std::llround(position);
+    if (slot <= lastSlot_)
+        return std::nullopt;
+    return slot;
+}
+
 // Runs on the caller's thread (for live input, the camera's delivery thread).
 bool VideoFileWriter::Impl::write(const cv::Mat &frame, std::optional<double> seconds)
 {
@@ -511,12 +525,10 @@ bool VideoFileWriter::Impl::write(const cv::Mat &frame, std::optional<double> se
     }
     std::int64_t pts = lastSlot_ + 1;
     if (seconds) {
-        const double position = *seconds * options_.frameRate;
-        if (!(position >= 0.0 && position < double(kMaxSlot)))
-            return false;
-        pts = std::llround(position);
-        if (pts <= lastSlot_)
-            return false; // the slot is taken: the frame came too soon after the last
+        const std::optional<std::int64_t> slot = freeSlot(*seconds);
+        if (!slot)
+            return false; // taken (the frame came too soon after the last) or an invalid time
+        pts = *slot;
     }
 
     int index = -1;
@@ -874,6 +886,11 @@ bool VideoFileWriter::isOpened() const
 bool VideoFileWriter::write(const cv::Mat &frame, std::optional<double> seconds)
 {
     return impl_->write(frame, seconds);
+}
+
+bool VideoFileWriter::isSlotFree(double seconds) const
+{
+    return impl_->isSlotFree(seconds);
 }
 
 bool VideoFileWriter::writeAudio(const std::int16_t *samples, std::size_t frames)

@@ -17,16 +17,16 @@
 class VideoFileWriter {
 public:
     struct Options {
-        cv::Size frameSize;            // every frame written must have this size; an odd width
-                                       // or height loses its last column or row in the file
-        double frameRate = 30.0;       // the grid of frame times: slot n is n / frameRate s
-        int rotationDegrees = 0;       // 0, 90, 180 or 270: the clockwise turn players apply to
-                                       // show the picture (the file's display matrix; ffprobe
-                                       // reports 90 as "rotation of -90.00 degrees")
-        bool dropWhenBusy = true;      // live input: drop a frame the encoder cannot take yet;
-                                       // false blocks instead (batch input, no frame lost)
-        int audioSampleRate = 0;       // 0: no sound track; otherwise 16-bit PCM in, AAC out;
-                                       // finish() pads the sound with silence to the video's end
+        cv::Size frameSize;       // every frame written must have this size; an odd width
+                                  // or height loses its last column or row in the file
+        double frameRate = 30.0;  // the grid of frame times: slot n is n / frameRate s
+        int rotationDegrees = 0;  // 0, 90, 180 or 270: the clockwise turn players apply to
+                                  // show the picture (the file's display matrix; ffprobe
+                                  // reports 90 as "rotation of -90.00 degrees")
+        bool dropWhenBusy = true; // live input: drop a frame the encoder cannot take yet;
+                                  // false blocks instead (batch input, no frame lost)
+        int audioSampleRate = 0;  // 0: no sound track; otherwise 16-bit PCM in, AAC out;
+                                  // finish() pads the sound with silence to the video's end
         int audioChannels = 1;
         // x264 speed preset. At 1080p with a noisy night picture "superfast" takes 1.1-1.7 of
         // the two cores at 30 frames/s, "ultrafast" 0.3-0.7, which leaves room for the app.
@@ -52,6 +52,11 @@ public:
     // the last written frame's or `seconds` is negative or not finite (the frame is left out), or
     // when it was dropped.
     bool write(const cv::Mat &frame, std::optional<double> seconds = std::nullopt);
+
+    // Whether a frame written at `seconds` would find its slot free (it is after the last
+    // written frame's, and the time is valid); a caller can skip preparing a frame that would be
+    // refused.
+    bool isSlotFree(double seconds) const;
 
     // Adds interleaved 16-bit samples of the sound track; false without one.
     bool writeAudio(const std::int16_t *samples, std::size_t frames);
