@@ -11,12 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <opencv2/imgproc.hpp>
@@ -25,6 +23,7 @@
 #include "platform/video_file_writer.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/rerun_in_child.h"
 #include "support/sample_media.h"
 #include "support/video_probe.h"
 
@@ -206,33 +205,23 @@ TEST_F(VideoFileWriterTest, RefusesSoundWithoutASoundTrack)
     EXPECT_TRUE(probeVideo(file("silent.mp4")).audio.isEmpty());
 }
 
-// Runs only when started by the crash test below: writes four seconds of frames and is killed
-// before it finishes the file.
-TEST(VideoFileWriterCrashChild, WritesAndIsKilled)
-{
-    const char *path = std::getenv(kCrashFileVariable);
-    if (!path)
-        GTEST_SKIP() << "started by FileCutOffByACrashStillPlaysItsCompleteFragments";
-    VideoFileWriter writer;
-    if (!writer.open(path, optionsFor({320, 240})))
-        std::_Exit(2);
-    for (int i = 0; i < 120; ++i)
-        writer.write(greyFrame({320, 240}, i));
-    std::raise(SIGKILL);
-}
-
 TEST_F(VideoFileWriterTest, FileCutOffByACrashStillPlaysItsCompleteFragments)
 {
+    if (isRerunChild()) {
+        // The child: writes four seconds of frames and is killed before it finishes the file.
+        const char *path = std::getenv(kCrashFileVariable);
+        VideoFileWriter writer;
+        if (!path || !writer.open(path, optionsFor({320, 240})))
+            std::_Exit(2);
+        for (int i = 0; i < 120; ++i)
+            writer.write(greyFrame({320, 240}, i));
+        std::raise(SIGKILL);
+    }
     const std::string path = file("crash.m4v");
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kCrashFileVariable, QString::fromStdString(path));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=VideoFileWriterCrashChild.WritesAndIsKilled"});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
-        << child.readAllStandardError().toStdString();
+    const ChildTestRun child = rerunThisTestInChild(environment, std::chrono::seconds(60));
+    ASSERT_TRUE(child.crashed) << child.output;
 
     // 120 frames went in, of which the encoder had most; the fragments (one per key frame, at
     // least one a second) that were complete are on disk, the last one never is.

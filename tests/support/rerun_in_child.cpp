@@ -50,6 +50,7 @@ ChildTestRun rerunThisTestInChild(const QProcessEnvironment &environment,
         return run;
     }
     run.finished = child.exitStatus() == QProcess::NormalExit;
+    run.crashed = !run.finished;
     run.exitCode = child.exitCode();
     run.skipped = run.output.find("[  SKIPPED ]") != std::string::npos;
     return run;

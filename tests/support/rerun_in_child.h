@@ -10,7 +10,8 @@
 // connects to once per process, through the environment). The test asks isRerunChild() to know
 // which side it is on.
 struct ChildTestRun {
-    bool finished = false; // false: it could not start or was killed after the timeout
+    bool finished = false; // false: it could not start, crashed or was killed after the timeout
+    bool crashed = false;  // it ended by a signal of its own, in time
     int exitCode = -1;
     bool skipped = false; // the child skipped the test
     std::string output;   // what it printed, both channels
