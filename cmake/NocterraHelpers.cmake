@@ -15,12 +15,13 @@ function(nocterra_add_layer layer)
   nocterra_target_defaults(nocterra_${layer})
 endfunction()
 
-# One test executable per layer: every *_test.cpp of tests/<layer>.
+# One test executable per layer: every *_test.cpp of tests/<layer>, run by ctest as one process
+# (a process per case would spend most of the time starting processes).
 function(nocterra_add_test_suite layer)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp)
   add_executable(${layer}_tests ${sources})
   target_link_libraries(${layer}_tests PRIVATE nocterra_${layer} nocterra_test_support ${ARGN})
   nocterra_target_defaults(${layer}_tests)
-  gtest_discover_tests(${layer}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  add_test(NAME ${layer} COMMAND ${layer}_tests)
+  set_tests_properties(${layer} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -14,12 +14,12 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "capture/camera_sources.h"
 #include "cli.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_delegate.h"
 #include "engine/video_camera_delegate.h"
 #include "platform/alert_presenter.h"
-#include "platform/camera_sources.h"
 #include "platform/dispatch.h"
 
 namespace fs = std::filesystem;

@@ -19,7 +19,8 @@
 
 #include <opencv2/videoio.hpp>
 
-#include "audio_track_reader.h"
+#include "capture/camera_sources.h"
+#include "capture/session_preset.h"
 #include "cli.h"
 #include "filters/crop_filter.h"
 #include "filters/exposure_filter.h"
@@ -32,9 +33,8 @@
 #include "filters/still_camera.h"
 #include "filters/transform_filter.h"
 #include "nightcam/camera_controller.h"
-#include "platform/camera_sources.h"
+#include "platform/audio_track_reader.h"
 #include "platform/dispatch.h"
-#include "platform/session_preset.h"
 
 namespace fs = std::filesystem;
 

@@ -9,11 +9,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "capture/camera_sources.h"
 #include "engine/exposure_kernels.h"
 #include "engine/image_from_mat.h"
 #include "engine/nocterra_controller_delegate.h"
 #include "platform/alert_presenter.h"
-#include "platform/camera_sources.h"
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"

@@ -7,9 +7,9 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/camera_source.h"
+#include "capture/camera_source.h"
+#include "capture/session_preset.h"
 #include "platform/image_view.h"
-#include "platform/session_preset.h"
 
 class VideoCameraDelegate;
 

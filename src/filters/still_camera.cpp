@@ -6,11 +6,10 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "filters/capture_devices.h"
+#include "capture/microphone.h"
 #include "filters/centred_fit.h"
 #include "filters/exif_orientation.h"
 #include "filters/image_filter.h"
-#include "filters/microphone.h"
 #include "filters/movie_writer.h"
 #include "filters/still_camera_delegate.h"
 #include "platform/dispatch.h"
@@ -21,7 +20,7 @@ StillCamera::StillCamera(SessionPreset preset, CameraSource::Position position,
     : source_(std::move(source)), device_(std::move(device)), preset_(preset), position_(position)
 {
     if (!device_)
-        device_ = makeCaptureDevice(*source_);
+        device_ = source_->makeCaptureDevice(LedTorch::kDefaultRoot);
 }
 
 StillCamera::~StillCamera()

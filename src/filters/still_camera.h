@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "filters/capture_device.h"
+#include "capture/camera_source.h"
+#include "capture/capture_device.h"
+#include "capture/session_preset.h"
 #include "filters/image_output.h"
-#include "platform/camera_source.h"
 #include "platform/image.h"
-#include "platform/session_preset.h"
 
 class ImageFilter;
 class Microphone;
@@ -43,7 +43,7 @@ public:
     using PhotoCompletion = std::function<void(std::optional<std::vector<std::uint8_t>> jpeg,
                                                std::optional<std::string> error)>;
 
-    // A camera on `source` (not started). `device` controls it; none: makeCaptureDevice(source).
+    // A camera on `source` (not started). `device` controls it; none: the source's own.
     StillCamera(SessionPreset preset, CameraSource::Position position,
                 std::unique_ptr<CameraSource> source, std::unique_ptr<CaptureDevice> device = {});
     ~StillCamera() override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "filters/capture_device.h"
+#include "capture/capture_device.h"
 
 // Hears from a StillCamera about its device.
 class StillCameraDelegate {

@@ -9,7 +9,7 @@
 
 #include <QDebug>
 
-#include "filters/capture_devices.h"
+#include "capture/camera_sources.h"
 #include "filters/crop_filter.h"
 #include "filters/exposure_filter.h"
 #include "filters/filter_group.h"
@@ -21,7 +21,6 @@
 #include "filters/sharpen_filter.h"
 #include "filters/transform_filter.h"
 #include "media/file_controller.h"
-#include "platform/camera_sources.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
 
@@ -92,7 +91,7 @@ std::unique_ptr<CaptureDevice> CameraController::makeDevice(CameraSource &source
 {
     if (platform_.makeCaptureDevice)
         return platform_.makeCaptureDevice(source);
-    return makeCaptureDevice(source, platform_.ledClassRoot);
+    return source.makeCaptureDevice(platform_.ledClassRoot);
 }
 
 void CameraController::refreshIsoRange()

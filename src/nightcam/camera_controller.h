@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "filters/capture_device.h"
-#include "filters/led_torch.h"
+#include "capture/capture_device.h"
+#include "capture/led_torch.h"
+#include "capture/session_preset.h"
 #include "filters/still_camera.h"
 #include "filters/still_camera_delegate.h"
 #include "nightcam/float_range.h"
 #include "nightcam/nv_mode.h"
-#include "platform/session_preset.h"
 
 class CameraSource;
 class CropFilter;
@@ -47,7 +47,7 @@ public:
     struct Platform {
         // Makes the source of each new still camera; none: the default camera.
         std::function<std::unique_ptr<CameraSource>()> makeCameraSource;
-        // Makes the controls of a source; none: makeCaptureDevice() with `ledClassRoot`.
+        // Makes the controls of a source; none: the source's own, with `ledClassRoot`.
         std::function<std::unique_ptr<CaptureDevice>(CameraSource &)> makeCaptureDevice;
         // Where the kernel LED class lists the torch.
         std::string ledClassRoot = LedTorch::kDefaultRoot;

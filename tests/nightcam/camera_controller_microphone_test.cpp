@@ -17,7 +17,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "filters/microphone.h"
+#include "capture/microphone.h"
 #include "nightcam_fixture.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"

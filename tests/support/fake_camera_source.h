@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/camera_source.h"
+#include "capture/camera_source.h"
 
 // A camera whose frames the test hands in: each pushed frame is delivered once, in order, on the
 // source's own delivery thread; pushEnd() makes it finish like the end of a file.

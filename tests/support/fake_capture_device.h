@@ -6,7 +6,7 @@
 
 #include <opencv2/core/types.hpp>
 
-#include "filters/capture_device.h"
+#include "capture/capture_device.h"
 
 // Camera controls whose limits the test chooses and whose exposure changes it reads back. The
 // torch is the LED class torch under the given folder, as on a real device.

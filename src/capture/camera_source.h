@@ -1,0 +1,63 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class CaptureDevice;
+
+// A camera: delivers 8-bit B, G, R, A frames (CV_8UC4), one at a time, on a serial delivery
+// thread of its own. Frames are in the device's natural orientation, at the requested size
+// where the device allows it.
+//
+// Live sources (cameras, the synthetic scene, a paced file) drop a frame that falls due while
+// the handler is still busy with the previous one; batch sources (an unpaced file) deliver every
+// frame, as fast as the handler returns.
+class CameraSource {
+public:
+    enum class Position { Back = 1, Front = 2 };
+
+    struct Settings {
+        Position position = Position::Back;
+        cv::Size frameSize{1920, 1080}; // asked for; a device may give another size
+        double frameRate = 30.0;        // frames per second asked for
+        bool mirrored = false;          // flip every frame left-right (front camera preview)
+    };
+
+    // Runs on the delivery thread. `frame` is valid for the call only; the handler may replace
+    // it with another matrix.
+    using FrameHandler = std::function<void(cv::Mat &frame)>;
+    // Runs on the delivery thread after a finite source has delivered its last frame.
+    using FinishedHandler = std::function<void()>;
+
+    virtual ~CameraSource() = default;
+
+    // A name for logs and messages, e.g. "synthetic night scene" or "/dev/video0".
+    virtual std::string name() const = 0;
+
+    // Starts delivering frames to `onFrame`. Returns false, with the reason in the log, when the
+    // device cannot be opened; nothing is delivered then. Starting a running source does nothing
+    // and returns true.
+    virtual bool start(const Settings &settings, FrameHandler onFrame,
+                       FinishedHandler onFinished = {}) = 0;
+
+    // Stops delivery and returns once no handler runs and none will again. Must not be called
+    // from a handler. Stopping a stopped source does nothing.
+    virtual void stop() = 0;
+
+    virtual bool isRunning() const = 0;
+
+    // True for sources that drop late frames (cameras); false for batch input.
+    virtual bool isLive() const = 0;
+
+    // Number of frames a finite source will deliver, or -1 when unknown or endless.
+    virtual std::int64_t frameCount() const { return -1; }
+
+    // The controls of this camera (ISO, exposure time, torch). A source without controls of its
+    // own (a video file) gets the plain device: no exposure control, and the LED class torch
+    // under `ledRoot` where the machine has one. The source must outlive the device.
+    virtual std::unique_ptr<CaptureDevice> makeCaptureDevice(const std::string &ledRoot);
+};

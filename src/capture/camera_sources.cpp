@@ -1,0 +1,42 @@
+#include "capture/camera_sources.h"
+
+#include <QDebug>
+
+#include "capture/synthetic_night_scene.h"
+#include "capture/v4l2_camera_source.h"
+#include "capture/video_file_source.h"
+
+std::unique_ptr<CameraSource> makeDefaultCameraSource()
+{
+    std::vector<std::string> devices = V4l2CameraSource::availableDevices();
+    if (devices.empty()) {
+        qInfo().noquote() << "no camera found: using the synthetic night scene";
+        return makeSyntheticCameraSource();
+    }
+    return std::make_unique<V4l2CameraSource>(std::move(devices));
+}
+
+std::unique_ptr<CameraSource> makeSyntheticCameraSource(std::uint64_t seed)
+{
+    return std::make_unique<SyntheticNightScene>(seed);
+}
+
+std::unique_ptr<CameraSource> makeV4l2CameraSource(const std::string &device)
+{
+    std::vector<std::string> devices{device};
+    for (const std::string &other : V4l2CameraSource::availableDevices()) {
+        if (other != device) {
+            devices.push_back(other); // the front camera
+            break;
+        }
+    }
+    return std::make_unique<V4l2CameraSource>(std::move(devices));
+}
+
+std::unique_ptr<CameraSource> makeVideoFileSource(const std::string &path, bool paced, bool loop)
+{
+    using Mode = VideoFileSource::Mode;
+    return std::make_unique<VideoFileSource>(path, !paced ? Mode::Batch
+                                                   : loop ? Mode::Looping
+                                                          : Mode::Paced);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/camera_source.h"
+
+// Makers of the camera sources the app and the command-line tool choose from.
+
+// The first working camera (/dev/video*), or the synthetic night scene where there is none.
+std::unique_ptr<CameraSource> makeDefaultCameraSource();
+
+// The synthetic night scene: the same frames for the same seed.
+std::unique_ptr<CameraSource> makeSyntheticCameraSource(std::uint64_t seed = 1);
+
+// A V4L2 webcam, e.g. "/dev/video0" (back); a second device, if any, serves as the front camera.
+std::unique_ptr<CameraSource> makeV4l2CameraSource(const std::string &device);
+
+// A video file: `paced` plays it at its own frame rate like a camera (looping when `loop`);
+// otherwise every frame is delivered as fast as it is handled, then the source finishes.
+std::unique_ptr<CameraSource> makeVideoFileSource(const std::string &path, bool paced,
+                                                  bool loop = false);

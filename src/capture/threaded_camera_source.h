@@ -1,0 +1,88 @@
+#pragma once
+
+#include <opencv2/core/mat.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "capture/camera_source.h"
+
+// The common part of every camera source: one delivery thread per running source that reads
+// frames from the concrete source and hands them to the FrameHandler, one at a time.
+//
+// How the thread paces itself is the concrete source's choice, made when it opens:
+// - Clock: frame n falls due at n / frameRate seconds after the start. When the handler is
+//   still busy as later frames fall due, all but the newest of them are dropped (never queued),
+//   so the source's own time skips ahead.
+// - Device: the device paces delivery (read() blocks until it has a frame) and the concrete
+//   source drops what queued up while the handler was busy.
+// - Unpaced: every frame, as fast as the handler returns (batch input).
+//
+// Frames are 8-bit B, G, R, A in one buffer that is reused from frame to frame; a fresh
+// full-size allocation per frame would cost more in page faults than most handlers spend.
+//
+// Shutdown order: a concrete source calls stop() in its own destructor, so that the thread,
+// which calls its read(), is gone before its members are.
+class ThreadedCameraSource : public CameraSource {
+public:
+    ~ThreadedCameraSource() override;
+
+    bool start(const Settings &settings, FrameHandler onFrame,
+               FinishedHandler onFinished = {}) final;
+    // Joins the delivery thread. Not from a handler: there it only asks the thread to end after
+    // the handler returns (and the next start() or stop() joins it).
+    void stop() final;
+    bool isRunning() const final;
+
+protected:
+    enum class Pacing { Clock, Device, Unpaced };
+
+    struct Stream {
+        Pacing pacing = Pacing::Clock;
+        double frameRate = 30.0; // frames per second, used by Pacing::Clock
+    };
+
+    enum class ReadResult { Frame, End, Failed };
+
+    // Opens the device or file for `settings`, on the thread that calls start(). Nothing when it
+    // cannot, after one logged line "cannot open <what>: <reason>".
+    virtual std::optional<Stream> open(const Settings &settings) = 0;
+
+    // Runs on the delivery thread. Reads frame `index` into `bgra` as CV_8UC4 (reusing its
+    // buffer). Indices start at 0 and grow; under Pacing::Clock they skip the dropped frames.
+    // Failed after one logged line; a cv::Exception counts as Failed.
+    virtual ReadResult read(std::int64_t index, cv::Mat &bgra) = 0;
+
+    // Runs on the delivery thread once delivery has ended: releases the device or file.
+    virtual void close() {}
+
+    // Converts an 8-bit grey, B-G-R or B-G-R-A frame into `bgra`, reusing its buffer.
+    static void toBgra(const cv::Mat &frame, cv::Mat &bgra);
+
+private:
+    // Runs on the delivery thread.
+    void run(Stream stream);
+    // Runs on the delivery thread. Waits until `due`; false when a stop was asked for first.
+    bool waitUntil(std::chrono::steady_clock::time_point due);
+    // Runs on the delivery thread.
+    bool stopAsked();
+    void joinThread();
+
+    std::mutex controlMutex_; // serialises start() and stop()
+    std::thread thread_;
+    Settings settings_;
+    FrameHandler onFrame_;
+    FinishedHandler onFinished_;
+    cv::Mat buffer_; // the frame buffer, touched by the delivery thread only
+
+    std::mutex stopMutex_; // guards stopRequested_ (with stopChanged_)
+    std::condition_variable stopChanged_;
+    bool stopRequested_ = false;
+    std::atomic<bool> running_{false};
+    std::atomic<std::thread::id> deliveryThread_{}; // set by the delivery thread while it runs
+};
