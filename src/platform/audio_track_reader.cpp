@@ -10,16 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-namespace {
-
-std::string describe(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-} // namespace
+#include "platform/ffmpeg_support.h"
 
 class AudioTrackReader::Impl {
 public:
@@ -36,7 +27,7 @@ public:
     {
         int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
         if (result < 0 || (result = avformat_find_stream_info(format_, nullptr)) < 0) {
-            error = "cannot read " + path + ": " + describe(result);
+            error = "cannot read " + path + ": " + avError(result);
             return false;
         }
         const AVCodec *codec = nullptr;
@@ -49,7 +40,7 @@ public:
         decoder_ = avcodec_alloc_context3(codec);
         if (!decoder_ || avcodec_parameters_to_context(decoder_, stream->codecpar) < 0 ||
             (result = avcodec_open2(decoder_, codec, nullptr)) < 0) {
-            error = "cannot decode the sound of " + path + ": " + describe(result);
+            error = "cannot decode the sound of " + path + ": " + avError(result);
             return false;
         }
         channels_ = std::min(decoder_->ch_layout.nb_channels, 2);
@@ -59,7 +50,7 @@ public:
                                      &decoder_->ch_layout, decoder_->sample_fmt,
                                      decoder_->sample_rate, 0, nullptr);
         if (result < 0 || (result = swr_init(resampler_)) < 0) {
-            error = "cannot convert the sound of " + path + ": " + describe(result);
+            error = "cannot convert the sound of " + path + ": " + avError(result);
             return false;
         }
         packet_ = av_packet_alloc();

@@ -17,15 +17,13 @@
 #include <opencv2/imgproc.hpp>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/display.h>
 #include <libavutil/log.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
+
+#include "platform/aac_track_encoder.h"
+#include "platform/ffmpeg_support.h"
 
 namespace {
 
@@ -35,14 +33,6 @@ constexpr int kQueueDepth = 4;
 constexpr int kVideoCrf = 20;
 // Sound accepted ahead of the encoder at most, in seconds; more is refused.
 constexpr int kMaxPendingAudioSeconds = 10;
-constexpr std::int64_t kAudioBitRatePerChannel = 64000;
-
-std::string avError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 void logLine(const std::string &line)
 {
@@ -77,54 +67,6 @@ void quietenFfmpegLogOnce()
     });
 }
 
-struct CodecContextDeleter {
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct SwrDeleter {
-    void operator()(SwrContext *swr) const { swr_free(&swr); }
-};
-struct AudioFifoDeleter {
-    void operator()(AVAudioFifo *fifo) const { av_audio_fifo_free(fifo); }
-};
-struct BufferDeleter {
-    void operator()(AVBufferRef *buffer) const { av_buffer_unref(&buffer); }
-};
-// Closes the file (if it was opened) and frees the container.
-struct FormatContextDeleter {
-    void operator()(AVFormatContext *format) const
-    {
-        if (format->pb)
-            avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
-using SwrPtr = std::unique_ptr<SwrContext, SwrDeleter>;
-using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
-using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
-using FormatContextPtr = std::unique_ptr<AVFormatContext, FormatContextDeleter>;
-
-// The sample rate the AAC encoder runs at: the input's when the encoder takes it, else 48 kHz.
-int encoderSampleRate(const AVCodec *codec, int inputRate)
-{
-    if (!codec->supported_samplerates)
-        return inputRate;
-    for (const int *rate = codec->supported_samplerates; *rate; ++rate) {
-        if (*rate == inputRate)
-            return inputRate;
-    }
-    return 48000;
-}
-
 // One I420 frame buffer: an FFmpeg buffer, so that frames handed to the encoder are reference
 // counted and never copied, seen by OpenCV as a (rows * 3 / 2) x cols single-channel matrix.
 struct Slot {
@@ -156,7 +98,6 @@ private:
     bool openFile(std::string &reason);
     bool openVideo(std::string &reason);
     bool openAudio(std::string &reason);
-    AVStream *addStream(const AVCodecContext *codec, std::string &reason);
     bool allocateSlot(Slot &slot);
     // The slot of a frame at `seconds` when it is free; none when taken or the time is invalid.
     std::optional<std::int64_t> freeSlot(double seconds) const;
@@ -166,10 +107,6 @@ private:
     // Run on the writer's encoding thread.
     void encodeLoop();
     bool encodeVideo(Slot &slot);
-    bool encodeAudio(const std::vector<std::int16_t> &samples);
-    bool resample(const std::uint8_t *const *input, int inputFrames);
-    bool drainAudioFifo(bool all);
-    bool padAudioToVideo();
     bool sendFrame(AVCodecContext *codec, AVStream *stream, const AVFrame *frame);
     bool endFile();
     void fail(const std::string &what, int code);
@@ -208,15 +145,8 @@ private:
     FramePtr videoFrame_;
     PacketPtr packet_;
     std::int64_t videoEndPts_ = 0; // the end of the last encoded frame's slot
-    CodecContextPtr audio_;
-    AVStream *audioStream_ = nullptr;
-    FramePtr audioFrame_;
-    int audioFrameSize_ = 0; // samples per encoded frame
-    SwrPtr swr_;
-    AudioFifoPtr audioFifo_;
-    std::vector<std::vector<float>> resampled_; // one plane per channel
-    std::vector<std::int16_t> workerAudio_;     // samples taken from pendingAudio_
-    std::int64_t audioSamplesEncoded_ = 0;      // at the encoder's rate
+    std::unique_ptr<AacTrackEncoder> audio_; // none without a sound track
+    std::vector<std::int16_t> workerAudio_;  // samples taken from pendingAudio_
 };
 
 VideoFileWriter::Impl::~Impl()
@@ -240,7 +170,6 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
     failed_ = false;
     finishedOk_ = false;
     videoEndPts_ = 0;
-    audioSamplesEncoded_ = 0;
 
     std::string reason;
     if (!openFile(reason)) {
@@ -366,7 +295,7 @@ bool VideoFileWriter::Impl::openVideo(std::string &reason)
         return false;
     }
 
-    videoStream_ = addStream(video_.get(), reason);
+    videoStream_ = addStream(format_.get(), video_.get(), reason);
     if (!videoStream_)
         return false;
     videoStream_->avg_frame_rate = rate;
@@ -394,92 +323,18 @@ bool VideoFileWriter::Impl::openVideo(std::string &reason)
 
 bool VideoFileWriter::Impl::openAudio(std::string &reason)
 {
-    const int channels = options_.audioChannels;
-    if (channels < 1 || channels > 8) {
-        reason = "unsupported number of sound channels " + std::to_string(channels);
+    audio_ = std::make_unique<AacTrackEncoder>(
+        [this](AVCodecContext *codec, AVStream *stream, const AVFrame *frame) {
+            return sendFrame(codec, stream, frame);
+        },
+        [this](const std::string &what, int code) { fail(what, code); });
+    if (!audio_->open(format_.get(), options_.audioSampleRate, options_.audioChannels, reason))
         return false;
-    }
-    const AVCodec *codec = avcodec_find_encoder_by_name("aac");
-    if (!codec) {
-        reason = "no AAC encoder";
-        return false;
-    }
-    audio_.reset(avcodec_alloc_context3(codec));
-    if (!audio_) {
-        reason = "out of memory";
-        return false;
-    }
-    const int rate = encoderSampleRate(codec, options_.audioSampleRate);
-    audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    audio_->sample_rate = rate;
-    av_channel_layout_default(&audio_->ch_layout, channels);
-    audio_->bit_rate = kAudioBitRatePerChannel * std::min(channels, 2);
-    audio_->time_base = AVRational{1, rate};
-    if (format_->oformat->flags & AVFMT_GLOBALHEADER)
-        audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int ret = avcodec_open2(audio_.get(), codec, nullptr);
-    if (ret < 0) {
-        reason = "AAC encoder refuses " + std::to_string(channels) + " channels at " +
-                 std::to_string(rate) + " Hz: " + avError(ret);
-        return false;
-    }
-
-    audioStream_ = addStream(audio_.get(), reason);
-    if (!audioStream_)
-        return false;
-
-    SwrContext *swr = nullptr;
-    AVChannelLayout inputLayout;
-    av_channel_layout_default(&inputLayout, channels);
-    ret = swr_alloc_set_opts2(&swr, &audio_->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &inputLayout,
-                              AV_SAMPLE_FMT_S16, options_.audioSampleRate, 0, nullptr);
-    av_channel_layout_uninit(&inputLayout);
-    swr_.reset(swr);
-    if (ret >= 0)
-        ret = swr_init(swr);
-    if (ret < 0) {
-        reason = "cannot convert the sound: " + avError(ret);
-        return false;
-    }
-
-    const int frameSize = audio_->frame_size > 0 ? audio_->frame_size : 1024;
-    audioFifo_.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, 4 * frameSize));
-    audioFrame_.reset(av_frame_alloc());
-    if (!audioFifo_ || !audioFrame_) {
-        reason = "out of memory";
-        return false;
-    }
-    audioFrame_->format = AV_SAMPLE_FMT_FLTP;
-    audioFrame_->sample_rate = rate;
-    audioFrame_->nb_samples = frameSize;
-    audioFrameSize_ = frameSize;
-    av_channel_layout_copy(&audioFrame_->ch_layout, &audio_->ch_layout);
-    ret = av_frame_get_buffer(audioFrame_.get(), 0);
-    if (ret < 0) {
-        reason = avError(ret);
-        return false;
-    }
-    resampled_.assign(channels, std::vector<float>(std::size_t(rate) / 10));
-    const std::size_t secondOfInput = std::size_t(options_.audioSampleRate) * channels;
+    const std::size_t secondOfInput =
+        std::size_t(options_.audioSampleRate) * std::size_t(options_.audioChannels);
     pendingAudio_.reserve(secondOfInput);
     workerAudio_.reserve(secondOfInput);
     return true;
-}
-
-AVStream *VideoFileWriter::Impl::addStream(const AVCodecContext *codec, std::string &reason)
-{
-    AVStream *stream = avformat_new_stream(format_.get(), nullptr);
-    if (!stream) {
-        reason = "out of memory";
-        return nullptr;
-    }
-    const int ret = avcodec_parameters_from_context(stream->codecpar, codec);
-    if (ret < 0) {
-        reason = avError(ret);
-        return nullptr;
-    }
-    stream->time_base = codec->time_base;
-    return stream;
 }
 
 bool VideoFileWriter::Impl::allocateSlot(Slot &slot)
@@ -625,12 +480,8 @@ void VideoFileWriter::Impl::closeFile()
 {
     format_.reset(); // closes the file
     videoStream_ = nullptr;
-    audioStream_ = nullptr;
     video_.reset();
     audio_.reset();
-    swr_.reset();
-    audioFifo_.reset();
-    audioFrame_.reset();
     videoFrame_.reset();
     packet_.reset();
 }
@@ -661,7 +512,7 @@ void VideoFileWriter::Impl::encodeLoop()
             }
         }
         if (!workerAudio_.empty() && !failed_)
-            encodeAudio(workerAudio_);
+            audio_->encode(workerAudio_);
         if (index >= 0) {
             if (!failed_)
                 encodeVideo(slots_[index]);
@@ -709,111 +560,6 @@ bool VideoFileWriter::Impl::encodeVideo(Slot &slot)
     return ok;
 }
 
-// Runs on the writer's encoding thread.
-bool VideoFileWriter::Impl::encodeAudio(const std::vector<std::int16_t> &samples)
-{
-    const std::uint8_t *input = reinterpret_cast<const std::uint8_t *>(samples.data());
-    const int frames = int(samples.size() / std::size_t(options_.audioChannels));
-    return resample(&input, frames) && drainAudioFifo(false);
-}
-
-// Runs on the writer's encoding thread. Converts samples (none: the resampler's tail) into the
-// encoder's format and queues them for drainAudioFifo().
-bool VideoFileWriter::Impl::resample(const std::uint8_t *const *input, int inputFrames)
-{
-    const int capacity = swr_get_out_samples(swr_.get(), inputFrames);
-    if (capacity < 0) {
-        fail("cannot convert sound", capacity);
-        return false;
-    }
-    std::vector<std::uint8_t *> planes;
-    for (auto &plane : resampled_) {
-        if (plane.size() < std::size_t(capacity))
-            plane.resize(std::size_t(capacity));
-        planes.push_back(reinterpret_cast<std::uint8_t *>(plane.data()));
-    }
-    const int converted = swr_convert(swr_.get(), planes.data(), capacity,
-                                      const_cast<const std::uint8_t **>(input), inputFrames);
-    if (converted < 0) {
-        fail("cannot convert sound", converted);
-        return false;
-    }
-    if (converted > 0 &&
-        av_audio_fifo_write(audioFifo_.get(), reinterpret_cast<void **>(planes.data()), converted) <
-            converted) {
-        fail("cannot convert sound", AVERROR(ENOMEM));
-        return false;
-    }
-    return true;
-}
-
-// Runs on the writer's encoding thread. Encodes queued samples in the encoder's frame size;
-// `all` also sends a last, shorter frame (padded with silence when the encoder needs full ones).
-bool VideoFileWriter::Impl::drainAudioFifo(bool all)
-{
-    const int frameSize = audioFrameSize_;
-    const bool smallLast = audio_->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME;
-    while (av_audio_fifo_size(audioFifo_.get()) >= frameSize ||
-           (all && av_audio_fifo_size(audioFifo_.get()) > 0)) {
-        AVFrame *frame = audioFrame_.get();
-        int ret = av_frame_make_writable(frame);
-        if (ret < 0) {
-            fail("cannot encode sound", ret);
-            return false;
-        }
-        const int available = std::min(frameSize, av_audio_fifo_size(audioFifo_.get()));
-        ret =
-            av_audio_fifo_read(audioFifo_.get(), reinterpret_cast<void **>(frame->data), available);
-        if (ret < available) {
-            fail("cannot encode sound", ret < 0 ? ret : AVERROR_BUG);
-            return false;
-        }
-        frame->nb_samples = frameSize;
-        if (available < frameSize) {
-            if (smallLast)
-                frame->nb_samples = available;
-            else
-                av_samples_set_silence(frame->data, available, frameSize - available,
-                                       frame->ch_layout.nb_channels, AV_SAMPLE_FMT_FLTP);
-        }
-        frame->pts = audioSamplesEncoded_;
-        const int sent = frame->nb_samples;
-        const bool ok = sendFrame(audio_.get(), audioStream_, frame);
-        frame->nb_samples = frameSize; // the buffer's capacity, for the next round
-        if (!ok)
-            return false;
-        audioSamplesEncoded_ += sent;
-    }
-    return true;
-}
-
-// Runs on the writer's encoding thread. Tops the sound up with silence until it lasts as long as
-// the video, so that players do not wait for a missing tail.
-bool VideoFileWriter::Impl::padAudioToVideo()
-{
-    const std::int64_t target = av_rescale_q(videoEndPts_, video_->time_base, audio_->time_base);
-    std::int64_t missing = target - audioSamplesEncoded_ - av_audio_fifo_size(audioFifo_.get());
-    if (missing <= 0)
-        return true;
-    for (auto &plane : resampled_)
-        std::fill(plane.begin(), plane.end(), 0.0f);
-    std::vector<std::uint8_t *> planes;
-    for (auto &plane : resampled_)
-        planes.push_back(reinterpret_cast<std::uint8_t *>(plane.data()));
-    while (missing > 0) {
-        const int chunk = int(std::min<std::int64_t>(missing, std::int64_t(resampled_[0].size())));
-        if (av_audio_fifo_write(audioFifo_.get(), reinterpret_cast<void **>(planes.data()), chunk) <
-            chunk) {
-            fail("cannot encode sound", AVERROR(ENOMEM));
-            return false;
-        }
-        missing -= chunk;
-        if (!drainAudioFifo(false))
-            return false;
-    }
-    return true;
-}
-
 // Runs on the writer's encoding thread. Sends a frame (none: the end of the stream) and writes
 // every packet the encoder has ready.
 bool VideoFileWriter::Impl::sendFrame(AVCodecContext *codec, AVStream *stream, const AVFrame *frame)
@@ -846,11 +592,8 @@ bool VideoFileWriter::Impl::endFile()
 {
     if (!sendFrame(video_.get(), videoStream_, nullptr))
         return false;
-    if (audio_) {
-        if (!resample(nullptr, 0) || !padAudioToVideo() || !drainAudioFifo(true) ||
-            !sendFrame(audio_.get(), audioStream_, nullptr))
-            return false;
-    }
+    if (audio_ && !audio_->finish(videoEndPts_, video_->time_base))
+        return false;
     const int ret = av_write_trailer(format_.get());
     if (ret < 0) {
         fail("cannot finish", ret);
