@@ -193,9 +193,24 @@ struct PhotoResult {
     std::optional<std::string> error;
 };
 
-} // namespace
+// The command line, read and checked.
+struct Options {
+    std::string output;
+    bool photo = false;
+    std::optional<std::string> input;  // a video file
+    std::optional<std::string> camera; // a V4L2 device
+    double seconds = 0.0;              // see kUsage; negative: the whole file
+    double exposure = 0.0, saturation = 1.0, zoom = 1.0, sharpness = 0.0, seed = 1;
+    int orientation = 1; // device orientation code
+    std::optional<std::string> interface;
+    std::optional<NVMode> preset;
+    cv::Size size; // of the movie; empty: chosen from the input
+    bool green = false, square = false, front = false;
+};
 
-int runNightVision(const std::vector<std::string> &args)
+// Reads `args` into `options`. An exit code when the command ends here (help, bad arguments,
+// an unwritable output).
+std::optional<int> parseOptions(const std::vector<std::string> &args, Options &options)
 {
     std::string error;
     const std::optional<cli::Arguments> parsed = cli::Arguments::parse(
@@ -220,32 +235,33 @@ int runNightVision(const std::vector<std::string> &args)
     const std::optional<std::string> output = a.value("-o");
     if (!output)
         return cli::fail(cli::kBadArguments, "nightvision: give -o PATH");
+    options.output = *output;
     const std::string extension = cli::lowerExtension(*output);
-    const bool photo = extension == ".jpeg" || extension == ".jpg";
-    if (!photo && extension != ".mov" && extension != ".mp4" && extension != ".m4v")
+    options.photo = extension == ".jpeg" || extension == ".jpg";
+    if (!options.photo && extension != ".mov" && extension != ".mp4" && extension != ".m4v")
         return cli::fail(cli::kBadArguments,
                          "nightvision: -o wants a .jpeg or .jpg photograph or a .mov, .mp4 or "
                          ".m4v movie");
-    const bool file = a.has("--input");
-    double seconds = file ? (photo ? 0.0 : -1.0) : (photo ? 1.0 : 5.0);
-    double exposure = 0.0, saturation = 1.0, zoom = 1.0, sharpness = 0.0, seed = 1;
+    options.input = a.value("--input");
+    options.camera = a.value("--camera");
+    const bool file = options.input.has_value();
+    options.seconds = file ? (options.photo ? 0.0 : -1.0) : (options.photo ? 1.0 : 5.0);
     if ((a.has("--seconds") &&
-         !a.number("--seconds", file ? 0.0 : 0.1, 24 * 3600, seconds, error)) ||
-        !a.number("--exposure", -4, 4, exposure, error) ||
-        !a.number("--saturation", 0, 4, saturation, error) ||
-        !a.number("--zoom", 1, 8, zoom, error) || !a.number("--sharpen", -4, 4, sharpness, error) ||
-        !a.number("--seed", 0, 1e15, seed, error))
+         !a.number("--seconds", file ? 0.0 : 0.1, 24 * 3600, options.seconds, error)) ||
+        !a.number("--exposure", -4, 4, options.exposure, error) ||
+        !a.number("--saturation", 0, 4, options.saturation, error) ||
+        !a.number("--zoom", 1, 8, options.zoom, error) ||
+        !a.number("--sharpen", -4, 4, options.sharpness, error) ||
+        !a.number("--seed", 0, 1e15, options.seed, error))
         return cli::fail(cli::kBadArguments, "nightvision: " + error);
-    int orientation = 1;
     if (const auto word = a.value("--orientation");
-        word && !(orientation = deviceOrientation(*word)))
+        word && !(options.orientation = deviceOrientation(*word)))
         return cli::fail(cli::kBadArguments, "nightvision: --orientation is portrait, "
                                              "upside-down, landscape-left or landscape-right, "
                                              "not " +
                                                  *word);
-    std::optional<NVMode> preset;
     if (const auto word = a.value("--preset")) {
-        if (!(preset = presetNamed(*word)))
+        if (!(options.preset = presetNamed(*word)))
             return cli::fail(cli::kBadArguments,
                              "nightvision: --preset is normal, high or max, not " + *word);
         if (file)
@@ -253,143 +269,151 @@ int runNightVision(const std::vector<std::string> &args)
                              "nightvision: --preset sets a camera's ISO and exposure time; a "
                              "file has none");
     }
-    cv::Size size;
     if (const auto word = a.value("--size")) {
         const std::optional<cv::Size> named = sizeNamed(*word);
         if (!named)
             return cli::fail(cli::kBadArguments,
                              "nightvision: --size is WIDTHxHEIGHT, 2 to 8192 each, not " + *word);
-        size = *named;
+        options.size = *named;
     }
+    if ((options.interface = a.value("--interface")) && *options.interface != "portrait" &&
+        *options.interface != "landscape")
+        return cli::fail(cli::kBadArguments,
+                         "nightvision: --interface is portrait or landscape, not " +
+                             *options.interface);
+    options.green = a.has("--green");
+    options.square = a.has("--square");
+    options.front = a.has("--front");
     if (!cli::checkWritableTarget(*output, error))
         return cli::fail(cli::kUnwritableOutput, error);
+    return std::nullopt;
+}
 
-    // The input, and the interface orientation that keeps its shape.
+// The camera source, and the interface orientation that keeps its shape.
+struct Input {
     std::unique_ptr<CameraSource> source;
     double frameRate = 30.0;
     int interfaceOrientation = 1; // portrait; 3 is landscape
-    if (const auto input = a.value("--input")) {
+};
+
+// Opens the input the options name. An exit code when it cannot be read.
+std::optional<int> openInput(const Options &options, Input &input)
+{
+    if (options.input) {
         std::error_code ec;
-        if (!fs::is_regular_file(*input, ec))
-            return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
-        const cv::VideoCapture probe(*input, cv::CAP_FFMPEG);
+        if (!fs::is_regular_file(*options.input, ec))
+            return cli::fail(cli::kUnreadableInput,
+                             "cannot read " + *options.input + ": no such file");
+        const cv::VideoCapture probe(*options.input, cv::CAP_FFMPEG);
         const double rate = probe.get(cv::CAP_PROP_FPS);
         if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
-            frameRate = rate;
+            input.frameRate = rate;
         if (probe.get(cv::CAP_PROP_FRAME_WIDTH) > probe.get(cv::CAP_PROP_FRAME_HEIGHT))
-            interfaceOrientation = 3;
-        source = makeVideoFileSource(*input, /*paced=*/false);
-    } else if (const auto device = a.value("--camera")) {
-        source = makeV4l2CameraSource(*device);
-        interfaceOrientation = 3;
+            input.interfaceOrientation = 3;
+        input.source = makeVideoFileSource(*options.input, /*paced=*/false);
+    } else if (options.camera) {
+        input.source = makeV4l2CameraSource(*options.camera);
+        input.interfaceOrientation = 3;
     } else {
-        source = makeSyntheticCameraSource(std::uint64_t(seed));
+        input.source = makeSyntheticCameraSource(std::uint64_t(options.seed));
     }
-    if (const auto word = a.value("--interface")) {
-        if (*word != "portrait" && *word != "landscape")
-            return cli::fail(cli::kBadArguments,
-                             "nightvision: --interface is portrait or landscape, not " + *word);
-        interfaceOrientation = *word == "portrait" ? 1 : 3;
-    }
-    const bool batch = !source->isLive();
-    const std::string inputName = source->name();
-    const std::int64_t frameCount = source->frameCount();
+    if (options.interface)
+        input.interfaceOrientation = *options.interface == "portrait" ? 1 : 3;
+    return std::nullopt;
+}
 
-    // The pipeline, set up as the camera screen does, then configured while capture is stopped.
-    CameraController::Platform platform;
-    platform.makeCameraSource = [&source] {
-        return std::move(source);
-    };
-    CameraController controller(std::move(platform));
-    controller.setDeviceOrientation(orientation);
-    controller.setCameraOrientation(interfaceOrientation);
-    RenderView view;
-    controller.setupCamera(&view);
-    StillCamera &camera = *controller.videoCamera();
-    if (!camera.isRunning())
-        return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
-                         "cannot read " + inputName + ": it gives no video frames");
+// Sets the chain up as the options say, while capture is stopped.
+void configureChain(CameraController &controller, StillCamera &camera, const Options &options,
+                    double frameRate)
+{
     camera.stopCameraCapture();
     camera.setFrameRate(frameRate);
-    if (a.has("--front"))
+    if (options.front)
         controller.switchCamera();
-    if (a.has("--green"))
-        controller.applyGreenFilters(a.has("--square"));
-    else if (a.has("--square"))
+    if (options.green)
+        controller.applyGreenFilters(options.square);
+    else if (options.square)
         controller.applyColorFilters(true);
     camera.stopCameraCapture();
-    controller.exposureFilter()->setExposure(exposure);
-    controller.saturationFilter()->setSaturation(saturation);
-    controller.transformFilter()->setScale(zoom, zoom);
-    controller.sharpenFilter()->setSharpness(sharpness);
-    if (preset)
-        controller.setNightVisionMode(*preset);
-    FilterGroup &chain = *controller.nightVisionCameraFilterGroup();
-    if (!photo && !batch && size.empty())
-        size = liveMovieSize(camera, controller, a.has("--square"));
+    controller.exposureFilter()->setExposure(options.exposure);
+    controller.saturationFilter()->setSaturation(options.saturation);
+    controller.transformFilter()->setScale(options.zoom, options.zoom);
+    controller.sharpenFilter()->setSharpness(options.sharpness);
+    if (options.preset)
+        controller.setNightVisionMode(*options.preset);
+}
 
-    ChainTap tap;
-    tap.frameStep = 1.0 / frameRate;
-    std::atomic<bool> inputFinished{false};
-    camera.setInputFinishedHandler([&] { inputFinished = true; });
-
-    // A photograph: asked for at its picture of a file, or after the wait on live input.
+// What the run makes: a photograph, or a movie written beside its final name with the file's
+// sound or the microphone's.
+struct Capture {
     PhotoResult result;
-    const auto askForPhoto = [&] {
-        controller.capturePhoto([&result](auto jpeg, auto failure) {
-            std::lock_guard lock(result.mutex);
-            result.jpeg = std::move(jpeg);
-            result.error = std::move(failure);
-            result.arrived = true;
-        });
-    };
-
-    // A movie: written beside its final name, with the file's sound or the microphone's.
     std::shared_ptr<MovieWriter> movie;
     AudioTrackReader sound;
-    const std::string temporary = cli::temporaryPathFor(*output);
-    if (photo) {
-        tap.photoSeconds = seconds;
-        tap.askForPhoto = askForPhoto;
-    } else {
-        movie = std::make_shared<MovieWriter>(temporary, size);
-        movie->setFillMode(view.fillMode());
-        movie->setFrameRate(frameRate);
-        movie->setLive(!batch);
-        if (batch) {
-            std::string why;
-            if (sound.open(*a.value("--input"), why)) {
-                movie->setAudioInput(sound.sampleRate(), sound.channels());
-                tap.sound = &sound;
-            } else {
-                std::fprintf(stderr, "nocterra-cli: %s: the movie gets a silent track\n",
-                             why.c_str());
-            }
-        } else {
-            camera.setAudioEncodingTarget(movie); // the microphone, or a silent track
-        }
-        if (seconds > 0)
-            tap.endSeconds = seconds;
-        tap.movie = movie.get();
-        if (!movie->startRecording(CameraController::recordingRotation(orientation)))
-            return cli::fail(cli::kUnwritableOutput, "cannot write " + *output);
+    std::string temporary;
+};
+
+// Readies the photograph's request or the movie on `tap`. An exit code when the movie cannot be
+// written.
+std::optional<int> prepareCapture(const Options &options, CameraController &controller,
+                                  StillCamera &camera, const RenderView &view, bool batch,
+                                  double frameRate, ChainTap &tap, Capture &capture)
+{
+    tap.frameStep = 1.0 / frameRate;
+    if (options.photo) {
+        // Asked for at its picture of a file, or after the wait on live input.
+        tap.photoSeconds = options.seconds;
+        tap.askForPhoto = [&controller, &result = capture.result] {
+            controller.capturePhoto([&result](auto jpeg, auto failure) {
+                std::lock_guard lock(result.mutex);
+                result.jpeg = std::move(jpeg);
+                result.error = std::move(failure);
+                result.arrived = true;
+            });
+        };
+        return std::nullopt;
     }
-    chain.addTarget(&tap);
+    cv::Size size = options.size;
+    if (!batch && size.empty())
+        size = liveMovieSize(camera, controller, options.square);
+    capture.temporary = cli::temporaryPathFor(options.output);
+    auto movie = std::make_shared<MovieWriter>(capture.temporary, size);
+    movie->setFillMode(view.fillMode());
+    movie->setFrameRate(frameRate);
+    movie->setLive(!batch);
+    if (batch) {
+        std::string why;
+        if (capture.sound.open(*options.input, why)) {
+            movie->setAudioInput(capture.sound.sampleRate(), capture.sound.channels());
+            tap.sound = &capture.sound;
+        } else {
+            std::fprintf(stderr, "nocterra-cli: %s: the movie gets a silent track\n",
+                         why.c_str());
+        }
+    } else {
+        camera.setAudioEncodingTarget(movie); // the microphone, or a silent track
+    }
+    if (options.seconds > 0)
+        tap.endSeconds = options.seconds;
+    tap.movie = movie.get();
+    capture.movie = movie;
+    if (!movie->startRecording(CameraController::recordingRotation(options.orientation)))
+        return cli::fail(cli::kUnwritableOutput, "cannot write " + options.output);
+    return std::nullopt;
+}
 
-    if (!camera.startCameraCapture())
-        return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
-                         "cannot read " + inputName + ": it gives no video frames");
-
-    cli::Progress progress(batch ? (photo ? std::llround(seconds * frameRate) + 1 : frameCount)
-                                 : -1);
+// Runs the event loop until the photograph arrived, the movie reached its end or the input
+// ended, drawing the progress of a file.
+void runUntilDone(const Options &options, const ChainTap &tap, Capture &capture,
+                  const std::atomic<bool> &inputFinished, cli::Progress *progress)
+{
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (batch)
-            progress.update(tap.frames());
+        if (progress)
+            progress->update(tap.frames());
         bool done = false;
-        if (photo) {
-            std::lock_guard lock(result.mutex);
-            done = result.arrived || (inputFinished && !tap.photoAsked());
+        if (options.photo) {
+            std::lock_guard lock(capture.result.mutex);
+            done = capture.result.arrived || (inputFinished && !tap.photoAsked());
         } else {
             done = inputFinished || tap.pastEnd();
         }
@@ -398,36 +422,92 @@ int runNightVision(const std::vector<std::string> &args)
     });
     ticker.start(20);
     QCoreApplication::exec();
-    ticker.stop();
-    camera.stopCameraCapture();
-    chain.removeTarget(&tap);
-    if (batch)
-        progress.finish(tap.frames());
-    if (tap.frames() == 0)
-        return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
-                         "cannot read " + inputName + ": it gave no video frames");
+}
 
-    if (photo) {
-        std::lock_guard lock(result.mutex);
-        if (!result.arrived)
+// Writes the photograph, or finishes the movie, under the output's name.
+int deliver(const Options &options, StillCamera &camera, Capture &capture)
+{
+    std::string error;
+    if (options.photo) {
+        std::lock_guard lock(capture.result.mutex);
+        if (!capture.result.arrived)
             return cli::fail(cli::kBadArguments, "nightvision: the input ends before " +
-                                                     QString::number(seconds).toStdString() +
+                                                     QString::number(options.seconds).toStdString() +
                                                      " s, where the photograph was to be taken");
-        if (!result.jpeg)
+        if (!capture.result.jpeg)
             return cli::fail(cli::kFailed,
-                             result.error.value_or("the photograph could not be made"));
-        if (!cli::writeFileAtomically(*output, *result.jpeg, error))
+                             capture.result.error.value_or("the photograph could not be made"));
+        if (!cli::writeFileAtomically(options.output, *capture.result.jpeg, error))
             return cli::fail(cli::kUnwritableOutput, error);
     } else {
         camera.setAudioEncodingTarget(nullptr);
-        if (!movie->finishRecording()) {
+        if (!capture.movie->finishRecording()) {
             std::error_code ec;
-            fs::remove(temporary, ec);
+            fs::remove(capture.temporary, ec);
             return cli::fail(cli::kFailed, "the movie could not be written");
         }
-        if (!cli::commitTemporary(temporary, *output, error))
+        if (!cli::commitTemporary(capture.temporary, options.output, error))
             return cli::fail(cli::kUnwritableOutput, error);
     }
-    std::printf("%s\n", output->c_str());
+    std::printf("%s\n", options.output.c_str());
     return cli::kOk;
+}
+
+} // namespace
+
+int runNightVision(const std::vector<std::string> &args)
+{
+    Options options;
+    if (const std::optional<int> exit = parseOptions(args, options))
+        return *exit;
+    Input input;
+    if (const std::optional<int> exit = openInput(options, input))
+        return *exit;
+    const bool batch = !input.source->isLive();
+    const std::string inputName = input.source->name();
+    const std::int64_t frameCount = input.source->frameCount();
+    const auto noFrames = [&](const char *verb) {
+        return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
+                         "cannot read " + inputName + ": it " + verb + " no video frames");
+    };
+
+    // The pipeline, set up as the camera screen does, then configured while capture is stopped.
+    CameraController::Platform platform;
+    platform.makeCameraSource = [&input] {
+        return std::move(input.source);
+    };
+    CameraController controller(std::move(platform));
+    controller.setDeviceOrientation(options.orientation);
+    controller.setCameraOrientation(input.interfaceOrientation);
+    RenderView view;
+    controller.setupCamera(&view);
+    StillCamera &camera = *controller.videoCamera();
+    if (!camera.isRunning())
+        return noFrames("gives");
+    configureChain(controller, camera, options, input.frameRate);
+    FilterGroup &chain = *controller.nightVisionCameraFilterGroup();
+
+    ChainTap tap;
+    std::atomic<bool> inputFinished{false};
+    camera.setInputFinishedHandler([&] { inputFinished = true; });
+    Capture capture;
+    if (const std::optional<int> exit = prepareCapture(options, controller, camera, view, batch,
+                                                       input.frameRate, tap, capture))
+        return *exit;
+    chain.addTarget(&tap);
+    if (!camera.startCameraCapture())
+        return noFrames("gives");
+
+    std::optional<cli::Progress> progress;
+    if (batch)
+        progress.emplace(options.photo ? std::llround(options.seconds * input.frameRate) + 1
+                                       : frameCount);
+    runUntilDone(options, tap, capture, inputFinished, progress ? &*progress : nullptr);
+    camera.stopCameraCapture();
+    chain.removeTarget(&tap);
+    if (progress)
+        progress->finish(tap.frames());
+    if (tap.frames() == 0)
+        return noFrames("gave");
+    return deliver(options, camera, capture);
 }
