@@ -188,19 +188,25 @@ std::optional<std::string> FileController::savePhoto(const std::vector<std::uint
 
 std::optional<std::string> FileController::saveVideo(const std::string &source)
 {
+    // The source is told apart from a later file under its name (the night-vision movie's path
+    // is fixed, and the next recording may start before this export ends).
+    const std::optional<files::Identity> copied = files::identityOf(source);
     const std::optional<std::string> path = keepNewItem(
         "video " + source, "m4v",
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
             return files::copyNew(source, target, ec, staging);
         });
-    // The library removes the source once its change has ended; the kept copy is the item.
+    // The library copies the kept item, which nothing rewrites; once its change has ended the
+    // source goes, if it is still the file that was kept.
     if (path)
         exportItem(
             lastComponent(*path),
-            [source](PhotoLibrary::Changes &changes) {
-                return changes.createAssetFromVideo(source);
+            [kept = *path](PhotoLibrary::Changes &changes) {
+                return changes.createAssetFromVideo(kept);
             },
-            [source] {
+            [source, copied] {
+                if (!copied || files::identityOf(source) != copied)
+                    return;
                 std::error_code ignored;
                 fs::remove(source, ignored);
             });

@@ -37,8 +37,9 @@ public:
     // (logged). Never replaces a kept item: a taken time moves on to the next representable one.
     std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data);
 
-    // Keeps a copy of the video file at `path` named "<T>.m4v" and hands the source file to the
-    // photo library, which removes it once its own copy is made. Returns the new file's path;
+    // Keeps a copy of the video file at `path` named "<T>.m4v" and hands the kept copy to the
+    // photo library. Once the library's change has ended, the source is removed if it is still
+    // the file that was copied (a new file under its name stays). Returns the new file's path;
     // none, with the reason logged, when the copy fails (the source is then left alone).
     std::optional<std::string> saveVideo(const std::string &path);
 

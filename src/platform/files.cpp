@@ -166,6 +166,16 @@ bool copyNew(const std::string &from, const std::string &to, std::error_code &er
     });
 }
 
+std::optional<Identity> identityOf(const std::string &path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Identity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino),
+                    std::int64_t(info.st_size),
+                    std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error)
 {
     error.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -23,6 +24,19 @@ bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
 // Copies the regular file `from` to the new file `to`; `from` stays where it is.
 bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
              const std::string &stagingFolder = {});
+
+// Which file a path names, told apart from a later file under the same name: its device and
+// inode, size and last modification time.
+struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    bool operator==(const Identity &) const = default;
+};
+
+// The identity of the regular file at `path`; none when there is no such file.
+std::optional<Identity> identityOf(const std::string &path);
 
 // Reads a whole file. False when it cannot be opened or read.
 bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <future>
 #include <limits>
 
 #include <opencv2/core.hpp>
@@ -294,6 +295,34 @@ TEST_F(FileControllerTest, FirstSaveAsksForAccessAndExportsWhenGranted)
     EXPECT_EQ(sample::readFile(*videoCopy), sample::readFile(*video));
     EXPECT_FALSE(fs::exists(movie)); // the export removes the source once done
     EXPECT_TRUE(fs::exists(*video)); // the kept copy stays
+}
+
+// Regression: the export handed the library whatever lay at the source path when it ran, then
+// removed it. A night-vision recording started meanwhile under the same fixed name was exported
+// as the earlier movie and deleted while it recorded.
+TEST_F(FileControllerTest, ExportTakesTheKeptCopyAndSparesANewFileUnderTheSourceName)
+{
+    std::promise<void> answer;
+    std::shared_future<void> answered = answer.get_future().share();
+    library().setPromptHook([answered]() -> std::optional<bool> {
+        answered.wait(); // the export waits for the user's answer
+        return true;
+    });
+    const std::string movie = source("Movie.mov", 'a');
+    const std::optional<std::string> kept = store.saveVideo(movie);
+    ASSERT_TRUE(kept);
+    // The next recording takes the fixed name before the export runs.
+    fs::remove(movie);
+    const std::vector<std::uint8_t> recording(700, std::uint8_t('b'));
+    sample::writeFile(movie, recording);
+    answer.set_value();
+    settle();
+
+    const std::optional<std::string> copy = libraryCopyOf(*kept);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(sample::readFile(*copy), sample::readFile(*kept)) << "the library has the kept movie";
+    ASSERT_TRUE(fs::exists(movie)) << "the new recording was removed";
+    EXPECT_EQ(sample::readFile(movie), recording);
 }
 
 TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly)
