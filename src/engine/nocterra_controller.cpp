@@ -307,10 +307,15 @@ void NocterraController::endStillExposure()
     _isRecording = false;
     _frameCount = 0;
     _captureThis = false;
+    // An engine released while this frame ran is being destroyed (its destructor waits for the
+    // frame): nobody is left to receive the photograph.
+    std::shared_ptr<NocterraController> self = weak_from_this().lock();
+    if (!self)
+        return;
     // The delivery gets its own copy: the next exposure may start before it runs.
     // No reference stays on this thread: the engine must never be destroyed by its own
     // delivery thread.
-    dispatch::async([self = shared_from_this(), accumulator = _exposed.clone()]() mutable {
+    dispatch::async([self = std::move(self), accumulator = _exposed.clone()]() mutable {
         self->deliverPhoto(std::move(accumulator));
     });
 }

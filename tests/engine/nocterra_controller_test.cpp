@@ -3,7 +3,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "engine/exposure_kernels.h"
 #include "engine_fixture.h"
@@ -20,6 +24,56 @@ cv::Mat decodeJpeg(const std::vector<std::uint8_t> &jpeg)
 {
     return cv::imdecode(jpeg, cv::IMREAD_COLOR);
 }
+
+// A camera with one frame in flight: its delivery thread holds the frame back until stop() is
+// called, then hands it on while stop() waits for the thread.
+class FrameAtStopSource final : public CameraSource {
+public:
+    ~FrameAtStopSource() override { stop(); }
+
+    std::string name() const override { return "frame at stop"; }
+    bool start(const Settings &, FrameHandler onFrame, FinishedHandler) override
+    {
+        // Runs on the source's delivery thread.
+        thread_ = std::thread([this, onFrame = std::move(onFrame)] {
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return stopping_; });
+            lock.unlock();
+            cv::Mat frame(4, 4, CV_8UC4, cv::Scalar(90, 90, 90, 255));
+            onFrame(frame);
+            delivered_ = true;
+        });
+        return true;
+    }
+    void stop() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool isRunning() const override { return thread_.joinable(); }
+    bool isLive() const override { return true; }
+
+    void waitUntilFrameIsDue()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return entered_; });
+    }
+    std::atomic<bool> delivered_{false};
+
+private:
+    std::mutex mutex_; // guards entered_ and stopping_
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
 
 } // namespace
 
@@ -188,6 +242,25 @@ TEST_F(EngineTest, RotateCameraDropsAPendingPhotographRequest)
     EXPECT_FALSE(engine->captureThis());
     EXPECT_EQ(engine->videoCamera().defaultPosition(), CameraSource::Position::Front);
     step(solid(2, 2, 9, 9, 9));
+    drainMainQueue();
+    EXPECT_TRUE(delegate.photos.empty());
+}
+
+// Regression: an engine released without stop() while a frame was in flight asked for a
+// reference to itself on the delivery thread to post the photograph; std::bad_weak_ptr ended
+// the process.
+TEST_F(EngineTest, ReleaseWithoutStopWhileAFrameIsInFlightDeliversNothing)
+{
+    auto source = std::make_unique<FrameAtStopSource>();
+    FrameAtStopSource &gate = *source;
+    engine = NocterraController::create(nullptr, std::move(source));
+    engine->setDelegate(&delegate);
+    engine->startCapturing();
+    engine->captureAndSavePhoto(); // the next frame ends the exposure with a photograph
+    engine->start();
+    gate.waitUntilFrameIsDue();
+    engine.reset(); // the destructor's stop lets the frame run while the engine goes
+    EXPECT_TRUE(gate.delivered_);
     drainMainQueue();
     EXPECT_TRUE(delegate.photos.empty());
 }
