@@ -71,6 +71,9 @@ void CameraController::setVideoCamera(std::unique_ptr<StillCamera> camera)
     exposureCamera_ = camera.get();
     // The old camera stops in its destructor, which waits for a callback in progress.
     videoCamera_ = std::move(camera);
+    // The flag describes the camera in use: a new one starts where it says, a released one
+    // leaves none.
+    isFronCamera_ = videoCamera_ && videoCamera_->cameraPosition() == CameraSource::Position::Front;
     if (videoCamera_)
         videoCamera_->setDelegate(this);
 }

@@ -73,7 +73,7 @@ public:
     NVMode mode() const { return mode_; }
     // Torch state as last toggled.
     bool isFlashOn() const { return isFlashOn_; }
-    // The front camera is in use.
+    // The front camera is in use; false without a still camera.
     bool isFronCamera() const { return isFronCamera_; }
     // A movie is being recorded.
     bool isRecording() const { return isRecording_; }

@@ -398,19 +398,34 @@ TEST_F(CameraControllerTest, SwitchingCamerasChangesPresetsAndMirroring)
     }
 }
 
-TEST_F(CameraControllerTest, NewCameraStartsAtTheBackButKeepsTheFrontFlag)
+// Regression: the front flag outlived the still camera it described. A new camera starts at the
+// back, yet `normal` applied the front camera's values to it and the next switch skipped the
+// high-quality preset on the way to the front.
+TEST_F(CameraControllerTest, NewStillCameraAtTheBackClearsTheFrontFlag)
 {
-    CameraController &c = makeController();
+    FakeCaptureDevice::Settings settings;
+    settings.largestFrame = {3840, 2160};
+    CameraController &c = makeController(settings);
     c.setupCamera(&view);
     c.switchCamera();
+    ASSERT_TRUE(c.isFronCamera());
     c.setVideoCamera(nullptr); // the camera screen releases it for the long-exposure engine
+    EXPECT_FALSE(c.isFronCamera()) << "no camera, so no front camera";
     c.setupCamera(&view);
     EXPECT_EQ(c.videoCamera()->cameraPosition(), CameraSource::Position::Back);
-    EXPECT_TRUE(c.isFronCamera());
+    EXPECT_FALSE(c.isFronCamera());
+    c.setNightVisionMode(NVMode::high);
     c.setNightVisionMode(NVMode::normal);
-    EXPECT_FALSE(device->exposure().automatic) << "the front camera's values on the back camera";
+    EXPECT_TRUE(device->exposure().automatic) << "the back camera's normal is automatic";
     c.switchCamera();
     EXPECT_EQ(c.videoCamera()->cameraPosition(), CameraSource::Position::Front);
     EXPECT_TRUE(c.isFronCamera());
-    EXPECT_EQ(source->starts().size(), 2u) << "no high-quality preset step on the way";
+    using Position = CameraSource::Position;
+    std::vector<std::pair<Position, cv::Size>> starts;
+    for (const CameraSource::Settings &s : source->starts())
+        starts.emplace_back(s.position, s.frameSize);
+    EXPECT_EQ(starts, (std::vector<std::pair<Position, cv::Size>>{
+                          {Position::Back, {3840, 2160}},
+                          {Position::Back, {1920, 1080}}, // the high-quality preset first
+                          {Position::Front, {1920, 1080}}}));
 }
