@@ -94,8 +94,10 @@ bool StillCamera::startCameraCapture()
     settings.mirrored = false; // mirrored here, so that the switches act at once
     const cv::Size landscape = frameSizeFor(preset_);
     shapeWanted_ = portraitShape() ? cv::Size(landscape.height, landscape.width) : landscape;
-    startTime_ = std::chrono::steady_clock::now();
-    delivered_ = 0;
+    // Picture times run on over a restart (a chain rebuild, a camera switch), so that a movie
+    // recording through it goes on from where it was.
+    if (delivered_ == 0)
+        startTime_ = std::chrono::steady_clock::now();
     return source_->start(
         settings, [this](cv::Mat &frame) { deliver(frame); },
         [this] {

@@ -32,7 +32,8 @@ class StillCameraDelegate;
 // shape: portrait-shaped in a portrait interface (1, 2), landscape-shaped otherwise (3, 4). A
 // device that films portrait frames (the synthetic scene) is asked for the preset's size turned;
 // a picture of the other shape (a webcam's landscape frame in a portrait interface) is cut to
-// the asked shape around its centre, as a filling preview would show it.
+// the asked shape around its centre, as a filling preview would show it. A picture's time counts
+// from the first start and runs on over a restart.
 //
 // Control calls belong to the main thread; the exposure calls may come from any thread.
 // Shutdown order: the destructor stops capture (joining the delivery thread), then fails any

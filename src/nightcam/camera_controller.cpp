@@ -195,6 +195,8 @@ void CameraController::buildChain(Rendering rendering, bool squareCrop)
     chain.setTerminalFilter(terminal);
     videoCamera_->addTarget(&chain);
     chain.addTarget(&target);
+    if (isRecording_ && movieWriter_) // a running movie goes on through the new chain
+        chain.addTarget(movieWriter_.get());
     videoCamera_->startCameraCapture();
 }
 

@@ -119,7 +119,8 @@ public:
     // chain without square crop and starts the picture.
     void setupCamera(RenderView *view);
     // Rebuild the chain for colour or green rendering, square-cropped or not, and restart the
-    // picture. Every filter of the chain is new, at its neutral value (green: a green tint).
+    // picture. Every filter of the chain is new, at its neutral value (green: a green tint). A
+    // movie being recorded goes on with the new chain's picture.
     void applyColorFilters(bool squareCrop);
     void applyGreenFilters(bool squareCrop);
     // Applies cameraOrientation to the camera and recomputes the square crop region.

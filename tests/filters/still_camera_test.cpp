@@ -169,6 +169,23 @@ TEST_F(StillCameraTest, PauseDropsPicturesAndBatchTimesFollowTheFrameRate)
     EXPECT_EQ(out.times, (std::vector<double>{0.0, 2.0 / 25.0})) << "the paused picture counts";
 }
 
+// Regression: a restart (a chain rebuild, a camera switch) began the picture times at zero
+// again, so a movie recording through it found every place taken and froze.
+TEST_F(StillCameraTest, PictureTimesRunOnOverARestart)
+{
+    StillCamera &c = make({}, /*live=*/false);
+    c.setOutputImageOrientation(3);
+    c.setFrameRate(25.0);
+    c.startCameraCapture();
+    show(noisePicture({32, 18}));
+    show(noisePicture({32, 18}));
+    c.stopCameraCapture();
+    c.startCameraCapture();
+    show(noisePicture({32, 18}));
+    std::lock_guard lock(out.mutex);
+    EXPECT_EQ(out.times, (std::vector<double>{0.0, 1.0 / 25.0, 2.0 / 25.0}));
+}
+
 TEST_F(StillCameraTest, ExposureUpdateComesOnceAfterEachChange)
 {
     StillCamera &c = make();

@@ -203,6 +203,40 @@ TEST_F(CameraControllerCaptureTest, StoppingShowsTheFirstFrameAfterResumingCaptu
         << "the writer is no longer a target";
 }
 
+// Regression: rebuilding the chain during a recording left the movie writer on the old group, and
+// the restarted camera's picture times began again at zero; the movie went on frozen.
+TEST_F(CameraControllerCaptureTest, ChainRebuiltDuringARecordingKeepsFeedingTheMovie)
+{
+    liveCamera = false; // every picture gets its own place in the movie
+    CameraController &c = ready();
+    c.toggleMovieRecording({}, {});
+    const auto showThree = [&] {
+        for (int i = 0; i < 3; ++i)
+            show(marked({48, 64}));
+    };
+    showThree();
+    c.applyGreenFilters(false);
+    showThree();
+    c.applyColorFilters(true);
+    showThree();
+    std::string path;
+    c.toggleMovieRecording({}, [&](const std::string &moviePath) { path = moviePath; });
+
+    const std::vector<cv::Mat> frames = readVideoFrames(path);
+    ASSERT_EQ(frames.size(), 9u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const cv::Scalar bgr = cv::mean(frames[i]);
+        const bool green = i >= 3 && i < 6;
+        SCOPED_TRACE(i);
+        if (green) {
+            EXPECT_GT(bgr[1], bgr[2] + 10) << "green rendering";
+            EXPECT_GT(bgr[1], bgr[0] + 10);
+        } else {
+            EXPECT_GT(bgr[2], bgr[1] + 10) << "colour rendering";
+        }
+    }
+}
+
 TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
 {
     CameraController &c = ready();

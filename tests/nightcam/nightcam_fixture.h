@@ -23,7 +23,7 @@ protected:
     {
         CameraController::Platform platform;
         platform.makeCameraSource = [this] {
-            auto fake = std::make_unique<FakeCameraSource>();
+            auto fake = std::make_unique<FakeCameraSource>(liveCamera);
             source = fake.get();
             return fake;
         };
@@ -54,6 +54,7 @@ protected:
         return picture;
     }
 
+    bool liveCamera = true; // false: a batch camera, whose pictures are timed by their count
     TempHome home;
     RenderView view;
     FakeCameraSource *source = nullptr;  // owned by the controller's still camera
