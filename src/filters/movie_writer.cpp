@@ -91,12 +91,12 @@ bool MovieWriter::finishRecording()
     if (!recording_)
         return false;
     recording_ = false;
-    if (!writer_.isOpened()) {
+    const bool pictures = writer_.isOpened() && writer_.framesWritten() > 0;
+    const bool finished = writer_.finish(); // logs a failure
+    if (!pictures)
         qWarning().noquote() << QStringLiteral("cannot finish movie %1: it received no pictures")
                                     .arg(QString::fromStdString(path_));
-        return false;
-    }
-    return writer_.finish();
+    return pictures && finished;
 }
 
 bool MovieWriter::isRecording() const

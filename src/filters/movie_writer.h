@@ -57,7 +57,8 @@ public:
     // ±π/2: the turn players apply, clockwise as seen) in the file. False, logged, when the file
     // cannot be made; with an empty size the file is made at the first picture.
     bool startRecording(double rotationRadians = 0.0);
-    // Ends the file. True when it is complete.
+    // Ends the file. True when it is complete with at least one picture; false, logged,
+    // otherwise.
     bool finishRecording();
     bool isRecording() const;
 

@@ -269,24 +269,24 @@ CaptureDevice *CameraController::defaultVideoDevice()
     return torchDevice_.get();
 }
 
-void CameraController::toggleTorch()
+bool CameraController::toggleTorch()
 {
     CaptureDevice *device = defaultVideoDevice();
-    if (!device)
-        return;
-    if (device->hasTorch()) {
-        std::string error;
-        if (device->lockForConfiguration(error)) {
-            if (device->torchMode() == CaptureDevice::TorchMode::On)
-                device->setTorchModeOff();
-            else if (!device->setTorchModeOnWithLevel(1.0f, error))
-                qWarning().noquote() << QString::fromStdString(error);
-            device->unlockForConfiguration();
-        } else {
-            qWarning().noquote() << QString::fromStdString(error);
-        }
+    if (!device || !device->hasTorch())
+        return false;
+    std::string error;
+    if (!device->lockForConfiguration(error)) {
+        qWarning().noquote() << QString::fromStdString(error);
+        return false;
     }
-    isFlashOn_ = !isFlashOn_;
+    const bool wasOn = device->torchMode() == CaptureDevice::TorchMode::On;
+    if (wasOn)
+        device->setTorchModeOff(); // logs a failure
+    else if (!device->setTorchModeOnWithLevel(1.0f, error))
+        qWarning().noquote() << QString::fromStdString(error);
+    isFlashOn_ = device->torchMode() == CaptureDevice::TorchMode::On;
+    device->unlockForConfiguration();
+    return isFlashOn_ != wasOn;
 }
 
 void CameraController::switchCamera()
@@ -355,15 +355,15 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     FilterGroup &chain = *nightVisionCameraFilterGroup_;
     if (isRecording_) {
         isRecording_ = false;
-        if (movieWriter_)
-            movieWriter_->finishRecording();
+        const bool finished = movieWriter_ && movieWriter_->finishRecording(); // logs a failure
         chain.removeTarget(movieWriter_.get());
         if (videoCamera_) {
             videoCamera_->setAudioEncodingTarget(nullptr); // the microphone closes between movies
             videoCamera_->pauseCameraCapture();
         }
-        if (const std::optional<Image> firstFrame =
-                FileController::shared().videoThumbnail(moviePath_)) {
+        const std::optional<Image> firstFrame =
+            finished ? FileController::shared().videoThumbnail(moviePath_) : std::nullopt;
+        if (firstFrame) {
             for (ImageView *imageView : imageViews) {
                 if (imageView)
                     imageView->setImage(*firstFrame);
@@ -372,7 +372,7 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
         if (videoCamera_)
             videoCamera_->resumeCameraCapture();
         if (completion)
-            completion(moviePath_);
+            completion(finished ? std::optional(moviePath_) : std::nullopt);
         return;
     }
 

@@ -56,7 +56,8 @@ public:
     };
 
     using PhotoCompletion = StillCamera::PhotoCompletion;
-    using MovieCompletion = std::function<void(const std::string &moviePath)>;
+    // The finished movie's path; none when the movie could not be finished (the log says why).
+    using MovieCompletion = std::function<void(const std::optional<std::string> &moviePath)>;
 
     // The single instance, created on first use and never released.
     static CameraController &shared();
@@ -71,7 +72,7 @@ public:
     // --- state ---
     // The last preset applied.
     NVMode mode() const { return mode_; }
-    // Torch state as last toggled.
+    // The torch is on, as the last toggle left it.
     bool isFlashOn() const { return isFlashOn_; }
     // The front camera is in use; false without a still camera.
     bool isFronCamera() const { return isFronCamera_; }
@@ -129,8 +130,10 @@ public:
     // --- capture device control ---
     // Stores the preset and applies it to the camera.
     void setNightVisionMode(NVMode mode);
-    // Turns the default video device's torch on at full level, or off; flips isFlashOn.
-    void toggleTorch();
+    // Turns the default video device's torch on at full level, or off. True when the torch
+    // changed; false, with the reason logged, when it cannot be switched (or there is none).
+    // isFlashOn follows the torch either way.
+    bool toggleTorch();
     // Switches between back and front camera, with the matching session preset and mirroring.
     void switchCamera();
     // Runs on the camera's delivery thread: on the front camera in `normal`, gives the fixed
@@ -143,7 +146,8 @@ public:
     void capturePhoto(PhotoCompletion completion);
     // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, or stops the
     // running one: then shows the movie's first frame in every view of `imageViews` and calls
-    // `completion` with the movie's path.
+    // `completion` with the movie's path, or with none when the movie could not be finished
+    // (the views are then left alone).
     void toggleMovieRecording(const std::vector<ImageView *> &imageViews,
                               MovieCompletion completion);
     // The last movie's recorded length as "HH:MM:SS"; empty before the first recording.

@@ -594,7 +594,11 @@ bool VideoFileWriter::Impl::endFile()
         return false;
     if (audio_ && !audio_->finish(videoEndPts_, video_->time_base))
         return false;
-    const int ret = av_write_trailer(format_.get());
+    int ret = av_write_trailer(format_.get());
+    // FFmpeg 5.1 returns the trailer's size here even when a write failed (a full disk): the
+    // file's own error says so.
+    if (ret >= 0 && format_->pb && format_->pb->error < 0)
+        ret = format_->pb->error;
     if (ret < 0) {
         fail("cannot finish", ret);
         return false;

@@ -19,6 +19,7 @@
 #include "platform/image_view.h"
 #include "platform/paths.h"
 #include "support/event_loop.h"
+#include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "support/video_probe.h"
 
@@ -88,7 +89,9 @@ protected:
         for (int i = 0; i < frames; ++i)
             show(marked({48, 64}));
         std::string path;
-        c.toggleMovieRecording({}, [&](const std::string &moviePath) { path = moviePath; });
+        c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
+            path = moviePath.value_or("");
+        });
         EXPECT_FALSE(c.isRecording());
         return path;
     }
@@ -189,8 +192,8 @@ TEST_F(CameraControllerCaptureTest, StoppingShowsTheFirstFrameAfterResumingCaptu
     show(marked({48, 64}));
     ImageView first, second;
     bool paused = true;
-    std::string path;
-    c.toggleMovieRecording({&first, &second}, [&](const std::string &moviePath) {
+    std::optional<std::string> path;
+    c.toggleMovieRecording({&first, &second}, [&](const std::optional<std::string> &moviePath) {
         paused = c.videoCamera()->isPaused();
         path = moviePath;
     });
@@ -220,7 +223,8 @@ TEST_F(CameraControllerCaptureTest, ChainRebuiltDuringARecordingKeepsFeedingTheM
     c.applyColorFilters(true);
     showThree();
     std::string path;
-    c.toggleMovieRecording({}, [&](const std::string &moviePath) { path = moviePath; });
+    c.toggleMovieRecording(
+        {}, [&](const std::optional<std::string> &moviePath) { path = moviePath.value_or(""); });
 
     const std::vector<cv::Mat> frames = readVideoFrames(path);
     ASSERT_EQ(frames.size(), 9u);
@@ -237,6 +241,41 @@ TEST_F(CameraControllerCaptureTest, ChainRebuiltDuringARecordingKeepsFeedingTheM
     }
 }
 
+// Regression: stopping handed the completion the movie's path even when its file could not be
+// finished, so the caller kept a broken movie as if it were whole.
+TEST_F(CameraControllerCaptureTest, MovieThatCannotBeFinishedIsReportedAsNone)
+{
+    struct Row {
+        const char *what;
+        bool diskFills; // the file may not grow past its size when the recording started
+    };
+    for (const Row &row : {Row{"no picture arrived", false}, Row{"the disk filled up", true}}) {
+        SCOPED_TRACE(row.what);
+        CameraController &c = ready();
+        c.toggleMovieRecording({}, {});
+        ASSERT_TRUE(c.isRecording());
+        std::optional<FileSizeLimit> full;
+        if (row.diskFills) {
+            full.emplace(fs::file_size(c.moviePath()));
+            for (int i = 0; i < 3; ++i)
+                show(marked({48, 64}));
+        }
+        ImageView shown;
+        LogCapture log;
+        bool called = false;
+        std::optional<std::string> path = "not called";
+        c.toggleMovieRecording({&shown}, [&](const std::optional<std::string> &moviePath) {
+            called = true;
+            path = moviePath;
+        });
+        full.reset();
+        EXPECT_TRUE(called);
+        EXPECT_EQ(path, std::nullopt);
+        EXPECT_TRUE(shown.image().isNull()) << "no first frame of a broken movie";
+        EXPECT_FALSE(log.lines().empty()) << "the log says why";
+    }
+}
+
 TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
 {
     CameraController &c = ready();
@@ -248,7 +287,8 @@ TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
     EXPECT_FALSE(fs::equivalent(first, keep)) << "the second start deleted the first file";
     show(marked({48, 64}));
     std::string second;
-    c.toggleMovieRecording({}, [&](const std::string &path) { second = path; });
+    c.toggleMovieRecording(
+        {}, [&](const std::optional<std::string> &path) { second = path.value_or(""); });
     EXPECT_EQ(second, first);
 }
 
@@ -259,7 +299,7 @@ TEST_F(CameraControllerCaptureTest, OldMovieThatCannotBeDeletedMeansNoRecording)
     fs::create_directories(moviePath / "inside"); // a folder with content cannot be removed
     LogCapture log;
     bool completed = false;
-    c.toggleMovieRecording({}, [&](const std::string &) { completed = true; });
+    c.toggleMovieRecording({}, [&](const std::optional<std::string> &) { completed = true; });
     EXPECT_FALSE(c.isRecording());
     EXPECT_EQ(c.movieWriter(), nullptr);
     EXPECT_FALSE(completed);

@@ -105,7 +105,9 @@ protected:
         EXPECT_TRUE(c.isRecording());
         film(seconds, atSeconds, at);
         std::string path;
-        c.toggleMovieRecording({}, [&](const std::string &moviePath) { path = moviePath; });
+        c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
+            path = moviePath.value_or("");
+        });
         EXPECT_FALSE(path.empty());
         return {path, probeVideo(path), decodeSound(path)};
     }

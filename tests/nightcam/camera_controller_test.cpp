@@ -289,16 +289,18 @@ TEST_F(CameraControllerTest, TogglingTheTorchTwiceReturnsItToOff)
     };
 
     CameraController &c = makeController({}, 0, leds.string());
-    c.toggleTorch();
+    EXPECT_TRUE(c.toggleTorch());
     EXPECT_EQ(brightness(), 255) << "on at full level, without a still camera too";
     EXPECT_TRUE(c.isFlashOn());
     c.setupCamera(&view);
-    c.toggleTorch();
+    EXPECT_TRUE(c.toggleTorch());
     EXPECT_EQ(brightness(), 0);
     EXPECT_FALSE(c.isFlashOn());
 }
 
-TEST_F(CameraControllerTest, TorchThatCannotBeSwitchedStaysButTheFlagFlips)
+// Regression: a toggle reported the torch on (isFlashOn) when switching it failed or there was
+// no torch at all.
+TEST_F(CameraControllerTest, TorchThatCannotBeSwitchedIsNotReportedOn)
 {
     struct Row {
         const char *what;
@@ -315,8 +317,8 @@ TEST_F(CameraControllerTest, TorchThatCannotBeSwitchedStaysButTheFlagFlips)
         LogCapture log;
         CameraController &c = makeController({}, 0, leds.string());
         c.setupCamera(&view);
-        c.toggleTorch();
-        EXPECT_TRUE(c.isFlashOn());
+        EXPECT_FALSE(c.toggleTorch());
+        EXPECT_FALSE(c.isFlashOn());
         if (row.brokenBrightness) {
             ASSERT_EQ(log.lines().size(), 1u);
             EXPECT_NE(log.lines()[0].find("cannot switch torch"), std::string::npos)

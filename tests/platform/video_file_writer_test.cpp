@@ -22,6 +22,7 @@
 
 #include "platform/video_file_writer.h"
 #include "support/event_loop.h"
+#include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "support/rerun_in_child.h"
 #include "support/sample_media.h"
@@ -434,6 +435,21 @@ TEST_F(VideoFileWriterTest, OpenFailsWithOneLogLine)
         EXPECT_EQ(log.lines()[0].rfind("cannot open video file " + c.path + ": ", 0), 0u)
             << log.lines()[0];
     }
+}
+
+// Regression: a file that could not be written to its end (a full disk) was reported finished:
+// the muxer's trailer gives its size even when a write failed.
+TEST_F(VideoFileWriterTest, FileThatCannotBeWrittenToItsEndIsNotFinished)
+{
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(file("full.mp4"), optionsFor(kSmall)));
+    FileSizeLimit full(QFileInfo(QString::fromStdString(file("full.mp4"))).size());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writer.write(greyFrame(kSmall, i)));
+    LogCapture log;
+    EXPECT_FALSE(writer.finish());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].rfind("cannot ", 0), 0u) << log.lines()[0];
 }
 
 TEST_F(VideoFileWriterTest, OpeningAgainOrDestroyingFinishesTheFile)
