@@ -35,7 +35,11 @@ VideoCamera::~VideoCamera()
 void VideoCamera::start()
 {
     if (!dispatch::isMainThread()) {
-        dispatch::async([this] { start(); });
+        // The camera may be destroyed before the main thread gets here (on that thread too).
+        dispatch::async([this, alive = std::weak_ptr<const bool>(alive_)] {
+            if (!alive.expired())
+                start();
+        });
         return;
     }
     if (source_->isRunning())

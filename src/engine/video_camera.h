@@ -54,7 +54,8 @@ public:
     ImageView *parentView() const { return parentView_.data(); }
 
     // Starts capture; a second start while running does nothing. Called off the main thread,
-    // the start is re-posted to it. Without a working camera nothing starts and the log says why.
+    // the start is re-posted to it (and dropped if the camera is gone by then). Without a working
+    // camera nothing starts and the log says why.
     void start();
     // Stops capture; returns once no frame is being handled. Must not be called from the
     // delegate.
@@ -87,4 +88,7 @@ private:
     std::atomic<bool> grayscaleMode_{false};
     cv::Mat grey_; // delivery thread only: reused grey frame buffer
     std::shared_ptr<PreviewChannel> preview_;
+    // Tells a start re-posted to the main thread whether the camera is still there; made and
+    // dropped on the main thread, where the re-posted start runs.
+    std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
 };

@@ -39,7 +39,8 @@ private:
     FilterGroup &group_;
 };
 
-FilterGroup::FilterGroup() : tap_(new TerminalTap(*this)), fused_(std::make_unique<FusedChain>())
+FilterGroup::FilterGroup()
+    : tap_(std::make_unique<TerminalTap>(*this)), fused_(std::make_unique<FusedChain>())
 {
 }
 
@@ -48,8 +49,7 @@ FilterGroup::FilterGroup() : tap_(new TerminalTap(*this)), fused_(std::make_uniq
 FilterGroup::~FilterGroup()
 {
     if (terminalFilter_)
-        terminalFilter_->removeTarget(tap_);
-    delete tap_;
+        terminalFilter_->removeTarget(tap_.get());
 }
 
 void FilterGroup::setInitialFilters(std::vector<ImageFilter *> filters)
@@ -65,10 +65,10 @@ void FilterGroup::setTerminalFilter(ImageFilter *filter)
     if (filter == terminalFilter_)
         return;
     if (terminalFilter_)
-        terminalFilter_->removeTarget(tap_);
+        terminalFilter_->removeTarget(tap_.get());
     terminalFilter_ = filter;
     if (terminalFilter_)
-        terminalFilter_->addTarget(tap_);
+        terminalFilter_->addTarget(tap_.get());
 }
 
 // Runs on the processing thread.
@@ -150,7 +150,7 @@ std::optional<std::vector<FusableFilter *>> FilterGroup::fusableChain() const
         chain.push_back(filter);
         const std::vector<ImageConsumer *> targets = filter->targets();
         if (filter == terminalFilter_) {
-            if (targets.size() == 1 && targets.front() == tap_)
+            if (targets.size() == 1 && targets.front() == tap_.get())
                 return chain;
             return std::nullopt;
         }

@@ -44,7 +44,7 @@ private:
 
     std::vector<ImageFilter *> initialFilters_;
     ImageFilter *terminalFilter_ = nullptr;
-    TerminalTap *tap_; // owned; consumes the terminal filter's output
+    std::unique_ptr<TerminalTap> tap_; // consumes the terminal filter's output
     std::unique_ptr<FusedChain> fused_;
     // Guards the filter pointers above and the fused chain's buffers: one picture at a time runs
     // through the group, and the chain changes between pictures.

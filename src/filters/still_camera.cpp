@@ -80,6 +80,7 @@ cv::Size StillCamera::askedFrameSize() const
 
 void StillCamera::setInputFinishedHandler(std::function<void()> handler)
 {
+    Q_ASSERT(!isRunning());
     finishedHandler_ = std::move(handler);
 }
 

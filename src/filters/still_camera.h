@@ -35,7 +35,11 @@ class StillCameraDelegate;
 // the asked shape around its centre, as a filling preview would show it. A picture's time counts
 // from the first start and runs on over a restart.
 //
-// Control calls belong to the main thread; the exposure calls may come from any thread.
+// Control calls belong to the main thread; the exposure calls may come from any thread. The
+// delivery thread reads two kinds of fields: atomics, which the main thread may change at any
+// time (a change applies from the next picture), and fields that change only while capture is
+// stopped (the camera position, the wanted shape, the picture clock, the finished handler), which
+// the source's start and stop hand over between the threads.
 // Shutdown order: the destructor stops capture (joining the delivery thread), then fails any
 // photograph still waiting, then lets the device and the source go, in that order.
 class StillCamera : public ImageOutput {
@@ -91,7 +95,8 @@ public:
     void resumeCameraCapture() { paused_ = false; }
     bool isRunning() const { return source_->isRunning(); }
     bool isPaused() const { return paused_; }
-    // Runs on the delivery thread after a finite source delivered its last picture.
+    // Runs on the delivery thread after a finite source delivered its last picture. Set while
+    // capture is stopped.
     void setInputFinishedHandler(std::function<void()> handler);
 
     // Borrowed; may be cleared (null) at any time from the main thread.
@@ -154,20 +159,24 @@ private:
 
     std::unique_ptr<CameraSource> source_;
     std::unique_ptr<CaptureDevice> device_;
-    SessionPreset preset_;
-    CameraSource::Position position_;
-    int outputOrientation_ = 1;
-    double frameRate_ = 30.0;
+    SessionPreset preset_;      // main thread
+    int outputOrientation_ = 1; // main thread
+
+    // Set by the main thread at any time, read by the delivery thread.
+    std::atomic<double> frameRate_{30.0};
     std::atomic<bool> mirrorFront_{false};
     std::atomic<bool> mirrorRear_{false};
     std::atomic<bool> paused_{false};
     std::atomic<StillCameraDelegate *> delegate_{nullptr};
-    std::function<void()> finishedHandler_;
 
-    // Delivery thread only, between start and stop.
-    std::chrono::steady_clock::time_point startTime_;
-    std::int64_t delivered_ = 0;
+    // Changed only while capture is stopped; read by the delivery thread while it runs.
+    CameraSource::Position position_;
+    std::function<void()> finishedHandler_;
     cv::Size shapeWanted_; // the preset's size turned to the output's shape
+    std::chrono::steady_clock::time_point startTime_; // the picture clock's zero
+
+    // The delivery thread's own while capture runs; the next start reads delivered_.
+    std::int64_t delivered_ = 0;
     cv::Mat shaped_;
 
     std::mutex exposureMutex_; // guards the staged values

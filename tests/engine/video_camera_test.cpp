@@ -84,6 +84,16 @@ TEST(VideoCamera, StartsOnceAndFromOtherThreadsOnTheMainThread)
     EXPECT_EQ(rig.fake->starts()[0].frameSize, cv::Size(1920, 1080));
 }
 
+// Regression: a start called off the main thread was re-posted with a bare pointer to the
+// camera, which ran on a destroyed camera when it went first.
+TEST(VideoCamera, StartRepostedFromAnotherThreadDoesNothingOnceTheCameraIsGone)
+{
+    auto rig = std::make_unique<CameraRig>(nullptr);
+    std::thread([&] { rig->camera->start(); }).join();
+    rig.reset();
+    drainMainQueue(); // the re-posted start finds no camera
+}
+
 TEST(VideoCamera, SwitchingCamerasRestartsARunningCameraOnTheOtherSide)
 {
     CameraRig rig(nullptr);

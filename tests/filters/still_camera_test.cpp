@@ -169,6 +169,25 @@ TEST_F(StillCameraTest, PauseDropsPicturesAndBatchTimesFollowTheFrameRate)
     EXPECT_EQ(out.times, (std::vector<double>{0.0, 2.0 / 25.0})) << "the paused picture counts";
 }
 
+// Regression: the frame rate, which times every picture on the delivery thread, was a plain field
+// the main thread wrote without a rule. Settings the main thread may change while pictures flow
+// apply from the next picture.
+TEST_F(StillCameraTest, FrameRateAndMirroringChangedWhileRunningApplyFromTheNextPicture)
+{
+    StillCamera &c = make({}, /*live=*/false);
+    c.setOutputImageOrientation(3);
+    c.startCameraCapture();
+    show(halves({64, 36}));
+    c.setFrameRate(10.0);
+    c.setHorizontallyMirrorRearFacingCamera(true);
+    show(halves({64, 36}));
+    std::lock_guard lock(out.mutex);
+    EXPECT_EQ(out.times, (std::vector<double>{0.0, 1.0 / 10.0}));
+    ASSERT_EQ(out.frames.size(), 2u);
+    EXPECT_EQ(pixelAt(out.frames[0], 0, 0)[2], 255) << "red on the left";
+    EXPECT_EQ(pixelAt(out.frames[1], 0, 0)[2], 0) << "mirrored: blue on the left";
+}
+
 // Regression: a restart (a chain rebuild, a camera switch) began the picture times at zero
 // again, so a movie recording through it found every place taken and froze.
 TEST_F(StillCameraTest, PictureTimesRunOnOverARestart)
