@@ -1,8 +1,5 @@
 #include "nightcam/camera_controller.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <numbers>
 #include <system_error>
@@ -21,6 +18,7 @@
 #include "filters/sharpen_filter.h"
 #include "filters/transform_filter.h"
 #include "media/file_controller.h"
+#include "media/utiles.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
 
@@ -410,18 +408,9 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     }
 }
 
-std::string CameraController::durationText(double seconds)
-{
-    const long t = std::max(0L, long(seconds));
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(t / 3600), int((t / 60) % 60),
-                  int(t - 60 * (t / 60)));
-    return text;
-}
-
 std::string CameraController::recordingDuration() const
 {
     if (!movieWriter_)
         return {};
-    return durationText(movieWriter_->recordedDuration());
+    return Utiles::formatLongDuration(movieWriter_->recordedDuration());
 }

@@ -160,8 +160,6 @@ public:
     static Image::Orientation photoOrientation(int deviceOrientation);
     // A recording's rotation, in radians, for a device orientation.
     static double recordingRotation(int deviceOrientation);
-    // Whole seconds as "HH:MM:SS".
-    static std::string durationText(double seconds);
 
 private:
     enum class Rendering { Colour, Green };

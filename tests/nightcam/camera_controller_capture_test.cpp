@@ -326,14 +326,6 @@ TEST_F(CameraControllerCaptureTest, MovieFileThatCannotBeMadeMeansNoRecording)
 
 TEST_F(CameraControllerCaptureTest, RecordingDurationText)
 {
-    struct Row {
-        double seconds;
-        const char *text;
-    };
-    for (const Row &row : {Row{0.0, "00:00:00"}, Row{59.99, "00:00:59"}, Row{61.0, "00:01:01"},
-                           Row{3725.0, "01:02:05"}, Row{3600.0 * 100 + 1, "100:00:01"}})
-        EXPECT_EQ(CameraController::durationText(row.seconds), row.text) << row.seconds;
-
     CameraController &c = ready();
     EXPECT_EQ(c.recordingDuration(), "") << "before the first recording";
     record(c, 1);
