@@ -145,3 +145,9 @@ void ThreadedCameraSource::toBgra(const cv::Mat &frame, cv::Mat &bgra)
         break;
     }
 }
+
+void ThreadedCameraSource::logFailure(const std::string &action, const std::string &what,
+                                      const std::string &reason)
+{
+    qWarning().noquote() << QString::fromStdString("cannot " + action + " " + what + ": " + reason);
+}

@@ -64,6 +64,10 @@ protected:
     // Converts an 8-bit grey, B-G-R or B-G-R-A frame into `bgra`, reusing its buffer.
     static void toBgra(const cv::Mat &frame, cv::Mat &bgra);
 
+    // Logs the line "cannot <action> <what>: <reason>", e.g. what = "camera /dev/video0".
+    static void logFailure(const std::string &action, const std::string &what,
+                           const std::string &reason);
+
 private:
     // Runs on the delivery thread.
     void run(Stream stream);

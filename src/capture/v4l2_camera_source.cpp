@@ -1,7 +1,6 @@
 #include "capture/v4l2_camera_source.h"
 
 #include <QDebug>
-#include <QString>
 
 #include <opencv2/core.hpp>
 
@@ -21,13 +20,6 @@ namespace {
 
 // The driver holds only a few buffers (OpenCV asks for 4): at most this many are stale.
 constexpr int kMaxQueuedFrames = 8;
-
-void logFailure(const std::string &action, const std::string &device, const std::string &reason)
-{
-    qWarning().noquote() << QStringLiteral("cannot %1 camera %2: %3")
-                                .arg(QString::fromStdString(action), QString::fromStdString(device),
-                                     QString::fromStdString(reason));
-}
 
 bool isVideoCaptureNode(const std::string &path)
 {
@@ -91,12 +83,13 @@ std::optional<ThreadedCameraSource::Stream> V4l2CameraSource::open(const Setting
         settings.position == Position::Front && devices_.size() > 1 ? devices_[1] : devices_[0];
     std::error_code error;
     if (!std::filesystem::exists(current_, error)) {
-        logFailure("open", current_, "no such device");
+        logFailure("open", "camera " + current_, "no such device");
         return std::nullopt;
     }
     try {
         if (!capture_.open(current_, cv::CAP_V4L2)) {
-            logFailure("open", current_, "not a video capture device, or no permission");
+            logFailure("open", "camera " + current_,
+                       "not a video capture device, or no permission");
             return std::nullopt;
         }
         // Large frames at full rate need the compressed format on most USB cameras; a device
@@ -112,14 +105,14 @@ std::optional<ThreadedCameraSource::Stream> V4l2CameraSource::open(const Setting
 
         if (!capture_.grab()) {
             capture_.release();
-            logFailure("open", current_, "no frame arrives (the camera may be in use)");
+            logFailure("open", "camera " + current_, "no frame arrives (the camera may be in use)");
             return std::nullopt;
         }
         pending_ = true;
         return Stream{Pacing::Device, rate};
     } catch (const cv::Exception &e) {
         capture_.release();
-        logFailure("open", current_, e.what());
+        logFailure("open", "camera " + current_, e.what());
         return std::nullopt;
     }
 }
@@ -145,7 +138,7 @@ ThreadedCameraSource::ReadResult V4l2CameraSource::read(std::int64_t, cv::Mat &b
     const bool grabbed = pending_ || grabNewest();
     pending_ = false;
     if (!grabbed || !capture_.retrieve(decoded_) || decoded_.empty()) {
-        logFailure("read", current_, "the device stopped delivering frames");
+        logFailure("read", "camera " + current_, "the device stopped delivering frames");
         return ReadResult::Failed;
     }
     toBgra(decoded_, bgra);

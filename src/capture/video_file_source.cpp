@@ -1,8 +1,5 @@
 #include "capture/video_file_source.h"
 
-#include <QDebug>
-#include <QString>
-
 #include <opencv2/core.hpp>
 
 #include <cmath>
@@ -10,13 +7,6 @@
 #include <utility>
 
 namespace {
-
-void logFailure(const std::string &action, const std::string &path, const std::string &reason)
-{
-    qWarning().noquote() << QStringLiteral("cannot %1 video file %2: %3")
-                                .arg(QString::fromStdString(action), QString::fromStdString(path),
-                                     QString::fromStdString(reason));
-}
 
 std::int64_t containerFrameCount(cv::VideoCapture &capture)
 {
@@ -53,19 +43,19 @@ std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(path_, error)) {
-        logFailure("open", path_, "no such file");
+        logFailure("open", "video file " + path_, "no such file");
         return std::nullopt;
     }
     try {
         if (!capture_.open(path_, cv::CAP_FFMPEG)) {
-            logFailure("open", path_, "not a video file that can be read");
+            logFailure("open", "video file " + path_, "not a video file that can be read");
             return std::nullopt;
         }
         // A damaged file may open yet decode nothing: the first frame proves it can be read.
         grabbed_ = 0;
         if (!capture_.grab()) {
             capture_.release();
-            logFailure("open", path_, "no frame can be decoded");
+            logFailure("open", "video file " + path_, "no frame can be decoded");
             return std::nullopt;
         }
         grabbed_ = 1;
@@ -74,7 +64,7 @@ std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings
                       capture_.get(cv::CAP_PROP_FPS)};
     } catch (const cv::Exception &e) {
         capture_.release();
-        logFailure("open", path_, e.what());
+        logFailure("open", "video file " + path_, e.what());
         return std::nullopt;
     }
 }
@@ -92,7 +82,7 @@ ThreadedCameraSource::ReadResult VideoFileSource::grabNext()
         ++grabbed_;
         return ReadResult::Frame;
     }
-    logFailure("read", path_, "no frame after starting over");
+    logFailure("read", "video file " + path_, "no frame after starting over");
     return ReadResult::Failed;
 }
 
@@ -105,7 +95,8 @@ ThreadedCameraSource::ReadResult VideoFileSource::read(std::int64_t index, cv::M
             return result;
     }
     if (!capture_.retrieve(decoded_) || decoded_.empty()) {
-        logFailure("read", path_, "frame " + std::to_string(index) + " cannot be decoded");
+        logFailure("read", "video file " + path_,
+                   "frame " + std::to_string(index) + " cannot be decoded");
         return ReadResult::Failed;
     }
     toBgra(decoded_, bgra);
