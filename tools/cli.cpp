@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
 
@@ -186,25 +185,6 @@ bool commitTemporary(const std::string &temporaryPath, const std::string &finalP
         return false;
     }
     return true;
-}
-
-bool writeFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes,
-                         std::string &error)
-{
-    const std::string temporary = temporaryPathFor(path);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            error = "cannot write " + path + ": write failed (disk full?)";
-            out.close();
-            std::error_code ec;
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    return commitTemporary(temporary, path, error);
 }
 
 } // namespace cli

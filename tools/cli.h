@@ -76,8 +76,4 @@ std::string temporaryPathFor(const std::string &finalPath);
 bool commitTemporary(const std::string &temporaryPath, const std::string &finalPath,
                      std::string &error);
 
-// Writes `bytes` to `path` through a temporary file; false with a message on failure.
-bool writeFileAtomically(const std::string &path, const std::vector<std::uint8_t> &bytes,
-                         std::string &error);
-
 } // namespace cli

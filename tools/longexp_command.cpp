@@ -21,6 +21,7 @@
 #include "engine/video_camera_delegate.h"
 #include "platform/alert_presenter.h"
 #include "platform/dispatch.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -161,16 +162,21 @@ bool moveVideo(const std::string &from, const std::string &to, std::string &erro
 bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
                 const NocterraController &engine, const cv::Mat &lastPreview, std::string &error)
 {
-    if (!hasExtension(path, {".png"}))
-        return cli::writeFileAtomically(path, jpeg, error);
-    // Lossless: the same upright pixels the JPEG was made from.
-    const Image upright = engine.fixRotation(NocterraController::UIImageFromCVMat(lastPreview));
     std::vector<std::uint8_t> png;
-    if (upright.isNull() || !cv::imencode(".png", upright.uprightPixels(), png)) {
-        error = "cannot encode " + path + " as PNG";
+    if (hasExtension(path, {".png"})) {
+        // Lossless: the same upright pixels the JPEG was made from.
+        const Image upright = engine.fixRotation(NocterraController::UIImageFromCVMat(lastPreview));
+        if (upright.isNull() || !cv::imencode(".png", upright.uprightPixels(), png)) {
+            error = "cannot encode " + path + " as PNG";
+            return false;
+        }
+    }
+    std::error_code ec;
+    if (!files::replace(path, png.empty() ? jpeg : png, ec)) {
+        error = "cannot write " + path + ": " + ec.message();
         return false;
     }
-    return cli::writeFileAtomically(path, png, error);
+    return true;
 }
 
 } // namespace

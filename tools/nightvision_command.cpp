@@ -35,6 +35,7 @@
 #include "nightcam/camera_controller.h"
 #include "platform/audio_track_reader.h"
 #include "platform/dispatch.h"
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -437,8 +438,10 @@ int deliver(const Options &options, StillCamera &camera, Capture &capture)
         if (!capture.result.jpeg)
             return cli::fail(cli::kFailed,
                              capture.result.error.value_or("the photograph could not be made"));
-        if (!cli::writeFileAtomically(options.output, *capture.result.jpeg, error))
-            return cli::fail(cli::kUnwritableOutput, error);
+        std::error_code ec;
+        if (!files::replace(options.output, *capture.result.jpeg, ec))
+            return cli::fail(cli::kUnwritableOutput,
+                             "cannot write " + options.output + ": " + ec.message());
     } else {
         camera.setAudioEncodingTarget(nullptr);
         if (!capture.movie->finishRecording()) {

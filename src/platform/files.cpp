@@ -97,15 +97,17 @@ bool writeAllTo(int fd, const std::uint8_t *data, std::size_t size)
     return true;
 }
 
-// Moves the staging file to its final name unless that name exists. Filesystems without
-// RENAME_NOREPLACE get a hard link, which fails on an existing name just the same.
+// Moves the staging file to its final name: unless that name exists, or replacing a file there.
+// Filesystems without RENAME_NOREPLACE get a hard link, which fails on an existing name just
+// the same.
 bool moveIntoPlace(const std::string &stagingPath, const std::string &finalPath,
-                   std::error_code &error)
+                   bool replaceExisting, std::error_code &error)
 {
-    if (::renameat2(AT_FDCWD, stagingPath.c_str(), AT_FDCWD, finalPath.c_str(), RENAME_NOREPLACE) ==
-        0)
+    if (replaceExisting ? ::rename(stagingPath.c_str(), finalPath.c_str()) == 0
+                        : ::renameat2(AT_FDCWD, stagingPath.c_str(), AT_FDCWD, finalPath.c_str(),
+                                      RENAME_NOREPLACE) == 0)
         return true;
-    if (errno == EINVAL || errno == ENOSYS) {
+    if (!replaceExisting && (errno == EINVAL || errno == ENOSYS)) {
         if (::link(stagingPath.c_str(), finalPath.c_str()) == 0) {
             ::unlink(stagingPath.c_str());
             return true;
@@ -119,7 +121,7 @@ bool moveIntoPlace(const std::string &stagingPath, const std::string &finalPath,
 // Writes what `fill` produces into a staging file and moves it into place.
 template <typename Fill>
 bool createThroughStaging(const std::string &path, const std::string &stagingFolder,
-                          std::error_code &error, Fill fill)
+                          bool replaceExisting, std::error_code &error, Fill fill)
 {
     std::string stagingPath;
     Descriptor out(createStaging(path, stagingFolder, stagingPath));
@@ -132,7 +134,7 @@ bool createThroughStaging(const std::string &path, const std::string &stagingFol
         ::unlink(stagingPath.c_str());
         return false;
     }
-    return moveIntoPlace(stagingPath, path, error);
+    return moveIntoPlace(stagingPath, path, replaceExisting, error);
 }
 
 } // namespace
@@ -141,7 +143,15 @@ bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
               std::error_code &error, const std::string &stagingFolder)
 {
     error.clear();
-    return createThroughStaging(path, stagingFolder, error,
+    return createThroughStaging(path, stagingFolder, /*replaceExisting=*/false, error,
+                                [&](int fd) { return writeAllTo(fd, bytes.data(), bytes.size()); });
+}
+
+bool replace(const std::string &path, const std::vector<std::uint8_t> &bytes,
+             std::error_code &error)
+{
+    error.clear();
+    return createThroughStaging(path, {}, /*replaceExisting=*/true, error,
                                 [&](int fd) { return writeAllTo(fd, bytes.data(), bytes.size()); });
 }
 
@@ -152,7 +162,7 @@ bool copyNew(const std::string &from, const std::string &to, std::error_code &er
     Descriptor in(openRegularFile(from, error));
     if (in.get() < 0)
         return false;
-    return createThroughStaging(to, stagingFolder, error, [&](int fd) {
+    return createThroughStaging(to, stagingFolder, /*replaceExisting=*/false, error, [&](int fd) {
         std::vector<std::uint8_t> buffer(1 << 20);
         for (;;) {
             const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());

@@ -6,9 +6,10 @@
 #include <system_error>
 #include <vector>
 
-// File operations that never leave a partial file under its final name and never replace a file
-// that exists: the content goes into a hidden staging file first, which is then moved to its
-// final name only if no file of that name exists (atomically, so two writers cannot both win).
+// File operations that never leave a partial file under its final name and, but for replace(),
+// never replace a file that exists: the content goes into a hidden staging file first, which is
+// then moved to its final name only if no file of that name exists (atomically, so two writers
+// cannot both win).
 //
 // The staging file lies in `stagingFolder`, or in the destination's folder when that is empty.
 // It must be on the same file system as the destination; a staging folder outside the
@@ -20,6 +21,11 @@ namespace files {
 
 bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
               std::error_code &error, const std::string &stagingFolder = {});
+
+// Writes `bytes` to `path` through a staging file beside it, replacing a file of that name in
+// one step: a reader sees the old content or the new, never part of either.
+bool replace(const std::string &path, const std::vector<std::uint8_t> &bytes,
+             std::error_code &error);
 
 // Copies the regular file `from` to the new file `to`; `from` stays where it is.
 bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
