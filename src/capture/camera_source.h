@@ -19,6 +19,11 @@ class CaptureDevice;
 class CameraSource {
 public:
     enum class Position { Back = 1, Front = 2 };
+    // The camera on the other side: front for back, back for front.
+    static constexpr Position opposite(Position position)
+    {
+        return position == Position::Back ? Position::Front : Position::Back;
+    }
 
     struct Settings {
         Position position = Position::Back;

@@ -80,8 +80,7 @@ void VideoCamera::switchCameras()
     const bool wasRunning = source_->isRunning();
     if (wasRunning)
         stop();
-    position_ = position_ == CameraSource::Position::Back ? CameraSource::Position::Front
-                                                          : CameraSource::Position::Back;
+    position_ = CameraSource::opposite(position_);
     if (wasRunning)
         start();
 }

@@ -49,8 +49,7 @@ void StillCamera::rotateCamera()
     const bool running = isRunning();
     if (running)
         stopCameraCapture();
-    position_ = position_ == CameraSource::Position::Back ? CameraSource::Position::Front
-                                                          : CameraSource::Position::Back;
+    position_ = CameraSource::opposite(position_);
     if (running)
         startCameraCapture();
 }
