@@ -67,15 +67,20 @@ public:
     bool videoArrived = false;
 };
 
-// Prints the engine's alerts and remembers that one was shown.
+// Remembers the engine's alerts. One with a reason is told by the failure it leads to; the app's
+// text alone would say less, or something else (an unwritable folder is no busy engine).
 class StderrAlertPresenter final : public AlertPresenter {
 public:
     void present(const Alert &alert) override
     {
-        std::fprintf(stderr, "nocterra-cli: %s\n", alert.message.c_str());
+        if (alert.reason.empty())
+            std::fprintf(stderr, "nocterra-cli: %s\n", alert.message.c_str());
+        else
+            reason = alert.reason;
         shown = true;
     }
     bool shown = false;
+    std::string reason; // of the last alert that gave one
 };
 
 // Sits between the camera and the engine: starts the exposure (and the recording) on the main
@@ -317,7 +322,9 @@ int runLongExposure(const std::vector<std::string> &args)
     }
     if (videoPath) {
         if (!results.videoArrived) {
-            status = cli::fail(cli::kFailed, "the exposure video could not be written");
+            status = cli::fail(cli::kFailed, alerts.reason.empty()
+                                                 ? "the exposure video could not be written"
+                                                 : alerts.reason);
         } else if (!moveVideo(results.videoPath, *videoPath, error)) {
             status = cli::fail(cli::kUnwritableOutput, error);
         } else {

@@ -101,7 +101,8 @@ void NocterraController::startVideoCapturing()
 {
     if (isSaving_)
         return;
-    const std::string folder = getLocalLibraryPath();
+    std::error_code folderError;
+    const std::string folder = getLocalLibraryPath(&folderError);
     fileName_ = videoFileName(folder);
 
     VideoFileWriter::Options options;
@@ -116,7 +117,12 @@ void NocterraController::startVideoCapturing()
         dispatch::global([previous] { previous->finish(); });
 
     auto writer = std::make_shared<VideoFileWriter>();
-    if (options.frameSize.area() > 0 && writer->open(*fileName_, options)) {
+    std::string reason;
+    if (folderError) {
+        reason = "cannot create folder " + folder + ": " + folderError.message();
+    } else if (options.frameSize.area() == 0) {
+        reason = "cannot open exposure video " + *fileName_ + ": no camera frame has arrived yet";
+    } else if (writer->open(*fileName_, options, &reason)) {
         {
             std::lock_guard lock(writerMutex_);
             videoWriter_ = std::move(writer);
@@ -124,10 +130,13 @@ void NocterraController::startVideoCapturing()
         _frameCount = 0;
         _isVideoRecording = true;
         return;
+    } else {
+        reason = "cannot open exposure video " + *fileName_ + ": " + reason;
     }
-    qWarning() << "Cannot open video writing file";
+    // The alert's text is the same whatever the cause; the log and the alert's reason tell it.
+    qWarning().noquote() << QString::fromStdString(reason);
     AlertPresenter::current().present(
-        {"", "The video engine is busy. Please try again in a moment...", {"OK"}});
+        {"", "The video engine is busy. Please try again in a moment...", {"OK"}, reason});
     _frameCount = 0;
     _isVideoRecording = false;
 }
@@ -352,12 +361,14 @@ Image NocterraController::fixRotation(const Image &image) const
     return Image(turned.uprightPixels(), Image::Orientation::Up, 1.0);
 }
 
-std::string NocterraController::getLocalLibraryPath()
+std::string NocterraController::getLocalLibraryPath(std::error_code *error)
 {
     const std::string path = paths::documentsDir() + "/Library";
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored))
-        std::filesystem::create_directories(path, ignored);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec))
+        std::filesystem::create_directories(path, ec);
+    if (error)
+        *error = ec;
     return path;
 }
 

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/video_camera.h"
@@ -48,7 +49,8 @@ public:
 
     // --- exposure video (main thread) ---
     // Opens a new video file in getLocalLibraryPath() and records every accumulated frame.
-    // Ignored while the previous file is still being finished.
+    // Ignored while the previous file is still being finished. When the file cannot be opened,
+    // the reason is logged and goes with the alert the user sees.
     void startVideoCapturing();
     // Ends the recording; the finished file's path goes to exposureVideoResult().
     void stopVideoCapturing();
@@ -106,8 +108,9 @@ public:
     // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
     // counter-clockwise in landscape left (3), clockwise otherwise.
     Image fixRotation(const Image &image) const;
-    // The exposure-video folder, <documents>/Library, created if missing.
-    static std::string getLocalLibraryPath();
+    // The exposure-video folder, <documents>/Library, created if missing; when it cannot be,
+    // `error` (if given) says why.
+    static std::string getLocalLibraryPath(std::error_code *error = nullptr);
 
     // Accumulator state, for the camera screen's counters and for tests.
     std::int64_t frameCount() const { return _frameCount; }

@@ -11,6 +11,9 @@ public:
         std::string title;   // may be empty
         std::string message;
         std::vector<std::string> buttons; // each only dismisses the alert
+        // What went wrong, in the pattern "cannot <verb> <what>: <reason>", for the log and the
+        // command-line tool; the app's dialog shows the title and the message only. May be empty.
+        std::string reason;
     };
 
     virtual ~AlertPresenter() = default;

@@ -84,7 +84,7 @@ class VideoFileWriter::Impl {
 public:
     ~Impl();
 
-    bool open(const std::string &path, const Options &options);
+    bool open(const std::string &path, const Options &options, std::string *reason);
     bool isOpened() const { return open_; }
     bool write(const cv::Mat &frame, std::optional<double> seconds);
     bool isSlotFree(double seconds) const { return freeSlot(seconds).has_value(); }
@@ -154,7 +154,8 @@ VideoFileWriter::Impl::~Impl()
     finish();
 }
 
-bool VideoFileWriter::Impl::open(const std::string &path, const Options &options)
+bool VideoFileWriter::Impl::open(const std::string &path, const Options &options,
+                                 std::string *reason)
 {
     std::lock_guard writeLock(writeMutex_);
     finishLocked();
@@ -171,9 +172,12 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
     finishedOk_ = false;
     videoEndPts_ = 0;
 
-    std::string reason;
-    if (!openFile(reason)) {
-        logLine("cannot open video file " + path + ": " + reason);
+    std::string why;
+    if (!openFile(why)) {
+        if (reason)
+            *reason = why;
+        else
+            logLine("cannot open video file " + path + ": " + why);
         closeFile();
         return false;
     }
@@ -620,9 +624,9 @@ VideoFileWriter::VideoFileWriter() : impl_(std::make_unique<Impl>())
 // The encoding thread belongs to the open file: finishing joins it before anything is freed.
 VideoFileWriter::~VideoFileWriter() = default;
 
-bool VideoFileWriter::open(const std::string &path, const Options &options)
+bool VideoFileWriter::open(const std::string &path, const Options &options, std::string *reason)
 {
-    return impl_->open(path, options);
+    return impl_->open(path, options, reason);
 }
 
 bool VideoFileWriter::isOpened() const

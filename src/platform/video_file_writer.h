@@ -41,7 +41,8 @@ public:
     // Creates the file (an open file is finished first). False, with the reason in the log,
     // when the path cannot be written, its extension is not .mp4, .m4v or .mov, the size is
     // empty or the encoder refuses the options.
-    bool open(const std::string &path, const Options &options);
+    // With `reason`, the reason goes there instead of the log.
+    bool open(const std::string &path, const Options &options, std::string *reason = nullptr);
     bool isOpened() const;
 
     // Adds one 8-bit B, G, R, A (or B, G, R) frame. Without `seconds` the frame takes the slot

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine_fixture.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 #include "support/video_probe.h"
 
 namespace {
@@ -88,6 +90,44 @@ TEST_F(ExposureVideoTest, RecordingBeforeAnyFrameIsRefusedWithTheAlert)
     EXPECT_EQ(alerts.alerts[0].message,
               "The video engine is busy. Please try again in a moment...");
     EXPECT_EQ(alerts.alerts[0].buttons, std::vector<std::string>{"OK"});
+}
+
+// Regression: whatever kept the exposure video from opening, all anyone learnt was "The video
+// engine is busy". The alert keeps that text; the log and the alert's reason tell the real cause.
+TEST_F(ExposureVideoTest, VideoThatCannotBeOpenedLogsAndReportsTheRealReason)
+{
+    struct Row {
+        const char *what;
+        bool homeIsAFile; // the app's home cannot hold folders
+        cv::Size frame;
+        const char *reason; // what the reason must say
+    };
+    const std::vector<Row> rows = {
+        {"unwritable home", true, {64, 48}, "cannot create folder"},
+        {"a 1 x 1 input", false, {1, 1}, "frame size 1x1"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        alerts.alerts.clear();
+        const std::string homeFile = home.path().toStdString() + "/home-file";
+        if (row.homeIsAFile) {
+            std::ofstream(homeFile) << "not a folder";
+            qputenv("NOCTERRA_HOME", QByteArray::fromStdString(homeFile));
+        }
+        step(solid(row.frame.width, row.frame.height, 9, 9, 9));
+        LogCapture log;
+        engine->startVideoCapturing();
+        qputenv("NOCTERRA_HOME", home.path().toUtf8());
+
+        EXPECT_FALSE(engine->isVideoRecording());
+        ASSERT_EQ(alerts.alerts.size(), 1u);
+        EXPECT_EQ(alerts.alerts[0].message,
+                  "The video engine is busy. Please try again in a moment...");
+        const std::string &reason = alerts.alerts[0].reason;
+        EXPECT_NE(reason.find(row.reason), std::string::npos) << reason;
+        EXPECT_EQ(reason.rfind("cannot ", 0), 0u) << reason;
+        EXPECT_EQ(log.lines(), std::vector<std::string>{reason});
+    }
 }
 
 TEST_F(ExposureVideoTest, StopWithoutRecordingAndStartWhileSavingDoNothing)

@@ -434,6 +434,11 @@ TEST_F(VideoFileWriterTest, OpenFailsWithOneLogLine)
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_EQ(log.lines()[0].rfind("cannot open video file " + c.path + ": ", 0), 0u)
             << log.lines()[0];
+
+        std::string reason; // asked for: it comes back instead of going to the log
+        EXPECT_FALSE(writer.open(c.path, options, &reason));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ("cannot open video file " + c.path + ": " + reason, log.lines()[0]);
     }
 }
 
