@@ -89,6 +89,19 @@ bool Arguments::number(const std::string &name, double min, double max, double &
     }
 }
 
+std::optional<DeviceOrientation> deviceOrientationNamed(const std::string &word)
+{
+    if (word == "portrait")
+        return DeviceOrientation::portrait;
+    if (word == "upside-down")
+        return DeviceOrientation::portraitUpsideDown;
+    if (word == "landscape-left")
+        return DeviceOrientation::landscapeLeft;
+    if (word == "landscape-right")
+        return DeviceOrientation::landscapeRight;
+    return std::nullopt;
+}
+
 int fail(Exit code, const std::string &message)
 {
     std::fprintf(stderr, "nocterra-cli: %s\n", message.c_str());

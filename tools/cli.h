@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/orientation.h"
+
 // Pieces shared by the nocterra-cli commands: exit codes, argument parsing, progress, and
 // writing an output file so that a partial file never stands under the final name.
 namespace cli {
@@ -41,6 +43,10 @@ private:
     std::vector<std::string> flags_;
     std::vector<std::string> positional_;
 };
+
+// The device orientation an --orientation word names: portrait, upside-down, landscape-left or
+// landscape-right; none for any other word.
+std::optional<DeviceOrientation> deviceOrientationNamed(const std::string &word);
 
 // Prints "nocterra-cli: <message>" on stderr and returns `code`.
 int fail(Exit code, const std::string &message);

@@ -214,18 +214,15 @@ int runLongExposure(const std::vector<std::string> &args)
         !a.number("--bright", 1.5, 30, bright, error) ||
         !a.number("--saturation", 0, 4, saturation, error))
         return cli::fail(cli::kBadArguments, "longexp: " + error);
-    std::int64_t orientation = 1;
+    DeviceOrientation orientation = DeviceOrientation::portrait;
     if (const auto o = a.value("--orientation")) {
-        if (*o == "portrait")
-            orientation = 1;
-        else if (*o == "landscape-left")
-            orientation = 3;
-        else if (*o == "landscape-right")
-            orientation = 4;
-        else
+        const std::optional<DeviceOrientation> named = cli::deviceOrientationNamed(*o);
+        // The engine turns its pictures for the three ways the camera screen is held.
+        if (!named || *named == DeviceOrientation::portraitUpsideDown)
             return cli::fail(cli::kBadArguments, "longexp: --orientation is portrait, "
                                                  "landscape-left or landscape-right, not " +
                                                      *o);
+        orientation = *named;
     }
     const std::optional<std::string> photoPath = a.value("-o");
     const std::optional<std::string> videoPath = a.value("--video");

@@ -82,20 +82,6 @@ const char *const kUsage =
     "  --help              this text\n"
     "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output\n";
 
-// The device orientation code for an --orientation word; 0 for an unknown word.
-int deviceOrientation(const std::string &word)
-{
-    if (word == "portrait")
-        return 1;
-    if (word == "upside-down")
-        return 2;
-    if (word == "landscape-left")
-        return 3;
-    if (word == "landscape-right")
-        return 4;
-    return 0;
-}
-
 std::optional<NVMode> presetNamed(const std::string &word)
 {
     if (word == "normal")
@@ -174,8 +160,7 @@ cv::Size liveMovieSize(const StillCamera &camera, const CameraController &contro
 {
     constexpr double kMostLivePixels = 1920.0 * 1080.0;
     cv::Size picture = frameSizeFor(camera.captureSessionPreset());
-    const int orientation = camera.outputImageOrientation();
-    if (orientation == 1 || orientation == 2)
+    if (isPortrait(camera.outputImageOrientation()))
         picture = {picture.height, picture.width};
     if (square)
         picture = CropFilter::pixelRegion(controller.cropFilter()->cropRegion(), picture).size();
@@ -202,7 +187,7 @@ struct Options {
     std::optional<std::string> camera; // a V4L2 device
     double seconds = 0.0;              // see kUsage; negative: the whole file
     double exposure = 0.0, saturation = 1.0, zoom = 1.0, sharpness = 0.0, seed = 1;
-    int orientation = 1; // device orientation code
+    DeviceOrientation orientation = DeviceOrientation::portrait; // how the device is held
     std::optional<std::string> interface;
     std::optional<NVMode> preset;
     cv::Size size; // of the movie; empty: chosen from the input
@@ -255,12 +240,15 @@ std::optional<int> parseOptions(const std::vector<std::string> &args, Options &o
         !a.number("--sharpen", -4, 4, options.sharpness, error) ||
         !a.number("--seed", 0, 1e15, options.seed, error))
         return cli::fail(cli::kBadArguments, "nightvision: " + error);
-    if (const auto word = a.value("--orientation");
-        word && !(options.orientation = deviceOrientation(*word)))
-        return cli::fail(cli::kBadArguments, "nightvision: --orientation is portrait, "
-                                             "upside-down, landscape-left or landscape-right, "
-                                             "not " +
-                                                 *word);
+    if (const auto word = a.value("--orientation")) {
+        const std::optional<DeviceOrientation> named = cli::deviceOrientationNamed(*word);
+        if (!named)
+            return cli::fail(cli::kBadArguments, "nightvision: --orientation is portrait, "
+                                                 "upside-down, landscape-left or "
+                                                 "landscape-right, not " +
+                                                     *word);
+        options.orientation = *named;
+    }
     if (const auto word = a.value("--preset")) {
         if (!(options.preset = presetNamed(*word)))
             return cli::fail(cli::kBadArguments,
@@ -294,7 +282,7 @@ std::optional<int> parseOptions(const std::vector<std::string> &args, Options &o
 struct Input {
     std::unique_ptr<CameraSource> source;
     double frameRate = 30.0;
-    int interfaceOrientation = 1; // portrait; 3 is landscape
+    InterfaceOrientation interfaceOrientation = InterfaceOrientation::portrait;
 };
 
 // Opens the input the options name. An exit code when it cannot be read.
@@ -310,16 +298,18 @@ std::optional<int> openInput(const Options &options, Input &input)
         if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
             input.frameRate = rate;
         if (probe.get(cv::CAP_PROP_FRAME_WIDTH) > probe.get(cv::CAP_PROP_FRAME_HEIGHT))
-            input.interfaceOrientation = 3;
+            input.interfaceOrientation = InterfaceOrientation::landscapeRight;
         input.source = makeVideoFileSource(*options.input, /*paced=*/false);
     } else if (options.camera) {
         input.source = makeV4l2CameraSource(*options.camera);
-        input.interfaceOrientation = 3;
+        input.interfaceOrientation = InterfaceOrientation::landscapeRight;
     } else {
         input.source = makeSyntheticCameraSource(std::uint64_t(options.seed));
     }
     if (options.interface)
-        input.interfaceOrientation = *options.interface == "portrait" ? 1 : 3;
+        input.interfaceOrientation = *options.interface == "portrait"
+                                         ? InterfaceOrientation::portrait
+                                         : InterfaceOrientation::landscapeRight;
     return std::nullopt;
 }
 

@@ -63,7 +63,8 @@ struct Pipeline {
             return source;
         };
         controller = std::make_unique<CameraController>(std::move(platform));
-        controller->setCameraOrientation(3); // landscape: the pictures keep their shape
+        // Landscape: the pictures keep their shape.
+        controller->setCameraOrientation(InterfaceOrientation::landscapeRight);
         controller->setupCamera(&view);
         if (chain == Chain::GreenSquareActive) {
             controller->applyGreenFilters(true);

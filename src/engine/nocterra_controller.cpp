@@ -57,7 +57,7 @@ NocterraController::NocterraController(ImageView *imageView, std::unique_ptr<Cam
     videoCamera_->setDelegate(this);
     videoCamera_->setDefaultPosition(CameraSource::Position::Back);
     videoCamera_->setSessionPreset(SessionPreset::High);
-    videoCamera_->setVideoOrientation(1);
+    videoCamera_->setVideoOrientation(InterfaceOrientation::portrait);
     videoCamera_->setDefaultFPS(30.0);
     videoCamera_->setGrayscaleMode(false);
 }
@@ -107,8 +107,9 @@ void NocterraController::startVideoCapturing()
 
     VideoFileWriter::Options options;
     options.frameRate = kVideoFrameRate;
-    options.frameSize =
-        deviceOrientation_ == 1 ? cv::Size(width_, heigth_) : cv::Size(heigth_, width_);
+    options.frameSize = deviceOrientation_ == DeviceOrientation::portrait
+                            ? cv::Size(width_, heigth_)
+                            : cv::Size(heigth_, width_);
     // Batch input must lose no frame; a live camera drops what the encoder cannot take.
     options.dropWhenBusy = videoCamera_->isLive();
 
@@ -301,13 +302,14 @@ void NocterraController::writeVideoFrame(const cv::Mat &accumulator)
     std::shared_ptr<VideoFileWriter> writer = currentWriter();
     if (!writer)
         return;
-    const std::int64_t orientation = deviceOrientation_;
-    if (orientation == 1) {
+    const DeviceOrientation orientation = deviceOrientation_;
+    if (orientation == DeviceOrientation::portrait) {
         writer->write(accumulator);
         return;
     }
     cv::rotate(accumulator, rotated_,
-               orientation == 3 ? cv::ROTATE_90_COUNTERCLOCKWISE : cv::ROTATE_90_CLOCKWISE);
+               orientation == DeviceOrientation::landscapeLeft ? cv::ROTATE_90_COUNTERCLOCKWISE
+                                                               : cv::ROTATE_90_CLOCKWISE);
     writer->write(rotated_);
 }
 
@@ -353,11 +355,12 @@ Image NocterraController::UIImageFromCVMat(const cv::Mat &matrix)
 
 Image NocterraController::fixRotation(const Image &image) const
 {
-    const std::int64_t orientation = deviceOrientation_;
-    if (orientation == 1)
+    const DeviceOrientation orientation = deviceOrientation_;
+    if (orientation == DeviceOrientation::portrait)
         return image;
-    const Image turned = image.withOrientation(orientation == 3 ? Image::Orientation::Left
-                                                                : Image::Orientation::Right);
+    const Image turned = image.withOrientation(orientation == DeviceOrientation::landscapeLeft
+                                                   ? Image::Orientation::Left
+                                                   : Image::Orientation::Right);
     return Image(turned.uprightPixels(), Image::Orientation::Up, 1.0);
 }
 

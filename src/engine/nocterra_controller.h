@@ -16,6 +16,7 @@
 #include "engine/video_camera.h"
 #include "engine/video_camera_delegate.h"
 #include "platform/image.h"
+#include "platform/orientation.h"
 
 class ImageView;
 class NocterraControllerDelegate;
@@ -75,9 +76,10 @@ public:
     // Colour saturation factor; exactly 1.0 leaves frames alone.
     double saturation() const { return saturation_; }
     void setSaturation(double saturation) { saturation_ = saturation; }
-    // 1 portrait, 3 landscape left, 4 landscape right.
-    std::int64_t deviceOrientation() const { return deviceOrientation_; }
-    void setDeviceOrientation(std::int64_t orientation) { deviceOrientation_ = orientation; }
+    // How the device is held, for turning photographs and video frames upright: portrait,
+    // landscape left or landscape right (the camera screen sets only these).
+    DeviceOrientation deviceOrientation() const { return deviceOrientation_; }
+    void setDeviceOrientation(DeviceOrientation orientation) { deviceOrientation_ = orientation; }
     // True from stopVideoCapturing() until the delegate has the file.
     bool isSaving() const { return isSaving_; }
     void setIsSaving(bool saving) { isSaving_ = saving; }
@@ -106,7 +108,7 @@ public:
     // An image holding a copy of the matrix (1 channel grey, 3 R, G, B, 4 B, G, R, A).
     static Image UIImageFromCVMat(const cv::Mat &matrix);
     // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
-    // counter-clockwise in landscape left (3), clockwise otherwise.
+    // counter-clockwise in landscape left, clockwise otherwise.
     Image fixRotation(const Image &image) const;
     // The exposure-video folder, <documents>/Library, created if missing; when it cannot be,
     // `error` (if given) says why.
@@ -152,6 +154,6 @@ private:
     QPointer<ImageView> previewImageView_;
     std::atomic<double> brightFactor_{1.5};
     std::atomic<double> saturation_{1.0};
-    std::atomic<std::int64_t> deviceOrientation_{1};
+    std::atomic<DeviceOrientation> deviceOrientation_{DeviceOrientation::portrait};
     std::unique_ptr<VideoCamera> videoCamera_;
 };

@@ -10,6 +10,7 @@
 #include "capture/camera_source.h"
 #include "capture/session_preset.h"
 #include "platform/image_view.h"
+#include "platform/orientation.h"
 
 class VideoCameraDelegate;
 
@@ -39,9 +40,9 @@ public:
     SessionPreset sessionPreset() const { return preset_; }
     void setSessionPreset(SessionPreset preset) { preset_ = preset; }
 
-    // Device orientation code of the frames (1 portrait); kept for the session.
-    int videoOrientation() const { return videoOrientation_; }
-    void setVideoOrientation(int orientation) { videoOrientation_ = orientation; }
+    // The interface orientation the frames are shaped for; applied at the next start.
+    InterfaceOrientation videoOrientation() const { return videoOrientation_; }
+    void setVideoOrientation(InterfaceOrientation orientation) { videoOrientation_ = orientation; }
 
     // Frames per second asked of the camera.
     double defaultFPS() const { return fps_; }
@@ -83,7 +84,7 @@ private:
     VideoCameraDelegate *delegate_ = nullptr;
     CameraSource::Position position_ = CameraSource::Position::Back;
     SessionPreset preset_ = SessionPreset::High;
-    int videoOrientation_ = 1;
+    InterfaceOrientation videoOrientation_ = InterfaceOrientation::portrait;
     double fps_ = 30.0;
     std::atomic<bool> grayscaleMode_{false};
     cv::Mat grey_; // delivery thread only: reused grey frame buffer

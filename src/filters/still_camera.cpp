@@ -54,7 +54,7 @@ void StillCamera::rotateCamera()
         startCameraCapture();
 }
 
-void StillCamera::setOutputImageOrientation(int orientation)
+void StillCamera::setOutputImageOrientation(InterfaceOrientation orientation)
 {
     const bool wasPortrait = portraitShape();
     outputOrientation_ = orientation;
@@ -66,7 +66,7 @@ void StillCamera::setOutputImageOrientation(int orientation)
 
 bool StillCamera::portraitShape() const
 {
-    return outputOrientation_ == 1 || outputOrientation_ == 2;
+    return isPortrait(outputOrientation_);
 }
 
 cv::Size StillCamera::askedFrameSize() const

@@ -17,6 +17,7 @@
 #include "capture/session_preset.h"
 #include "filters/image_output.h"
 #include "platform/image.h"
+#include "platform/orientation.h"
 
 class ImageFilter;
 class Microphone;
@@ -29,7 +30,7 @@ class StillCameraDelegate;
 // sound to a movie writer.
 //
 // Pictures are taken upright as the source delivers them. The output orientation sets their
-// shape: portrait-shaped in a portrait interface (1, 2), landscape-shaped otherwise (3, 4). A
+// shape: portrait-shaped in a portrait interface (upright or upside down), landscape otherwise. A
 // device that films portrait frames (the synthetic scene) is asked for the preset's size turned;
 // a picture of the other shape (a webcam's landscape frame in a portrait interface) is cut to
 // the asked shape around its centre, as a filling preview would show it. A picture's time counts
@@ -66,10 +67,10 @@ public:
     // Switches between back and front camera; a running capture restarts on the other one.
     void rotateCamera();
 
-    // Interface orientation of the pictures: 1 portrait, 2 portrait upside down, 3 landscape
-    // right, 4 landscape left. A running capture restarts when the shape changes.
-    int outputImageOrientation() const { return outputOrientation_; }
-    void setOutputImageOrientation(int orientation);
+    // The interface orientation the pictures are shaped for. A running capture restarts when the
+    // shape changes.
+    InterfaceOrientation outputImageOrientation() const { return outputOrientation_; }
+    void setOutputImageOrientation(InterfaceOrientation orientation);
 
     bool horizontallyMirrorFrontFacingCamera() const { return mirrorFront_; }
     void setHorizontallyMirrorFrontFacingCamera(bool mirror) { mirrorFront_ = mirror; }
@@ -159,8 +160,8 @@ private:
 
     std::unique_ptr<CameraSource> source_;
     std::unique_ptr<CaptureDevice> device_;
-    SessionPreset preset_;      // main thread
-    int outputOrientation_ = 1; // main thread
+    SessionPreset preset_;                                                    // main thread
+    InterfaceOrientation outputOrientation_ = InterfaceOrientation::portrait; // main thread
 
     // Set by the main thread at any time, read by the delivery thread.
     std::atomic<double> frameRate_{30.0};

@@ -206,10 +206,11 @@ void CameraController::updateCropRegion()
     cropFilter_->setCropRegion(cropRegion(cameraOrientation_, captureSessionPreset_));
 }
 
-cv::Rect2d CameraController::cropRegion(int cameraOrientation, SessionPreset preset)
+cv::Rect2d CameraController::cropRegion(InterfaceOrientation cameraOrientation,
+                                        SessionPreset preset)
 {
     const double f = preset == SessionPreset::Hd1920x1080 ? 0.55 : 0.5625;
-    if (cameraOrientation == 1 || cameraOrientation == 2)
+    if (isPortrait(cameraOrientation))
         return {0.0, 0.0, 1.0, f};
     return {0.0, 0.0, f, 1.0};
 }
@@ -310,28 +311,28 @@ void CameraController::switchCamera()
 
 // --- photographs and movies ---
 
-Image::Orientation CameraController::photoOrientation(int deviceOrientation)
+Image::Orientation CameraController::photoOrientation(DeviceOrientation deviceOrientation)
 {
     switch (deviceOrientation) {
-    case 2:
+    case DeviceOrientation::portraitUpsideDown:
         return Image::Orientation::Down;
-    case 3:
+    case DeviceOrientation::landscapeLeft:
         return Image::Orientation::Left;
-    case 4:
+    case DeviceOrientation::landscapeRight:
         return Image::Orientation::Right;
     default:
         return Image::Orientation::Up;
     }
 }
 
-double CameraController::recordingRotation(int deviceOrientation)
+double CameraController::recordingRotation(DeviceOrientation deviceOrientation)
 {
     switch (deviceOrientation) {
-    case 2:
+    case DeviceOrientation::portraitUpsideDown:
         return std::numbers::pi;
-    case 3:
+    case DeviceOrientation::landscapeLeft:
         return -std::numbers::pi / 2.0;
-    case 4:
+    case DeviceOrientation::landscapeRight:
         return std::numbers::pi / 2.0;
     default:
         return 0.0;

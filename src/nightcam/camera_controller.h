@@ -18,6 +18,7 @@
 #include "filters/still_camera_delegate.h"
 #include "nightcam/float_range.h"
 #include "nightcam/nv_mode.h"
+#include "platform/orientation.h"
 
 class CameraSource;
 class CropFilter;
@@ -102,17 +103,18 @@ public:
     RenderView *renderView() const;
     // Path of the movie file; empty before the first recording.
     const std::string &moviePath() const { return moviePath_; }
-    // Interface orientation of the camera's pictures: 1 portrait, 2 portrait upside down,
-    // 3 landscape right, 4 landscape left. Applied by updateCropRegion().
-    int cameraOrientation() const { return cameraOrientation_; }
-    void setCameraOrientation(int orientation) { cameraOrientation_ = orientation; }
+    // The interface orientation of the camera's pictures. Applied by updateCropRegion().
+    InterfaceOrientation cameraOrientation() const { return cameraOrientation_; }
+    void setCameraOrientation(InterfaceOrientation orientation)
+    {
+        cameraOrientation_ = orientation;
+    }
     // The back camera's session preset.
     SessionPreset captureSessionPreset() const { return captureSessionPreset_; }
-    // The device's orientation as last reported (1 portrait, 2 portrait upside down,
-    // 3 landscape left, 4 landscape right; others such as face up count as portrait); read when
-    // a photograph is taken and when a recording starts.
-    int deviceOrientation() const { return deviceOrientation_; }
-    void setDeviceOrientation(int orientation) { deviceOrientation_ = orientation; }
+    // The device's orientation as last reported (face up and the like count as portrait); read
+    // when a photograph is taken and when a recording starts.
+    DeviceOrientation deviceOrientation() const { return deviceOrientation_; }
+    void setDeviceOrientation(DeviceOrientation orientation) { deviceOrientation_ = orientation; }
 
     // --- the chain ---
     // Shows the picture in `view` (borrowed; it must outlive its use or be replaced by another
@@ -155,11 +157,11 @@ public:
 
     // --- the tables ---
     // The square crop region (fractions) for an interface orientation and back camera preset.
-    static cv::Rect2d cropRegion(int cameraOrientation, SessionPreset preset);
+    static cv::Rect2d cropRegion(InterfaceOrientation cameraOrientation, SessionPreset preset);
     // A photograph's image orientation for a device orientation.
-    static Image::Orientation photoOrientation(int deviceOrientation);
+    static Image::Orientation photoOrientation(DeviceOrientation deviceOrientation);
     // A recording's rotation, in radians, for a device orientation.
-    static double recordingRotation(int deviceOrientation);
+    static double recordingRotation(DeviceOrientation deviceOrientation);
 
 private:
     enum class Rendering { Colour, Green };
@@ -192,8 +194,8 @@ private:
     std::unique_ptr<RenderView> ownRenderView_; // the view before setupCamera gives one
     QPointer<RenderView> renderView_;
     std::string moviePath_;
-    int cameraOrientation_ = 1;
+    InterfaceOrientation cameraOrientation_ = InterfaceOrientation::portrait;
     SessionPreset captureSessionPreset_ = SessionPreset::Hd1920x1080;
-    int deviceOrientation_ = 1;
+    DeviceOrientation deviceOrientation_ = DeviceOrientation::portrait;
     std::unique_ptr<CaptureDevice> torchDevice_; // the default device while there is no camera
 };

@@ -54,13 +54,17 @@ TEST_F(ExposureVideoTest, RecordingOpensWithTheSceneThenBlackThenBuildsUp)
 TEST_F(ExposureVideoTest, LandscapeRecordingsAreTurnedUpright)
 {
     struct Case {
-        std::int64_t orientation;
+        DeviceOrientation orientation;
         cv::Point bright; // where the frame's bright left column ends up
         const char *why;
     };
     const Case cases[] = {
-        {4, {24, 10}, "landscape right turns clockwise: the left column becomes the top row"},
-        {3, {24, 53}, "landscape left turns counter-clockwise: it becomes the bottom row"},
+        {DeviceOrientation::landscapeRight,
+         {24, 10},
+         "landscape right turns clockwise: the left column becomes the top row"},
+        {DeviceOrientation::landscapeLeft,
+         {24, 53},
+         "landscape left turns counter-clockwise: it becomes the bottom row"},
     };
     for (const Case &c : cases) {
         delegate.videos.clear();

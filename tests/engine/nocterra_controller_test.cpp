@@ -273,16 +273,22 @@ TEST_F(EngineTest, FixRotationTurnsByDeviceOrientation)
     const Image image(pixels);
 
     struct Case {
-        std::int64_t orientation;
+        DeviceOrientation orientation;
         cv::Size size;
         cv::Point marked; // where the top-left pixel ends up
         const char *why;
     };
     const Case cases[] = {
-        {1, {3, 2}, {0, 0}, "portrait returns the image itself"},
-        {3, {2, 3}, {0, 2}, "landscape left turns counter-clockwise"},
-        {4, {2, 3}, {1, 0}, "landscape right turns clockwise"},
-        {2, {2, 3}, {1, 0}, "any other code turns clockwise"},
+        {DeviceOrientation::portrait, {3, 2}, {0, 0}, "portrait returns the image itself"},
+        {DeviceOrientation::landscapeLeft,
+         {2, 3},
+         {0, 2},
+         "landscape left turns counter-clockwise"},
+        {DeviceOrientation::landscapeRight, {2, 3}, {1, 0}, "landscape right turns clockwise"},
+        {DeviceOrientation::portraitUpsideDown,
+         {2, 3},
+         {1, 0},
+         "any other orientation turns clockwise"},
     };
     for (const Case &c : cases) {
         engine->setDeviceOrientation(c.orientation);
@@ -290,7 +296,7 @@ TEST_F(EngineTest, FixRotationTurnsByDeviceOrientation)
         const cv::Mat upright = turned.uprightPixels();
         EXPECT_EQ(upright.size(), c.size) << c.why;
         EXPECT_EQ(upright.at<cv::Vec3b>(c.marked)[0], 255) << c.why;
-        if (c.orientation == 1) {
+        if (c.orientation == DeviceOrientation::portrait) {
             EXPECT_EQ(turned.pixels().data, image.pixels().data) << c.why;
         }
     }

@@ -70,7 +70,7 @@ TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
     struct Row {
         const char *what;
         bool filmsPortrait;
-        int orientation;
+        InterfaceOrientation orientation;
         cv::Size asked;     // of the source
         cv::Size delivered; // by the source
         cv::Size handedOn;  // to the targets
@@ -78,13 +78,13 @@ TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
     const std::vector<Row> rows = {
         {"sensor, portrait: the landscape frame's middle",
          false,
-         1,
+         InterfaceOrientation::portrait,
          {1920, 1080},
          {160, 90},
          {51, 90}},
-        {"sensor, landscape: as it comes", false, 3, {1920, 1080}, {160, 90}, {160, 90}},
-        {"rendered scene, portrait: asked turned", true, 2, {1080, 1920}, {90, 160}, {90, 160}},
-        {"rendered scene, landscape", true, 4, {1920, 1080}, {160, 90}, {160, 90}},
+        {"sensor, landscape: as it comes", false, InterfaceOrientation::landscapeRight, {1920, 1080}, {160, 90}, {160, 90}},
+        {"rendered scene, portrait: asked turned", true, InterfaceOrientation::portraitUpsideDown, {1080, 1920}, {90, 160}, {90, 160}},
+        {"rendered scene, landscape", true, InterfaceOrientation::landscapeLeft, {1920, 1080}, {160, 90}, {160, 90}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -115,10 +115,10 @@ TEST_F(StillCameraTest, TurningTheInterfaceRestartsOnlyWhenTheShapeChanges)
     settings.filmsPortrait = true;
     StillCamera &c = make(settings);
     c.startCameraCapture();
-    c.setOutputImageOrientation(2);                 // still portrait
+    c.setOutputImageOrientation(InterfaceOrientation::portraitUpsideDown);                 // still portrait
     c.setCaptureSessionPreset(SessionPreset::High); // still 1920 x 1080
     EXPECT_EQ(source->starts().size(), 1u);
-    c.setOutputImageOrientation(3);
+    c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     ASSERT_EQ(source->starts().size(), 2u);
     EXPECT_EQ(source->starts().back().frameSize, cv::Size(1920, 1080));
 }
@@ -138,7 +138,7 @@ TEST_F(StillCameraTest, MirroringFollowsTheCameraInUse)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         StillCamera &c = make();
-        c.setOutputImageOrientation(3);
+        c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
         c.setHorizontallyMirrorFrontFacingCamera(row.mirrorFront);
         c.setHorizontallyMirrorRearFacingCamera(row.mirrorRear);
         if (row.front)
@@ -157,7 +157,7 @@ TEST_F(StillCameraTest, MirroringFollowsTheCameraInUse)
 TEST_F(StillCameraTest, PauseDropsPicturesAndBatchTimesFollowTheFrameRate)
 {
     StillCamera &c = make({}, /*live=*/false);
-    c.setOutputImageOrientation(3);
+    c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     c.setFrameRate(25.0);
     c.startCameraCapture();
     show(noisePicture({32, 18}));
@@ -175,7 +175,7 @@ TEST_F(StillCameraTest, PauseDropsPicturesAndBatchTimesFollowTheFrameRate)
 TEST_F(StillCameraTest, FrameRateAndMirroringChangedWhileRunningApplyFromTheNextPicture)
 {
     StillCamera &c = make({}, /*live=*/false);
-    c.setOutputImageOrientation(3);
+    c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     c.startCameraCapture();
     show(halves({64, 36}));
     c.setFrameRate(10.0);
@@ -193,7 +193,7 @@ TEST_F(StillCameraTest, FrameRateAndMirroringChangedWhileRunningApplyFromTheNext
 TEST_F(StillCameraTest, PictureTimesRunOnOverARestart)
 {
     StillCamera &c = make({}, /*live=*/false);
-    c.setOutputImageOrientation(3);
+    c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     c.setFrameRate(25.0);
     c.startCameraCapture();
     show(noisePicture({32, 18}));
@@ -210,7 +210,7 @@ TEST_F(StillCameraTest, ExposureUpdateComesOnceAfterEachChange)
     StillCamera &c = make();
     CountingDelegate delegate;
     c.setDelegate(&delegate);
-    c.setOutputImageOrientation(3);
+    c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     c.startCameraCapture();
     show(noisePicture({32, 18}));
     EXPECT_EQ(delegate.updates, 0);
@@ -244,7 +244,7 @@ TEST_F(StillCameraTest, InterpolatesIsoLinearly)
 TEST_F(StillCameraTest, PhotographRunsThroughTheFilterAndCarriesItsOrientation)
 {
     StillCamera &c = make();
-    c.setOutputImageOrientation(3);
+    c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     c.startCameraCapture();
     CropFilter crop;
     crop.setCropRegion({0.0, 0.0, 0.5, 1.0}); // the red left half

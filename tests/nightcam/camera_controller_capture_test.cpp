@@ -100,17 +100,23 @@ protected:
 TEST_F(CameraControllerCaptureTest, PhotographCarriesTheDeviceOrientationAsExif)
 {
     struct Row {
-        int deviceOrientation;
+        DeviceOrientation deviceOrientation;
         const char *what;
         cv::Size decodedSize; // the 48 x 64 picture as a viewer applying EXIF shows it
         cv::Point redCorner;  // where the red top-left block ends up
     };
     const std::vector<Row> rows = {
-        {1, "portrait: up", {48, 64}, {0, 0}},
-        {2, "upside down: down", {48, 64}, {47, 63}},
-        {3, "landscape left: left, shown turned counter-clockwise", {64, 48}, {0, 47}},
-        {4, "landscape right: right, shown turned clockwise", {64, 48}, {63, 0}},
-        {5, "face up: up", {48, 64}, {0, 0}},
+        {DeviceOrientation::portrait, "portrait: up", {48, 64}, {0, 0}},
+        {DeviceOrientation::portraitUpsideDown, "upside down: down", {48, 64}, {47, 63}},
+        {DeviceOrientation::landscapeLeft,
+         "landscape left: left, shown turned counter-clockwise",
+         {64, 48},
+         {0, 47}},
+        {DeviceOrientation::landscapeRight,
+         "landscape right: right, shown turned clockwise",
+         {64, 48},
+         {63, 0}},
+        {DeviceOrientation::faceUp, "face up: up", {48, 64}, {0, 0}},
     };
     CameraController &c = ready();
     for (const Row &row : rows) {
@@ -162,15 +168,15 @@ TEST_F(CameraControllerCaptureTest, PhotographWithoutCameraNeverAnswersAndAStopp
 TEST_F(CameraControllerCaptureTest, RecordingCarriesTheRotationOfTheDeviceOrientation)
 {
     struct Row {
-        int deviceOrientation;
+        DeviceOrientation deviceOrientation;
         const char *what;
         int clockwiseDegrees;
     };
     const std::vector<Row> rows = {
-        {1, "portrait: 0", 0},
-        {2, "upside down: π", 180},
-        {3, "landscape left: −π/2", 270},
-        {4, "landscape right: +π/2", 90},
+        {DeviceOrientation::portrait, "portrait: 0", 0},
+        {DeviceOrientation::portraitUpsideDown, "upside down: π", 180},
+        {DeviceOrientation::landscapeLeft, "landscape left: −π/2", 270},
+        {DeviceOrientation::landscapeRight, "landscape right: +π/2", 90},
     };
     CameraController &c = ready();
     for (const Row &row : rows) {

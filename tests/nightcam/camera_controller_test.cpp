@@ -165,15 +165,27 @@ TEST_F(CameraControllerTest, CropRegionFollowsOrientationAndBackCameraPreset)
     struct Row {
         const char *what;
         cv::Size largestFrame;
-        int orientation;
+        InterfaceOrientation orientation;
         cv::Rect2d region;
     };
     const std::vector<Row> rows = {
-        {"portrait, 1920 x 1080", {1920, 1080}, 1, {0, 0, 1.0, 0.55}},
-        {"portrait upside down, 1920 x 1080", {1920, 1080}, 2, {0, 0, 1.0, 0.55}},
-        {"landscape right, 1920 x 1080", {1920, 1080}, 3, {0, 0, 0.55, 1.0}},
-        {"portrait, 3840 x 2160", {3840, 2160}, 1, {0, 0, 1.0, 0.5625}},
-        {"landscape left, 3840 x 2160", {3840, 2160}, 4, {0, 0, 0.5625, 1.0}},
+        {"portrait, 1920 x 1080", {1920, 1080}, InterfaceOrientation::portrait, {0, 0, 1.0, 0.55}},
+        {"portrait upside down, 1920 x 1080",
+         {1920, 1080},
+         InterfaceOrientation::portraitUpsideDown,
+         {0, 0, 1.0, 0.55}},
+        {"landscape right, 1920 x 1080",
+         {1920, 1080},
+         InterfaceOrientation::landscapeRight,
+         {0, 0, 0.55, 1.0}},
+        {"portrait, 3840 x 2160",
+         {3840, 2160},
+         InterfaceOrientation::portrait,
+         {0, 0, 1.0, 0.5625}},
+        {"landscape left, 3840 x 2160",
+         {3840, 2160},
+         InterfaceOrientation::landscapeLeft,
+         {0, 0, 0.5625, 1.0}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -198,7 +210,7 @@ TEST_F(CameraControllerTest, OperationsWithoutAStillCameraOnlyStoreTheirValues)
 {
     CameraController &c = makeController();
     const cv::Rect2d region = c.cropFilter()->cropRegion();
-    c.setCameraOrientation(3);
+    c.setCameraOrientation(InterfaceOrientation::landscapeRight);
     c.updateCropRegion();
     c.applyGreenFilters(true);
     c.switchCamera();
