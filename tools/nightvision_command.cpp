@@ -34,6 +34,7 @@
 #include "filters/transform_filter.h"
 #include "nightcam/camera_controller.h"
 #include "platform/audio_track_reader.h"
+#include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
 
@@ -465,12 +466,15 @@ int runNightVision(const std::vector<std::string> &args)
     };
 
     // The pipeline, set up as the camera screen does, then configured while capture is stopped.
+    // The device is held as --orientation says, whatever a sensor reports.
+    Device held(/*readSensor=*/false);
+    held.setOrientationOverride(options.orientation);
     CameraController::Platform platform;
     platform.makeCameraSource = [&input] {
         return std::move(input.source);
     };
+    platform.device = &held;
     CameraController controller(std::move(platform));
-    controller.setDeviceOrientation(options.orientation);
     controller.setCameraOrientation(input.interfaceOrientation);
     RenderView view;
     controller.setupCamera(&view);

@@ -19,6 +19,7 @@
 #include "filters/transform_filter.h"
 #include "media/file_controller.h"
 #include "media/utiles.h"
+#include "platform/device.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
 
@@ -93,6 +94,11 @@ std::unique_ptr<CaptureDevice> CameraController::makeDevice(CameraSource &source
     if (platform_.makeCaptureDevice)
         return platform_.makeCaptureDevice(source);
     return source.makeCaptureDevice(platform_.ledClassRoot);
+}
+
+Device &CameraController::device() const
+{
+    return platform_.device ? *platform_.device : Device::current();
 }
 
 void CameraController::refreshIsoRange()
@@ -344,7 +350,7 @@ void CameraController::capturePhoto(PhotoCompletion completion)
     if (!videoCamera_)
         return;
     videoCamera_->capturePhotoAsJPEGProcessedUpToFilter(nightVisionCameraFilterGroup_.get(),
-                                                        photoOrientation(deviceOrientation_),
+                                                        photoOrientation(device().orientation()),
                                                         std::move(completion));
 }
 
@@ -400,7 +406,7 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     chain.addTarget(writer.get());
     if (videoCamera_)
         videoCamera_->setAudioEncodingTarget(writer);
-    if (!writer->startRecording(recordingRotation(deviceOrientation_))) {
+    if (!writer->startRecording(recordingRotation(device().orientation()))) {
         // The file cannot be made (the log says why): nothing records, so nothing is running.
         chain.removeTarget(writer.get());
         if (videoCamera_)

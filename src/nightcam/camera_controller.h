@@ -22,6 +22,7 @@
 
 class CameraSource;
 class CropFilter;
+class Device;
 class ExposureFilter;
 class FilterGroup;
 class GammaFilter;
@@ -54,6 +55,8 @@ public:
         std::string ledClassRoot = LedTorch::kDefaultRoot;
         // The device's interface idiom: 0 phone, 1 tablet.
         int interfaceIdiom = 0;
+        // Where the device orientation is read (borrowed); none: Device::current().
+        Device *device = nullptr;
     };
 
     using PhotoCompletion = StillCamera::PhotoCompletion;
@@ -111,10 +114,6 @@ public:
     }
     // The back camera's session preset.
     SessionPreset captureSessionPreset() const { return captureSessionPreset_; }
-    // The device's orientation as last reported (face up and the like count as portrait); read
-    // when a photograph is taken and when a recording starts.
-    DeviceOrientation deviceOrientation() const { return deviceOrientation_; }
-    void setDeviceOrientation(DeviceOrientation orientation) { deviceOrientation_ = orientation; }
 
     // --- the chain ---
     // Shows the picture in `view` (borrowed; it must outlive its use or be replaced by another
@@ -143,13 +142,14 @@ public:
     void cameraUpdatedExposure(const CaptureDevice::Exposure &exposure) override;
 
     // --- photographs and movies ---
-    // A JPEG of the next picture through the whole chain, with the device orientation's image
-    // orientation; `completion` runs on a worker thread. Not called without a still camera.
+    // A JPEG of the next picture through the whole chain, with the image orientation of the way
+    // the device is held now; `completion` runs on a worker thread. Not called without a still
+    // camera.
     void capturePhoto(PhotoCompletion completion);
-    // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, or stops the
-    // running one: then shows the movie's first frame in every view of `imageViews` and calls
-    // `completion` with the movie's path, or with none when the movie could not be finished
-    // (the views are then left alone).
+    // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, turned for the
+    // way the device is held as it starts, or stops the running one: then shows the movie's
+    // first frame in every view of `imageViews` and calls `completion` with the movie's path, or
+    // with none when the movie could not be finished (the views are then left alone).
     void toggleMovieRecording(const std::vector<ImageView *> &imageViews,
                               MovieCompletion completion);
     // The last movie's recorded length as "HH:MM:SS"; empty before the first recording.
@@ -172,6 +172,7 @@ private:
     CaptureDevice *defaultVideoDevice();
     std::unique_ptr<CaptureDevice> makeDevice(CameraSource &source) const;
     void refreshIsoRange();
+    Device &device() const;
 
     Platform platform_;
     std::atomic<NVMode> mode_{NVMode::normal};
@@ -196,6 +197,5 @@ private:
     std::string moviePath_;
     InterfaceOrientation cameraOrientation_ = InterfaceOrientation::portrait;
     SessionPreset captureSessionPreset_ = SessionPreset::Hd1920x1080;
-    DeviceOrientation deviceOrientation_ = DeviceOrientation::portrait;
     std::unique_ptr<CaptureDevice> torchDevice_; // the default device while there is no camera
 };

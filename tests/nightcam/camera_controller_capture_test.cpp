@@ -121,7 +121,7 @@ TEST_F(CameraControllerCaptureTest, PhotographCarriesTheDeviceOrientationAsExif)
     CameraController &c = ready();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        c.setDeviceOrientation(row.deviceOrientation);
+        held.setOrientationOverride(row.deviceOrientation);
         PhotoResult result;
         photograph(c, marked({48, 64}), result);
         ASSERT_TRUE(result.jpeg.has_value()) << result.error.value_or("");
@@ -181,7 +181,7 @@ TEST_F(CameraControllerCaptureTest, RecordingCarriesTheRotationOfTheDeviceOrient
     CameraController &c = ready();
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        c.setDeviceOrientation(row.deviceOrientation);
+        held.setOrientationOverride(row.deviceOrientation);
         const std::string path = record(c, 2);
         ASSERT_EQ(path, paths::appHome() + "/Documents/Movie.mov");
         const VideoProbe movie = probeVideo(path);

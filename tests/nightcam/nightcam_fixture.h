@@ -9,6 +9,7 @@
 
 #include "filters/render_view.h"
 #include "nightcam/camera_controller.h"
+#include "platform/device.h"
 #include "support/fake_camera_source.h"
 #include "support/fake_capture_device.h"
 #include "support/temp_home.h"
@@ -34,6 +35,7 @@ protected:
         };
         platform.ledClassRoot = ledRoot;
         platform.interfaceIdiom = interfaceIdiom;
+        platform.device = &held;
         controller = std::make_unique<CameraController>(std::move(platform));
         return *controller;
     }
@@ -57,6 +59,7 @@ protected:
     bool liveCamera = true; // false: a batch camera, whose pictures are timed by their count
     TempHome home;
     RenderView view;
+    Device held{/*readSensor=*/false}; // how the device is held: set by the test, else unknown
     FakeCameraSource *source = nullptr;  // owned by the controller's still camera
     FakeCaptureDevice *device = nullptr; // likewise
     std::unique_ptr<CameraController> controller;
