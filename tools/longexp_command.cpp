@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "capture/camera_sources.h"
 #include "cli.h"
@@ -237,14 +238,21 @@ int runLongExposure(const std::vector<std::string> &args)
             return cli::fail(cli::kUnwritableOutput, error);
     }
 
+    // The input, and the interface its frames are shaped for, as nightvision chooses it: a
+    // file's own shape, a webcam's landscape, the camera screen's portrait for the synthetic scene.
     std::unique_ptr<CameraSource> source;
+    InterfaceOrientation interfaceShape = InterfaceOrientation::portrait;
     if (const auto input = a.value("--input")) {
         std::error_code ec;
         if (!fs::is_regular_file(*input, ec))
             return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
         source = makeVideoFileSource(*input, /*paced=*/false);
+        const cv::VideoCapture probe(*input, cv::CAP_FFMPEG);
+        if (probe.get(cv::CAP_PROP_FRAME_WIDTH) > probe.get(cv::CAP_PROP_FRAME_HEIGHT))
+            interfaceShape = InterfaceOrientation::landscapeRight;
     } else if (const auto device = a.value("--camera")) {
         source = makeV4l2CameraSource(*device);
+        interfaceShape = InterfaceOrientation::landscapeRight;
     } else {
         source = makeSyntheticCameraSource(std::uint64_t(seed));
     }
@@ -260,6 +268,7 @@ int runLongExposure(const std::vector<std::string> &args)
     engine->setBrightFactor(bright);
     engine->setSaturation(saturation);
     engine->setDeviceOrientation(orientation);
+    engine->videoCamera().setVideoOrientation(interfaceShape);
     // Live input: the exposure lasts `seconds` from its first frame; stopping the camera there
     // can never meet the start hand-over, which runs before the timer exists.
     bool inputDone = false;

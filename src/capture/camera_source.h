@@ -58,6 +58,10 @@ public:
     // True for sources that drop late frames (cameras); false for batch input.
     virtual bool isLive() const = 0;
 
+    // True when the camera films the scene upright in a frame of any size asked, portrait ones
+    // too (a rendered scene); a sensor delivers its own landscape frames whatever is asked.
+    virtual bool filmsAnyShape() const { return false; }
+
     // Number of frames a finite source will deliver, or -1 when unknown or endless.
     virtual std::int64_t frameCount() const { return -1; }
 

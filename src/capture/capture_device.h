@@ -44,9 +44,6 @@ public:
     // --- capture formats and exposure ---
     // Whether the device can deliver frames of `size` (landscape, width x height).
     virtual bool supportsFrameSize(cv::Size size) const;
-    // True when the device films the scene upright in a portrait frame if asked for one (a
-    // rendered scene); a sensor delivers its own landscape frames whatever is asked.
-    virtual bool filmsPortrait() const { return false; }
     virtual Format activeFormat() const { return {}; }
     virtual Exposure exposure() const { return {}; }
     // Fixes sensitivity and exposure time. False, after one log line "cannot set exposure of

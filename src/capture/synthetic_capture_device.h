@@ -20,7 +20,6 @@ public:
     explicit SyntheticCaptureDevice(SyntheticNightScene &scene);
 
     bool supportsFrameSize(cv::Size size) const override;
-    bool filmsPortrait() const override { return true; }
     Format activeFormat() const override;
     Exposure exposure() const override;
     bool setCustomExposure(float iso, RationalTime duration) override;

@@ -18,6 +18,7 @@ public:
 
     std::string name() const override { return "synthetic night scene"; }
     bool isLive() const override { return true; }
+    bool filmsAnyShape() const override { return true; }
 
     // From any thread: sensitivity, exposure time and torch for the frames from now on.
     void setExposure(const NightSceneRenderer::Exposure &exposure);

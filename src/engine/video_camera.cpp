@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "capture/frame_shape.h"
 #include "engine/image_from_mat.h"
 #include "engine/video_camera_delegate.h"
 #include "platform/dispatch.h"
@@ -48,9 +49,11 @@ void VideoCamera::start()
         std::lock_guard lock(preview_->mutex);
         preview_->cancelled = false;
     }
+    const FrameShape shape = frameShapeFor(preset_, videoOrientation_, source_->filmsAnyShape());
+    shapeWanted_ = shape.wanted;
     CameraSource::Settings settings;
     settings.position = position_;
-    settings.frameSize = frameSizeFor(preset_);
+    settings.frameSize = shape.asked;
     settings.frameRate = fps_;
     settings.mirrored = position_ == CameraSource::Position::Front;
     const bool started = source_->start(
@@ -88,6 +91,11 @@ void VideoCamera::switchCameras()
 // Runs on the delivery thread.
 void VideoCamera::deliver(cv::Mat &frame)
 {
+    const cv::Rect window = frameWindow(frame.size(), shapeWanted_);
+    if (window.size() != frame.size()) {
+        frame(window).copyTo(cut_); // the delegate gets a whole matrix, not a window into one
+        frame = cut_;
+    }
     if (grayscaleMode_) {
         cv::cvtColor(frame, grey_, cv::COLOR_BGRA2GRAY);
         frame = grey_;

@@ -17,7 +17,8 @@ class VideoCameraDelegate;
 // The camera frame source of the long-exposure engine: runs a camera source, hands every frame
 // to its delegate on the source's delivery thread, and shows the matrix the delegate leaves in
 // the frame in the parent view, waiting on the delivery thread until the main thread has done so.
-// Frames come in the device's natural orientation, which is its portrait (upright) orientation.
+// Frames come in the shape of the video orientation (portrait for the camera screen), by the
+// rule of frame_shape.h that the night-vision camera follows too.
 //
 // Control calls (start, stop, switchCameras, setters) belong to the main thread.
 // Shutdown order: the destructor stops delivery (joining the delivery thread) before the source
@@ -87,7 +88,9 @@ private:
     InterfaceOrientation videoOrientation_ = InterfaceOrientation::portrait;
     double fps_ = 30.0;
     std::atomic<bool> grayscaleMode_{false};
-    cv::Mat grey_; // delivery thread only: reused grey frame buffer
+    cv::Size shapeWanted_; // set by start() before delivery begins: the frames' proportions
+    cv::Mat cut_;          // delivery thread only: reused buffer of a frame cut to shape
+    cv::Mat grey_;         // delivery thread only: reused grey frame buffer
     std::shared_ptr<PreviewChannel> preview_;
     // Tells a start re-posted to the main thread whether the camera is still there; made and
     // dropped on the main thread, where the re-posted start runs.

@@ -9,7 +9,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "filters/centred_fit.h"
+#include "capture/centred_fit.h"
 
 namespace {
 

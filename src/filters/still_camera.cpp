@@ -7,7 +7,6 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/microphone.h"
-#include "filters/centred_fit.h"
 #include "filters/exif_orientation.h"
 #include "filters/image_filter.h"
 #include "filters/movie_writer.h"
@@ -69,12 +68,14 @@ bool StillCamera::portraitShape() const
     return isPortrait(outputOrientation_);
 }
 
+FrameShape StillCamera::frameShape() const
+{
+    return frameShapeFor(preset_, outputOrientation_, source_->filmsAnyShape());
+}
+
 cv::Size StillCamera::askedFrameSize() const
 {
-    const cv::Size landscape = frameSizeFor(preset_);
-    if (portraitShape() && device_->filmsPortrait())
-        return {landscape.height, landscape.width};
-    return landscape;
+    return frameShape().asked;
 }
 
 void StillCamera::setInputFinishedHandler(std::function<void()> handler)
@@ -89,11 +90,11 @@ bool StillCamera::startCameraCapture()
         return true;
     CameraSource::Settings settings;
     settings.position = position_;
-    settings.frameSize = askedFrameSize();
+    const FrameShape shape = frameShape();
+    settings.frameSize = shape.asked;
     settings.frameRate = frameRate_;
     settings.mirrored = false; // mirrored here, so that the switches act at once
-    const cv::Size landscape = frameSizeFor(preset_);
-    shapeWanted_ = portraitShape() ? cv::Size(landscape.height, landscape.width) : landscape;
+    shapeWanted_ = shape.wanted;
     // Picture times run on over a restart (a chain rebuild, a camera switch), so that a movie
     // recording through it goes on from where it was.
     if (delivered_ == 0)
@@ -142,16 +143,13 @@ const cv::Mat &StillCamera::shape(const cv::Mat &frame)
 {
     const bool mirror =
         position_ == CameraSource::Position::Front ? mirrorFront_.load() : mirrorRear_.load();
-    cv::Mat view = frame;
-    const bool framePortrait = frame.rows > frame.cols;
-    const bool wantPortrait = shapeWanted_.height > shapeWanted_.width;
-    if (frame.rows != frame.cols && framePortrait != wantPortrait)
-        view = frame(centredFit(frame.size(), shapeWanted_));
+    const cv::Rect window = frameWindow(frame.size(), shapeWanted_);
+    const cv::Mat view = frame(window);
     if (mirror) {
         cv::flip(view, shaped_, 1);
         return shaped_;
     }
-    if (view.data != frame.data || view.size() != frame.size()) {
+    if (window.size() != frame.size()) {
         view.copyTo(shaped_); // consumers get a whole matrix, not a window into one
         return shaped_;
     }

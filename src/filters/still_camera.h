@@ -14,6 +14,7 @@
 
 #include "capture/camera_source.h"
 #include "capture/capture_device.h"
+#include "capture/frame_shape.h"
 #include "capture/session_preset.h"
 #include "filters/image_output.h"
 #include "platform/image.h"
@@ -25,16 +26,15 @@ class MovieWriter;
 class StillCameraDelegate;
 
 // A camera as the start of a filter chain: runs a camera source and hands every picture to its
-// targets, turned to the shape of the interface orientation and mirrored as set. It also takes
+// targets, in the shape of the interface orientation and mirrored as set. It also takes
 // JPEG photographs through a filter, controls the device's exposure, and sends the microphone's
 // sound to a movie writer.
 //
-// Pictures are taken upright as the source delivers them. The output orientation sets their
-// shape: portrait-shaped in a portrait interface (upright or upside down), landscape otherwise. A
-// device that films portrait frames (the synthetic scene) is asked for the preset's size turned;
-// a picture of the other shape (a webcam's landscape frame in a portrait interface) is cut to
-// the asked shape around its centre, as a filling preview would show it. A picture's time counts
-// from the first start and runs on over a restart.
+// Pictures take the shape of the output orientation by the rule of frame_shape.h, which the
+// long-exposure engine's camera follows too: a camera that films any shape (the synthetic scene)
+// is asked for the preset's size in that shape; a webcam's landscape frame in a portrait
+// interface is cut to it around its centre. A picture's time counts from the first start and
+// runs on over a restart.
 //
 // Control calls belong to the main thread; the exposure calls may come from any thread. The
 // delivery thread reads two kinds of fields: atomics, which the main thread may change at any
@@ -145,11 +145,12 @@ private:
         PhotoCompletion completion;
     };
 
+    FrameShape frameShape() const;
     cv::Size askedFrameSize() const;
     bool portraitShape() const;
     // Runs on the delivery thread.
     void deliver(cv::Mat &frame);
-    // Runs on the delivery thread: the picture turned to shape and mirrored, in shaped_ or
+    // Runs on the delivery thread: the picture cut to shape and mirrored, in shaped_ or
     // `frame` itself.
     const cv::Mat &shape(const cv::Mat &frame);
     // Runs on the delivery thread.

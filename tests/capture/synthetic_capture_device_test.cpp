@@ -61,7 +61,7 @@ TEST_F(SyntheticSceneTest, IsTheSceneOwnDevice)
     const std::unique_ptr<CaptureDevice> device = scene.makeCaptureDevice("/nonexistent");
     ASSERT_NE(dynamic_cast<SyntheticCaptureDevice *>(device.get()), nullptr);
     EXPECT_TRUE(device->hasTorch()) << "without any LED";
-    EXPECT_TRUE(device->filmsPortrait());
+    EXPECT_TRUE(scene.filmsAnyShape());
     EXPECT_TRUE(device->supportsFrameSize({3840, 2160}));
     EXPECT_FALSE(device->supportsFrameSize({4032, 3024}));
 }

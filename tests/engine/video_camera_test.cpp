@@ -37,9 +37,10 @@ struct CameraRig {
     std::unique_ptr<VideoCamera> camera;
 };
 
+// A portrait frame, the shape the camera screen's frames have.
 cv::Mat frame()
 {
-    return cv::Mat(4, 6, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    return cv::Mat(6, 4, CV_8UC4, cv::Scalar(0, 0, 0, 255));
 }
 
 } // namespace
@@ -55,7 +56,7 @@ TEST(VideoCamera, ShowsTheMatrixTheDelegateLeavesAndWaitsForTheMainThread)
     ASSERT_TRUE(waitUntil([&] { return view.imageSerial() == 1; }));
     EXPECT_TRUE(rig.fake->waitIdle());
     const cv::Mat shown = view.image().pixels();
-    ASSERT_EQ(shown.size(), cv::Size(6, 4));
+    ASSERT_EQ(shown.size(), cv::Size(4, 6));
     EXPECT_EQ(shown.at<cv::Vec3b>(0, 0), cv::Vec3b(3, 2, 1)) << "3 channels read as R, G, B";
     rig.camera->stop();
 }

@@ -38,9 +38,10 @@ cv::Mat halves(cv::Size size)
 class StillCameraTest : public ::testing::Test {
 protected:
     // A camera on a fake source and fake device, with a recording consumer as target.
-    StillCamera &make(FakeCaptureDevice::Settings settings = {}, bool live = true)
+    StillCamera &make(FakeCaptureDevice::Settings settings = {}, bool live = true,
+                      bool filmsAnyShape = false)
     {
-        auto fake = std::make_unique<FakeCameraSource>(live);
+        auto fake = std::make_unique<FakeCameraSource>(live, /*opens=*/true, filmsAnyShape);
         source = fake.get();
         auto controls = std::make_unique<FakeCaptureDevice>(settings);
         device = controls.get();
@@ -69,7 +70,7 @@ TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
 {
     struct Row {
         const char *what;
-        bool filmsPortrait;
+        bool filmsAnyShape;
         InterfaceOrientation orientation;
         cv::Size asked;     // of the source
         cv::Size delivered; // by the source
@@ -82,15 +83,28 @@ TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
          {1920, 1080},
          {160, 90},
          {51, 90}},
-        {"sensor, landscape: as it comes", false, InterfaceOrientation::landscapeRight, {1920, 1080}, {160, 90}, {160, 90}},
-        {"rendered scene, portrait: asked turned", true, InterfaceOrientation::portraitUpsideDown, {1080, 1920}, {90, 160}, {90, 160}},
-        {"rendered scene, landscape", true, InterfaceOrientation::landscapeLeft, {1920, 1080}, {160, 90}, {160, 90}},
+        {"sensor, landscape: as it comes",
+         false,
+         InterfaceOrientation::landscapeRight,
+         {1920, 1080},
+         {160, 90},
+         {160, 90}},
+        {"rendered scene, portrait: asked turned",
+         true,
+         InterfaceOrientation::portraitUpsideDown,
+         {1080, 1920},
+         {90, 160},
+         {90, 160}},
+        {"rendered scene, landscape",
+         true,
+         InterfaceOrientation::landscapeLeft,
+         {1920, 1080},
+         {160, 90},
+         {160, 90}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
-        FakeCaptureDevice::Settings settings;
-        settings.filmsPortrait = row.filmsPortrait;
-        StillCamera &c = make(settings);
+        StillCamera &c = make({}, true, row.filmsAnyShape);
         c.setOutputImageOrientation(row.orientation);
         ASSERT_TRUE(c.startCameraCapture());
         EXPECT_EQ(source->starts().back().frameSize, row.asked);
@@ -111,11 +125,9 @@ TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
 
 TEST_F(StillCameraTest, TurningTheInterfaceRestartsOnlyWhenTheShapeChanges)
 {
-    FakeCaptureDevice::Settings settings;
-    settings.filmsPortrait = true;
-    StillCamera &c = make(settings);
+    StillCamera &c = make({}, true, /*filmsAnyShape=*/true);
     c.startCameraCapture();
-    c.setOutputImageOrientation(InterfaceOrientation::portraitUpsideDown);                 // still portrait
+    c.setOutputImageOrientation(InterfaceOrientation::portraitUpsideDown); // still portrait
     c.setCaptureSessionPreset(SessionPreset::High); // still 1920 x 1080
     EXPECT_EQ(source->starts().size(), 1u);
     c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);

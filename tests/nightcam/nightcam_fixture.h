@@ -24,7 +24,8 @@ protected:
     {
         CameraController::Platform platform;
         platform.makeCameraSource = [this] {
-            auto fake = std::make_unique<FakeCameraSource>(liveCamera);
+            auto fake = std::make_unique<FakeCameraSource>(liveCamera, /*opens=*/true,
+                                                           sourceFilmsAnyShape);
             source = fake.get();
             return fake;
         };
@@ -59,7 +60,8 @@ protected:
     bool liveCamera = true; // false: a batch camera, whose pictures are timed by their count
     TempHome home;
     RenderView view;
-    Device held{/*readSensor=*/false}; // how the device is held: set by the test, else unknown
+    Device held{/*readSensor=*/false};   // how the device is held: set by the test, else unknown
+    bool sourceFilmsAnyShape = false;    // the next camera films any shape asked (rendered)
     FakeCameraSource *source = nullptr;  // owned by the controller's still camera
     FakeCaptureDevice *device = nullptr; // likewise
     std::unique_ptr<CameraController> controller;

@@ -14,7 +14,11 @@
 // source's own delivery thread; pushEnd() makes it finish like the end of a file.
 class FakeCameraSource final : public CameraSource {
 public:
-    explicit FakeCameraSource(bool live = true, bool opens = true) : live_(live), opens_(opens) {}
+    // `filmsAnyShape`: the test pushes frames of the size asked, as a rendered scene makes them.
+    explicit FakeCameraSource(bool live = true, bool opens = true, bool filmsAnyShape = false)
+        : live_(live), opens_(opens), filmsAnyShape_(filmsAnyShape)
+    {
+    }
     ~FakeCameraSource() override { stop(); }
 
     std::string name() const override { return "fake camera"; }
@@ -23,6 +27,7 @@ public:
     void stop() override;
     bool isRunning() const override;
     bool isLive() const override { return live_; }
+    bool filmsAnyShape() const override { return filmsAnyShape_; }
 
     void push(const cv::Mat &frame);
     void pushEnd();
@@ -38,6 +43,7 @@ private:
 
     const bool live_;
     const bool opens_;
+    const bool filmsAnyShape_;
     mutable std::mutex mutex_; // guards everything below
     std::condition_variable changed_;
     std::deque<cv::Mat> queue_; // an empty matrix marks the end of input

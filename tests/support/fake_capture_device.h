@@ -15,7 +15,6 @@ public:
     struct Settings {
         Format format{100.0f, 3200.0f, RationalTime::make(1, 8000), RationalTime::make(1, 3)};
         cv::Size largestFrame{1920, 1080}; // sizes up to this are offered
-        bool filmsPortrait = false;
     };
 
     explicit FakeCaptureDevice(Settings settings, const std::string &ledRoot = "/nonexistent")
@@ -28,7 +27,6 @@ public:
         return size.width <= settings_.largestFrame.width &&
                size.height <= settings_.largestFrame.height;
     }
-    bool filmsPortrait() const override { return settings_.filmsPortrait; }
     Format activeFormat() const override { return settings_.format; }
     Exposure exposure() const override
     {
