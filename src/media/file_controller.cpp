@@ -39,6 +39,20 @@ std::string lastComponent(const std::string &path)
     return fs::path(path).filename().string();
 }
 
+// Whether `entry` is an item: a non-empty regular file (not a link, which may point anywhere)
+// whose name ends as the store names its photographs and videos.
+bool isItem(const fs::directory_entry &entry)
+{
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(".jpeg") && !name.ends_with(".m4v"))
+        return false;
+    std::error_code ec;
+    if (entry.symlink_status(ec).type() != fs::file_type::regular)
+        return false;
+    const std::uintmax_t size = entry.file_size(ec);
+    return !ec && size > 0;
+}
+
 // Removes the files in order, logging each failure; true when every one went.
 bool removeFiles(const std::vector<std::string> &paths)
 {
@@ -114,8 +128,10 @@ std::vector<std::string> FileController::allMediaFiles() const
         return files;
     }
     std::error_code ec;
-    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec))
-        files.push_back(it->path().string());
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isItem(*it))
+            files.push_back(it->path().string());
+    }
     if (ec) {
         logFailure("list folder " + *folder, ec.message());
         return {};

@@ -27,8 +27,10 @@ public:
     // A store that reads the time from `now` (the system clock unless given).
     explicit FileController(Clock now = {});
 
-    // The paths of the media folder's files (hidden ones included), sorted by path, descending:
-    // newest first. Empty, with the reason logged, when the folder cannot be listed.
+    // The paths of the media folder's items, sorted by path, descending: newest first. Items are
+    // the non-empty regular files named "*.jpeg" or "*.m4v" (hidden ones included); folders,
+    // symbolic links, empty files and other files are not. Empty, with the reason logged, when
+    // the folder cannot be listed.
     std::vector<std::string> allMediaFiles() const;
 
     // Keeps a photograph: decodes `data` (JPEG, PNG ...), writes it as a JPEG of the highest

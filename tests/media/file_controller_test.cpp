@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <limits>
 
@@ -172,16 +173,57 @@ TEST_F(FileControllerTest, ListsEveryFileNewestFirstByPath)
     store.allMediaFiles(); // creates the folder
     const std::string folder = home.mediaFolder() + "/";
     for (const char *name :
-         {"1702650000.12.jpeg", "1702649999.9.jpeg", ".hidden", "1702650000.123.m4v", "notes.txt"})
+         {"1702650000.12.jpeg", "1702649999.9.jpeg", ".hidden.m4v", "1702650000.123.m4v"})
         sample::writeFile(folder + name, {'x'});
     const std::vector<GalleryItem> expected = {
-        {folder + "notes.txt", GalleryItemType::video},          // a stray file shows up as a video
         {folder + "1702650000.123.m4v", GalleryItemType::video}, // '3' sorts above '.'
         {folder + "1702650000.12.jpeg", GalleryItemType::image},
         {folder + "1702649999.9.jpeg", GalleryItemType::image},
-        {folder + ".hidden", GalleryItemType::video},
+        {folder + ".hidden.m4v", GalleryItemType::video}, // hidden files are items too
     };
     EXPECT_EQ(makeGalleryItems(store.allMediaFiles()), expected);
+}
+
+// Regression: the listing showed folders, symbolic links (one to /etc/passwd, one dangling) and
+// empty files as items, and text files and PNGs as videos. Items are the store's own non-empty
+// regular files; nothing else in the folder is one, whatever its name.
+TEST_F(FileControllerTest, ListingShowsNoFoldersLinksEmptyFilesOrOtherKinds)
+{
+    store.allMediaFiles(); // creates the folder
+    const std::string folder = home.mediaFolder() + "/";
+    const std::string kept = folder + "1702650000.5.jpeg";
+    sample::writeFile(kept, photoBytes());
+    sample::writeFile(home.scratch() + "/1.0.m4v", {'v'});
+    struct Stray {
+        const char *what;
+        std::string name;
+        std::function<void(const std::string &path)> make;
+    };
+    const auto file = [](const std::string &path) { sample::writeFile(path, {'x'}); };
+    const std::vector<Stray> strays = {
+        {"a folder", "1702650001.0.m4v", [](auto &p) { fs::create_directory(p); }},
+        {"a link to a system file", "1702650002.0.jpeg",
+         [](auto &p) { fs::create_symlink("/etc/passwd", p); }},
+        {"a link to a kept file", "1702650003.0.jpeg",
+         [&](auto &p) { fs::create_symlink(kept, p); }},
+        {"a link to a video elsewhere", "1702650004.0.m4v",
+         [&](auto &p) { fs::create_symlink(home.scratch() + "/1.0.m4v", p); }},
+        {"a dangling link", "1702650005.0.m4v",
+         [](auto &p) { fs::create_symlink("/nonexistent/1.0.m4v", p); }},
+        {"an empty photograph", "1702650006.0.jpeg", [](auto &p) { sample::writeFile(p, {}); }},
+        {"an empty video", "1702650007.0.m4v", [](auto &p) { sample::writeFile(p, {}); }},
+        {"a text file", "notes.txt", file},
+        {"a PNG", "1702650008.0.png", file},
+        {"a file without an ending", "1702650009", file},
+        {"a hidden file of no kind", ".hidden", file},
+        {"a staging file", ".1702650010.0.m4v.part-1-0-0", file},
+    };
+    for (const Stray &stray : strays) {
+        SCOPED_TRACE(stray.what);
+        stray.make(folder + stray.name);
+        EXPECT_EQ(store.allMediaFiles(), std::vector<std::string>{kept});
+    }
+    EXPECT_TRUE(store.latestItemImage()); // the newest item, not a stray
 }
 
 TEST_F(FileControllerTest, PhotographIsStoredAsItsOwnJpegNamedByTheTime)
