@@ -53,21 +53,21 @@ bool isItem(const fs::directory_entry &entry)
     return !ec && size > 0;
 }
 
-// Removes the files in order, logging each failure; true when every one went.
-bool removeFiles(const std::vector<std::string> &paths)
+// Removes the files in order, logging each failure; returns those that went.
+std::vector<std::string> removeFiles(const std::vector<std::string> &paths)
 {
-    std::size_t removed = 0;
+    std::vector<std::string> removed;
     for (const std::string &path : paths) {
         std::error_code ec;
         if (fs::remove(path, ec)) {
-            ++removed;
+            removed.push_back(path);
             continue;
         }
         if (!ec)
             ec = std::make_error_code(std::errc::no_such_file_or_directory);
         logFailure("remove file " + path, ec.message());
     }
-    return removed == paths.size();
+    return removed;
 }
 
 // Hands a kept item to the photo library; the export runs to its end on its own. Once access
@@ -231,36 +231,40 @@ std::optional<std::string> FileController::saveVideo(const std::string &source)
 
 bool FileController::deleteFiles(const std::vector<std::string> &paths) const
 {
-    return removeFiles(paths);
+    return removeFiles(paths).size() == paths.size();
 }
 
 void FileController::deleteItems(const std::vector<std::string> &paths,
                                  std::function<void(bool removed)> completion) const
 {
+    // The files go first; only the library copies of the items whose file went follow them, so
+    // that an item that stays (a read-only folder) keeps its copy.
+    const std::vector<std::string> removed = removeFiles(paths);
+    const bool allRemoved = removed.size() == paths.size();
+    PhotoLibrary &library = PhotoLibrary::shared();
+    if (library.authorizationStatus() != PhotoLibrary::AuthorizationStatus::authorized) {
+        completion(allRemoved);
+        return;
+    }
     std::vector<std::string> identifiers;
-    for (const std::string &path : paths) {
+    for (const std::string &path : removed) {
         const std::string name = lastComponent(path);
         if (name.empty())
             continue;
         if (std::optional<std::string> identifier = UserDefaults::standard().stringForKey(name))
             identifiers.push_back(std::move(*identifier));
     }
-    PhotoLibrary &library = PhotoLibrary::shared();
-    if (library.authorizationStatus() != PhotoLibrary::AuthorizationStatus::authorized) {
-        completion(removeFiles(paths));
-        return;
-    }
     library.performChanges(
         // Runs on the photo library's service thread.
         [identifiers](PhotoLibrary::Changes &changes) {
             changes.deleteAssets(PhotoLibrary::shared().fetchAssets(identifiers));
         },
-        // Runs on the photo library's service thread. The files go whatever the library did;
-        // the result says whether they went.
-        [paths, completion](bool success, const std::string &error) {
+        // Runs on the photo library's service thread. The result says whether the files went,
+        // whatever the library did.
+        [allRemoved, completion](bool success, const std::string &error) {
             if (!success)
                 logFailure("delete the library copies", error);
-            completion(removeFiles(paths));
+            completion(allRemoved);
         });
 }
 

@@ -49,10 +49,11 @@ public:
     // when every one was removed (so an empty list gives true).
     bool deleteFiles(const std::vector<std::string> &paths) const;
 
-    // Removes kept items and their photo library copies, then calls `completion` with the
-    // result of deleteFiles: at once on the calling thread when library access is not granted,
-    // otherwise on the library's service thread after its change (the user is asked to confirm
-    // it; the files are removed whatever the answer).
+    // Removes kept items, then the photo library copies of those whose file went (an item whose
+    // file cannot be removed keeps its copy), and calls `completion` with the result of
+    // deleteFiles: at once on the calling thread when library access is not granted, otherwise
+    // on the library's service thread after its change (the user is asked to confirm it; the
+    // files are gone whatever the answer).
     void deleteItems(const std::vector<std::string> &paths,
                      std::function<void(bool removed)> completion) const;
 

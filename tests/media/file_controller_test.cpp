@@ -8,6 +8,12 @@
 #include <future>
 #include <limits>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <opencv2/core.hpp>
 
 #include "media/file_controller.h"
@@ -481,6 +487,97 @@ TEST_F(FileControllerTest, DeletionReportsWhetherTheFilesWentNotWhetherTheLibrar
     EXPECT_FALSE(deleteAndWait({*photo, *photo}).result);
     EXPECT_FALSE(fs::exists(*copy));
     EXPECT_FALSE(deleteAndWait({home.mediaFolder() + "/missing.jpeg"}).result);
+}
+
+// Makes a folder read-only for this process, even for one that may override permissions (root):
+// write permission is taken away and, when that is not enough, the immutable flag is set. Undone
+// when it goes.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(std::string path) : path_(std::move(path))
+    {
+        ::chmod(path_.c_str(), 0555);
+        if (holds())
+            return;
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (immutable_) {
+            const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ::chmod(path_.c_str(), 0755);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // Whether no file can be made in the folder any more.
+    bool holds() const
+    {
+        const std::string probe = path_ + "/.write-probe";
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return true;
+        ::close(fd);
+        ::unlink(probe.c_str());
+        return false;
+    }
+
+private:
+    std::string path_;
+    bool immutable_ = false;
+};
+
+// Regression: deleting from a read-only folder removed the library copies first, then failed to
+// remove the files: the items stayed without their copies. An item whose file stays keeps its
+// copy; the result says the deletion failed.
+TEST_F(FileControllerTest, ItemThatCannotBeRemovedFromAReadOnlyFolderKeepsItsLibraryCopy)
+{
+    grant();
+    std::atomic<int> asked{0};
+    library().setConfirmDeletionHook([&](std::size_t) {
+        ++asked;
+        return true;
+    });
+    const std::optional<std::string> photo = store.savePhoto(photoBytes());
+    const std::optional<std::string> video = store.saveVideo(source("Movie.mov"));
+    settle();
+    ASSERT_TRUE(photo && video);
+    const std::optional<std::string> photoCopy = libraryCopyOf(*photo);
+    const std::optional<std::string> videoCopy = libraryCopyOf(*video);
+    ASSERT_TRUE(photoCopy && videoCopy);
+    {
+        const ReadOnlyFolder readOnly(home.mediaFolder());
+        if (!readOnly.holds())
+            GTEST_SKIP() << "the media folder cannot be made read-only here";
+        LogCapture log;
+        const Deletion deletion = deleteAndWait({*photo, *video});
+        EXPECT_FALSE(deletion.result);
+        EXPECT_EQ(log.lines().size(), 2u); // one line per file that stayed
+        EXPECT_EQ(asked, 0);               // no copy to remove, nothing to confirm
+    }
+    EXPECT_TRUE(fs::exists(*photo));
+    EXPECT_TRUE(fs::exists(*video));
+    EXPECT_TRUE(fs::exists(*photoCopy));
+    EXPECT_TRUE(fs::exists(*videoCopy));
+    // Once the folder is writable again, the same deletion removes both, copies included.
+    EXPECT_TRUE(deleteAndWait({*photo, *video}).result);
+    EXPECT_FALSE(fs::exists(*photoCopy));
+    EXPECT_FALSE(fs::exists(*videoCopy));
 }
 
 TEST_F(FileControllerTest, VideoThumbnailIsTheUprightFirstFrame)
