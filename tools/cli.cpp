@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "platform/files.h"
+
 namespace fs = std::filesystem;
 
 namespace cli {
@@ -191,8 +193,7 @@ bool commitTemporary(const std::string &temporaryPath, const std::string &finalP
                      std::string &error)
 {
     std::error_code ec;
-    fs::rename(temporaryPath, finalPath, ec);
-    if (ec) {
+    if (!files::moveReplacing(temporaryPath, finalPath, ec)) {
         error = "cannot write " + finalPath + ": " + ec.message();
         fs::remove(temporaryPath, ec);
         return false;

@@ -77,8 +77,8 @@ bool checkWritableTarget(const std::string &path, std::string &error);
 // A temporary name beside `finalPath` (same folder, hidden) to write into before commit().
 std::string temporaryPathFor(const std::string &finalPath);
 
-// Moves a finished temporary file to its final name; false with a message on failure (the
-// temporary file is then removed).
+// Moves a finished temporary file to its final name, keeping the permissions of a file it
+// replaces; false with a message on failure (the temporary file is then removed).
 bool commitTemporary(const std::string &temporaryPath, const std::string &finalPath,
                      std::string &error);
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include <fcntl.h>
@@ -118,7 +119,18 @@ bool moveIntoPlace(const std::string &stagingPath, const std::string &finalPath,
     return false;
 }
 
-// Writes what `fill` produces into a staging file and moves it into place.
+// The permission bits of the regular file at `path`, which a file replacing it keeps; none when
+// no regular file is there.
+std::optional<mode_t> permissionsToKeep(const std::string &path)
+{
+    struct stat replaced {};
+    if (::lstat(path.c_str(), &replaced) != 0 || !S_ISREG(replaced.st_mode))
+        return std::nullopt;
+    return replaced.st_mode & 0777;
+}
+
+// Writes what `fill` produces into a staging file and moves it into place. A staging file that
+// replaces a file takes that file's permissions before any content goes in.
 template <typename Fill>
 bool createThroughStaging(const std::string &path, const std::string &stagingFolder,
                           bool replaceExisting, std::error_code &error, Fill fill)
@@ -129,7 +141,10 @@ bool createThroughStaging(const std::string &path, const std::string &stagingFol
         error = lastError();
         return false;
     }
-    if (!fill(out.get()) || ::fsync(out.get()) != 0 || !out.close()) {
+    const std::optional<mode_t> kept =
+        replaceExisting ? permissionsToKeep(path) : std::optional<mode_t>();
+    if ((kept && ::fchmod(out.get(), *kept) != 0) || !fill(out.get()) ||
+        ::fsync(out.get()) != 0 || !out.close()) {
         error = lastError();
         ::unlink(stagingPath.c_str());
         return false;
@@ -174,6 +189,21 @@ bool copyNew(const std::string &from, const std::string &to, std::error_code &er
                 return false;
         }
     });
+}
+
+bool moveReplacing(const std::string &from, const std::string &to, std::error_code &error)
+{
+    error.clear();
+    if (const std::optional<mode_t> kept = permissionsToKeep(to);
+        kept && ::chmod(from.c_str(), *kept) != 0) {
+        error = lastError();
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        error = lastError();
+        return false;
+    }
+    return true;
 }
 
 std::optional<Identity> identityOf(const std::string &path)

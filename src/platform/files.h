@@ -6,10 +6,10 @@
 #include <system_error>
 #include <vector>
 
-// File operations that never leave a partial file under its final name and, but for replace(),
-// never replace a file that exists: the content goes into a hidden staging file first, which is
-// then moved to its final name only if no file of that name exists (atomically, so two writers
-// cannot both win).
+// File operations that never leave a partial file under its final name and, but for replace()
+// and moveReplacing(), never replace a file that exists: the content goes into a hidden staging
+// file first, which is then moved to its final name only if no file of that name exists
+// (atomically, so two writers cannot both win).
 //
 // The staging file lies in `stagingFolder`, or in the destination's folder when that is empty.
 // It must be on the same file system as the destination; a staging folder outside the
@@ -23,13 +23,19 @@ bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
               std::error_code &error, const std::string &stagingFolder = {});
 
 // Writes `bytes` to `path` through a staging file beside it, replacing a file of that name in
-// one step: a reader sees the old content or the new, never part of either.
+// one step: a reader sees the old content or the new, never part of either. The new file keeps
+// the permission bits of the regular file it replaces (from before its content is written).
 bool replace(const std::string &path, const std::vector<std::uint8_t> &bytes,
              std::error_code &error);
 
 // Copies the regular file `from` to the new file `to`; `from` stays where it is.
 bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
              const std::string &stagingFolder = {});
+
+// Moves the file `from` to `to` in one step (same file system), replacing a file there. The
+// replacement keeps the permission bits of the regular file it replaces, so that an output the
+// user made private stays private; a file that replaces nothing keeps its own.
+bool moveReplacing(const std::string &from, const std::string &to, std::error_code &error);
 
 // Which file a path names, told apart from a later file under the same name: its device and
 // inode, size and last modification time.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 #include <QTemporaryDir>
 
@@ -11,6 +14,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The permission bits of the file at `path`; -1 when it cannot be read.
+int modeOf(const std::string &path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
 
 class FilesTest : public ::testing::Test {
 protected:
@@ -58,6 +68,72 @@ TEST_F(FilesTest, IdentityTellsALaterFileUnderTheSameNameApart)
     sample::writeFile(movie, std::vector<std::uint8_t>(700, 'b'));
     EXPECT_NE(files::identityOf(movie), first) << "a new recording under the old name";
     EXPECT_EQ(files::identityOf(dir_.path().toStdString()), std::nullopt) << "a folder";
+}
+
+// Regression: replacing an existing output gave it the permissions of a new file (600 became
+// 644), so a photograph or movie the user had made private was readable by all once written
+// again. Both ways of replacing keep the old file's permission bits.
+TEST_F(FilesTest, ReplacingAFileKeepsItsPermissions)
+{
+    struct Way {
+        const char *name;
+        std::function<bool(const std::string &target, std::error_code &error)> replace;
+    };
+    const Way ways[] = {
+        {"replace", [](const std::string &target,
+                       std::error_code &error) { return files::replace(target, {'n'}, error); }},
+        {"moveReplacing",
+         [this](const std::string &target, std::error_code &error) {
+             const std::string finished = path(".finished.part");
+             sample::writeFile(finished, {'n'});
+             ::chmod(finished.c_str(), 0604);
+             return files::moveReplacing(finished, target, error);
+         }},
+    };
+    struct Case {
+        const char *why;
+        int replacedMode; // -1: nothing to replace
+    };
+    const Case cases[] = {
+        {"a private file stays private", 0600},
+        {"a group-readable file stays so", 0640},
+        {"a read-only file stays read-only", 0444},
+        {"a file that replaces nothing keeps its own mode", -1},
+    };
+    for (const Way &way : ways) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(way.name) + ": " + c.why);
+            const std::string target = path("out.jpeg");
+            fs::remove(target);
+            int ownMode = -1;
+            if (c.replacedMode >= 0) {
+                ASSERT_TRUE(sample::writeFile(target, {'o'}));
+                ::chmod(target.c_str(), mode_t(c.replacedMode));
+            } else { // what the way gives a new file
+                std::error_code error;
+                ASSERT_TRUE(way.replace(target, error)) << error.message();
+                ownMode = modeOf(target);
+                fs::remove(target);
+            }
+            std::error_code error;
+            ASSERT_TRUE(way.replace(target, error)) << error.message();
+            EXPECT_EQ(modeOf(target), c.replacedMode >= 0 ? c.replacedMode : ownMode);
+            EXPECT_EQ(sample::readFile(target), std::vector<std::uint8_t>{'n'});
+            EXPECT_EQ(names(), std::vector<std::string>{"out.jpeg"});
+        }
+    }
+}
+
+TEST_F(FilesTest, MovingAMissingFileFailsAndLeavesTheTargetAlone)
+{
+    const std::string target = path("out.jpeg");
+    ASSERT_TRUE(sample::writeFile(target, {'o'}));
+    ::chmod(target.c_str(), 0600);
+    std::error_code error;
+    EXPECT_FALSE(files::moveReplacing(path("missing"), target, error));
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+    EXPECT_EQ(modeOf(target), 0600);
+    EXPECT_EQ(sample::readFile(target), std::vector<std::uint8_t>{'o'});
 }
 
 } // namespace
