@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/photo_library.h"
 #include "platform/user_defaults.h"
+#include "platform/video_first_frame.h"
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,12 @@ int save(const std::string &input)
             return cli::fail(cli::kUnreadableInput, "cannot read " + input + ": not an image");
         kept = FileController::shared().savePhoto(bytes);
     } else {
+        // A video is kept only when it plays, at least its first picture: an empty, foreign
+        // or cut-off file would be an item that shows nothing.
+        std::string why;
+        if (!videoFirstFrame(input, why))
+            return cli::fail(cli::kUnreadableInput,
+                             "cannot keep " + input + ": it does not play (" + why + ")");
         // The library removes the video it was handed once it has its copy: hand it a copy,
         // so that the user's file stays where it is.
         const std::string handed =
