@@ -9,6 +9,8 @@
 
 #include "cli.h"
 #include "commands.h"
+#include "media/file_controller.h"
+#include "platform/photo_library.h"
 
 namespace {
 
@@ -54,8 +56,16 @@ int main(int argc, char **argv)
         return cli::kOk;
     }
     for (const Command &command : commands()) {
-        if (name == command.name)
-            return command.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (name != command.name)
+            continue;
+        // Recordings that a crash or a kill cut off become kept items (or go, when they do not
+        // play) before anything records.
+        FileController::shared().recoverCutRecordings();
+        const int code = command.run(std::vector<std::string>(argv + 2, argv + argc));
+        // Library exports still running (a recovered recording's) end before the application:
+        // their settings files need it.
+        PhotoLibrary::shared().waitUntilIdle();
+        return code;
     }
     printUsage(stderr);
     return cli::fail(cli::kBadArguments, "unknown command " + name);

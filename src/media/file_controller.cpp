@@ -12,7 +12,9 @@
 
 #include "media/file_utility.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/photo_library.h"
+#include "platform/recording_marker.h"
 #include "platform/user_defaults.h"
 #include "platform/video_first_frame.h"
 
@@ -141,7 +143,7 @@ std::vector<std::string> FileController::allMediaFiles() const
 }
 
 std::optional<std::string> FileController::keepNewItem(
-    const std::string &what, const std::string &extension,
+    const std::string &what, const std::string &extension, double seconds,
     const std::function<bool(const std::string &, const std::string &, std::error_code &)> &write)
 {
     const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
@@ -151,7 +153,6 @@ std::optional<std::string> FileController::keepNewItem(
     }
     // The staging file lies beside the media folder, so listings never show it.
     std::string staging = fs::path(*folder).parent_path().string();
-    double seconds = now_();
     const auto taken = [&](double t) {
         std::error_code ec;
         return fs::exists(*folder + "/" + fileName(t, "jpeg"), ec) ||
@@ -190,7 +191,7 @@ std::optional<std::string> FileController::savePhoto(const std::vector<std::uint
     if (!jpeg)
         return std::nullopt;
     const std::optional<std::string> path = keepNewItem(
-        "photo", "jpeg",
+        "photo", "jpeg", now_(),
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
             return files::writeNew(target, *jpeg, ec, staging);
         });
@@ -204,11 +205,16 @@ std::optional<std::string> FileController::savePhoto(const std::vector<std::uint
 
 std::optional<std::string> FileController::saveVideo(const std::string &source)
 {
+    return keepVideo(source, now_());
+}
+
+std::optional<std::string> FileController::keepVideo(const std::string &source, double seconds)
+{
     // The source is told apart from a later file under its name (the night-vision movie's path
     // is fixed, and the next recording may start before this export ends).
     const std::optional<files::Identity> copied = files::identityOf(source);
     const std::optional<std::string> path = keepNewItem(
-        "video " + source, "m4v",
+        "video " + source, "m4v", seconds,
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
             return files::copyNew(source, target, ec, staging);
         });
@@ -227,6 +233,31 @@ std::optional<std::string> FileController::saveVideo(const std::string &source)
                 fs::remove(source, ignored);
             });
     return path;
+}
+
+std::vector<std::string> FileController::recoverCutRecordings()
+{
+    std::vector<std::string> kept;
+    for (const RecordingMarker::Cut &cut : RecordingMarker::findCut(paths::documentsDir())) {
+        std::error_code ignored;
+        std::string why;
+        if (!videoFirstFrame(cut.videoPath, why)) {
+            fs::remove(cut.videoPath, ignored);
+            fs::remove(cut.markerPath, ignored);
+            logFailure("recover cut recording " + cut.videoPath, why + "; removed it");
+            continue;
+        }
+        // Kept like any video, under the time its recording started. When it cannot be kept
+        // (logged), it stays marked for the next start.
+        const std::optional<std::string> path = keepVideo(cut.videoPath, cut.startSeconds);
+        if (!path)
+            continue;
+        fs::remove(cut.markerPath, ignored);
+        qInfo().noquote() << QString::fromStdString("kept cut recording " + cut.videoPath +
+                                                    " as " + *path);
+        kept.push_back(*path);
+    }
+    return kept;
 }
 
 bool FileController::deleteFiles(const std::vector<std::string> &paths) const

@@ -45,6 +45,13 @@ public:
     // none, with the reason logged, when the copy fails (the source is then left alone).
     std::optional<std::string> saveVideo(const std::string &path);
 
+    // Keeps what a crash, a kill or a power loss left: each recording under the app's documents
+    // folder whose writing was cut off (see RecordingMarker) becomes a kept video named by the
+    // time its recording started when it plays (at least its first picture), and is removed
+    // when it does not; one log line each. For the start of the program, before anything
+    // records; recordings still being written are left alone. Returns the kept items' paths.
+    std::vector<std::string> recoverCutRecordings();
+
     // Removes the files at `paths`, in order, logging each failure and going on. True exactly
     // when every one was removed (so an empty list gives true).
     bool deleteFiles(const std::vector<std::string> &paths) const;
@@ -78,12 +85,16 @@ public:
     static std::string fileName(double seconds, const std::string &extension);
 
 private:
-    // Writes a new item "<T>.<extension>" into the media folder through `write`, moving T on
-    // while the time is taken. Returns the path, or none with the reason logged.
+    // Writes a new item "<T>.<extension>" into the media folder through `write`, T being
+    // `seconds` moved on while the time is taken. Returns the path, or none with the reason
+    // logged.
     std::optional<std::string>
-    keepNewItem(const std::string &what, const std::string &extension,
+    keepNewItem(const std::string &what, const std::string &extension, double seconds,
                 const std::function<bool(const std::string &path, const std::string &staging,
                                          std::error_code &error)> &write);
+
+    // saveVideo with the item's time given.
+    std::optional<std::string> keepVideo(const std::string &source, double seconds);
 
     Clock now_;
 };

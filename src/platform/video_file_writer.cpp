@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cmath>
 #include <condition_variable>
@@ -622,11 +623,29 @@ VideoFileWriter::VideoFileWriter() : impl_(std::make_unique<Impl>())
 }
 
 // The encoding thread belongs to the open file: finishing joins it before anything is freed.
-VideoFileWriter::~VideoFileWriter() = default;
+VideoFileWriter::~VideoFileWriter()
+{
+    finish();
+}
 
 bool VideoFileWriter::open(const std::string &path, const Options &options, std::string *reason)
 {
-    return impl_->open(path, options, reason);
+    finish();
+    std::lock_guard lock(markerMutex_);
+    std::string why;
+    const double now =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (!marker_.mark(path, now, why)) {
+        if (reason)
+            *reason = why;
+        else
+            logLine("cannot open video file " + path + ": " + why);
+        return false;
+    }
+    if (impl_->open(path, options, reason))
+        return true;
+    marker_.clear();
+    return false;
 }
 
 bool VideoFileWriter::isOpened() const
@@ -651,7 +670,10 @@ bool VideoFileWriter::writeAudio(const std::int16_t *samples, std::size_t frames
 
 bool VideoFileWriter::finish()
 {
-    return impl_->finish();
+    const bool complete = impl_->finish();
+    std::lock_guard lock(markerMutex_);
+    marker_.clear();
+    return complete;
 }
 
 std::int64_t VideoFileWriter::framesWritten() const

@@ -4,12 +4,18 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/recording_marker.h"
 
 // Writes H.264 video (yuv420p), and optionally AAC sound, into an MPEG-4 family file (.mp4, .m4v,
 // .mov), fragmented so that a file cut off by a crash still plays up to its last fragment.
 // Encoding runs on a thread of the writer's own, so write() costs only a colour conversion.
+//
+// While the file is being written it carries a RecordingMarker, removed by finish(): a file that
+// a crash or a kill cut off can be told from a finished one.
 //
 // Thread safety: write() and writeAudio() may be called from one thread while finish() is called
 // from another; finish() waits for a write in progress, and writes after it fail. A full frame
@@ -77,4 +83,6 @@ public:
 private:
     class Impl;
     std::unique_ptr<Impl> impl_;
+    std::mutex markerMutex_; // guards marker_
+    RecordingMarker marker_; // held from open() until finish()
 };

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -19,11 +22,16 @@
 #include "media/file_controller.h"
 #include "media/gallery_item.h"
 #include "platform/dispatch.h"
+#include "platform/paths.h"
 #include "platform/photo_library.h"
+#include "platform/recording_marker.h"
 #include "platform/user_defaults.h"
+#include "platform/video_file_writer.h"
 #include "support/log_capture.h"
+#include "support/rerun_in_child.h"
 #include "support/sample_media.h"
 #include "support/temp_home.h"
+#include "support/video_probe.h"
 
 namespace fs = std::filesystem;
 using Status = PhotoLibrary::AuthorizationStatus;
@@ -578,6 +586,95 @@ TEST_F(FileControllerTest, ItemThatCannotBeRemovedFromAReadOnlyFolderKeepsItsLib
     EXPECT_TRUE(deleteAndWait({*photo, *video}).result);
     EXPECT_FALSE(fs::exists(*photoCopy));
     EXPECT_FALSE(fs::exists(*videoCopy));
+}
+
+double wallSeconds()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+// Writes `frames` grey frames of 320 x 240 into an open writer.
+void writeFrames(VideoFileWriter &writer, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+        writer.write(cv::Mat(240, 320, CV_8UC4, cv::Scalar::all(20 + (i * 7) % 200)));
+}
+
+VideoFileWriter::Options smallVideo()
+{
+    VideoFileWriter::Options options;
+    options.frameSize = {320, 240};
+    options.dropWhenBusy = false;
+    return options;
+}
+
+// Regression: a crash or a kill during a recording left its playable fragments in the documents
+// folder for ever, never kept. At start the store keeps a cut recording that plays, named by the
+// time it started, and removes one that does not, with a log line each; a finished video waiting
+// for its export and a recording still being written are left alone.
+TEST_F(FileControllerTest, RecordingsCutOffByAKillAreKeptWhenTheyPlayAndRemovedWhenNot)
+{
+    const char *const kFolderVariable = "NOCTERRA_TEST_DOCUMENTS";
+    if (isRerunChild()) {
+        // The child: records a clip with four seconds of frames and a movie with none, and is
+        // killed before it finishes either.
+        const std::string documents = std::getenv(kFolderVariable);
+        VideoFileWriter clip, movie;
+        if (!clip.open(documents + "/Library/1702650000.000000.m4v", smallVideo()) ||
+            !movie.open(documents + "/Movie.mov", smallVideo()))
+            std::_Exit(2);
+        writeFrames(clip, 120);
+        std::raise(SIGKILL);
+    }
+    const std::string documents = paths::documentsDir();
+    fs::create_directories(documents + "/Library");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kFolderVariable, QString::fromStdString(documents));
+    const double before = wallSeconds();
+    const ChildTestRun child = rerunThisTestInChild(environment, std::chrono::seconds(60));
+    const double after = wallSeconds();
+    ASSERT_TRUE(child.crashed) << child.output;
+    const std::string cutClip = documents + "/Library/1702650000.000000.m4v";
+    const std::string cutMovie = documents + "/Movie.mov";
+    ASSERT_TRUE(fs::exists(RecordingMarker::markerPathFor(cutClip)));
+    ASSERT_TRUE(fs::exists(RecordingMarker::markerPathFor(cutMovie)));
+
+    // A finished video waiting for its export, and a recording of this process still running.
+    const std::string finished = documents + "/Library/1702650001.000000.m4v";
+    VideoFileWriter writer;
+    ASSERT_TRUE(writer.open(finished, smallVideo()));
+    writeFrames(writer, 3);
+    ASSERT_TRUE(writer.finish());
+    const std::string running = documents + "/Library/1702650002.000000.m4v";
+    ASSERT_TRUE(writer.open(running, smallVideo()));
+    writeFrames(writer, 3);
+
+    grant();
+    LogCapture log;
+    const std::vector<std::string> kept = store.recoverCutRecordings();
+    settle();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(store.allMediaFiles(), kept);
+    EXPECT_GE(timeOf(kept[0]), before); // named by the time its recording started
+    EXPECT_LE(timeOf(kept[0]), after);
+    EXPECT_GE(probeVideo(kept[0]).videoFrames, 60); // its complete fragments
+    EXPECT_TRUE(libraryCopyOf(kept[0]));
+    for (const std::string &gone : {cutClip, cutMovie}) {
+        EXPECT_FALSE(fs::exists(gone)) << gone; // the clip by its export, the movie as unplayable
+        EXPECT_FALSE(fs::exists(RecordingMarker::markerPathFor(gone))) << gone;
+    }
+    EXPECT_TRUE(fs::exists(finished));
+    EXPECT_TRUE(fs::exists(running));
+    EXPECT_TRUE(fs::exists(RecordingMarker::markerPathFor(running)));
+
+    // Nothing is left to recover, and the running recording finishes as usual.
+    EXPECT_TRUE(store.recoverCutRecordings().empty());
+    EXPECT_EQ(log.lines().size(), 2u);
+    EXPECT_TRUE(writer.finish());
+    EXPECT_FALSE(fs::exists(RecordingMarker::markerPathFor(running)));
+    EXPECT_TRUE(store.recoverCutRecordings().empty());
 }
 
 TEST_F(FileControllerTest, VideoThumbnailIsTheUprightFirstFrame)
