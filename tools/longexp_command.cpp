@@ -23,6 +23,7 @@
 #include "platform/alert_presenter.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
+#include "stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,9 @@ const char *const kUsage =
     "  -o PATH             the photograph: .jpeg/.jpg as delivered, .png lossless\n"
     "  --video PATH        the exposure video (.m4v, H.264)\n"
     "  --help              this text\n"
-    "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output\n";
+    "Ctrl-C (or SIGTERM) ends the exposure early and keeps what was taken so far.\n"
+    "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output,\n"
+    "            130 (143) ended early by Ctrl-C (SIGTERM), the results delivered\n";
 
 // Receives the engine's results on the main thread.
 class ResultCollector final : public QObject, public NocterraControllerDelegate {
@@ -270,8 +273,11 @@ int runLongExposure(const std::vector<std::string> &args)
     engine->setDeviceOrientation(orientation);
     engine->videoCamera().setVideoOrientation(interfaceShape);
     // Live input: the exposure lasts `seconds` from its first frame; stopping the camera there
-    // can never meet the start hand-over, which runs before the timer exists.
+    // can never meet the start hand-over, which runs before the timer exists. A stop signal
+    // ends any exposure the same way, at once, but not before it has started.
     bool inputDone = false;
+    bool exposureStarted = false;
+    int stopSignal = 0;
     QTimer exposureTimer;
     exposureTimer.setSingleShot(true);
     QObject::connect(&exposureTimer, &QTimer::timeout, [&] {
@@ -280,7 +286,10 @@ int runLongExposure(const std::vector<std::string> &args)
         inputDone = true;
     });
     ExposureDriver driver(*engine, videoPath.has_value(), [&] {
-        if (!batch)
+        exposureStarted = true;
+        if (stopSignal)
+            exposureTimer.start(0);
+        else if (!batch)
             exposureTimer.start(int(seconds * 1000));
     });
     engine->videoCamera().setDelegate(&driver);
@@ -292,12 +301,23 @@ int runLongExposure(const std::vector<std::string> &args)
                          "cannot read " + inputName + ": it gives no video frames");
     }
 
+    // Ctrl-C or SIGTERM ends the exposure early; the photograph and the video of what was taken
+    // so far are delivered.
+    const cli::StopSignals stopSignals([&](int signal) {
+        stopSignal = signal;
+        if (exposureStarted && !inputDone)
+            exposureTimer.start(0);
+    });
+
     // Wait for the input to end, then for the results.
     cli::Progress progress(batch ? engine->videoCamera().source().frameCount() : -1);
+    bool progressEnded = false;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (batch && !inputDone) {
+        if (batch && !inputDone)
             inputDone = driver.finished();
+        if (!progressEnded) {
+            progressEnded = inputDone;
             if (inputDone)
                 progress.finish(driver.frames());
             else
@@ -337,5 +357,5 @@ int runLongExposure(const std::vector<std::string> &args)
             std::printf("%s\n", videoPath->c_str());
         }
     }
-    return status;
+    return status == cli::kOk && stopSignals.received() ? stopSignals.exitCode() : status;
 }

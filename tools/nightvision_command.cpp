@@ -37,6 +37,7 @@
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
+#include "stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -81,7 +82,9 @@ const char *const kUsage =
     "                      length but shows fewer pictures)\n"
     "  --seed N            scene seed for --synthetic (default 1)\n"
     "  --help              this text\n"
-    "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output\n";
+    "Ctrl-C (or SIGTERM) ends a movie early and keeps what was recorded.\n"
+    "exit codes: 0 done, 1 failed, 2 bad arguments, 3 unreadable input, 4 unwritable output,\n"
+    "            130 (143) a movie ended early by Ctrl-C (SIGTERM), kept\n";
 
 std::optional<NVMode> presetNamed(const std::string &word)
 {
@@ -495,6 +498,11 @@ int runNightVision(const std::vector<std::string> &args)
     if (!camera.startCameraCapture())
         return noFrames("gives");
 
+    // Ctrl-C or SIGTERM ends a movie as the end of its input does: what was recorded is kept.
+    // A photograph is written whole at the end or not at all; its signals keep their default.
+    std::optional<cli::StopSignals> stopSignals;
+    if (!options.photo)
+        stopSignals.emplace([](int) { QCoreApplication::quit(); });
     std::optional<cli::Progress> progress;
     if (batch)
         progress.emplace(options.photo ? std::llround(options.seconds * input.frameRate) + 1
@@ -506,5 +514,7 @@ int runNightVision(const std::vector<std::string> &args)
         progress->finish(tap.frames());
     if (tap.frames() == 0)
         return noFrames("gave");
-    return deliver(options, camera, capture);
+    const int code = deliver(options, camera, capture);
+    return code == cli::kOk && stopSignals && stopSignals->received() ? stopSignals->exitCode()
+                                                                        : code;
 }

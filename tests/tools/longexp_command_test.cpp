@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "support/sample_media.h"
@@ -40,6 +42,65 @@ TEST_F(CliTest, LongExposureOutputsWrittenAgainKeepTheirPermissions)
     EXPECT_EQ(modeOf(video), 0600);
     EXPECT_GT(fs::file_size(photo), 3u); // the new contents
     EXPECT_GT(probeVideo(video).videoFrames, 0);
+}
+
+// Every file below `folder`, hidden ones included.
+std::vector<std::string> filesIn(const std::string &folder)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!it->is_directory())
+            found.push_back(it->path().string());
+    return found;
+}
+
+// Regression: Ctrl-C during an exposure video ended the process like a kill: the video's
+// fragments stayed in Documents/Library and nothing was delivered. The exposure now ends as at
+// the end of its input: the photograph and the whole video so far are delivered, nothing is left
+// behind, and the exit code says a signal ended it.
+TEST_F(CliTest, CtrlCDuringAnExposureVideoDeliversWhatWasRecorded)
+{
+    const std::string clip = home.scratch() + "/clip.mp4";
+    ASSERT_TRUE(sample::makeClip(clip, {640, 480}, 30.0));
+    const std::string photo = home.scratch() + "/out.jpeg";
+    const std::string video = home.scratch() + "/out.m4v";
+    const CliRun run = runCliUntilFrames({"longexp", "--input", QString::fromStdString(clip),
+                                          "-o", QString::fromStdString(photo), "--video",
+                                          QString::fromStdString(video)},
+                                         30, SIGINT);
+    ASSERT_TRUE(run.finished) << run.err;
+    EXPECT_EQ(run.exitCode, 128 + SIGINT) << run.err;
+    EXPECT_EQ(run.out, photo + "\n" + video + "\n");
+    const VideoProbe probe = probeVideo(video);
+    EXPECT_GE(probe.videoFrames, 30);
+    EXPECT_LT(probe.videoFrames, 900); // it did end early
+    EXPECT_GT(fs::file_size(photo), 0u);
+    EXPECT_EQ(filesIn(home.scratch()).size(), 3u); // no temporary file beside the outputs
+    EXPECT_TRUE(filesIn(home.home() + "/.local/share/nocterra/Documents").empty());
+}
+
+// A kill leaves no chance to finish: the exposure video's complete fragments stay in
+// Documents/Library, marked as cut off. The next start keeps them as an item.
+TEST_F(CliTest, ExposureVideoCutOffByAKillIsKeptAtTheNextStart)
+{
+    const std::string clip = home.scratch() + "/clip.mp4";
+    ASSERT_TRUE(sample::makeClip(clip, {640, 480}, 30.0));
+    const CliRun killed =
+        runCliUntilFrames({"longexp", "--input", QString::fromStdString(clip), "--video",
+                           QString::fromStdString(home.scratch() + "/out.m4v")},
+                          90, SIGKILL); // a key frame, so a fragment, comes every 30 frames
+    ASSERT_FALSE(killed.finished) << killed.err;
+    EXPECT_FALSE(fs::exists(home.scratch() + "/out.m4v"));
+
+    const CliRun list = runCli({"media", "list"});
+    ASSERT_TRUE(list.finished);
+    EXPECT_EQ(list.exitCode, 0) << list.err;
+    EXPECT_NE(list.err.find("kept cut recording"), std::string::npos) << list.err;
+    const std::vector<std::string> items = filesIn(home.mediaFolder());
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(list.out, "video\t" + items[0] + "\n");
+    EXPECT_GE(probeVideo(items[0]).videoFrames, 30);
 }
 
 } // namespace
