@@ -2,9 +2,11 @@
 
 #include <QTimer>
 
-QtScheduler::QtScheduler()
+#include <condition_variable>
+#include <mutex>
+
+QtScheduler::QtScheduler() : start_(std::chrono::steady_clock::now())
 {
-    clock_.start();
 }
 
 QtScheduler::~QtScheduler()
@@ -13,9 +15,25 @@ QtScheduler::~QtScheduler()
         delete timer;
 }
 
+QtScheduler &QtScheduler::shared()
+{
+    static QtScheduler *const scheduler = new QtScheduler;
+    return *scheduler;
+}
+
 Scheduler::Clock QtScheduler::now() const
 {
-    return Clock(clock_.elapsed());
+    return std::chrono::duration_cast<Clock>(std::chrono::steady_clock::now() - start_);
+}
+
+bool QtScheduler::sleepUntil(Clock due, std::stop_token stop) const
+{
+    // Nothing but a stop request wakes this sleeper before its time.
+    std::mutex mutex;
+    std::condition_variable_any woken;
+    std::unique_lock lock(mutex);
+    woken.wait_until(lock, stop, start_ + due, [] { return false; });
+    return !stop.stop_requested();
 }
 
 Scheduler::TimerId QtScheduler::schedule(Clock delay, std::function<void()> work)
@@ -44,7 +62,7 @@ Scheduler::TimerId QtScheduler::start(Clock interval, bool singleShot, std::func
     auto *timer = new QTimer;
     timer->setSingleShot(singleShot);
     timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(interval);
+    timer->setInterval(std::chrono::ceil<std::chrono::milliseconds>(interval));
     QObject::connect(timer, &QTimer::timeout, timer,
                      [this, id, singleShot, work = std::move(work)] {
                          if (singleShot)

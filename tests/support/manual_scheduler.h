@@ -1,15 +1,20 @@
 #pragma once
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "platform/scheduler.h"
 
 // Scheduler on virtual time: nothing runs until advance() moves the clock, then the timers that
-// fall due run in time order, on the calling thread.
+// fall due run in time order, on the calling thread, and threads asleep in sleepUntil() wake
+// once the clock passes their time. Timers belong to the thread that advances the clock; now()
+// and sleepUntil() serve any thread.
 class ManualScheduler final : public Scheduler {
 public:
-    Clock now() const override { return now_; }
+    Clock now() const override;
+    bool sleepUntil(Clock due, std::stop_token stop) const override;
     TimerId schedule(Clock delay, std::function<void()> work) override;
     TimerId repeat(Clock interval, std::function<void()> work) override;
     void cancel(TimerId id) override;
@@ -27,6 +32,11 @@ private:
         std::function<void()> work;
     };
 
+    // Moves the clock to `time` and wakes the sleepers.
+    void setNow(Clock time);
+
+    mutable std::mutex mutex_; // guards now_
+    mutable std::condition_variable_any moved_;
     Clock now_{0};
     TimerId nextId_ = 1;
     std::map<TimerId, Timer> timers_;
