@@ -8,6 +8,7 @@
 #include <string>
 
 class CaptureDevice;
+class Scheduler;
 
 // A camera: delivers 8-bit B, G, R, A frames (CV_8UC4), one at a time, on a serial delivery
 // thread of its own. Frames are in the device's natural orientation, at the requested size
@@ -30,6 +31,9 @@ public:
         cv::Size frameSize{1920, 1080}; // asked for; a device may give another size
         double frameRate = 30.0;        // frames per second asked for
         bool mirrored = false;          // flip every frame left-right (front camera preview)
+        // The clock that paces a source which keeps its own time (the synthetic scene, a paced
+        // file); none: real time. Borrowed; must outlive the run.
+        const Scheduler *clock = nullptr;
     };
 
     // Runs on the delivery thread. `frame` is valid for the call only; the handler may replace

@@ -7,8 +7,29 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
+
+#include "platform/qt_scheduler.h"
+
+namespace {
+
+// When frame `index` falls due after the start, at `rate` frames per second.
+Scheduler::Clock dueTime(std::int64_t index, double rate)
+{
+    return std::chrono::round<Scheduler::Clock>(
+        std::chrono::duration<double>(double(index) / rate));
+}
+
+// The newest frame due `elapsed` after the start: the last index whose dueTime() has come.
+std::int64_t newestDue(Scheduler::Clock elapsed, double rate)
+{
+    const double microseconds = double(elapsed.count()) + 0.5; // dueTime() rounds
+    return static_cast<std::int64_t>(std::floor(microseconds * rate / 1e6));
+}
+
+} // namespace
 
 ThreadedCameraSource::~ThreadedCameraSource()
 {
@@ -35,12 +56,15 @@ bool ThreadedCameraSource::start(const Settings &settings, FrameHandler onFrame,
     settings_ = settings;
     onFrame_ = std::move(onFrame);
     onFinished_ = std::move(onFinished);
+    std::stop_token stop;
     {
         std::lock_guard lock(stopMutex_);
-        stopRequested_ = false;
+        stopSource_ = std::stop_source();
+        stop = stopSource_.get_token();
     }
+    const Scheduler *clock = settings.clock ? settings.clock : &QtScheduler::shared();
     running_ = true;
-    thread_ = std::thread([this, s = *stream] { run(s); });
+    thread_ = std::thread([this, s = *stream, clock, stop] { run(s, *clock, stop); });
     return true;
 }
 
@@ -48,9 +72,8 @@ void ThreadedCameraSource::stop()
 {
     {
         std::lock_guard lock(stopMutex_);
-        stopRequested_ = true;
+        stopSource_.request_stop();
     }
-    stopChanged_.notify_all();
     running_ = false;
     if (std::this_thread::get_id() == deliveryThread_.load())
         return; // from a handler: joining here would wait for ourselves
@@ -68,32 +91,17 @@ void ThreadedCameraSource::joinThread()
     onFinished_ = {};
 }
 
-bool ThreadedCameraSource::waitUntil(std::chrono::steady_clock::time_point due)
+void ThreadedCameraSource::run(Stream stream, const Scheduler &clock, std::stop_token stop)
 {
-    std::unique_lock lock(stopMutex_);
-    return !stopChanged_.wait_until(lock, due, [this] { return stopRequested_; });
-}
-
-bool ThreadedCameraSource::stopAsked()
-{
-    std::lock_guard lock(stopMutex_);
-    return stopRequested_;
-}
-
-void ThreadedCameraSource::run(Stream stream)
-{
-    using Clock = std::chrono::steady_clock;
     deliveryThread_ = std::this_thread::get_id();
-    const std::chrono::duration<double> period(1.0 / stream.frameRate);
-    const Clock::time_point begin = Clock::now();
+    const Scheduler::Clock begin = clock.now();
     bool ended = false; // the source delivered its last frame
 
     for (std::int64_t index = 0;;) {
         if (stream.pacing == Pacing::Clock) {
-            const auto due = begin + std::chrono::duration_cast<Clock::duration>(index * period);
-            if (!waitUntil(due))
+            if (!clock.sleepUntil(begin + dueTime(index, stream.frameRate), stop))
                 break;
-        } else if (stopAsked()) {
+        } else if (stop.stop_requested()) {
             break;
         }
 
@@ -118,15 +126,13 @@ void ThreadedCameraSource::run(Stream stream)
         ++index;
         if (stream.pacing == Pacing::Clock) {
             // Frames that fell due while the handler was busy: all but the newest are dropped.
-            const auto dueNow =
-                static_cast<std::int64_t>(std::floor((Clock::now() - begin) / period));
-            index = std::max(index, dueNow);
+            index = std::max(index, newestDue(clock.now() - begin, stream.frameRate));
         }
     }
 
     close();
     running_ = false;
-    if (ended && !stopAsked() && onFinished_)
+    if (ended && !stop.stop_requested() && onFinished_)
         onFinished_();
     deliveryThread_ = std::thread::id();
 }

@@ -3,11 +3,10 @@
 #include <opencv2/core/mat.hpp>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "capture/camera_source.h"
@@ -16,9 +15,9 @@
 // frames from the concrete source and hands them to the FrameHandler, one at a time.
 //
 // How the thread paces itself is the concrete source's choice, made when it opens:
-// - Clock: frame n falls due at n / frameRate seconds after the start. When the handler is
-//   still busy as later frames fall due, all but the newest of them are dropped (never queued),
-//   so the source's own time skips ahead.
+// - Clock: frame n falls due at n / frameRate seconds after the start, by the clock of the
+//   settings. When the handler is still busy as later frames fall due, all but the newest of
+//   them are dropped (never queued), so the source's own time skips ahead.
 // - Device: the device paces delivery (read() blocks until it has a frame) and the concrete
 //   source drops what queued up while the handler was busy.
 // - Unpaced: every frame, as fast as the handler returns (batch input).
@@ -70,11 +69,7 @@ protected:
 
 private:
     // Runs on the delivery thread.
-    void run(Stream stream);
-    // Runs on the delivery thread. Waits until `due`; false when a stop was asked for first.
-    bool waitUntil(std::chrono::steady_clock::time_point due);
-    // Runs on the delivery thread.
-    bool stopAsked();
+    void run(Stream stream, const Scheduler &clock, std::stop_token stop);
     void joinThread();
 
     std::mutex controlMutex_; // serialises start() and stop()
@@ -84,9 +79,8 @@ private:
     FinishedHandler onFinished_;
     cv::Mat buffer_; // the frame buffer, touched by the delivery thread only
 
-    std::mutex stopMutex_; // guards stopRequested_ (with stopChanged_)
-    std::condition_variable stopChanged_;
-    bool stopRequested_ = false;
+    std::mutex stopMutex_; // guards the stopSource_ handle (asking it to stop is thread-safe)
+    std::stop_source stopSource_; // of the current run
     std::atomic<bool> running_{false};
     std::atomic<std::thread::id> deliveryThread_{}; // set by the delivery thread while it runs
 };

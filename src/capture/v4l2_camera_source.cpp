@@ -39,7 +39,8 @@ bool isVideoCaptureNode(const std::string &path)
 
 double monotonicMs()
 {
-    // V4L2 stamps buffers with CLOCK_MONOTONIC, the clock behind steady_clock on Linux.
+    // V4L2 stamps buffers with CLOCK_MONOTONIC, the clock behind steady_clock on Linux. The
+    // device's own clock, not the scheduler's: the stamps are compared with it.
     return std::chrono::duration<double, std::milli>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();

@@ -10,6 +10,7 @@
 
 #include "capture/threaded_camera_source.h"
 #include "support/event_loop.h"
+#include "support/manual_scheduler.h"
 
 using namespace std::chrono_literals;
 
@@ -77,23 +78,38 @@ private:
 
 TEST(ThreadedCameraSource, LiveSourceDropsFramesThatFallDueWhileTheHandlerIsBusy)
 {
-    // At 100 frames per second a handler that takes 35 ms lets at least three frames fall due:
-    // all but the newest are dropped, so indices jump by three or more.
+    // At 100 frames per second, a handler that takes 35 ms lets three or four frames fall due:
+    // all but the newest are dropped. The seventh frame's handler takes no time, so the source
+    // then sleeps until the next frame's time, which never comes: stop() must wake it.
+    ManualScheduler clock;
+    CameraSource::Settings settings;
+    settings.clock = &clock;
     FakeSource source(true);
     std::atomic<int> handled{0};
-    ASSERT_TRUE(source.start({}, [&](cv::Mat &) {
-        std::this_thread::sleep_for(35ms);
-        ++handled;
+    ASSERT_TRUE(source.start(settings, [&](cv::Mat &) {
+        if (++handled < 7)
+            clock.advance(35ms); // the handler's work, in virtual time
     }));
-    ASSERT_TRUE(waitUntil([&] { return handled >= 5; }));
+    ASSERT_TRUE(waitUntil([&] { return handled == 7; }));
     source.stop();
+    EXPECT_EQ(source.indices(), (std::vector<std::int64_t>{0, 3, 7, 10, 14, 17, 21}));
+}
 
-    const std::vector<std::int64_t> indices = source.indices();
-    ASSERT_GE(indices.size(), 5u);
-    EXPECT_EQ(indices.front(), 0);
-    for (std::size_t i = 1; i < indices.size(); ++i)
-        EXPECT_GE(indices[i] - indices[i - 1], 3)
-            << "frame " << indices[i - 1] << " then " << indices[i];
+TEST(ThreadedCameraSource, LiveSourceDeliversEachFrameAtItsTime)
+{
+    ManualScheduler clock;
+    CameraSource::Settings settings;
+    settings.clock = &clock;
+    FakeSource source(true, -1, 25.0);
+    std::atomic<int> handled{0};
+    ASSERT_TRUE(source.start(settings, [&](cv::Mat &) { ++handled; }));
+    for (int frame = 1; frame <= 4; ++frame) {
+        ASSERT_TRUE(waitUntil([&] { return handled == frame; })) << "frame " << frame;
+        clock.advance(40ms);
+    }
+    ASSERT_TRUE(waitUntil([&] { return handled == 5; }));
+    source.stop();
+    EXPECT_EQ(source.indices(), (std::vector<std::int64_t>{0, 1, 2, 3, 4}));
 }
 
 TEST(ThreadedCameraSource, BatchSourceDeliversEveryFrameToASlowHandlerThenFinishes)
@@ -130,7 +146,8 @@ TEST(ThreadedCameraSource, StopWaitsForTheRunningHandlerAndEndsDelivery)
         [&](cv::Mat &) {
             ++calls;
             inHandler = true;
-            std::this_thread::sleep_for(50ms); // still busy when stop() is called
+            while (source.isRunning()) // still busy when stop() is called
+                std::this_thread::yield();
             handlerReturned = true;
         },
         [&] { ++finishedCalls; }));

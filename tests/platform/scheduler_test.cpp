@@ -54,8 +54,8 @@ TEST(Scheduler, StopWakesASleeperWhoseTimeNeverComes)
 {
     ManualScheduler manual;
     QtScheduler real;
-    for (const Scheduler *scheduler : {static_cast<const Scheduler *>(&manual),
-                                       static_cast<const Scheduler *>(&real)}) {
+    for (const Scheduler *scheduler :
+         {static_cast<const Scheduler *>(&manual), static_cast<const Scheduler *>(&real)}) {
         std::atomic<int> woke{-1};
         std::jthread sleeper(
             [&](std::stop_token stop) { woke = scheduler->sleepUntil(24h, stop); });
