@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/centred_fit.h"
+#include "platform/qt_scheduler.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ bool writeSilence(VideoFileWriter &writer, std::vector<std::int16_t> &silence, s
 
 } // namespace
 
-MovieWriter::MovieWriter(std::string path, cv::Size size) : path_(std::move(path)), size_(size)
+MovieWriter::MovieWriter(std::string path, cv::Size size, const Scheduler *clock)
+    : path_(std::move(path)), size_(size), clock_(clock ? *clock : QtScheduler::shared())
 {
 }
 
@@ -158,8 +160,7 @@ void MovieWriter::processAudioBuffer(const std::int16_t *samples, std::size_t fr
     if (live_) {
         if (writer_.framesWritten() == 0)
             return;
-        const double end =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - soundEpoch_).count();
+        const double end = Scheduler::seconds(clock_.now() - soundEpoch_);
         const std::int64_t place = std::llround(end * audioSampleRate_) - std::int64_t(frames);
         const std::int64_t ahead = soundFrames_ - place; // negative: a gap before this piece
         const auto limit = std::int64_t(kSoundDriftLimitSeconds * audioSampleRate_);
@@ -208,12 +209,11 @@ const cv::Mat &MovieWriter::fitted(const cv::Mat &frame)
 // play with sound up to their end.
 void MovieWriter::keepSoundPaceLocked()
 {
-    // The steady-clock time of the movie's start, by which live sound is placed: the earliest
+    // The time of the movie's start on the clock, by which live sound is placed: the earliest
     // that the arrival of a picture, at its place in the movie, puts it at.
-    using Clock = std::chrono::steady_clock;
     const double placed = writer_.durationSeconds() - 1.0 / frameRate_; // the last picture's
-    const Clock::time_point epoch = Clock::now() - std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(placed));
+    const Scheduler::Clock epoch =
+        clock_.now() - std::chrono::round<Scheduler::Clock>(std::chrono::duration<double>(placed));
     if (writer_.framesWritten() == 1 || epoch < soundEpoch_)
         soundEpoch_ = epoch;
     const int rate = hasAudioInput() ? audioSampleRate_ : kSilentSampleRate;

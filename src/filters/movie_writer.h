@@ -2,13 +2,13 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "filters/image_consumer.h"
 #include "filters/render_view.h"
+#include "platform/scheduler.h"
 #include "platform/video_file_writer.h"
 
 // Records the pictures it is given as a movie: H.264 with an AAC sound track through
@@ -21,8 +21,8 @@
 // recording starts; otherwise the track is silent, filled at the pace of the pictures, since
 // players stall on a file whose sound stops short. Announced sound that falls half a second
 // behind the pictures (a stalled microphone) is caught up with silence. A live writer places the
-// sound by the time it arrives, as the pictures are placed by theirs: sound from before the first
-// picture is left out, and sound that arrives off its place is moved there.
+// sound by the time it arrives on its clock, as the pictures are placed by theirs: sound from
+// before the first picture is left out, and sound that arrives off its place is moved there.
 //
 // Setters belong to the main thread before startRecording(). newFrame() runs on the picture
 // source's thread, processAudioBuffer() on the sound's, finishRecording() on the main thread.
@@ -33,8 +33,9 @@ public:
     using FillMode = RenderView::FillMode;
 
     // A movie of `size` pixels at `path` (.mov, .mp4 or .m4v); an empty size takes the size of
-    // the first picture.
-    MovieWriter(std::string path, cv::Size size);
+    // the first picture. `clock` (borrowed) is the one the pictures' times come from (the
+    // camera's); none: real time.
+    MovieWriter(std::string path, cv::Size size, const Scheduler *clock = nullptr);
     ~MovieWriter() override; // finishes a recording still running
 
     const std::string &path() const { return path_; }
@@ -85,6 +86,7 @@ private:
 
     const std::string path_;
     const cv::Size size_;
+    const Scheduler &clock_;
     FillMode fillMode_ = FillMode::PreserveAspectRatioAndFill;
     double frameRate_ = 30.0;
     bool live_ = true;
@@ -100,5 +102,5 @@ private:
     std::int64_t soundFrames_ = 0; // sound frames handed to the file so far
     cv::Mat fitted_;               // reused picture of the movie's size
     std::vector<std::int16_t> silence_;
-    std::chrono::steady_clock::time_point soundEpoch_; // live sound: when the movie started
+    Scheduler::Clock soundEpoch_{0}; // live sound: when the movie started, by clock_
 };

@@ -12,11 +12,13 @@
 #include "filters/movie_writer.h"
 #include "filters/still_camera_delegate.h"
 #include "platform/dispatch.h"
+#include "platform/qt_scheduler.h"
 
 StillCamera::StillCamera(SessionPreset preset, CameraSource::Position position,
                          std::unique_ptr<CameraSource> source,
-                         std::unique_ptr<CaptureDevice> device)
-    : source_(std::move(source)), device_(std::move(device)), preset_(preset), position_(position)
+                         std::unique_ptr<CaptureDevice> device, const Scheduler *clock)
+    : source_(std::move(source)), device_(std::move(device)),
+      clock_(clock ? *clock : QtScheduler::shared()), preset_(preset), position_(position)
 {
     if (!device_)
         device_ = source_->makeCaptureDevice(LedTorch::kDefaultRoot);
@@ -94,11 +96,12 @@ bool StillCamera::startCameraCapture()
     settings.frameSize = shape.asked;
     settings.frameRate = frameRate_;
     settings.mirrored = false; // mirrored here, so that the switches act at once
+    settings.clock = &clock_;
     shapeWanted_ = shape.wanted;
     // Picture times run on over a restart (a chain rebuild, a camera switch), so that a movie
     // recording through it goes on from where it was.
     if (delivered_ == 0)
-        startTime_ = std::chrono::steady_clock::now();
+        startTime_ = clock_.now();
     return source_->start(
         settings, [this](cv::Mat &frame) { deliver(frame); },
         [this] {
@@ -122,9 +125,7 @@ void StillCamera::deliver(cv::Mat &frame)
     if (paused_)
         return;
     const double seconds =
-        isLive()
-            ? std::chrono::duration<double>(std::chrono::steady_clock::now() - startTime_).count()
-            : double(index) / frameRate_;
+        isLive() ? Scheduler::seconds(clock_.now() - startTime_) : double(index) / frameRate_;
     try {
         const cv::Mat &picture = shape(frame);
         deliverToTargets(picture, seconds);

@@ -3,7 +3,6 @@
 #include <opencv2/core/mat.hpp>
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "filters/image_output.h"
 #include "platform/image.h"
 #include "platform/orientation.h"
+#include "platform/scheduler.h"
 
 class ImageFilter;
 class Microphone;
@@ -28,7 +28,8 @@ class StillCameraDelegate;
 // A camera as the start of a filter chain: runs a camera source and hands every picture to its
 // targets, in the shape of the interface orientation and mirrored as set. It also takes
 // JPEG photographs through a filter, controls the device's exposure, and sends the microphone's
-// sound to a movie writer.
+// sound to a movie writer. A live picture's time is when it arrived, by the camera's clock, which
+// also paces a source that keeps its own time.
 //
 // Pictures take the shape of the output orientation by the rule of frame_shape.h, which the
 // long-exposure engine's camera follows too: a camera that films any shape (the synthetic scene)
@@ -49,9 +50,11 @@ public:
     using PhotoCompletion = std::function<void(std::optional<std::vector<std::uint8_t>> jpeg,
                                                std::optional<std::string> error)>;
 
-    // A camera on `source` (not started). `device` controls it; none: the source's own.
+    // A camera on `source` (not started). `device` controls it; none: the source's own. `clock`
+    // (borrowed) times the pictures; none: real time.
     StillCamera(SessionPreset preset, CameraSource::Position position,
-                std::unique_ptr<CameraSource> source, std::unique_ptr<CaptureDevice> device = {});
+                std::unique_ptr<CameraSource> source, std::unique_ptr<CaptureDevice> device = {},
+                const Scheduler *clock = nullptr);
     ~StillCamera() override;
     StillCamera(const StillCamera &) = delete;
     StillCamera &operator=(const StillCamera &) = delete;
@@ -84,6 +87,8 @@ public:
     // False for batch input.
     bool isLive() const { return source_->isLive(); }
     CameraSource &source() { return *source_; }
+    // The clock of the pictures' times; a movie of them records sound by it too.
+    const Scheduler &clock() const { return clock_; }
 
     // --- capture ---
     // Starts the source; false, logged by the source, when it cannot be opened.
@@ -161,6 +166,7 @@ private:
 
     std::unique_ptr<CameraSource> source_;
     std::unique_ptr<CaptureDevice> device_;
+    const Scheduler &clock_;
     SessionPreset preset_;                                                    // main thread
     InterfaceOrientation outputOrientation_ = InterfaceOrientation::portrait; // main thread
 
@@ -175,7 +181,7 @@ private:
     CameraSource::Position position_;
     std::function<void()> finishedHandler_;
     cv::Size shapeWanted_; // the preset's size turned to the output's shape
-    std::chrono::steady_clock::time_point startTime_; // the picture clock's zero
+    Scheduler::Clock startTime_{0}; // the picture clock's zero, on clock_
 
     // The delivery thread's own while capture runs; the next start reads delivered_.
     std::int64_t delivered_ = 0;

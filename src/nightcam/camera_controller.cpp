@@ -119,7 +119,7 @@ void CameraController::setupCamera(RenderView *view)
     std::unique_ptr<CaptureDevice> device = makeDevice(*source);
     auto camera =
         std::make_unique<StillCamera>(SessionPreset::Hd1920x1080, CameraSource::Position::Back,
-                                      std::move(source), std::move(device));
+                                      std::move(source), std::move(device), platform_.clock);
     camera->setOutputImageOrientation(cameraOrientation_);
     if (camera->canSetSessionPreset(SessionPreset::Hd3840x2160)) {
         captureSessionPreset_ = SessionPreset::Hd3840x2160;
@@ -395,8 +395,10 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     fs::create_directories(fs::path(moviePath_).parent_path(), error);
 
     const QSize pixels = view().sizeInPixels();
+    // Sound is placed by the clock that times the pictures.
     auto writer =
-        std::make_shared<MovieWriter>(moviePath_, cv::Size(pixels.width(), pixels.height()));
+        std::make_shared<MovieWriter>(moviePath_, cv::Size(pixels.width(), pixels.height()),
+                                      videoCamera_ ? &videoCamera_->clock() : platform_.clock);
     writer->setFillMode(view().fillMode());
     if (videoCamera_) {
         writer->setFrameRate(videoCamera_->frameRate());

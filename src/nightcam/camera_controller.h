@@ -31,6 +31,7 @@ class MonochromeFilter;
 class MovieWriter;
 class RenderView;
 class SaturationFilter;
+class Scheduler;
 class SharpenFilter;
 class TransformFilter;
 
@@ -57,6 +58,9 @@ public:
         int interfaceIdiom = 0;
         // Where the device orientation is read (borrowed); none: Device::current().
         Device *device = nullptr;
+        // Times the pictures and the sound of movies, and paces the camera (borrowed); none:
+        // real time.
+        const Scheduler *clock = nullptr;
     };
 
     using PhotoCompletion = StillCamera::PhotoCompletion;

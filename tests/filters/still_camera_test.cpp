@@ -16,6 +16,7 @@
 #include "support/event_loop.h"
 #include "support/fake_camera_source.h"
 #include "support/fake_capture_device.h"
+#include "support/manual_scheduler.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
         device = controls.get();
         camera =
             std::make_unique<StillCamera>(SessionPreset::Hd1920x1080, CameraSource::Position::Back,
-                                          std::move(fake), std::move(controls));
+                                          std::move(fake), std::move(controls), &clock);
         camera->addTarget(&out);
         return *camera;
     }
@@ -58,6 +59,7 @@ protected:
         ASSERT_TRUE(source->waitIdle());
     }
 
+    ManualScheduler clock;
     RecordingConsumer out;
     FakeCameraSource *source = nullptr;
     FakeCaptureDevice *device = nullptr;
@@ -215,6 +217,23 @@ TEST_F(StillCameraTest, PictureTimesRunOnOverARestart)
     show(noisePicture({32, 18}));
     std::lock_guard lock(out.mutex);
     EXPECT_EQ(out.times, (std::vector<double>{0.0, 1.0 / 25.0, 2.0 / 25.0}));
+}
+
+TEST_F(StillCameraTest, LivePicturesAreTimedByTheCamerasClockFromTheStart)
+{
+    using namespace std::chrono_literals;
+    StillCamera &c = make();
+    clock.advance(5s); // before the start: not counted
+    ASSERT_TRUE(c.startCameraCapture());
+    ASSERT_FALSE(source->starts().empty());
+    EXPECT_EQ(source->starts().back().clock, &clock) << "the source is paced by the same clock";
+    show(noisePicture({32, 18}));
+    clock.advance(40ms);
+    show(noisePicture({32, 18}));
+    clock.advance(1s);
+    show(noisePicture({32, 18}));
+    std::lock_guard lock(out.mutex);
+    EXPECT_EQ(out.times, (std::vector<double>{0.0, 0.04, 1.04}));
 }
 
 TEST_F(StillCameraTest, ExposureUpdateComesOnceAfterEachChange)

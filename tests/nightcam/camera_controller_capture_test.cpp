@@ -21,6 +21,7 @@
 #include "support/event_loop.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"
+#include "support/manual_scheduler.h"
 #include "support/video_probe.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +281,34 @@ TEST_F(CameraControllerCaptureTest, MovieThatCannotBeFinishedIsReportedAsNone)
         EXPECT_TRUE(shown.image().isNull()) << "no first frame of a broken movie";
         EXPECT_FALSE(log.lines().empty()) << "the log says why";
     }
+}
+
+TEST_F(CameraControllerCaptureTest, MovieIsTimedByTheCamerasClock)
+{
+    // Two seconds of pictures, 30 a second, in virtual time: the movie lasts two seconds, and
+    // its silent sound as long, although the pictures all came within a moment of real time.
+    ManualScheduler virtualTime;
+    clock = &virtualTime;
+    CameraController &c = ready();
+    c.toggleMovieRecording({}, {});
+    ASSERT_TRUE(c.isRecording());
+    const Scheduler::Clock start = virtualTime.now();
+    for (int i = 0; i < 60; ++i) {
+        const auto at =
+            start + std::chrono::round<Scheduler::Clock>(std::chrono::duration<double>(i / 30.0));
+        virtualTime.advance(at - virtualTime.now());
+        show(marked({48, 64}));
+    }
+    // A live movie drops a picture its encoder has no room for yet: the last one comes again.
+    for (int attempt = 0; attempt < 1000 && c.movieWriter()->recordedDuration() < 2.0; ++attempt)
+        show(marked({48, 64}));
+    std::string path;
+    c.toggleMovieRecording(
+        {}, [&](const std::optional<std::string> &moviePath) { path = moviePath.value_or(""); });
+    EXPECT_DOUBLE_EQ(c.movieWriter()->recordedDuration(), 2.0);
+    const VideoProbe movie = probeVideo(path);
+    EXPECT_NEAR(VideoProbe::seconds(movie.video), 2.0, 0.05);
+    EXPECT_NEAR(VideoProbe::seconds(movie.audio), VideoProbe::seconds(movie.video), 0.05);
 }
 
 TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)

@@ -1,11 +1,13 @@
 // Movies with the sound of a real microphone: a private PulseAudio server whose default input
 // hears a 440 Hz tone. Qt Multimedia reaches the sound server once per process, so each test
 // starts the server and runs itself again in a child process pointed at it.
+//
+// One movie is filmed in real time, as the microphone hears it (labelled slow, a test of its
+// own in ctest); the timing of live sound is tested in virtual time with the movie writer, and
+// the microphone's failures with the microphone itself.
 #include "nightcam/camera_controller.h"
 
-#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,9 @@
 #include <opencv2/core.hpp>
 
 #include "capture/microphone.h"
+#include "filters/movie_writer.h"
 #include "nightcam_fixture.h"
 #include "support/event_loop.h"
-#include "support/log_capture.h"
 #include "support/pulse_audio_server.h"
 #include "support/rerun_in_child.h"
 #include "support/sound_probe.h"
@@ -73,23 +75,17 @@ protected:
         return c;
     }
 
-    // Hands the camera `picture` 30 times a second for `seconds`, running the main thread's
-    // events in between (the microphone's sound comes through them). `at` runs once, on the
-    // main thread, when `atSeconds` have passed.
-    void film(double seconds, double atSeconds = -1.0, const std::function<void()> &at = {})
+    // Hands the camera `picture` 30 times a second for `seconds` of real time, running the main
+    // thread's events in between (the microphone's sound comes through them).
+    void film(double seconds)
     {
         QElapsedTimer clock;
         clock.start();
         int pushed = 0;
-        bool atDone = !at;
         while (clock.elapsed() < qint64(seconds * 1000)) {
             if (pushed <= clock.elapsed() * 30 / 1000) {
                 source->push(picture);
                 ++pushed;
-            }
-            if (!atDone && clock.elapsed() >= qint64(atSeconds * 1000)) {
-                atDone = true;
-                at();
             }
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(2);
@@ -98,12 +94,11 @@ protected:
     }
 
     // Records a movie of `seconds` through the controller (see film()); returns it measured.
-    Movie record(CameraController &c, double seconds, double atSeconds = -1.0,
-                 const std::function<void()> &at = {})
+    Movie record(CameraController &c, double seconds)
     {
         c.toggleMovieRecording({}, {});
         EXPECT_TRUE(c.isRecording());
-        film(seconds, atSeconds, at);
+        film(seconds);
         std::string path;
         c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
             path = moviePath.value_or("");
@@ -150,42 +145,6 @@ TEST_F(CameraControllerMicrophoneTest, MovieCarriesTheMicrophonesToneAsLongAsIts
     EXPECT_GE(movie.sound.toneSeconds(kTone), 1.5);
 }
 
-TEST_F(CameraControllerMicrophoneTest, SoundKeepsInStepWithThePictures)
-{
-    if (!isRerunChild())
-        return runInChildWithSoundServer();
-    // Halfway through, the microphone hears the tone, and the camera sees light as soon as the
-    // server has taken the order to play it (which may take a while on a busy machine).
-    ASSERT_TRUE(PulseAudioServer::setToneMuted(true));
-    CameraController &c = ready();
-    double unmuting = 0.0; // seconds the order took
-    const Movie movie = record(c, 3.0, 1.5, [&] {
-        QElapsedTimer clock;
-        clock.start();
-        PulseAudioServer::setToneMuted(false);
-        unmuting = clock.elapsed() / 1000.0;
-        picture = cv::Mat(48, 64, CV_8UC4, cv::Scalar::all(255));
-    });
-
-    const std::vector<cv::Mat> frames = readVideoFrames(movie.path);
-    const std::vector<double> times = videoFrameTimes(movie.path);
-    ASSERT_EQ(frames.size(), times.size());
-    double light = -1.0;
-    for (std::size_t i = 0; i < frames.size() && light < 0.0; ++i) {
-        if (cv::mean(frames[i])[0] > 200)
-            light = times[i];
-    }
-    double tone = -1.0;
-    for (double from = 0.0; from + 0.01 <= movie.sound.seconds() && tone < 0.0; from += 0.01) {
-        if (movie.sound.part(from, from + 0.01).rms() > 0.1)
-            tone = from;
-    }
-    ASSERT_GT(light, 1.0) << "the light comes halfway";
-    ASSERT_GT(tone, 1.0) << "the tone comes halfway";
-    EXPECT_LE(tone, light + 0.1) << "the sound is in step with the pictures";
-    EXPECT_GE(tone, light - unmuting - 0.1) << "the sound is in step with the pictures";
-}
-
 TEST_F(CameraControllerMicrophoneTest, MicrophoneIsOpenOnlyWhileAMovieRecords)
 {
     if (!isRerunChild())
@@ -194,54 +153,13 @@ TEST_F(CameraControllerMicrophoneTest, MicrophoneIsOpenOnlyWhileAMovieRecords)
     EXPECT_EQ(settledRecordings(0), 0) << "a camera without a movie does not listen";
     for (int take = 1; take <= 2; ++take) {
         SCOPED_TRACE(take);
-        int during = -1;
-        const Movie movie =
-            record(c, 2.0, 1.0, [&] { during = PulseAudioServer::microphoneRecordings(); });
-        EXPECT_EQ(during, 1) << "one stream records while the movie runs";
+        c.toggleMovieRecording({}, {});
+        ASSERT_TRUE(c.isRecording());
+        show(picture);
+        EXPECT_EQ(settledRecordings(1), 1) << "one stream records while the movie runs";
+        EXPECT_TRUE(waitUntil([&] { return c.movieWriter()->recordedSoundDuration() > 0.0; }))
+            << "each movie hears the microphone";
+        c.toggleMovieRecording({}, {});
         EXPECT_EQ(settledRecordings(0), 0) << "the microphone is released when the movie ends";
-        EXPECT_GE(movie.sound.toneSeconds(kTone), 0.5) << "each movie hears the microphone";
     }
-}
-
-TEST_F(CameraControllerMicrophoneTest, SoundServerThatGoesAwayLeavesCompleteMoviesWithSilence)
-{
-    if (!isRerunChild())
-        return runInChildWithSoundServer();
-    CameraController &c = ready();
-    LogCapture log;
-    bool shutDown = false;
-    const Movie cut = record(c, 3.5, 2.0, [&] { shutDown = PulseAudioServer::shutDown(); });
-    ASSERT_TRUE(shutDown);
-    EXPECT_NEAR(cut.videoSeconds(), 3.5, 0.3) << "the pictures go on";
-    EXPECT_NEAR(cut.soundSeconds(), cut.videoSeconds(), 0.2) << "silence fills the sound";
-    EXPECT_GT(cut.sound.part(0.0, 2.0).toneSeconds(kTone), 1.5) << "the tone before the end";
-    EXPECT_LT(cut.sound.part(2.5, cut.sound.seconds()).rms(), 0.01) << "silence after it";
-    const std::vector<std::string> lines = log.lines();
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string &line) {
-        return line.find("microphone") != std::string::npos &&
-               line.find("stopped") != std::string::npos;
-    })) << "the log says that the microphone stopped";
-
-    const Movie after = record(c, 1.0);
-    EXPECT_NEAR(after.videoSeconds(), 1.0, 0.3) << "a movie still records without a server";
-    EXPECT_NEAR(after.soundSeconds(), after.videoSeconds(), 0.2);
-    EXPECT_LT(after.sound.rms(), 0.01);
-}
-
-TEST_F(CameraControllerMicrophoneTest, MicrophoneUnpluggedDuringAMovieLeavesCompleteMovies)
-{
-    if (!isRerunChild())
-        return runInChildWithSoundServer();
-    CameraController &c = ready();
-    bool unplugged = false;
-    const Movie cut =
-        record(c, 2.5, 1.5, [&] { unplugged = PulseAudioServer::unplugMicrophone(); });
-    ASSERT_TRUE(unplugged);
-    EXPECT_NEAR(cut.videoSeconds(), 2.5, 0.3);
-    EXPECT_NEAR(cut.soundSeconds(), cut.videoSeconds(), 0.2);
-    EXPECT_GT(cut.sound.part(0.0, 1.5).toneSeconds(kTone), 1.0) << "the tone before it";
-
-    const Movie after = record(c, 1.0);
-    EXPECT_NEAR(after.videoSeconds(), 1.0, 0.3) << "a movie still records without a microphone";
-    EXPECT_NEAR(after.soundSeconds(), after.videoSeconds(), 0.2);
 }

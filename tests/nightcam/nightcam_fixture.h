@@ -37,6 +37,7 @@ protected:
         platform.ledClassRoot = ledRoot;
         platform.interfaceIdiom = interfaceIdiom;
         platform.device = &held;
+        platform.clock = clock;
         controller = std::make_unique<CameraController>(std::move(platform));
         return *controller;
     }
@@ -59,6 +60,7 @@ protected:
 
     bool liveCamera = true; // false: a batch camera, whose pictures are timed by their count
     TempHome home;
+    const Scheduler *clock = nullptr; // the camera's, set before makeController(); none: real time
     RenderView view;
     Device held{/*readSensor=*/false};   // how the device is held: set by the test, else unknown
     bool sourceFilmsAnyShape = false;    // the next camera films any shape asked (rendered)
