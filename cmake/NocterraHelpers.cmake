@@ -17,15 +17,30 @@ endfunction()
 
 # One test executable per layer: every *_test.cpp of tests/<layer>, run by ctest as one process
 # (a process per case would spend most of the time starting processes). It links the layer's
-# library when there is one (tools/ has none) and the given libraries.
+# library when there is one (tools/ has none) and the libraries given after the layer. The tests
+# listed after SLOW (GoogleTest names, Suite.Test) run in real time: each is a ctest entry of its
+# own, labelled slow (`ctest -LE slow` leaves them out), and the layer's entry runs the rest.
 function(nocterra_add_test_suite layer)
+  cmake_parse_arguments(PARSE_ARGV 1 suite "" "" "SLOW")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp)
   add_executable(${layer}_tests ${sources})
   if(TARGET nocterra_${layer})
     target_link_libraries(${layer}_tests PRIVATE nocterra_${layer})
   endif()
-  target_link_libraries(${layer}_tests PRIVATE nocterra_test_support ${ARGN})
+  target_link_libraries(${layer}_tests PRIVATE nocterra_test_support ${suite_UNPARSED_ARGUMENTS})
   nocterra_target_defaults(${layer}_tests)
-  add_test(NAME ${layer} COMMAND ${layer}_tests)
+  set(others "")
+  foreach(slow IN LISTS suite_SLOW)
+    add_test(NAME ${layer}:${slow} COMMAND ${layer}_tests --gtest_filter=${slow})
+    set_tests_properties(${layer}:${slow} PROPERTIES LABELS slow
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    string(APPEND others ":${slow}")
+  endforeach()
+  if(others)
+    string(SUBSTRING "${others}" 1 -1 others)
+    add_test(NAME ${layer} COMMAND ${layer}_tests --gtest_filter=-${others})
+  else()
+    add_test(NAME ${layer} COMMAND ${layer}_tests)
+  endif()
   set_tests_properties(${layer} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
