@@ -13,6 +13,7 @@
 
 #include "capture/video_file_source.h"
 #include "support/event_loop.h"
+#include "support/manual_scheduler.h"
 
 namespace {
 
@@ -48,16 +49,21 @@ protected:
         bool finished = false;
     };
 
-    // Runs a source until it finishes (or `limit` frames arrived) and collects what came.
-    static Run collect(VideoFileSource &source, int limit = 1000)
+    // Runs a source until it finishes (or `limit` frames arrived) and collects what came. With
+    // `clock`, a paced source runs in its virtual time, each frame's handling taking `handling`.
+    static Run collect(VideoFileSource &source, int limit = 1000, ManualScheduler *clock = nullptr,
+                       Scheduler::Clock handling = {})
     {
         std::mutex mutex;
         Run run;
         std::atomic<bool> done{false};
         CameraSource::Settings settings; // asks 1920 × 1080, which files do not honour
+        settings.clock = clock;
         EXPECT_TRUE(source.start(
             settings,
             [&](cv::Mat &frame) {
+                if (clock)
+                    clock->advance(handling);
                 std::lock_guard lock(mutex);
                 if (static_cast<int>(run.sizes.size()) >= limit)
                     return; // a frame may still arrive before stop() is reached
@@ -116,18 +122,26 @@ TEST_F(VideoFileSourceTest, AppliesTheFilesRotation)
 
 TEST_F(VideoFileSourceTest, PacedPlaysOnceLoopingStartsOver)
 {
-    const std::string clip = makeClip("short.mp4", 5, 50);
+    using namespace std::chrono_literals;
+    const std::string clip = makeClip("short.mp4", 6, 50);
 
-    VideoFileSource once(clip, VideoFileSource::Mode::Paced);
-    EXPECT_TRUE(once.isLive());
-    const Run played = collect(once);
-    EXPECT_TRUE(played.finished);
-    EXPECT_GE(played.sizes.size(), 1u);
-    EXPECT_LE(played.sizes.size(), 5u); // paced: late frames may be dropped, never repeated
+    // A handler that takes a frame's time (20 ms) gets every frame; one that takes two, every
+    // other one: a paced file keeps to its own time.
+    for (const auto &[handling, expected] :
+         {std::pair{20ms, std::size_t(6)}, std::pair{40ms, std::size_t(3)}}) {
+        SCOPED_TRACE(handling.count());
+        ManualScheduler clock;
+        VideoFileSource once(clip, VideoFileSource::Mode::Paced);
+        EXPECT_TRUE(once.isLive());
+        const Run played = collect(once, 1000, &clock, handling);
+        EXPECT_TRUE(played.finished);
+        EXPECT_EQ(played.sizes.size(), expected);
+    }
 
+    ManualScheduler clock;
     VideoFileSource looping(clip, VideoFileSource::Mode::Looping);
     EXPECT_EQ(looping.frameCount(), -1);
-    const Run looped = collect(looping, 12);
+    const Run looped = collect(looping, 12, &clock, 20ms);
     EXPECT_FALSE(looped.finished);
     EXPECT_EQ(looped.sizes.size(), 12u);
 }
