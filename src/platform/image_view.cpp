@@ -16,6 +16,12 @@ void ImageView::setImage(Image image)
     emit imageChanged();
 }
 
+QSize ImageView::imageSize() const
+{
+    const cv::Size size = image_.size();
+    return {size.width, size.height};
+}
+
 void ImageView::setContentMode(ContentMode mode)
 {
     if (contentMode_ == mode)
@@ -30,4 +36,12 @@ void ImageView::setClipsToBounds(bool clips)
         return;
     clipsToBounds_ = clips;
     emit clipsToBoundsChanged();
+}
+
+void ImageView::setHidden(bool hidden)
+{
+    if (hidden_ == hidden)
+        return;
+    hidden_ = hidden;
+    emit hiddenChanged();
 }
