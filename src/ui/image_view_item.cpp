@@ -1,0 +1,130 @@
+#include "ui/image_view_item.h"
+
+#include <QDebug>
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QtQml/qqml.h>
+#include <QtQuick/private/qsgplaintexture_p.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+
+ImageViewItem::ImageViewItem(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+}
+
+void ImageViewItem::registerQmlType()
+{
+    qmlRegisterType<ImageViewItem>("Nocterra", 1, 0, "ImageViewItem");
+    qmlRegisterUncreatableType<ImageView>("Nocterra", 1, 0, "ImageView",
+                                          "image views are made by the controllers");
+}
+
+void ImageViewItem::setView(ImageView *view)
+{
+    if (view_ == view)
+        return;
+    if (view_)
+        disconnect(view_, nullptr, this, nullptr);
+    view_ = view;
+    if (view) {
+        connect(view, &ImageView::imageChanged, this, &QQuickItem::update);
+        connect(view, &ImageView::contentModeChanged, this, &QQuickItem::update);
+        connect(view, &ImageView::hiddenChanged, this, &QQuickItem::update);
+        connect(view, &ImageView::clipsToBoundsChanged, this,
+                [this] { setClip(view_ && view_->clipsToBounds()); });
+        connect(view, &QObject::destroyed, this, &QQuickItem::update);
+        setClip(view->clipsToBounds());
+    }
+    update();
+    emit viewChanged();
+}
+
+// Runs on the render thread while the main thread waits.
+QSGNode *ImageViewItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    const ImageView *view = view_.data();
+    if (!view || view->isHidden() || view->image().isNull() || width() <= 0 || height() <= 0) {
+        delete node; // and its texture
+        shown_.release();
+        shownSerial_ = 0;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+        node->setFiltering(QSGTexture::Linear);
+    }
+    auto *texture = static_cast<QSGPlainTexture *>(node->texture());
+    if (!texture || view->imageSerial() != shownSerial_) {
+        try {
+            const cv::Mat &bgra = textureBgra(view->image());
+            const QImage pixels(bgra.data, bgra.cols, bgra.rows, int(bgra.step),
+                                QImage::Format_RGB32); // B, G, R, A bytes; alpha ignored
+            if (texture && texture->textureSize() == pixels.size()) {
+                texture->setImage(pixels); // refilled in place
+                node->markDirty(QSGNode::DirtyMaterial);
+            } else {
+                texture = new QSGPlainTexture;
+                texture->setImage(pixels);
+                node->setTexture(texture); // the node drops the old one
+                ++texturesMade_;
+            }
+            shownSerial_ = view->imageSerial();
+        } catch (const cv::Exception &e) {
+            qWarning().noquote() << "cannot draw image:" << e.what();
+            if (!texture) {
+                delete node;
+                return nullptr;
+            }
+        }
+    }
+    place(*node, texture->textureSize());
+    return node;
+}
+
+// Runs on the render thread.
+const cv::Mat &ImageViewItem::textureBgra(const Image &image)
+{
+    // A turned image is turned upright here, into a new matrix: photographs rather than frames.
+    const cv::Mat pixels =
+        image.orientation() == Image::Orientation::Up ? image.pixels() : image.uprightPixels();
+    if (pixels.type() == CV_8UC4 && pixels.isContinuous()) {
+        shown_ = pixels; // images never change their pixels in place
+        return shown_;
+    }
+    switch (pixels.channels()) {
+    case 1:
+        cv::cvtColor(pixels, buffer_, cv::COLOR_GRAY2BGRA);
+        break;
+    case 3:
+        cv::cvtColor(pixels, buffer_, cv::COLOR_BGR2BGRA);
+        break;
+    default:
+        pixels.copyTo(buffer_);
+        break;
+    }
+    shown_ = buffer_;
+    return shown_;
+}
+
+// Runs on the render thread.
+void ImageViewItem::place(QSGImageNode &node, QSizeF imageSize) const
+{
+    const QRectF bounds = boundingRect();
+    QRectF rect = bounds;
+    const ImageView::ContentMode mode = view_->contentMode();
+    if (mode != ImageView::ContentMode::ScaleToFill) {
+        const qreal across = bounds.width() / imageSize.width();
+        const qreal down = bounds.height() / imageSize.height();
+        const qreal scale = mode == ImageView::ContentMode::AspectFit ? std::min(across, down)
+                                                                      : std::max(across, down);
+        const QSizeF size = imageSize * scale;
+        rect = QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    }
+    node.setRect(rect);
+    node.setSourceRect(QRectF(QPointF(0, 0), imageSize));
+}

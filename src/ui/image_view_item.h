@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPointer>
+#include <QQuickItem>
+
+#include <opencv2/core/mat.hpp>
+
+#include <atomic>
+
+#include "platform/image_view.h"
+
+class QSGImageNode;
+
+// Draws an ImageView in a Qt Quick scene: the view's image in the item's bounds by the view's
+// content mode, cut off at the bounds when the view clips, nothing while the view is hidden or
+// has no image. In QML (after registerQmlType()): `ImageViewItem { view: controller.preview }`.
+//
+// Frames arrive up to 30 times a second at camera size, so nothing is allocated per frame: the
+// texture is made once per image size and refilled in place with each new image, from the image's
+// own B, G, R, A pixels or from one reused buffer for the other layouts (a fresh full-size buffer
+// per frame would cost more in page faults than the drawing).
+//
+// Main thread, like every item; updatePaintNode() runs on the render thread while the main thread
+// waits, and only it touches the render-side members.
+class ImageViewItem : public QQuickItem {
+    Q_OBJECT
+    // The view drawn; borrowed, may be null (nothing is drawn).
+    Q_PROPERTY(ImageView *view READ view WRITE setView NOTIFY viewChanged)
+
+public:
+    explicit ImageViewItem(QQuickItem *parent = nullptr);
+
+    // Registers ImageViewItem (and ImageView, for its enum) with QML as module "Nocterra" 1.0.
+    static void registerQmlType();
+
+    ImageView *view() const { return view_.data(); }
+    void setView(ImageView *view);
+
+    // Textures made so far: one for every change of image size, none for a new frame.
+    int texturesMade() const { return texturesMade_; }
+
+signals:
+    void viewChanged();
+
+protected:
+    // Runs on the render thread while the main thread waits.
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+
+private:
+    // Render thread: the texture's pixels for `image`, as 8-bit B, G, R, A rows without padding
+    // (the image's own pixels when they are that already, else converted into buffer_).
+    const cv::Mat &textureBgra(const Image &image);
+    // Render thread: where the node draws and which part of the texture, by the content mode.
+    void place(QSGImageNode &node, QSizeF imageSize) const;
+
+    QPointer<ImageView> view_;
+    QMetaObject::Connection imageConnection_, modeConnection_, clipConnection_, hiddenConnection_;
+
+    // Render thread only.
+    quint64 shownSerial_ = 0; // the view's imageSerial when the texture was last filled
+    cv::Mat shown_;           // keeps the pixels the texture was last filled from alive
+    cv::Mat buffer_;          // reused conversion buffer
+    std::atomic<int> texturesMade_{0};
+};
