@@ -74,6 +74,7 @@ NocterraController::~NocterraController()
 void NocterraController::startCapturing()
 {
     _isRecording = true;
+    tellStateChanged();
 }
 
 void NocterraController::stopCapturing()
@@ -105,41 +106,55 @@ void NocterraController::startVideoCapturing()
     const std::string folder = getLocalLibraryPath(&folderError);
     fileName_ = videoFileName(folder);
 
-    VideoFileWriter::Options options;
-    options.frameRate = kVideoFrameRate;
-    options.frameSize = deviceOrientation_ == DeviceOrientation::portrait
-                            ? cv::Size(width_, heigth_)
-                            : cv::Size(heigth_, width_);
-    // Batch input must lose no frame; a live camera drops what the encoder cannot take.
-    options.dropWhenBusy = videoCamera_->isLive();
-
     // A running recording's file is completed (never delivered) before the new one starts.
     if (std::shared_ptr<VideoFileWriter> previous = takeWriter())
         dispatch::global([previous] { previous->finish(); });
 
     auto writer = std::make_shared<VideoFileWriter>();
+    const cv::Size frame(width_, heigth_);
     std::string reason;
     if (folderError) {
         reason = "cannot create folder " + folder + ": " + folderError.message();
-    } else if (options.frameSize.area() == 0) {
-        reason = "cannot open exposure video " + *fileName_ + ": no camera frame has arrived yet";
-    } else if (writer->open(*fileName_, options, &reason)) {
+    } else if (frame.area() == 0 || openVideo(*writer, *fileName_, frame, reason)) {
+        // Before the first frame the file is made when that frame gives its size.
         {
             std::lock_guard lock(writerMutex_);
             videoWriter_ = std::move(writer);
+            waitingVideoPath_ = frame.area() == 0 ? *fileName_ : std::string();
         }
         _frameCount = 0;
         _isVideoRecording = true;
+        tellStateChanged();
         return;
-    } else {
-        reason = "cannot open exposure video " + *fileName_ + ": " + reason;
     }
+    _frameCount = 0;
+    _isVideoRecording = false;
+    tellVideoOpenFailed(reason);
+}
+
+bool NocterraController::openVideo(VideoFileWriter &writer, const std::string &path, cv::Size frame,
+                                   std::string &reason) const
+{
+    VideoFileWriter::Options options;
+    options.frameRate = kVideoFrameRate;
+    options.frameSize = deviceOrientation_ == DeviceOrientation::portrait
+                            ? frame
+                            : cv::Size(frame.height, frame.width);
+    // Batch input must lose no frame; a live camera drops what the encoder cannot take.
+    options.dropWhenBusy = videoCamera_->isLive();
+    if (writer.open(path, options, &reason))
+        return true;
+    reason = "cannot open exposure video " + path + ": " + reason;
+    return false;
+}
+
+void NocterraController::tellVideoOpenFailed(const std::string &reason)
+{
     // The alert's text is the same whatever the cause; the log and the alert's reason tell it.
     qWarning().noquote() << QString::fromStdString(reason);
     AlertPresenter::current().present(
         {"", "The video engine is busy. Please try again in a moment...", {"OK"}, reason});
-    _frameCount = 0;
-    _isVideoRecording = false;
+    tellStateChanged();
 }
 
 void NocterraController::stopVideoCapturing()
@@ -150,10 +165,19 @@ void NocterraController::stopVideoCapturing()
     _isVideoRecording = false;
     _captureThis = false;
     _frameCount = 0;
-    isSaving_ = true;
 
-    std::shared_ptr<VideoFileWriter> writer = takeWriter();
+    bool made = false; // the file exists: a frame came since the start
+    std::shared_ptr<VideoFileWriter> writer = takeWriter(&made);
     const std::string path = fileName_.value_or(std::string());
+    if (!made) {
+        qWarning().noquote() << QStringLiteral("cannot finish exposure video %1: no camera frame "
+                                               "arrived while it recorded")
+                                    .arg(QString::fromStdString(path));
+        tellStateChanged();
+        return;
+    }
+    isSaving_ = true;
+    tellStateChanged();
     // Runs on a pool thread: finish() waits for a frame write still in progress. The engine is
     // moved along so that its last reference is dropped on the main thread.
     dispatch::global([self = shared_from_this(), writer, path]() mutable {
@@ -163,6 +187,7 @@ void NocterraController::stopVideoCapturing()
             if (NocterraControllerDelegate *target = self->delegate())
                 target->exposureVideoResult(path);
             self->isSaving_ = false;
+            self->tellStateChanged();
         });
     });
 }
@@ -187,6 +212,7 @@ void NocterraController::resetCapturing()
     _isVideoRecording = false;
     _captureThis = false;
     _frameCount = 0;
+    tellStateChanged();
 }
 
 void NocterraController::finishInput()
@@ -207,6 +233,24 @@ void NocterraController::finishInput()
 void NocterraController::start()
 {
     videoCamera_->start();
+}
+
+void NocterraController::start(const Configuration &configuration)
+{
+    setBrightFactor(configuration.brightFactor);
+    setSaturation(configuration.saturation);
+    setDeviceOrientation(configuration.deviceOrientation);
+    if (!videoCamera_->running()) {
+        // The size of this run's frames is not known yet (the camera may be another one): the
+        // recording takes it from the first frame.
+        width_ = 0;
+        heigth_ = 0;
+    }
+    if (configuration.capturing)
+        startCapturing();
+    if (configuration.recordingVideo)
+        startVideoCapturing();
+    start();
 }
 
 void NocterraController::stop()
@@ -235,9 +279,21 @@ void NocterraController::setDelegate(NocterraControllerDelegate *delegate)
                "the delegate must be a QObject");
 }
 
+void NocterraController::setIsSaving(bool saving)
+{
+    isSaving_ = saving;
+    tellStateChanged();
+}
+
 std::optional<std::string> NocterraController::fileName() const
 {
     return fileName_;
+}
+
+void NocterraController::tellStateChanged()
+{
+    if (NocterraControllerDelegate *target = delegate())
+        target->exposureStateChanged();
 }
 
 // --- the per-frame step ---
@@ -299,7 +355,7 @@ void NocterraController::processImageHSV(cv::Mat &image)
 // Runs on the delivery thread.
 void NocterraController::writeVideoFrame(const cv::Mat &accumulator)
 {
-    std::shared_ptr<VideoFileWriter> writer = currentWriter();
+    std::shared_ptr<VideoFileWriter> writer = currentWriter(accumulator.size());
     if (!writer)
         return;
     const DeviceOrientation orientation = deviceOrientation_;
@@ -344,6 +400,7 @@ void NocterraController::deliverPhoto(cv::Mat accumulator)
     }
     if (NocterraControllerDelegate *target = delegate())
         target->exposurePhotoResult(jpeg);
+    tellStateChanged();
 }
 
 // --- conversions ---
@@ -377,14 +434,33 @@ std::string NocterraController::getLocalLibraryPath(std::error_code *error)
 
 // --- the writer hand-over between threads ---
 
-std::shared_ptr<VideoFileWriter> NocterraController::currentWriter() const
+// Runs on the delivery thread.
+std::shared_ptr<VideoFileWriter> NocterraController::currentWriter(cv::Size frame)
 {
-    std::lock_guard lock(writerMutex_);
-    return videoWriter_;
+    std::string reason;
+    {
+        std::lock_guard lock(writerMutex_);
+        if (!videoWriter_ || waitingVideoPath_.empty())
+            return videoWriter_;
+        const std::string path = std::exchange(waitingVideoPath_, std::string());
+        if (openVideo(*videoWriter_, path, frame, reason))
+            return videoWriter_;
+        videoWriter_.reset();
+    }
+    _isVideoRecording = false;
+    // The alert belongs to the main thread; no reference to the engine stays on this one.
+    dispatch::async([weak = weak_from_this(), reason] {
+        if (std::shared_ptr<NocterraController> self = weak.lock())
+            self->tellVideoOpenFailed(reason);
+    });
+    return nullptr;
 }
 
-std::shared_ptr<VideoFileWriter> NocterraController::takeWriter()
+std::shared_ptr<VideoFileWriter> NocterraController::takeWriter(bool *made)
 {
     std::lock_guard lock(writerMutex_);
+    const bool waiting = !std::exchange(waitingVideoPath_, std::string()).empty();
+    if (made)
+        *made = videoWriter_ && !waiting;
     return std::exchange(videoWriter_, nullptr);
 }

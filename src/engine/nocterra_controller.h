@@ -49,11 +49,13 @@ public:
     void captureAndSaveVideo();
 
     // --- exposure video (main thread) ---
-    // Opens a new video file in getLocalLibraryPath() and records every accumulated frame.
-    // Ignored while the previous file is still being finished. When the file cannot be opened,
-    // the reason is logged and goes with the alert the user sees.
+    // Opens a new video file in getLocalLibraryPath() and records every accumulated frame; before
+    // the first frame, the file is made when that frame gives its size. Ignored while the
+    // previous file is still being finished. When the file cannot be opened, the reason is
+    // logged and goes with the alert the user sees.
     void startVideoCapturing();
-    // Ends the recording; the finished file's path goes to exposureVideoResult().
+    // Ends the recording; the finished file's path goes to exposureVideoResult(). A recording
+    // that no frame reached made no file: nothing is delivered, the log says so.
     void stopVideoCapturing();
     // Abandons a recording: the file is finished and deleted, nothing is delivered.
     void resetCapturing();
@@ -64,6 +66,17 @@ public:
     void finishInput();
 
     // --- camera (main thread) ---
+    // What a run does, set up front so that the camera starts once.
+    struct Configuration {
+        double brightFactor = 1.5;
+        double saturation = 1.0;
+        DeviceOrientation deviceOrientation = DeviceOrientation::portrait;
+        bool capturing = false;      // a still exposure from the first frame on
+        bool recordingVideo = false; // an exposure video from the first frame on
+    };
+    // Applies `configuration` and starts the camera. On a stopped camera the exposure and the
+    // video begin with the first frame, which also gives the video its size.
+    void start(const Configuration &configuration);
     void start();
     void stop();
     // Switches between back and front cameras and drops a pending photograph request.
@@ -82,9 +95,10 @@ public:
     void setDeviceOrientation(DeviceOrientation orientation) { deviceOrientation_ = orientation; }
     // True from stopVideoCapturing() until the delegate has the file.
     bool isSaving() const { return isSaving_; }
-    void setIsSaving(bool saving) { isSaving_ = saving; }
+    void setIsSaving(bool saving);
 
-    // Held weakly; `delegate` must be a QObject too.
+    // Held weakly; `delegate` must be a QObject too. It is told whenever isRecording(),
+    // isVideoRecording() or isSaving() may have changed, whoever changed them.
     NocterraControllerDelegate *delegate() const;
     void setDelegate(NocterraControllerDelegate *delegate);
 
@@ -127,13 +141,25 @@ private:
 
     // Runs on the delivery thread: writes the accumulator, turned for deviceOrientation.
     void writeVideoFrame(const cv::Mat &accumulator);
+    // Any thread: opens `writer` at `path` for frames of `frame` size, turned for
+    // deviceOrientation; false with the reason.
+    bool openVideo(VideoFileWriter &writer, const std::string &path, cv::Size frame,
+                   std::string &reason) const;
+    // Main thread: the log line and alert of a video file that cannot be opened.
+    void tellVideoOpenFailed(const std::string &reason);
+    // Main thread: tells the delegate that the exposure state changed.
+    void tellStateChanged();
     // Runs on the delivery thread (or the main thread with the camera stopped): ends the still
     // exposure and posts the delivery of a copy of the accumulator.
     void endStillExposure();
     // Runs on the main thread: the photograph delivery.
     void deliverPhoto(cv::Mat accumulator);
-    std::shared_ptr<VideoFileWriter> currentWriter() const;
-    std::shared_ptr<VideoFileWriter> takeWriter();
+    // Runs on the delivery thread: the writer for a frame of `frame` size, opened first when it
+    // waits for the first frame; none when there is none or it cannot be opened (then the
+    // recording ends and the main thread shows why).
+    std::shared_ptr<VideoFileWriter> currentWriter(cv::Size frame);
+    // The writer, no longer the engine's; `made` (if given) tells whether its file was made.
+    std::shared_ptr<VideoFileWriter> takeWriter(bool *made = nullptr);
 
     std::atomic<std::int64_t> _frameCount{0};
     std::atomic<bool> _isRecording{false};
@@ -142,8 +168,11 @@ private:
     cv::Mat _exposed; // delivery thread only (see finishInput)
     cv::Mat preview_; // delivery thread only: R, G, B picture of the accumulator, reused
     cv::Mat rotated_; // delivery thread only: turned video frame, reused
-    mutable std::mutex writerMutex_; // guards videoWriter_ (the pointer, not the writer)
+    // Guards videoWriter_ (the pointer, not the writer) and waitingVideoPath_, and so the
+    // opening of a writer that waits for the first frame.
+    std::mutex writerMutex_;
     std::shared_ptr<VideoFileWriter> videoWriter_;
+    std::string waitingVideoPath_; // the file to open at the first frame; empty: none waits
     std::atomic<int> width_{0};
     std::atomic<int> heigth_{0};
     std::optional<std::string> fileName_; // main thread

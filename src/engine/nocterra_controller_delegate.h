@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// Receives the long-exposure engine's finished results, always on the main thread.
+// Receives the long-exposure engine's finished results and news of its state, always on the main
+// thread.
 // The engine holds its delegate weakly: implementations are QObjects, and a destroyed delegate
 // is simply no longer told.
 class NocterraControllerDelegate {
@@ -17,4 +18,7 @@ public:
 
     // An exposure video is complete at `path`.
     virtual void exposureVideoResult(const std::string &path) = 0;
+
+    // The engine's isRecording(), isVideoRecording() or isSaving() may have changed.
+    virtual void exposureStateChanged() {}
 };

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "engine_fixture.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
@@ -84,16 +86,33 @@ TEST_F(ExposureVideoTest, LandscapeRecordingsAreTurnedUpright)
     }
 }
 
-TEST_F(ExposureVideoTest, RecordingBeforeAnyFrameIsRefusedWithTheAlert)
+// Regression: a recording started before the first frame asked the writer for 0 x 0 pictures.
+// It waits for the first frame, which gives it its size; one that no frame reaches made no file
+// and delivers nothing.
+TEST_F(ExposureVideoTest, RecordingStartedBeforeAnyFrameTakesItsSizeFromTheFirstFrame)
 {
-    // Regression: a 0 x 0 recording was asked of the writer.
     engine->startVideoCapturing();
-    EXPECT_FALSE(engine->isVideoRecording());
-    ASSERT_EQ(alerts.alerts.size(), 1u);
-    EXPECT_EQ(alerts.alerts[0].title, "");
-    EXPECT_EQ(alerts.alerts[0].message,
-              "The video engine is busy. Please try again in a moment...");
-    EXPECT_EQ(alerts.alerts[0].buttons, std::vector<std::string>{"OK"});
+    EXPECT_TRUE(engine->isVideoRecording());
+    EXPECT_TRUE(alerts.alerts.empty());
+    for (int i = 0; i < 3; ++i)
+        step(solid(64, 48, 200, 200, 200));
+    engine->stopVideoCapturing();
+    const std::vector<cv::Mat> frames = readVideoFrames(waitForVideo());
+    ASSERT_EQ(frames.size(), 4u) << "the scene, black, then two accumulated frames";
+    EXPECT_EQ(frames[0].size(), cv::Size(64, 48));
+
+    delegate.videos.clear();
+    engine->start(NocterraController::Configuration{.recordingVideo = true});
+    EXPECT_TRUE(engine->isVideoRecording());
+    LogCapture log;
+    engine->stop();
+    engine->stopVideoCapturing();
+    drainMainQueue();
+    EXPECT_TRUE(delegate.videos.empty()) << "no frame came: no file";
+    EXPECT_FALSE(engine->isSaving());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("no camera frame arrived"), std::string::npos);
+    EXPECT_TRUE(alerts.alerts.empty());
 }
 
 // Regression: whatever kept the exposure video from opening, all anyone learnt was "The video
@@ -105,10 +124,12 @@ TEST_F(ExposureVideoTest, VideoThatCannotBeOpenedLogsAndReportsTheRealReason)
         bool homeIsAFile; // the app's home cannot hold folders
         cv::Size frame;
         const char *reason; // what the reason must say
+        bool frameFirst = true; // false: the recording waits for the frame, then fails
     };
     const std::vector<Row> rows = {
         {"unwritable home", true, {64, 48}, "cannot create folder"},
         {"a 1 x 1 input", false, {1, 1}, "frame size 1x1"},
+        {"a recording waiting for a 1 x 1 first frame", false, {1, 1}, "frame size 1x1", false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -118,9 +139,19 @@ TEST_F(ExposureVideoTest, VideoThatCannotBeOpenedLogsAndReportsTheRealReason)
             std::ofstream(homeFile) << "not a folder";
             qputenv("NOCTERRA_HOME", QByteArray::fromStdString(homeFile));
         }
-        step(solid(row.frame.width, row.frame.height, 9, 9, 9));
+        if (row.frameFirst) {
+            step(solid(row.frame.width, row.frame.height, 9, 9, 9));
+        } else {
+            engine->start(NocterraController::Configuration{}); // a new run: no frame size yet
+            engine->stop();
+        }
         LogCapture log;
         engine->startVideoCapturing();
+        if (!row.frameFirst) {
+            EXPECT_TRUE(engine->isVideoRecording());
+            step(solid(row.frame.width, row.frame.height, 9, 9, 9));
+            drainMainQueue(); // the alert comes from the delivery thread's failure
+        }
         qputenv("NOCTERRA_HOME", home.path().toUtf8());
 
         EXPECT_FALSE(engine->isVideoRecording());
@@ -228,4 +259,33 @@ TEST_F(ExposureVideoTest, CameraFramesReachTheFileThroughTheDeliveryThread)
     engine->stopVideoCapturing();
     EXPECT_EQ(readVideoFrames(waitForVideo()).size(), 11u) << "batch input loses no frame";
     engine->stop();
+}
+
+TEST_F(ExposureVideoTest, ConfiguredStartBeginsBothExposuresWithTheFirstFrameOfOneCameraStart)
+{
+    // An earlier run saw 48 x 64 frames; this camera gives 24 x 32 ones.
+    step(solid(48, 64, 1, 1, 1));
+    engine->start({.brightFactor = 3.0,
+                   .deviceOrientation = DeviceOrientation::landscapeRight,
+                   .capturing = true,
+                   .recordingVideo = true});
+    EXPECT_EQ(engine->brightFactor(), 3.0);
+    EXPECT_EQ(engine->deviceOrientation(), DeviceOrientation::landscapeRight);
+    for (int i = 0; i < 3; ++i)
+        camera->push(solid(24, 32, 200, 200, 200));
+    ASSERT_TRUE(camera->waitIdle());
+    engine->stop();
+    engine->finishInput();
+    EXPECT_EQ(camera->starts().size(), 1u) << "the camera started once";
+
+    // brightFactor 3 gives k = 0.1: 0, 20, 38 from the first frame on.
+    const std::vector<cv::Mat> frames = readVideoFrames(waitForVideo());
+    ASSERT_EQ(frames.size(), 4u) << "the first frame as seen, black, then two accumulated";
+    EXPECT_EQ(frames[0].size(), cv::Size(32, 24)) << "this run's frames, turned for landscape";
+    EXPECT_NEAR(meanLevel(frames[2]), 20, 4);
+    EXPECT_NEAR(meanLevel(frames[3]), 38, 4);
+    ASSERT_EQ(delegate.photos.size(), 1u);
+    const cv::Mat photo = cv::imdecode(delegate.photos[0], cv::IMREAD_COLOR);
+    EXPECT_EQ(photo.size(), cv::Size(32, 24));
+    EXPECT_NEAR(meanLevel(photo), 38, 4) << "the still exposure began with the first frame too";
 }
