@@ -21,7 +21,6 @@
 #include "engine/nocterra_controller_delegate.h"
 #include "engine/video_camera_delegate.h"
 #include "platform/alert_presenter.h"
-#include "platform/dispatch.h"
 #include "platform/files.h"
 #include "stop_signals.h"
 
@@ -87,32 +86,21 @@ public:
     std::string reason; // of the last alert that gave one
 };
 
-// Sits between the camera and the engine: starts the exposure (and the recording) on the main
-// thread once the first frame has told the engine the frame size, so that the exposure starts at
-// the input's first frame; counts frames; keeps the last preview, which holds the R, G, B picture
-// of the final accumulator.
+// Sits between the camera and the engine: tells of the first frame, counts frames, keeps the last
+// preview, which holds the R, G, B picture of the final accumulator.
 class ExposureDriver final : public VideoCameraDelegate {
 public:
-    // `onStarted` runs on the main thread once the exposure has started.
-    ExposureDriver(NocterraController &engine, bool recordVideo, std::function<void()> onStarted)
-        : engine_(engine), recordVideo_(recordVideo), onStarted_(std::move(onStarted))
+    // `onFirstFrame` runs on the delivery thread when the first frame arrives.
+    ExposureDriver(NocterraController &engine, std::function<void()> onFirstFrame)
+        : engine_(engine), onFirstFrame_(std::move(onFirstFrame))
     {
     }
 
     // Runs on the delivery thread.
     void processImage(cv::Mat &image) override
     {
-        if (!started_) {
-            cv::Mat probe = image.clone();
-            engine_.processImage(probe); // idle: only notes the frame size
-            dispatch::sync([this] {
-                engine_.startCapturing();
-                if (recordVideo_)
-                    engine_.startVideoCapturing();
-                onStarted_();
-            });
-            started_ = true;
-        }
+        if (frames_ == 0)
+            onFirstFrame_();
         engine_.processImage(image);
         lastPreview_ = image;
         ++frames_;
@@ -132,10 +120,8 @@ public:
 
 private:
     NocterraController &engine_;
-    const bool recordVideo_;
-    const std::function<void()> onStarted_;
-    bool started_ = false; // delivery thread only
-    cv::Mat lastPreview_;  // delivery thread until the camera stops
+    const std::function<void()> onFirstFrame_;
+    cv::Mat lastPreview_; // delivery thread until the camera stops
     std::atomic<std::int64_t> frames_{0};
     std::atomic<bool> finished_{false};
 };
@@ -268,13 +254,9 @@ int runLongExposure(const std::vector<std::string> &args)
     std::shared_ptr<NocterraController> engine =
         NocterraController::create(nullptr, std::move(source));
     engine->setDelegate(&results);
-    engine->setBrightFactor(bright);
-    engine->setSaturation(saturation);
-    engine->setDeviceOrientation(orientation);
     engine->videoCamera().setVideoOrientation(interfaceShape);
-    // Live input: the exposure lasts `seconds` from its first frame; stopping the camera there
-    // can never meet the start hand-over, which runs before the timer exists. A stop signal
-    // ends any exposure the same way, at once, but not before it has started.
+    // Live input: the exposure lasts `seconds` from its first frame. A stop signal ends any
+    // exposure the same way, at once, but not before it has started.
     bool inputDone = false;
     bool exposureStarted = false;
     int stopSignal = 0;
@@ -285,16 +267,28 @@ int runLongExposure(const std::vector<std::string> &args)
         engine->finishInput();
         inputDone = true;
     });
-    ExposureDriver driver(*engine, videoPath.has_value(), [&] {
+    // Runs on the main thread once the first frame, and with it the exposure, has come.
+    const auto exposureBegan = [&] {
         exposureStarted = true;
         if (stopSignal)
             exposureTimer.start(0);
         else if (!batch)
             exposureTimer.start(int(seconds * 1000));
+    };
+    ExposureDriver driver(*engine, [&] {
+        QMetaObject::invokeMethod(&exposureTimer, exposureBegan, Qt::QueuedConnection);
     });
     engine->videoCamera().setDelegate(&driver);
 
-    engine->start();
+    // Everything is set before the camera starts, once: the exposure (and the video) begin with
+    // the input's first frame.
+    NocterraController::Configuration configuration;
+    configuration.brightFactor = bright;
+    configuration.saturation = saturation;
+    configuration.deviceOrientation = orientation;
+    configuration.capturing = true;
+    configuration.recordingVideo = videoPath.has_value();
+    engine->start(configuration);
     if (!engine->videoCamera().running()) {
         AlertPresenter::install(nullptr);
         return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
