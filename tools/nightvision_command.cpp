@@ -480,10 +480,9 @@ int runNightVision(const std::vector<std::string> &args)
     CameraController controller(std::move(platform));
     controller.setCameraOrientation(input.interfaceOrientation);
     RenderView view;
-    controller.setupCamera(&view);
-    StillCamera &camera = *controller.videoCamera();
-    if (!camera.isRunning())
+    if (!controller.setupCamera(&view))
         return noFrames("gives");
+    StillCamera &camera = *controller.videoCamera();
     configureChain(controller, camera, options, input.frameRate);
     FilterGroup &chain = *controller.nightVisionCameraFilterGroup();
 

@@ -108,13 +108,11 @@ void CameraController::refreshIsoRange()
 
 // --- the chain ---
 
-void CameraController::setupCamera(RenderView *view)
+bool CameraController::setupCamera(RenderView *view)
 {
     renderView_ = view ? view : ownRenderView_.get();
-    if (videoCamera_) {
-        applyColorFilters(false);
-        return;
-    }
+    if (videoCamera_)
+        return buildChain(Rendering::Colour, false);
     std::unique_ptr<CameraSource> source = platform_.makeCameraSource();
     std::unique_ptr<CaptureDevice> device = makeDevice(*source);
     auto camera =
@@ -129,7 +127,7 @@ void CameraController::setupCamera(RenderView *view)
     camera->setHorizontallyMirrorRearFacingCamera(false);
     setVideoCamera(std::move(camera)); // makes this controller the camera's delegate
     refreshIsoRange();
-    applyColorFilters(false);
+    return buildChain(Rendering::Colour, false);
 }
 
 void CameraController::applyColorFilters(bool squareCrop)
@@ -142,10 +140,10 @@ void CameraController::applyGreenFilters(bool squareCrop)
     buildChain(Rendering::Green, squareCrop);
 }
 
-void CameraController::buildChain(Rendering rendering, bool squareCrop)
+bool CameraController::buildChain(Rendering rendering, bool squareCrop)
 {
     if (!videoCamera_)
-        return;
+        return false;
     RenderView &target = view();
     target.setFillMode(RenderView::PreserveAspectRatioAndFill);
     videoCamera_->stopCameraCapture();
@@ -201,7 +199,7 @@ void CameraController::buildChain(Rendering rendering, bool squareCrop)
     chain.addTarget(&target);
     if (isRecording_ && movieWriter_) // a running movie goes on through the new chain
         chain.addTarget(movieWriter_.get());
-    videoCamera_->startCameraCapture();
+    return videoCamera_->startCameraCapture();
 }
 
 void CameraController::updateCropRegion()

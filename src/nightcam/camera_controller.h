@@ -122,8 +122,10 @@ public:
     // --- the chain ---
     // Shows the picture in `view` (borrowed; it must outlive its use or be replaced by another
     // setupCamera): makes and configures the still camera if there is none, builds the colour
-    // chain without square crop and starts the picture.
-    void setupCamera(RenderView *view);
+    // chain without square crop and starts the picture. False when the camera cannot be started
+    // (the source logs why). A finite input may have delivered its last picture, and stopped,
+    // by the time this returns: that still counts as started.
+    bool setupCamera(RenderView *view);
     // Rebuild the chain for colour or green rendering, square-cropped or not, and restart the
     // picture. Every filter of the chain is new, at its neutral value (green: a green tint). A
     // movie being recorded goes on with the new chain's picture.
@@ -170,7 +172,8 @@ public:
 private:
     enum class Rendering { Colour, Green };
 
-    void buildChain(Rendering rendering, bool squareCrop);
+    // Returns whether capture started.
+    bool buildChain(Rendering rendering, bool squareCrop);
     RenderView &view();
     // The platform's default video device: the still camera's while there is one.
     CaptureDevice *defaultVideoDevice();
