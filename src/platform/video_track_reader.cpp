@@ -1,0 +1,343 @@
+#include "platform/video_track_reader.h"
+
+#include <opencv2/core.hpp>
+
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+std::string describe(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// How many degrees clockwise the stored pictures must be turned to be seen upright: 0, 90, 180
+// or 270, from the track's display matrix (which gives the counter-clockwise angle).
+int clockwiseDegrees(const AVStream *stream)
+{
+    const uint8_t *matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix)
+        return 0;
+    const double counterClockwise =
+        av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+    if (!std::isfinite(counterClockwise))
+        return 0;
+    const long quarter = std::lround(-counterClockwise / 90.0);
+    return int(((quarter % 4) + 4) % 4) * 90;
+}
+
+// The full-range ("J") formats as their plain twins; swscale wants the range said separately.
+AVPixelFormat withoutRange(AVPixelFormat format, bool &fullRange)
+{
+    switch (format) {
+    case AV_PIX_FMT_YUVJ420P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV420P;
+    case AV_PIX_FMT_YUVJ422P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV422P;
+    case AV_PIX_FMT_YUVJ444P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV444P;
+    case AV_PIX_FMT_YUVJ440P:
+        fullRange = true;
+        return AV_PIX_FMT_YUV440P;
+    default:
+        return format;
+    }
+}
+
+// A packet that keeps failing to decode this many times in a row, with no picture between,
+// means the track cannot be decoded at all from here on.
+constexpr int kMostFailuresInARow = 500;
+
+} // namespace
+
+class VideoTrackReader::Impl {
+public:
+    ~Impl() { close(); }
+
+    void close()
+    {
+        sws_freeContext(converter_);
+        converter_ = nullptr;
+        av_frame_free(&frame_);
+        av_packet_free(&packet_);
+        avcodec_free_context(&decoder_);
+        avformat_close_input(&format_);
+        stream_ = -1;
+        inputEnded_ = false;
+        failuresInARow_ = 0;
+        lost_ = 0;
+    }
+
+    bool open(const std::string &path, std::string &error)
+    {
+        close();
+        int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
+        if (result < 0 || (result = avformat_find_stream_info(format_, nullptr)) < 0) {
+            error = describe(result);
+            close();
+            return false;
+        }
+        const AVCodec *codec = nullptr;
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream_ < 0 || !codec) {
+            error = stream_ == AVERROR_DECODER_NOT_FOUND ? "no decoder for its video track"
+                                                         : "no video track";
+            close();
+            return false;
+        }
+        for (unsigned i = 0; i < format_->nb_streams; ++i) {
+            if (int(i) != stream_)
+                format_->streams[i]->discard = AVDISCARD_ALL;
+        }
+        AVStream *stream = format_->streams[stream_];
+        decoder_ = avcodec_alloc_context3(codec);
+        if (!decoder_ || (result = avcodec_parameters_to_context(decoder_, stream->codecpar)) < 0) {
+            error = "cannot set up the decoder: " + describe(result);
+            close();
+            return false;
+        }
+        // Frame threads decode the next pictures while the caller works on this one.
+        decoder_->thread_count = 0; // one per core, and one more
+        decoder_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        if ((result = avcodec_open2(decoder_, codec, nullptr)) < 0) {
+            error = "cannot start the decoder: " + describe(result);
+            close();
+            return false;
+        }
+        packet_ = av_packet_alloc();
+        frame_ = av_frame_alloc();
+        if (!packet_ || !frame_) {
+            error = "out of memory";
+            close();
+            return false;
+        }
+        degrees_ = clockwiseDegrees(stream);
+        const AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
+        frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+        frameCount_ = stream->nb_frames > 0 ? stream->nb_frames : -1;
+        if (frameCount_ < 0 && frameRate_ > 0.0 && format_->duration > 0) {
+            const double seconds = double(format_->duration) / AV_TIME_BASE;
+            frameCount_ = std::llround(seconds * frameRate_);
+        }
+        return true;
+    }
+
+    bool isOpen() const { return decoder_ != nullptr; }
+
+    cv::Size frameSize() const
+    {
+        if (!decoder_)
+            return {};
+        const cv::Size stored(decoder_->width, decoder_->height);
+        return degrees_ % 180 ? cv::Size(stored.height, stored.width) : stored;
+    }
+
+    double frameRate() const { return frameRate_; }
+    std::int64_t frameCount() const { return frameCount_; }
+    std::int64_t lostFrames() const { return lost_; }
+
+    Result read(cv::Mat *bgra, std::string &error)
+    {
+        if (!decoder_) {
+            error = "no file is open";
+            return Result::Failed;
+        }
+        const Result result = decodeNext(error);
+        if (result != Result::Frame)
+            return result;
+        if (bgra && !convert(*bgra, error)) {
+            av_frame_unref(frame_);
+            return Result::Failed;
+        }
+        av_frame_unref(frame_);
+        return Result::Frame;
+    }
+
+private:
+    // The next picture into frame_. A packet the decoder refuses and a picture it cannot finish
+    // are both one lost picture; decoding goes on.
+    Result decodeNext(std::string &error)
+    {
+        for (;;) {
+            const int received = avcodec_receive_frame(decoder_, frame_);
+            if (received == 0) {
+                failuresInARow_ = 0;
+                return Result::Frame;
+            }
+            if (received == AVERROR_EOF)
+                return Result::End;
+            if (received != AVERROR(EAGAIN)) {
+                ++lost_;
+                if (!noteFailure(error))
+                    return Result::Failed;
+                continue;
+            }
+            if (inputEnded_)
+                return Result::End;
+            // The decoder wants input: the next packet of the track, or the end.
+            const int read = av_read_frame(format_, packet_);
+            if (read < 0 && read != AVERROR_EOF && !avio_feof(format_->pb)) {
+                // A damaged stretch of the container: the demuxer picks up after it.
+                if (!noteFailure(error))
+                    return Result::Failed;
+                continue;
+            }
+            if (read >= 0 && packet_->stream_index != stream_) {
+                av_packet_unref(packet_);
+                continue;
+            }
+            const int sent = avcodec_send_packet(decoder_, read >= 0 ? packet_ : nullptr);
+            av_packet_unref(packet_);
+            if (read < 0)
+                inputEnded_ = true;
+            if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+                ++lost_;
+                if (!noteFailure(error))
+                    return Result::Failed;
+            }
+        }
+    }
+
+    // False, with `error`, once nothing has decoded for too long.
+    bool noteFailure(std::string &error)
+    {
+        if (++failuresInARow_ < kMostFailuresInARow)
+            return true;
+        error = "no picture could be decoded in " + std::to_string(failuresInARow_) +
+                " attempts in a row";
+        return false;
+    }
+
+    // frame_ into `bgra`, upright and opaque.
+    bool convert(cv::Mat &bgra, std::string &error)
+    {
+        bool fullRange = frame_->color_range == AVCOL_RANGE_JPEG;
+        const auto format = withoutRange(AVPixelFormat(frame_->format), fullRange);
+        const int colorspace = frame_->colorspace == AVCOL_SPC_UNSPECIFIED ? SWS_CS_DEFAULT
+                                                                            : frame_->colorspace;
+        const Conversion conversion{frame_->width, frame_->height, format, colorspace, fullRange};
+        if (!converter_ || conversion != conversion_) {
+            converter_ = sws_getCachedContext(converter_, frame_->width, frame_->height, format,
+                                              frame_->width, frame_->height, AV_PIX_FMT_BGRA,
+                                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+            if (!converter_) {
+                error = std::string("cannot convert pictures from ") +
+                        (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "?");
+                return false;
+            }
+            sws_setColorspaceDetails(converter_, sws_getCoefficients(colorspace),
+                                     fullRange ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                     0, 1 << 16, 1 << 16);
+            conversion_ = conversion;
+        }
+
+        cv::Mat &target = degrees_ ? stored_ : bgra;
+        target.create(frame_->height, frame_->width, CV_8UC4);
+        uint8_t *const planes[4] = {target.data, nullptr, nullptr, nullptr};
+        const int strides[4] = {int(target.step), 0, 0, 0};
+        sws_scale(converter_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);
+
+        const AVPixFmtDescriptor *description = av_pix_fmt_desc_get(format);
+        if (description && (description->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+            // A picture with transparency (a PNG) is shown opaque, as every camera frame is.
+            const int toAlpha[] = {0, 3};
+            const cv::Mat opaque(target.size(), CV_8UC1, cv::Scalar(255));
+            cv::mixChannels(&opaque, 1, &target, 1, toAlpha, 1);
+        }
+        if (degrees_)
+            cv::rotate(stored_, bgra,
+                       degrees_ == 90    ? cv::ROTATE_90_CLOCKWISE
+                       : degrees_ == 180 ? cv::ROTATE_180
+                                         : cv::ROTATE_90_COUNTERCLOCKWISE);
+        return true;
+    }
+
+    // What the converter is set up for.
+    struct Conversion {
+        int width = 0;
+        int height = 0;
+        AVPixelFormat format = AV_PIX_FMT_NONE;
+        int colorspace = 0;
+        bool fullRange = false;
+        bool operator==(const Conversion &) const = default;
+    };
+
+    AVFormatContext *format_ = nullptr;
+    AVCodecContext *decoder_ = nullptr;
+    SwsContext *converter_ = nullptr;
+    Conversion conversion_;
+    AVPacket *packet_ = nullptr;
+    AVFrame *frame_ = nullptr;
+    int stream_ = -1;
+    int degrees_ = 0; // clockwise turn that shows the pictures upright
+    double frameRate_ = 0.0;
+    std::int64_t frameCount_ = -1;
+    bool inputEnded_ = false;
+    int failuresInARow_ = 0;
+    std::int64_t lost_ = 0;
+    cv::Mat stored_; // a picture before its turn, reused
+};
+
+VideoTrackReader::VideoTrackReader() : impl_(std::make_unique<Impl>())
+{
+}
+
+VideoTrackReader::~VideoTrackReader() = default;
+
+bool VideoTrackReader::open(const std::string &path, std::string &error)
+{
+    return impl_->open(path, error);
+}
+
+void VideoTrackReader::close()
+{
+    impl_->close();
+}
+
+bool VideoTrackReader::isOpen() const
+{
+    return impl_->isOpen();
+}
+
+cv::Size VideoTrackReader::frameSize() const
+{
+    return impl_->frameSize();
+}
+
+double VideoTrackReader::frameRate() const
+{
+    return impl_->frameRate();
+}
+
+std::int64_t VideoTrackReader::frameCount() const
+{
+    return impl_->frameCount();
+}
+
+VideoTrackReader::Result VideoTrackReader::read(cv::Mat &bgra, std::string &error)
+{
+    return impl_->read(&bgra, error);
+}
+
+VideoTrackReader::Result VideoTrackReader::skip(std::string &error)
+{
+    return impl_->read(nullptr, error);
+}
+
+std::int64_t VideoTrackReader::lostFrames() const
+{
+    return impl_->lostFrames();
+}
