@@ -326,6 +326,10 @@ int runLongExposure(const std::vector<std::string> &args)
     QCoreApplication::exec();
     engine->stop();
     AlertPresenter::install(nullptr);
+    if (const std::int64_t lost = engine->videoCamera().source().lostFrames(); lost > 0)
+        std::fprintf(stderr, "nocterra-cli: %lld frames of %s could not be decoded: %lld used\n",
+                     static_cast<long long>(lost), inputName.c_str(),
+                     static_cast<long long>(driver.frames()));
 
     if (driver.frames() == 0)
         return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,

@@ -511,6 +511,10 @@ int runNightVision(const std::vector<std::string> &args)
     chain.removeTarget(&tap);
     if (progress)
         progress->finish(tap.frames());
+    if (const std::int64_t lost = camera.source().lostFrames(); lost > 0)
+        std::fprintf(stderr, "nocterra-cli: %lld frames of %s could not be decoded: %lld used\n",
+                     static_cast<long long>(lost), inputName.c_str(),
+                     static_cast<long long>(tap.frames()));
     if (tap.frames() == 0)
         return noFrames("gave");
     const int code = deliver(options, camera, capture);

@@ -69,6 +69,10 @@ public:
     // Number of frames a finite source will deliver, or -1 when unknown or endless.
     virtual std::int64_t frameCount() const { return -1; }
 
+    // Frames of a finite source that could not be decoded and were left out since the last
+    // start; 0 for cameras.
+    virtual std::int64_t lostFrames() const { return 0; }
+
     // The controls of this camera (ISO, exposure time, torch). A source without controls of its
     // own (a video file) gets the plain device: no exposure control, and the LED class torch
     // under `ledRoot` where the machine has one. The source must outlive the device.

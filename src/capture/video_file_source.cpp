@@ -1,20 +1,10 @@
 #include "capture/video_file_source.h"
 
-#include <opencv2/core.hpp>
+#include <QDebug>
+#include <QString>
 
-#include <cmath>
 #include <filesystem>
 #include <utility>
-
-namespace {
-
-std::int64_t containerFrameCount(cv::VideoCapture &capture)
-{
-    const double count = capture.get(cv::CAP_PROP_FRAME_COUNT);
-    return std::isfinite(count) && count > 0 ? static_cast<std::int64_t>(std::llround(count)) : -1;
-}
-
-} // namespace
 
 VideoFileSource::VideoFileSource(std::string path, Mode mode) : path_(std::move(path)), mode_(mode)
 {
@@ -27,80 +17,95 @@ std::int64_t VideoFileSource::frameCount() const
     if (mode_ == Mode::Looping)
         return -1;
     if (frameCount_ == -2) {
-        std::int64_t count = -1;
-        try {
-            cv::VideoCapture probe;
-            if (std::filesystem::is_regular_file(path_) && probe.open(path_, cv::CAP_FFMPEG))
-                count = containerFrameCount(probe);
-        } catch (const cv::Exception &) {
-        }
-        frameCount_ = count;
+        VideoTrackReader probe;
+        std::string error;
+        std::error_code ec;
+        frameCount_ = std::filesystem::is_regular_file(path_, ec) && probe.open(path_, error)
+                          ? probe.frameCount()
+                          : -1;
     }
     return frameCount_;
 }
 
 std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings &)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path_, error)) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec)) {
         logFailure("open", "video file " + path_, "no such file");
         return std::nullopt;
     }
-    try {
-        if (!capture_.open(path_, cv::CAP_FFMPEG)) {
-            logFailure("open", "video file " + path_, "not a video file that can be read");
-            return std::nullopt;
-        }
-        // A damaged file may open yet decode nothing: the first frame proves it can be read.
-        grabbed_ = 0;
-        if (!capture_.grab()) {
-            capture_.release();
-            logFailure("open", "video file " + path_, "no frame can be decoded");
-            return std::nullopt;
-        }
-        grabbed_ = 1;
-        frameCount_ = containerFrameCount(capture_);
-        return Stream{mode_ == Mode::Batch ? Pacing::Unpaced : Pacing::Clock,
-                      capture_.get(cv::CAP_PROP_FPS)};
-    } catch (const cv::Exception &e) {
-        capture_.release();
-        logFailure("open", "video file " + path_, e.what());
+    std::string error;
+    if (!reader_.open(path_, error)) {
+        logFailure("open", "video file " + path_, error);
         return std::nullopt;
     }
+    // A damaged file may open yet decode nothing: the first frame proves it can be read.
+    read_ = 0;
+    lost_ = 0;
+    if (reader_.read(first_, error) != VideoTrackReader::Result::Frame) {
+        reader_.close();
+        logFailure("open", "video file " + path_,
+                   error.empty() ? "no frame can be decoded" : error);
+        return std::nullopt;
+    }
+    frameCount_ = reader_.frameCount();
+    return Stream{mode_ == Mode::Batch ? Pacing::Unpaced : Pacing::Clock, reader_.frameRate()};
 }
 
-ThreadedCameraSource::ReadResult VideoFileSource::grabNext()
+ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra)
 {
-    if (capture_.grab()) {
-        ++grabbed_;
+    if (read_ == 0 && !first_.empty()) {
+        if (bgra)
+            *bgra = std::move(first_);
+        first_.release();
+        ++read_;
         return ReadResult::Frame;
     }
-    if (mode_ != Mode::Looping)
-        return ReadResult::End;
-    // Reopening starts over more reliably than seeking back, which some containers do inexactly.
-    if (capture_.open(path_, cv::CAP_FFMPEG) && capture_.grab()) {
-        ++grabbed_;
-        return ReadResult::Frame;
+    std::string error;
+    for (bool startedOver = false;;) {
+        const std::int64_t lostBefore = reader_.lostFrames();
+        const VideoTrackReader::Result result =
+            bgra ? reader_.read(*bgra, error) : reader_.skip(error);
+        lost_ += reader_.lostFrames() - lostBefore;
+        if (result == VideoTrackReader::Result::Frame) {
+            ++read_;
+            return ReadResult::Frame;
+        }
+        if (result == VideoTrackReader::Result::Failed) {
+            logFailure("read", "video file " + path_, error);
+            return ReadResult::Failed;
+        }
+        if (mode_ != Mode::Looping)
+            return ReadResult::End;
+        // Reopening starts over more reliably than seeking back, which some containers do
+        // inexactly. A file that gives nothing after starting over would loop for ever.
+        if (startedOver || !reader_.open(path_, error)) {
+            logFailure("read", "video file " + path_,
+                       error.empty() ? "no frame after starting over" : error);
+            return ReadResult::Failed;
+        }
+        startedOver = true;
     }
-    logFailure("read", "video file " + path_, "no frame after starting over");
-    return ReadResult::Failed;
 }
 
 ThreadedCameraSource::ReadResult VideoFileSource::read(std::int64_t index, cv::Mat &bgra)
 {
-    // Paced delivery may skip frames: grabbing without converting is the cheap way past them.
-    while (grabbed_ <= index) {
-        const ReadResult result = grabNext();
+    // Paced delivery may skip frames: decoding without converting is the cheap way past them.
+    while (read_ < index) {
+        const ReadResult result = next(nullptr);
         if (result != ReadResult::Frame)
             return result;
     }
-    if (!capture_.retrieve(decoded_) || decoded_.empty()) {
-        logFailure("read", "video file " + path_,
-                   "frame " + std::to_string(index) + " cannot be decoded");
-        return ReadResult::Failed;
-    }
-    toBgra(decoded_, bgra);
-    return ReadResult::Frame;
+    return next(&bgra);
 }
 
-void VideoFileSource::close() { capture_.release(); }
+void VideoFileSource::close()
+{
+    reader_.close();
+    first_.release();
+    if (const std::int64_t lost = lost_; lost > 0)
+        qWarning().noquote() << QStringLiteral("%1 frames of video file %2 could not be decoded "
+                                               "and were left out")
+                                    .arg(lost)
+                                    .arg(QString::fromStdString(path_));
+}

@@ -1,19 +1,21 @@
 #pragma once
 
 #include <opencv2/core/mat.hpp>
-#include <opencv2/videoio.hpp>
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "capture/threaded_camera_source.h"
+#include "platform/video_track_reader.h"
 
-// A video file as a camera, read through OpenCV's FFmpeg backend. Frames keep the file's own
-// size (the asked frame size is ignored) and come upright: the file's rotation metadata is
-// applied.
+// A video file (or a single JPEG or PNG) as a camera. Frames keep the file's own size (the asked
+// frame size is ignored) and come upright: the file's rotation metadata is applied. A damaged
+// picture is left out and delivery goes on with the next one; lostFrames() counts them and the
+// end of delivery logs how many there were.
 //
-// Batch: every frame, as fast as the handler takes it, then the FinishedHandler.
+// Batch: every frame, as fast as the handler takes it, then the FinishedHandler. The decoder
+// works on the next frames on threads of its own while the handler runs.
 // Paced: frames at the file's own frame rate, dropping those that fall due while the handler is
 // busy, like a camera; it finishes at the end of the file, or starts over when looping.
 class VideoFileSource final : public ThreadedCameraSource {
@@ -28,6 +30,7 @@ public:
     // The container's frame count (an estimate for some formats; delivery does not rely on it),
     // -1 when unknown or when looping.
     std::int64_t frameCount() const override;
+    std::int64_t lostFrames() const override { return lost_; }
 
 protected:
     std::optional<Stream> open(const Settings &settings) override;
@@ -37,14 +40,15 @@ protected:
     void close() override;
 
 private:
-    // Runs on the delivery thread (or in open()). Grabs the next frame, starting over at the end
-    // when looping.
-    ReadResult grabNext();
+    // Runs on the delivery thread. The next frame into `bgra`, or past it when null; starts over
+    // at the end when looping.
+    ReadResult next(cv::Mat *bgra);
 
     const std::string path_;
     const Mode mode_;
-    cv::VideoCapture capture_;
-    cv::Mat decoded_;
-    std::int64_t grabbed_ = 0; // frames grabbed since start; the last one has index grabbed_ - 1
+    VideoTrackReader reader_;
+    cv::Mat first_;         // the frame open() decoded to prove the file, until read(0) takes it
+    std::int64_t read_ = 0; // frames read since start; the next one has this index
+    std::atomic<std::int64_t> lost_{0}; // since start, over every pass of a looping file
     mutable std::atomic<std::int64_t> frameCount_{-2}; // -2: not probed yet
 };

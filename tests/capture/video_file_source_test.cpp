@@ -6,6 +6,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -13,7 +14,9 @@
 
 #include "capture/video_file_source.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
 #include "support/manual_scheduler.h"
+#include "support/video_probe.h"
 
 namespace {
 
@@ -169,4 +172,37 @@ TEST_F(VideoFileSourceTest, MissingOrDamagedFilesFailToStart)
         EXPECT_FALSE(source.isRunning());
         source.stop();
     }
+}
+
+TEST_F(VideoFileSourceTest, DamagedMiddleIsSkippedNotTakenForTheEnd)
+{
+    // 3 s at 30 frames/s, big enough pictures that a thirtieth of the file is a few frames; that
+    // much garbage written over its middle.
+    const std::string clip =
+        makeClip("damaged.mp4", 90, 30,
+                 {"-vf", "scale=320:240,noise=alls=30:allf=t", "-preset", "ultrafast"});
+    {
+        std::fstream file(clip, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekg(0, std::ios::end);
+        const std::streamoff size = file.tellg();
+        file.seekp(size / 2);
+        for (std::streamoff i = 0; i < size / 30; ++i)
+            file.put(static_cast<char>((i * 7919) % 251));
+    }
+    const int ffmpegFrames = probeVideo(clip).videoFrames;
+    ASSERT_GT(ffmpegFrames, 45);
+    ASSERT_LT(ffmpegFrames, 90) << "the damage must cost ffmpeg frames too";
+
+    LogCapture log;
+    VideoFileSource source(clip, VideoFileSource::Mode::Batch);
+    const Run run = collect(source);
+    EXPECT_TRUE(run.finished);
+    EXPECT_GE(int(run.sizes.size()), ffmpegFrames - 1) << "frames after the damage are kept";
+    EXPECT_LE(int(run.sizes.size()), 90);
+    EXPECT_GT(source.lostFrames(), 0);
+    EXPECT_EQ(run.sizes.size() + source.lostFrames(), 90u) << "every frame delivered or counted";
+    const std::string said = std::to_string(source.lostFrames()) + " frames of video file " +
+                             clip + " could not be decoded and were left out";
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), said), 1) << "one log line says how many";
 }
