@@ -1,0 +1,115 @@
+#include "platform/video_track_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <string>
+
+#include "support/sample_media.h"
+#include "support/temp_home.h"
+
+namespace {
+
+double meanDifference(const cv::Mat &a, const cv::Mat &b)
+{
+    return cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels());
+}
+
+cv::Mat withoutAlpha(const cv::Mat &bgra)
+{
+    cv::Mat bgr;
+    cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
+    return bgr;
+}
+
+TEST(VideoTrackReader, PicturesComeUprightAsTheFfmpegProgramShowsThem)
+{
+    TempHome home;
+    const std::string plain = home.scratch() + "/plain.mp4";
+    ASSERT_TRUE(sample::makeClip(plain, {96, 64}, 0.2));
+    for (const int rotate : {0, 90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        std::string clip = plain;
+        if (rotate != 0) {
+            clip = home.scratch() + "/turned" + std::to_string(rotate) + ".mov";
+            ASSERT_TRUE(sample::copyWithRotation(plain, clip, rotate));
+        }
+        VideoTrackReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.open(clip, error)) << error;
+        EXPECT_EQ(reader.frameSize(), rotate % 180 ? cv::Size(64, 96) : cv::Size(96, 64));
+        EXPECT_DOUBLE_EQ(reader.frameRate(), 30.0);
+        EXPECT_EQ(reader.frameCount(), 6);
+
+        cv::Mat frame;
+        ASSERT_EQ(reader.read(frame, error), VideoTrackReader::Result::Frame) << error;
+        ASSERT_EQ(frame.type(), CV_8UC4);
+        const cv::Mat shown = sample::ffmpegFirstFrame(clip, home.scratch());
+        ASSERT_EQ(frame.size(), shown.size());
+        EXPECT_LT(meanDifference(withoutAlpha(frame), shown), 2.0);
+
+        int frames = 1;
+        while (reader.read(frame, error) == VideoTrackReader::Result::Frame)
+            ++frames;
+        EXPECT_EQ(frames, 6);
+        EXPECT_EQ(reader.lostFrames(), 0);
+    }
+}
+
+TEST(VideoTrackReader, AStillPictureIsOneOpaqueFrame)
+{
+    TempHome home;
+    const cv::Mat picture = sample::markedPicture({80, 60});
+    cv::Mat seeThrough;
+    cv::cvtColor(picture, seeThrough, cv::COLOR_BGR2BGRA);
+    seeThrough(cv::Rect(0, 0, 40, 60)).forEach<cv::Vec4b>([](cv::Vec4b &p, const int *) {
+        p[3] = 0;
+    });
+    struct Case {
+        const char *name;
+        std::vector<std::uint8_t> bytes;
+        double tolerance; // mean difference per channel from the picture
+    };
+    const Case cases[] = {
+        {"photo.jpeg", sample::jpeg(picture), 3.0}, // full-range YUV
+        {"photo.png", sample::png(picture), 0.0},
+        {"transparent.png", sample::png(seeThrough), 0.0}, // shown opaque, colours kept
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = home.scratch() + "/" + c.name;
+        ASSERT_TRUE(sample::writeFile(path, c.bytes));
+        VideoTrackReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.open(path, error)) << error;
+        cv::Mat frame;
+        ASSERT_EQ(reader.read(frame, error), VideoTrackReader::Result::Frame) << error;
+        ASSERT_EQ(frame.size(), picture.size());
+        std::vector<cv::Mat> channels;
+        cv::split(frame, channels);
+        EXPECT_EQ(cv::countNonZero(channels[3] != 255), 0);
+        EXPECT_LE(meanDifference(withoutAlpha(frame), picture), c.tolerance);
+        EXPECT_EQ(reader.read(frame, error), VideoTrackReader::Result::End);
+    }
+}
+
+TEST(VideoTrackReader, WhatIsNoVideoDoesNotOpen)
+{
+    TempHome home;
+    const std::string text = home.scratch() + "/notes.mp4";
+    ASSERT_TRUE(sample::writeFile(text, {'n', 'o', 't', 'e', 's', '\n'}));
+    for (const std::string &path : {home.scratch() + "/missing.mp4", text}) {
+        SCOPED_TRACE(path);
+        VideoTrackReader reader;
+        std::string error;
+        EXPECT_FALSE(reader.open(path, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_FALSE(reader.isOpen());
+        cv::Mat frame;
+        EXPECT_EQ(reader.read(frame, error), VideoTrackReader::Result::Failed);
+    }
+}
+
+} // namespace
