@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Long exposure of a 10 s 1080p H.264 clip: ffmpeg's lagfun filter against our command-line
-# long exposure (photo only). Prints wall-clock seconds and frames/s of each and their ratio.
-# Usage: bench/compare-lagfun.sh BUILD_DIR
+# Long exposure of a 10 s 1080p H.264 clip: ffmpeg's lagfun filter and ffmpeg decoding alone
+# against our command-line long exposure (photo only). Each command runs RUNS times (default 5),
+# taking turns so that a busy moment of the machine hits them alike; the best wall-clock time of
+# each counts, with the CPU time (user + system) of that run. Prints seconds and frames/s of each
+# and the ratios the performance budget is about.
+# Usage: bench/compare-lagfun.sh BUILD_DIR [RUNS]
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: $0 BUILD_DIR" >&2
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: $0 BUILD_DIR [RUNS]" >&2
   exit 2
 fi
 build=$(cd "$1" && pwd)
-cli="$build/tools/nocterra-cli"
+runs=${2:-5}
+# NOCTERRA_CLI: another nocterra-cli to time (an older build, say) instead of this build's.
+cli=${NOCTERRA_CLI:-$build/tools/nocterra-cli}
 data="$build/bench-data"
 clip="$data/lights-1080p30.mp4"
 mkdir -p "$data"
@@ -29,47 +34,56 @@ if [ ! -s "$clip" ]; then
 fi
 frames=$(ffprobe -v error -count_frames -select_streams v:0 \
   -show_entries stream=nb_read_frames -of csv=p=0 "$clip")
+home=$(mktemp -d)
+photo="$home/photo.png"
+trap 'rm -rf "$home"' EXIT
+export NOCTERRA_HOME="$home"
 
-# Runs a command, discarding its output; sets `seconds` to its wall-clock time and `failure` to
-# its last line of error output when it fails.
+# Runs a command once, discarding its output; sets `seconds` (wall clock) and `cpu` (user +
+# system), and `failure` to its last line of error output when it fails.
 time_run() {
-  local log start end
+  local log times
   log=$(mktemp)
-  start=$(date +%s.%N)
-  if "$@" >/dev/null 2>"$log"; then
+  times=$(mktemp)
+  if /usr/bin/time -f "%e %U %S" -o "$times" "$@" >/dev/null 2>"$log"; then
     failure=""
   else
     failure="exit $?: $(tail -n 1 "$log")"
   fi
-  end=$(date +%s.%N)
-  rm -f "$log"
-  seconds=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }')
+  read -r seconds user system <"$times"
+  cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
+  rm -f "$log" "$times"
 }
 
+declare -A best best_cpu
+names=(lagfun decode ours)
+run_one() {
+  case "$1" in
+    lagfun) time_run ffmpeg -v error -nostdin -i "$clip" -vf lagfun -f null - ;;
+    # Decoding alone bounds both: neither can run faster than the H.264 decoder.
+    decode) time_run ffmpeg -v error -nostdin -i "$clip" -f null - ;;
+    ours) time_run "$cli" longexp --input "$clip" -o "$photo" ;;
+  esac
+  if [ -n "$failure" ]; then
+    echo "$1: failed ($failure)" >&2
+    exit 1
+  fi
+  if [ -z "${best[$1]:-}" ] || awk -v a="$seconds" -v b="${best[$1]}" 'BEGIN { exit !(a < b) }'; then
+    best[$1]=$seconds
+    best_cpu[$1]=$cpu
+  fi
+}
+for ((i = 0; i < runs; i++)); do
+  for name in "${names[@]}"; do run_one "$name"; done
+done
+
 rate() { awk -v n="$frames" -v s="$1" 'BEGIN { printf "%.1f", n / s }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "clip: $clip ($frames frames, 1920x1080)"
-
-time_run ffmpeg -v error -nostdin -i "$clip" -vf lagfun -f null -
-if [ -n "$failure" ]; then
-  echo "ffmpeg lagfun: failed ($failure)"
-  exit 1
-fi
-lagfun_rate=$(rate "$seconds")
-echo "ffmpeg lagfun:         $seconds s  $lagfun_rate frames/s"
-
-# Decoding alone bounds both: neither can run faster than the H.264 decoder.
-time_run ffmpeg -v error -nostdin -i "$clip" -f null -
-echo "ffmpeg decode only:    $seconds s  $(rate "$seconds") frames/s"
-
-photo=$(mktemp --suffix=.png)
-time_run "$cli" longexp --input "$clip" -o "$photo"
-rm -f "$photo"
-if [ -n "$failure" ]; then
-  echo "nocterra-cli longexp:  failed ($failure)"
-  exit 0
-fi
-ours_rate=$(rate "$seconds")
-echo "nocterra-cli longexp:  $seconds s  $ours_rate frames/s"
-awk -v a="$ours_rate" -v b="$lagfun_rate" \
-  'BEGIN { printf "nocterra-cli / lagfun: %.2f\n", a / b }'
+echo "clip: $clip ($frames frames, 1920x1080), best of $runs runs each, load $(cut -d' ' -f1-3 /proc/loadavg)"
+printf "%-22s %6s s  %6s frames/s  cpu %s s\n" \
+  "ffmpeg lagfun:" "${best[lagfun]}" "$(rate "${best[lagfun]}")" "${best_cpu[lagfun]}" \
+  "ffmpeg decode only:" "${best[decode]}" "$(rate "${best[decode]}")" "${best_cpu[decode]}" \
+  "nocterra-cli longexp:" "${best[ours]}" "$(rate "${best[ours]}")" "${best_cpu[ours]}"
+echo "nocterra-cli / decode only time: $(ratio "${best[ours]}" "${best[decode]}") (budget: at most 1.25)"
+echo "lagfun / nocterra-cli time:      $(ratio "${best[lagfun]}" "${best[ours]}") (budget: at least 2)"
