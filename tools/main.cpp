@@ -10,6 +10,7 @@
 #include "cli.h"
 #include "commands.h"
 #include "media/file_controller.h"
+#include "platform/huge_page_allocator.h"
 #include "platform/photo_library.h"
 
 namespace {
@@ -45,6 +46,7 @@ void printUsage(std::FILE *to)
 
 int main(int argc, char **argv)
 {
+    HugePageAllocator::install();
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         printUsage(stderr);
