@@ -16,6 +16,7 @@
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/manual_scheduler.h"
+#include "support/sample_media.h"
 #include "support/video_probe.h"
 
 namespace {
@@ -174,21 +175,12 @@ TEST_F(VideoFileSourceTest, MissingOrDamagedFilesFailToStart)
     }
 }
 
+// Regression: the first frame that could not be decoded ended the file, so a clip with a
+// damaged middle gave half its length with no word of what was lost.
 TEST_F(VideoFileSourceTest, DamagedMiddleIsSkippedNotTakenForTheEnd)
 {
-    // 3 s at 30 frames/s, big enough pictures that a thirtieth of the file is a few frames; that
-    // much garbage written over its middle.
-    const std::string clip =
-        makeClip("damaged.mp4", 90, 30,
-                 {"-vf", "scale=320:240,noise=alls=30:allf=t", "-preset", "ultrafast"});
-    {
-        std::fstream file(clip, std::ios::binary | std::ios::in | std::ios::out);
-        file.seekg(0, std::ios::end);
-        const std::streamoff size = file.tellg();
-        file.seekp(size / 2);
-        for (std::streamoff i = 0; i < size / 30; ++i)
-            file.put(static_cast<char>((i * 7919) % 251));
-    }
+    const std::string clip = path("damaged.mp4");
+    ASSERT_TRUE(sample::makeClipWithDamagedMiddle(clip));
     const int ffmpegFrames = probeVideo(clip).videoFrames;
     ASSERT_GT(ffmpegFrames, 45);
     ASSERT_LT(ffmpegFrames, 90) << "the damage must cost ffmpeg frames too";

@@ -74,6 +74,21 @@ bool makeClip(const std::string &path, cv::Size size, double seconds)
     return ok;
 }
 
+bool makeClipWithDamagedMiddle(const std::string &path)
+{
+    if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30", "-frames:v", "90", "-vf",
+                    "noise=alls=30:allf=t", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                    "yuv420p", QString::fromStdString(path)}))
+        return false;
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekp(size / 2);
+    for (std::streamoff i = 0; i < size / 30; ++i)
+        file.put(static_cast<char>((i * 7919) % 251));
+    return bool(file);
+}
+
 bool copyWithRotation(const std::string &clip, const std::string &path, int degrees)
 {
     return runFfmpeg({"-i", QString::fromStdString(clip), "-c", "copy", "-metadata:s:v:0",

@@ -25,6 +25,11 @@ std::vector<std::uint8_t> readFile(const std::string &path);
 // frame looking like markedPicture(`size`). False when ffmpeg fails.
 bool makeClip(const std::string &path, cv::Size size, double seconds = 0.2);
 
+// Makes a 3 s H.264 clip of 90 frames at 30 frames/s (moving noise, 320 x 240, so that every
+// frame takes room) and writes garbage over a thirtieth of the file in its middle: a few frames
+// cannot be decoded, the ones after them can. False when ffmpeg fails.
+bool makeClipWithDamagedMiddle(const std::string &path);
+
 // Copies `clip` to `path` with display rotation metadata: ffmpeg's "rotate" tag of `degrees`
 // (90, 180 or 270). A stream copy keeps the tag as the track's display matrix; encoding in
 // FFmpeg 5.1 drops it. False when ffmpeg fails.

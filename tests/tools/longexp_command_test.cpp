@@ -103,4 +103,23 @@ TEST_F(CliTest, ExposureVideoCutOffByAKillIsKeptAtTheNextStart)
     EXPECT_GE(probeVideo(items[0]).videoFrames, 30);
 }
 
+// Regression: a clip with a damaged middle gave an exposure of its first half, exit 0, without a
+// word. The frames after the damage count, and the tool says how many were lost.
+TEST_F(CliTest, DamagedClipGivesAnExposureOfTheFramesFfmpegKeeps)
+{
+    const std::string clip = home.scratch() + "/damaged.mp4";
+    ASSERT_TRUE(sample::makeClipWithDamagedMiddle(clip));
+    const int kept = probeVideo(clip).videoFrames;
+    ASSERT_LT(kept, 90);
+    const std::string video = home.scratch() + "/out.m4v";
+    const CliRun run = runCli({"longexp", "--input", QString::fromStdString(clip), "--video",
+                               QString::fromStdString(video)});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    // The video opens with the first frame as seen, then one accumulated frame per input frame.
+    EXPECT_NEAR(probeVideo(video).videoFrames, kept + 1, 1);
+    EXPECT_NE(run.err.find("frames of " + clip + " could not be decoded: "), std::string::npos)
+        << run.err;
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QProcess>
 
+#include "support/sample_media.h"
 #include "support/video_probe.h"
 #include "tools/cli_fixture.h"
 
@@ -54,6 +55,27 @@ TEST_F(CliTest, StopSignalDuringAMovieKeepsWhatWasRecorded)
             files += entry.path() != clip;
         EXPECT_EQ(files, 1); // no temporary file or mark beside it
     }
+}
+
+// Regression: a clip with a damaged middle gave a movie of its first half, exit 0, without a
+// word. The frames after the damage are in the movie, and the tool says how many were lost.
+TEST_F(CliTest, DamagedClipGivesAMovieOfTheFramesFfmpegKeeps)
+{
+    const std::string clip = home.scratch() + "/damaged.mp4";
+    ASSERT_TRUE(sample::makeClipWithDamagedMiddle(clip));
+    const int kept = probeVideo(clip).videoFrames;
+    ASSERT_LT(kept, 90);
+    const std::string movie = home.scratch() + "/movie.mov";
+    const CliRun run = runCli({"nightvision", "--input", QString::fromStdString(clip), "-o",
+                               QString::fromStdString(movie)});
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const int frames = probeVideo(movie).videoFrames;
+    EXPECT_NEAR(frames, kept, 1);
+    EXPECT_NE(run.err.find("frames of " + clip + " could not be decoded: " +
+                           std::to_string(frames) + " used"),
+              std::string::npos)
+        << run.err;
 }
 
 } // namespace
