@@ -24,6 +24,26 @@ void HugePageAllocator::install()
     cv::Mat::setDefaultAllocator(instance());
 }
 
+bool HugePageAllocator::isHuge(std::size_t size)
+{
+    const size_t capacity = (size + kHugePage - 1) / kHugePage * kHugePage;
+    return size >= kHugePage && capacity - size <= size / 3;
+}
+
+void *HugePageAllocator::allocateBytes(std::size_t size)
+{
+    const bool huge = isHuge(size);
+    const size_t alignment = huge ? kHugePage : kSmallAlignment;
+    const size_t capacity = huge ? (size + kHugePage - 1) / kHugePage * kHugePage : size;
+    void *memory = nullptr;
+    if (posix_memalign(&memory, alignment, capacity) != 0)
+        return nullptr;
+    // Only a hint: without transparent huge pages the buffer is plain memory.
+    if (huge)
+        madvise(memory, capacity, MADV_HUGEPAGE);
+    return memory;
+}
+
 cv::UMatData *HugePageAllocator::allocate(int dims, const int *sizes, int type, void *data,
                                           size_t *step, cv::AccessFlag, cv::UMatUsageFlags) const
 {
@@ -42,18 +62,8 @@ cv::UMatData *HugePageAllocator::allocate(int dims, const int *sizes, int type, 
     }
 
     auto *bytes = static_cast<uchar *>(data);
-    if (!bytes) {
-        const bool huge = total >= kSmallestHuge;
-        const size_t alignment = huge ? kHugePage : kSmallAlignment;
-        const size_t capacity = huge ? (total + kHugePage - 1) / kHugePage * kHugePage : total;
-        void *memory = nullptr;
-        if (posix_memalign(&memory, alignment, capacity) != 0 || !memory)
-            CV_Error_(cv::Error::StsNoMem, ("cannot allocate %zu bytes", capacity));
-        // Only a hint: without transparent huge pages the buffer is plain memory.
-        if (huge)
-            madvise(memory, capacity, MADV_HUGEPAGE);
-        bytes = static_cast<uchar *>(memory);
-    }
+    if (!bytes && !(bytes = static_cast<uchar *>(allocateBytes(total))))
+        CV_Error_(cv::Error::StsNoMem, ("cannot allocate %zu bytes", total));
     auto *u = new cv::UMatData(this);
     u->data = u->origdata = bytes;
     u->size = total;

@@ -13,9 +13,12 @@
 // default allocator of every cv::Mat. Any thread.
 class HugePageAllocator final : public cv::MatAllocator {
 public:
-    // Buffers from this size on are aligned to, and rounded up to, whole huge pages.
     static constexpr std::size_t kHugePage = std::size_t(2) << 20;
-    static constexpr std::size_t kSmallestHuge = 2 * kHugePage;
+
+    // Whether a buffer of `size` bytes is made of huge pages: from one huge page on, when
+    // rounding it up to whole huge pages adds at most a third (a 1080p frame, 7.9 MiB, or a
+    // 1024 x 768 one, 3 MiB, but not 2.2 MiB, which would take 4).
+    static bool isHuge(std::size_t size);
 
     // The one instance; a matrix can be given it before create() (cv::Mat::allocator).
     static HugePageAllocator *instance();
@@ -27,4 +30,9 @@ public:
     bool allocate(cv::UMatData *data, cv::AccessFlag accessFlags,
                   cv::UMatUsageFlags usageFlags) const override;
     void deallocate(cv::UMatData *data) const override;
+
+private:
+    // `size` bytes, 64-byte aligned; when isHuge(), aligned to and rounded up to whole huge
+    // pages, with the kernel asked to back them so. Null when there is no memory.
+    static void *allocateBytes(std::size_t size);
 };

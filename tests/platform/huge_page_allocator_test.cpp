@@ -23,7 +23,9 @@ TEST(HugePageAllocator, WholeFramesStartOnAHugePageSmallBuffersAsUsual)
     const Case cases[] = {
         {{1920, 1080}, CV_8UC4, true},  // a 1080p frame, 7.9 MiB
         {{1920, 1080}, CV_8UC3, true},  // its R, G, B preview, 5.9 MiB
-        {{1024, 1023}, CV_8UC4, false}, // just under two huge pages
+        {{1024, 768}, CV_8UC4, true},   // 3 MiB: a third more to fill two huge pages
+        {{1100, 500}, CV_8UC4, false},  // 2.1 MiB would take 4
+        {{1000, 500}, CV_8UC4, false},  // less than one huge page
         {{64, 48}, CV_8UC1, false},
     };
     for (const Case &c : cases) {
