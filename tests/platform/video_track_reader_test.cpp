@@ -5,7 +5,11 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <QProcess>
+#include <QStringList>
+
 #include <string>
+#include <vector>
 
 #include "support/sample_media.h"
 #include "support/temp_home.h"
@@ -22,6 +26,62 @@ cv::Mat withoutAlpha(const cv::Mat &bgra)
     cv::Mat bgr;
     cv::cvtColor(bgra, bgr, cv::COLOR_BGRA2BGR);
     return bgr;
+}
+
+// Every picture of `path` as the ffmpeg program decodes it to B, G, R, A; empty when it fails.
+std::vector<cv::Mat> ffmpegPictures(const std::string &path, cv::Size size)
+{
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", QString::fromStdString(path), "-f",
+                            "rawvideo", "-pix_fmt", "bgra", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
+        return {};
+    const QByteArray bytes = ffmpeg.readAllStandardOutput();
+    const qsizetype frameBytes = qsizetype(size.area()) * 4;
+    std::vector<cv::Mat> pictures;
+    for (qsizetype at = 0; at + frameBytes <= bytes.size(); at += frameBytes)
+        pictures.push_back(
+            cv::Mat(size, CV_8UC4, const_cast<char *>(bytes.constData() + at)).clone());
+    return pictures;
+}
+
+// Every picture comes out byte for byte as the ffmpeg program decodes and converts it, for sizes
+// that need the decoder's padding too.
+TEST(VideoTrackReader, EveryPictureAsTheFfmpegProgramDecodesIt)
+{
+    TempHome home;
+    struct Case {
+        const char *name;
+        const char *size;
+        const char *codec;
+    };
+    const Case cases[] = {
+        {"h264.mp4", "320x240", "libx264"},
+        {"odd.mp4", "250x142", "libx264"}, // rows neither 16- nor 64-byte multiples
+        {"mpeg4.avi", "176x144", "mpeg4"},
+        {"mjpeg.avi", "160x120", "mjpeg"}, // full-range YUV
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string clip = home.scratch() + "/" + c.name;
+        QProcess make;
+        make.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                              QStringLiteral("testsrc2=size=%1:rate=30").arg(c.size),
+                              "-frames:v", "45", "-c:v", c.codec, QString::fromStdString(clip)});
+        ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
+
+        VideoTrackReader reader;
+        std::string error;
+        ASSERT_TRUE(reader.open(clip, error)) << error;
+        const std::vector<cv::Mat> expected = ffmpegPictures(clip, reader.frameSize());
+        ASSERT_EQ(expected.size(), 45u);
+        cv::Mat frame;
+        for (const cv::Mat &picture : expected) {
+            ASSERT_EQ(reader.read(frame, error), VideoTrackReader::Result::Frame) << error;
+            ASSERT_EQ(cv::norm(frame, picture, cv::NORM_INF), 0.0);
+        }
+        EXPECT_EQ(reader.read(frame, error), VideoTrackReader::Result::End);
+    }
 }
 
 TEST(VideoTrackReader, PicturesComeUprightAsTheFfmpegProgramShowsThem)
