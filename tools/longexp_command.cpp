@@ -288,8 +288,7 @@ int runLongExposure(const std::vector<std::string> &args)
     configuration.deviceOrientation = orientation;
     configuration.capturing = true;
     configuration.recordingVideo = videoPath.has_value();
-    engine->start(configuration);
-    if (!engine->videoCamera().running()) {
+    if (!engine->start(configuration)) {
         AlertPresenter::install(nullptr);
         return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
                          "cannot read " + inputName + ": it gives no video frames");

@@ -230,12 +230,12 @@ void NocterraController::finishInput()
 
 // --- camera ---
 
-void NocterraController::start()
+bool NocterraController::start()
 {
-    videoCamera_->start();
+    return videoCamera_->start();
 }
 
-void NocterraController::start(const Configuration &configuration)
+bool NocterraController::start(const Configuration &configuration)
 {
     setBrightFactor(configuration.brightFactor);
     setSaturation(configuration.saturation);
@@ -250,7 +250,7 @@ void NocterraController::start(const Configuration &configuration)
         startCapturing();
     if (configuration.recordingVideo)
         startVideoCapturing();
-    start();
+    return start();
 }
 
 void NocterraController::stop()

@@ -75,9 +75,10 @@ public:
         bool recordingVideo = false; // an exposure video from the first frame on
     };
     // Applies `configuration` and starts the camera. On a stopped camera the exposure and the
-    // video begin with the first frame, which also gives the video its size.
-    void start(const Configuration &configuration);
-    void start();
+    // video begin with the first frame, which also gives the video its size. Both return
+    // whether the camera started, as VideoCamera::start() does.
+    bool start(const Configuration &configuration);
+    bool start();
     void stop();
     // Switches between back and front cameras and drops a pending photograph request.
     void rotateCamera();

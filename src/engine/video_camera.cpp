@@ -33,7 +33,7 @@ VideoCamera::~VideoCamera()
     stop();
 }
 
-void VideoCamera::start()
+bool VideoCamera::start()
 {
     if (!dispatch::isMainThread()) {
         // The camera may be destroyed before the main thread gets here (on that thread too).
@@ -41,10 +41,10 @@ void VideoCamera::start()
             if (!alive.expired())
                 start();
         });
-        return;
+        return true;
     }
     if (source_->isRunning())
-        return;
+        return true;
     {
         std::lock_guard lock(preview_->mutex);
         preview_->cancelled = false;
@@ -65,6 +65,7 @@ void VideoCamera::start()
     if (!started)
         qWarning().noquote() << "cannot start camera " + QString::fromStdString(source_->name()) +
                                     ": no frames will arrive";
+    return started;
 }
 
 void VideoCamera::stop()

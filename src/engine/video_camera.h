@@ -57,8 +57,10 @@ public:
 
     // Starts capture; a second start while running does nothing. Called off the main thread,
     // the start is re-posted to it (and dropped if the camera is gone by then). Without a working
-    // camera nothing starts and the log says why.
-    void start();
+    // camera nothing starts and the log says why. Returns whether the camera started (or runs,
+    // or the start was posted). A finite source may have delivered its last frame, and stopped,
+    // by the time this returns: that still counts as started.
+    bool start();
     // Stops capture; returns once no frame is being handled. Must not be called from the
     // delegate.
     void stop();

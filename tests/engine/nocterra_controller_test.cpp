@@ -265,6 +265,26 @@ TEST_F(EngineTest, ReleaseWithoutStopWhileAFrameIsInFlightDeliversNothing)
     EXPECT_TRUE(delegate.photos.empty());
 }
 
+// Regression: the command line asked the camera whether it was running right after starting
+// it; a one-picture input could have delivered its picture and stopped by then, which read as
+// "it gives no video frames" on a busy machine. start() itself now says whether it started.
+TEST_F(EngineTest, OnePictureInputThatEndsBeforeStartReturnsCountsAsStarted)
+{
+    auto source = std::make_unique<EndsBeforeStartReturnsSource>();
+    EndsBeforeStartReturnsSource &ended = *source;
+    engine = NocterraController::create(nullptr, std::move(source));
+    engine->setDelegate(&delegate);
+    NocterraController::Configuration configuration;
+    configuration.capturing = true;
+    EXPECT_TRUE(engine->start(configuration));
+    EXPECT_EQ(ended.delivered, 1);
+    EXPECT_FALSE(engine->videoCamera().running());
+
+    // A camera that cannot be opened is the failure.
+    engine = NocterraController::create(nullptr, std::make_unique<FakeCameraSource>(false, false));
+    EXPECT_FALSE(engine->start(configuration));
+}
+
 TEST_F(EngineTest, FixRotationTurnsByDeviceOrientation)
 {
     // A 3 x 2 image with a marked top-left pixel.

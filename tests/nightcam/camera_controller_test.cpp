@@ -1,10 +1,8 @@
 #include "nightcam/camera_controller.h"
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,31 +63,6 @@ std::vector<std::string> chainOf(const FilterGroup &group)
     chain.push_back("(chain does not reach the terminal filter)");
     return chain;
 }
-
-// A one-picture input (a photograph given as the input file) on a busy machine: its delivery
-// thread has handed over the picture and finished before start() returns, so the source is no
-// longer running when the caller looks.
-class EndsBeforeStartReturnsSource final : public CameraSource {
-public:
-    std::string name() const override { return "one picture"; }
-    bool start(const Settings &settings, FrameHandler onFrame,
-               FinishedHandler onFinished) override
-    {
-        std::thread([&] {
-            cv::Mat frame(settings.frameSize, CV_8UC4, cv::Scalar(20, 30, 40, 255));
-            onFrame(frame);
-            ++delivered;
-            if (onFinished)
-                onFinished();
-        }).join();
-        return true;
-    }
-    void stop() override {}
-    bool isRunning() const override { return false; }
-    bool isLive() const override { return false; }
-
-    std::atomic<int> delivered{0};
-};
 
 const std::string kSharpen = "sharpen " + std::to_string(0.0);
 const std::string kTransform = "transform identity";
@@ -471,9 +444,12 @@ TEST_F(CameraControllerTest, NewStillCameraAtTheBackClearsTheFrontFlag)
                           {Position::Front, {1920, 1080}}}));
 }
 
+// Regression: nightvision asked the still camera whether it was running right after setup; a
+// one-picture input (a JPEG or PNG) could have delivered its picture and stopped by then, which
+// read as "it gives no video frames" on a busy machine. setupCamera itself now says whether the
+// camera started.
 TEST_F(CameraControllerTest, OnePictureInputThatEndsBeforeSetupReturnsCountsAsStarted)
 {
-    // The input ends before setupCamera returns: still a start, not "no video frames".
     CameraController::Platform platform;
     EndsBeforeStartReturnsSource *ended = nullptr;
     platform.makeCameraSource = [&ended] {

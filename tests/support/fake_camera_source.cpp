@@ -97,3 +97,16 @@ void FakeCameraSource::run()
         changed_.notify_all();
     }
 }
+
+bool EndsBeforeStartReturnsSource::start(const Settings &settings, FrameHandler onFrame,
+                                         FinishedHandler onFinished)
+{
+    std::thread([&] {
+        cv::Mat frame(settings.frameSize, CV_8UC4, cv::Scalar(20, 30, 40, 255));
+        onFrame(frame);
+        ++delivered;
+        if (onFinished)
+            onFinished();
+    }).join();
+    return true;
+}

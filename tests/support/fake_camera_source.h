@@ -2,6 +2,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -55,4 +56,20 @@ private:
     FrameHandler onFrame_;
     FinishedHandler onFinished_;
     std::thread thread_;
+};
+
+// A one-picture input (a photograph given as the input file) on a busy machine: start() returns
+// only after its delivery thread has handed over the picture and finished, so the source is no
+// longer running when the caller looks. What a caller makes of start() must not depend on
+// seeing it run.
+class EndsBeforeStartReturnsSource final : public CameraSource {
+public:
+    std::string name() const override { return "one picture"; }
+    bool start(const Settings &settings, FrameHandler onFrame,
+               FinishedHandler onFinished) override;
+    void stop() override {}
+    bool isRunning() const override { return false; }
+    bool isLive() const override { return false; }
+
+    std::atomic<int> delivered{0};
 };
