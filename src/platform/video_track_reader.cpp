@@ -57,8 +57,8 @@ AVPixelFormat withoutRange(AVPixelFormat format, bool &fullRange)
     }
 }
 
-// A packet that keeps failing to decode this many times in a row, with no picture between,
-// means the track cannot be decoded at all from here on.
+// Reading or decoding that fails this many times in a row, with no picture between, means the
+// track cannot be decoded from here on.
 constexpr int kMostFailuresInARow = 500;
 
 } // namespace
@@ -76,6 +76,9 @@ public:
         avcodec_free_context(&decoder_);
         avformat_close_input(&format_);
         stream_ = -1;
+        degrees_ = 0;
+        frameRate_ = 0.0;
+        frameCount_ = -1;
         inputEnded_ = false;
         failuresInARow_ = 0;
         lost_ = 0;
