@@ -9,7 +9,20 @@
 #include <cstdint>
 #include <vector>
 
+#include "synthetic/scene_geometry.h"
+#include "synthetic/scene_painting.h"
+
 namespace street_design {
+
+// The painting helpers both files use, by their short names.
+using scene_geometry::Box;
+using scene_geometry::kFar;
+using scene_painting::Glow;
+using scene_painting::hash;
+using scene_painting::mix;
+using scene_painting::smoothstep;
+using scene_painting::times;
+using scene_painting::unit;
 
 inline constexpr double kEyeHeight = 9.0;      // a footbridge over the highway
 inline constexpr double kDeckHeight = 7.5;     // the bridge's deck, 1.5 m below the eye

@@ -8,15 +8,6 @@
 #include "synthetic/scene_painting.h"
 #include "synthetic/street_design.h"
 
-using scene_geometry::Box;
-using scene_geometry::kFar;
-using scene_painting::Glow;
-using scene_painting::hash;
-using scene_painting::mix;
-using scene_painting::smoothstep;
-using scene_painting::times;
-using scene_painting::unit;
-
 using namespace street_design;
 
 StreetNightScene::StreetNightScene(std::uint64_t seed, cv::Size size) : seed_(seed), size_(size)
