@@ -21,25 +21,6 @@ namespace {
 
 class MicrophoneTest : public ::testing::Test {
 protected:
-    // In the parent process: starts a private sound server, runs this test again in a child
-    // process that uses it, and passes on the child's result. Skips without PulseAudio.
-    void runInChildWithSoundServer()
-    {
-        if (!PulseAudioServer::installed())
-            GTEST_SKIP() << PulseAudioServer::kDaemon << ", " << PulseAudioServer::kControl
-                         << " or " << PulseAudioServer::kRecorder
-                         << " is missing (scripts/install-deps installs pulseaudio and "
-                            "pulseaudio-utils)";
-        PulseAudioServer server;
-        ASSERT_TRUE(server.isRunning()) << server.failure();
-        const ChildTestRun run =
-            rerunThisTestInChild(server.environment(), std::chrono::seconds(60));
-        ASSERT_TRUE(run.finished) << run.output;
-        if (run.skipped)
-            GTEST_SKIP() << "skipped in the child process:\n" << run.output;
-        EXPECT_EQ(run.exitCode, 0) << "the child process failed:\n" << run.output;
-    }
-
     // In the child: starts `microphone` and waits until it hears the tone.
     static void hear(Microphone &microphone)
     {
@@ -69,7 +50,7 @@ protected:
 TEST_F(MicrophoneTest, SoundServerThatGoesAwayStopsTheMicrophoneWithALogLine)
 {
     if (!isRerunChild())
-        return runInChildWithSoundServer();
+        return rerunThisTestWithSoundServer(std::chrono::seconds(60));
     Microphone microphone;
     hear(microphone);
     LogCapture log;
@@ -85,7 +66,7 @@ TEST_F(MicrophoneTest, UnpluggedMicrophoneIsNotOpenedAgain)
     // The server moves a running stream elsewhere when its source goes; the next movie finds no
     // input and records silence.
     if (!isRerunChild())
-        return runInChildWithSoundServer();
+        return rerunThisTestWithSoundServer(std::chrono::seconds(60));
     Microphone microphone;
     hear(microphone);
     ASSERT_TRUE(PulseAudioServer::unplugMicrophone());

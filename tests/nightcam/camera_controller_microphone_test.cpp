@@ -46,25 +46,6 @@ struct Movie {
 
 class CameraControllerMicrophoneTest : public NightcamFixture {
 protected:
-    // In the parent process: starts a private sound server, runs this test again in a child
-    // process that uses it, and passes on the child's result. Skips without PulseAudio.
-    void runInChildWithSoundServer()
-    {
-        if (!PulseAudioServer::installed())
-            GTEST_SKIP() << PulseAudioServer::kDaemon << ", " << PulseAudioServer::kControl
-                         << " or " << PulseAudioServer::kRecorder
-                         << " is missing (scripts/install-deps installs pulseaudio and "
-                            "pulseaudio-utils)";
-        PulseAudioServer server;
-        ASSERT_TRUE(server.isRunning()) << server.failure();
-        const ChildTestRun run =
-            rerunThisTestInChild(server.environment(), std::chrono::seconds(120));
-        ASSERT_TRUE(run.finished) << run.output;
-        if (run.skipped)
-            GTEST_SKIP() << "skipped in the child process:\n" << run.output;
-        EXPECT_EQ(run.exitCode, 0) << "the child process failed:\n" << run.output;
-    }
-
     // In the child: a controller on a live fake camera, set up on a small view, whose sound
     // server is the parent's.
     CameraController &ready()
@@ -123,7 +104,7 @@ protected:
 TEST_F(CameraControllerMicrophoneTest, MovieCarriesTheMicrophonesToneAsLongAsItsPictures)
 {
     if (!isRerunChild())
-        return runInChildWithSoundServer();
+        return rerunThisTestWithSoundServer(std::chrono::seconds(120));
     ASSERT_TRUE(Microphone::available()) << "Qt Multimedia does not see the test's microphone";
     CameraController &c = ready();
     const Movie movie = record(c, 3.0);
@@ -148,7 +129,7 @@ TEST_F(CameraControllerMicrophoneTest, MovieCarriesTheMicrophonesToneAsLongAsIts
 TEST_F(CameraControllerMicrophoneTest, MicrophoneIsOpenOnlyWhileAMovieRecords)
 {
     if (!isRerunChild())
-        return runInChildWithSoundServer();
+        return rerunThisTestWithSoundServer(std::chrono::seconds(120));
     CameraController &c = ready();
     EXPECT_EQ(settledRecordings(0), 0) << "a camera without a movie does not listen";
     for (int take = 1; take <= 2; ++take) {

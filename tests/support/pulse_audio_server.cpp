@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
+#include "support/rerun_in_child.h"
+
 namespace {
 
 // The server's sink that the tone plays into, and the one its steady listener plays into.
@@ -217,4 +221,20 @@ bool PulseAudioServer::unplugMicrophone()
 bool PulseAudioServer::shutDown()
 {
     return control({"exit"}).has_value();
+}
+
+void rerunThisTestWithSoundServer(std::chrono::milliseconds timeout)
+{
+    if (!PulseAudioServer::installed())
+        GTEST_SKIP() << PulseAudioServer::kDaemon << ", " << PulseAudioServer::kControl << " or "
+                     << PulseAudioServer::kRecorder
+                     << " is missing (scripts/install-deps installs pulseaudio and "
+                        "pulseaudio-utils)";
+    PulseAudioServer server;
+    ASSERT_TRUE(server.isRunning()) << server.failure();
+    const ChildTestRun run = rerunThisTestInChild(server.environment(), timeout);
+    ASSERT_TRUE(run.finished) << run.output;
+    if (run.skipped)
+        GTEST_SKIP() << "skipped in the child process:\n" << run.output;
+    EXPECT_EQ(run.exitCode, 0) << "the child process failed:\n" << run.output;
 }

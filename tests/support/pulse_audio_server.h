@@ -62,3 +62,8 @@ private:
     QProcess daemon_;
     std::string failure_;
 };
+
+// In a test's parent process: starts a private sound server, runs the current test again in a
+// child process that uses it (waiting at most `timeout`), and passes on the child's result.
+// Skips the test without PulseAudio.
+void rerunThisTestWithSoundServer(std::chrono::milliseconds timeout);
