@@ -1,0 +1,503 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "camera_screen/camera_mode.h"
+#include "camera_screen/sliders_view.h"
+#include "camera_screen/sliders_view_delegate.h"
+#include "filters/render_view.h"
+#include "platform/image_view.h"
+#include "platform/scheduler.h"
+#include "ui/button.h"
+#include "ui/label.h"
+#include "ui/layout_constraint.h"
+#include "ui/screen.h"
+#include "ui/view.h"
+
+class CameraController;
+class CameraSource;
+class Device;
+class FileController;
+class Image;
+class NocterraControllerAdapter;
+
+// The camera screen, the root of the navigation stack: the live picture, five camera modes
+// chosen on a mode strip, and every capture of those modes, kept in the media store.
+//
+// Two engines share the camera and never run on it together: the night-vision pipeline (video,
+// photo, square; drawn into cameraView) and the long-exposure engine (longExp, expVideo; drawn
+// into captureImageView), created on the first entry into longExp and dropped when the screen
+// goes back to square. All behaviour is here; the QML interface file (CameraScreen.qml) lays out
+// the outlets below, binds their properties and calls the actions.
+//
+// Main thread only: every action, timer and engine result runs there.
+class CameraViewController : public Screen, public SlidersViewDelegate {
+    Q_OBJECT
+
+    // --- live area ---
+    // The night-vision pipeline's picture (give it a VideoOutput's videoSink).
+    Q_PROPERTY(RenderView *cameraView READ cameraView CONSTANT)
+    // Whether cameraView is hidden (the long-exposure engine has the camera).
+    Q_PROPERTY(bool cameraViewHidden READ cameraViewHidden NOTIFY cameraViewHiddenChanged)
+    // The long-exposure engine's picture.
+    Q_PROPERTY(ImageView *captureImageView READ captureImageView CONSTANT)
+    // Vertical offset of the live area in logical pixels: 0, or -50 in square.
+    Q_PROPERTY(LayoutConstraint *cameraViewTopConstraint READ cameraViewTopConstraint CONSTANT)
+    // The hint shown at start; hidden after 5 s or the first long exposure.
+    Q_PROPERTY(View *tapMessageImgView READ tapMessageImgView CONSTANT)
+    // The overlay shown while the camera passes from one engine to the other (2 s).
+    Q_PROPERTY(View *prepareCameraView READ prepareCameraView CONSTANT)
+    Q_PROPERTY(View *prepareCameraSubView READ prepareCameraSubView CONSTANT)
+    // The help overlay.
+    Q_PROPERTY(View *howToUseView READ howToUseView CONSTANT)
+    // Shown over the live area when the camera cannot start or stopped delivering; its text
+    // says what happened and that a press tries again (retryCameraAction).
+    Q_PROPERTY(Label *cameraErrorLabel READ cameraErrorLabel CONSTANT)
+
+    // --- mode strip ---
+    // Receives the swipes.
+    Q_PROPERTY(View *cameraTypeView READ cameraTypeView CONSTANT)
+    // The mode buttons: tag = CameraMode raw value; selected = the current mode.
+    Q_PROPERTY(Button *videoButton READ videoButton CONSTANT)
+    Q_PROPERTY(Button *photoButton READ photoButton CONSTANT)
+    Q_PROPERTY(Button *squareButton READ squareButton CONSTANT)
+    Q_PROPERTY(Button *expPhotoButton READ expPhotoButton CONSTANT)
+    Q_PROPERTY(Button *expVideoButton READ expVideoButton CONSTANT)
+    // x of the strip's row in the screen, logical pixels: the current mode's button centred.
+    Q_PROPERTY(LayoutConstraint *cameraTypeViewLeadingConstraint READ
+                   cameraTypeViewLeadingConstraint CONSTANT)
+    // Width of each mode button in the strip, logical pixels; button i lies at i × this.
+    Q_PROPERTY(double modeButtonWidth READ modeButtonWidth CONSTANT)
+
+    // --- top controls ---
+    Q_PROPERTY(View *flashView READ flashView CONSTANT)
+    // Selected while the torch is on.
+    Q_PROPERTY(Button *flashButton READ flashButton CONSTANT)
+    Q_PROPERTY(View *flashImgView READ flashImgView CONSTANT)
+    Q_PROPERTY(View *nightModeView READ nightModeView CONSTANT)
+    // Selected while the preset panel is open.
+    Q_PROPERTY(Button *nightModeButton READ nightModeButton CONSTANT)
+    Q_PROPERTY(View *nightModeStack READ nightModeStack CONSTANT)
+    Q_PROPERTY(View *timerView READ timerView CONSTANT)
+    // Selected while the self-timer panel is open.
+    Q_PROPERTY(Button *timerButton READ timerButton CONSTANT)
+    Q_PROPERTY(Label *timerLabel READ timerLabel CONSTANT)
+    Q_PROPERTY(View *expTImerView READ expTImerView CONSTANT)
+    // Selected while the exposure-duration panel is open.
+    Q_PROPERTY(Button *expTimerButton READ expTimerButton CONSTANT)
+    Q_PROPERTY(View *expTimerStack READ expTimerStack CONSTANT)
+    Q_PROPERTY(View *timerOffView READ timerOffView CONSTANT)
+    // Shown while an exposure duration is chosen; a press clears it (timerOffAction).
+    Q_PROPERTY(View *timerOffImgView READ timerOffImgView CONSTANT)
+    Q_PROPERTY(View *infoView READ infoView CONSTANT)
+    Q_PROPERTY(Button *infoButton READ infoButton CONSTANT)
+    Q_PROPERTY(Button *rotateCameraButton READ rotateCameraButton CONSTANT)
+    Q_PROPERTY(View *colorView READ colorView CONSTANT)
+    // Selected: colour rendering (the default).
+    Q_PROPERTY(Button *colorButton READ colorButton CONSTANT)
+    Q_PROPERTY(View *greenView READ greenView CONSTANT)
+    // Selected: green rendering.
+    Q_PROPERTY(Button *greenButton READ greenButton CONSTANT)
+    Q_PROPERTY(View *expVideoView READ expVideoView CONSTANT)
+
+    // --- bottom panel ---
+    Q_PROPERTY(View *navBottomView READ navBottomView CONSTANT)
+    Q_PROPERTY(View *nightModeStackView READ nightModeStackView CONSTANT)
+    Q_PROPERTY(View *timerStackView READ timerStackView CONSTANT)
+    Q_PROPERTY(View *expTimerScrollView READ expTimerScrollView CONSTANT)
+    // The night-vision presets: tags 0, 1, 2 ("NORMAL", "HIGH", "MAX").
+    Q_PROPERTY(QList<Button *> nightModeButtons READ nightModeButtons CONSTANT)
+    // The self-timer durations: tag = seconds (3, 5, 10).
+    Q_PROPERTY(QList<Button *> timerDurButtons READ timerDurButtons CONSTANT)
+    // The exposure durations: tag = seconds (3, 5, 10, 15, 30, 60).
+    Q_PROPERTY(QList<Button *> expTimerButtons READ expTimerButtons CONSTANT)
+    // Width of the exposure-duration stack, logical pixels.
+    Q_PROPERTY(LayoutConstraint *expTimerStackWidthConstraint READ expTimerStackWidthConstraint
+                   CONSTANT)
+
+    // --- capture ---
+    Q_PROPERTY(Button *capturePhotoButton READ capturePhotoButton CONSTANT)
+    // Selected while a night-vision movie records.
+    Q_PROPERTY(Button *captureVideoButton READ captureVideoButton CONSTANT)
+    // Disabled while a timed exposure runs.
+    Q_PROPERTY(Button *captureExpPhotoButton READ captureExpPhotoButton CONSTANT)
+    // Selected while an exposure video records.
+    Q_PROPERTY(Button *captureExpVideoButton READ captureExpVideoButton CONSTANT)
+    // The panel of a running timed exposure: shown exactly while expPhotoShowConstraint is
+    // active.
+    Q_PROPERTY(View *expPhotoCaptureView READ expPhotoCaptureView CONSTANT)
+    Q_PROPERTY(LayoutConstraint *expPhotoShowConstraint READ expPhotoShowConstraint CONSTANT)
+    Q_PROPERTY(LayoutConstraint *expPhotoShowConstraint2 READ expPhotoShowConstraint2 CONSTANT)
+    Q_PROPERTY(LayoutConstraint *expPhotoHideConstraint READ expPhotoHideConstraint CONSTANT)
+    Q_PROPERTY(LayoutConstraint *expPhotoHideConstraint2 READ expPhotoHideConstraint2 CONSTANT)
+
+    // --- labels ---
+    // Self-timer countdown, "00:05".
+    Q_PROPERTY(Label *photoTimerLabel READ photoTimerLabel CONSTANT)
+    // Timed-exposure countdown, "00:03".
+    Q_PROPERTY(Label *expTimerLabel READ expTimerLabel CONSTANT)
+    // Night-vision movie length, "00:00:00".
+    Q_PROPERTY(Label *videoDurationLabel READ videoDurationLabel CONSTANT)
+    // Exposure video length, "00:00:00".
+    Q_PROPERTY(Label *expVideoDurationLabel READ expVideoDurationLabel CONSTANT)
+    Q_PROPERTY(View *videoDurView READ videoDurView CONSTANT)
+    Q_PROPERTY(View *expVideoDurView READ expVideoDurView CONSTANT)
+
+    // The gallery button's picture: the newest kept item.
+    Q_PROPERTY(ImageView *previewImgView READ previewImgView CONSTANT)
+    // The sliders panel.
+    Q_PROPERTY(SlidersView *slidersView READ slidersView CONSTANT)
+
+    // --- screen-wide state ---
+    // Rotation of the controls in degrees: 0 (portrait), -90 (landscape right), +90 (landscape
+    // left).
+    Q_PROPERTY(double transform READ transform NOTIFY transformChanged)
+    // The device is held upright (the last portrait or landscape reading).
+    Q_PROPERTY(bool isPortrait READ isPortrait NOTIFY isPortraitChanged)
+    // Width of the exposure-duration stack, logical pixels: 78 portrait, 40 landscape.
+    Q_PROPERTY(double expTimerStackWidth READ expTimerStackWidth NOTIFY expTimerStackWidthChanged)
+    // Title size of the duration buttons, pixels: 15 portrait, 12 landscape.
+    Q_PROPERTY(double timerDurFontSize READ timerDurFontSize NOTIFY timerDurFontSizeChanged)
+    // The current mode as a CameraMode raw value.
+    Q_PROPERTY(int cameraMode READ cameraModeValue NOTIFY cameraModeChanged)
+    // Where the sliders panel lies, logical pixels.
+    Q_PROPERTY(QRectF slidersViewFrame READ slidersViewFrame NOTIFY slidersViewFrameChanged)
+    // A long-exposure photograph is being exposed (swipes are ignored meanwhile).
+    Q_PROPERTY(bool isExpPhotoStart READ isExpPhotoStart NOTIFY isExpPhotoStartChanged)
+
+public:
+    // What the screen works with. Each one left empty is the product's: the real-time
+    // scheduler, the process-wide device, the shared night-vision pipeline and media store, and
+    // the default camera for the long-exposure engine. Borrowed: they must outlive the screen.
+    struct Collaborators {
+        Scheduler *scheduler = nullptr;
+        Device *device = nullptr;
+        CameraController *cameraController = nullptr;
+        FileController *fileController = nullptr;
+        // Makes the camera of each new long-exposure engine.
+        std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource;
+    };
+
+    // Height of the top controls bar below the top safe inset, and of the bottom panel above
+    // the bottom safe inset, logical pixels.
+    static constexpr double kTopBarHeight = 88.0;
+    static constexpr double kBottomPanelHeight = 165.0;
+    // Width of one mode button on the strip, logical pixels.
+    static constexpr double kModeButtonWidth = 96.0;
+    // The pause of the mode strip's animation before the new mode takes over the camera.
+    static constexpr Scheduler::Clock kModeChangeDelay = std::chrono::milliseconds(300);
+    // How long the prepare overlay stays.
+    static constexpr Scheduler::Clock kPrepareCameraTime = std::chrono::seconds(2);
+    // How long the hint stays after loading.
+    static constexpr Scheduler::Clock kHintTime = std::chrono::seconds(5);
+
+    // A screen with the product's collaborators.
+    explicit CameraViewController(QObject *parent = nullptr);
+    explicit CameraViewController(Collaborators collaborators, QObject *parent = nullptr);
+    ~CameraViewController() override;
+
+    // --- process-wide state shared by every camera screen (and written by the gallery) ---
+    // True from a camera screen's will-appear to its did-appear, cleared when the gallery opens;
+    // orientation changes are ignored meanwhile.
+    static bool cameraAppearing();
+    static void setCameraAppearing(bool appearing);
+    // The device orientation last applied to the controls: 1 portrait, 3 landscape left,
+    // 4 landscape right; 1 at first.
+    static int lastDeviceOrientation();
+    static void setLastDeviceOrientation(int orientation);
+
+    // --- outlets ---
+    RenderView *cameraView() const { return cameraView_; }
+    bool cameraViewHidden() const { return cameraViewHidden_; }
+    ImageView *captureImageView() const { return captureImageView_; }
+    LayoutConstraint *cameraViewTopConstraint() const { return cameraViewTopConstraint_; }
+    View *tapMessageImgView() const { return tapMessageImgView_; }
+    View *prepareCameraView() const { return prepareCameraView_; }
+    View *prepareCameraSubView() const { return prepareCameraSubView_; }
+    View *howToUseView() const { return howToUseView_; }
+    Label *cameraErrorLabel() const { return cameraErrorLabel_; }
+    View *cameraTypeView() const { return cameraTypeView_; }
+    Button *videoButton() const { return videoButton_; }
+    Button *photoButton() const { return photoButton_; }
+    Button *squareButton() const { return squareButton_; }
+    Button *expPhotoButton() const { return expPhotoButton_; }
+    Button *expVideoButton() const { return expVideoButton_; }
+    LayoutConstraint *cameraTypeViewLeadingConstraint() const
+    {
+        return cameraTypeViewLeadingConstraint_;
+    }
+    double modeButtonWidth() const { return kModeButtonWidth; }
+    View *flashView() const { return flashView_; }
+    Button *flashButton() const { return flashButton_; }
+    View *flashImgView() const { return flashImgView_; }
+    View *nightModeView() const { return nightModeView_; }
+    Button *nightModeButton() const { return nightModeButton_; }
+    View *nightModeStack() const { return nightModeStack_; }
+    View *timerView() const { return timerView_; }
+    Button *timerButton() const { return timerButton_; }
+    Label *timerLabel() const { return timerLabel_; }
+    View *expTImerView() const { return expTImerView_; }
+    Button *expTimerButton() const { return expTimerButton_; }
+    View *expTimerStack() const { return expTimerStack_; }
+    View *timerOffView() const { return timerOffView_; }
+    View *timerOffImgView() const { return timerOffImgView_; }
+    View *infoView() const { return infoView_; }
+    Button *infoButton() const { return infoButton_; }
+    Button *rotateCameraButton() const { return rotateCameraButton_; }
+    View *colorView() const { return colorView_; }
+    Button *colorButton() const { return colorButton_; }
+    View *greenView() const { return greenView_; }
+    Button *greenButton() const { return greenButton_; }
+    View *expVideoView() const { return expVideoView_; }
+    View *navBottomView() const { return navBottomView_; }
+    View *nightModeStackView() const { return nightModeStackView_; }
+    View *timerStackView() const { return timerStackView_; }
+    View *expTimerScrollView() const { return expTimerScrollView_; }
+    QList<Button *> nightModeButtons() const { return nightModeButtons_; }
+    QList<Button *> timerDurButtons() const { return timerDurButtons_; }
+    QList<Button *> expTimerButtons() const { return expTimerButtons_; }
+    LayoutConstraint *expTimerStackWidthConstraint() const
+    {
+        return expTimerStackWidthConstraint_;
+    }
+    Button *capturePhotoButton() const { return capturePhotoButton_; }
+    Button *captureVideoButton() const { return captureVideoButton_; }
+    Button *captureExpPhotoButton() const { return captureExpPhotoButton_; }
+    Button *captureExpVideoButton() const { return captureExpVideoButton_; }
+    View *expPhotoCaptureView() const { return expPhotoCaptureView_; }
+    LayoutConstraint *expPhotoShowConstraint() const { return expPhotoShowConstraint_; }
+    LayoutConstraint *expPhotoShowConstraint2() const { return expPhotoShowConstraint2_; }
+    LayoutConstraint *expPhotoHideConstraint() const { return expPhotoHideConstraint_; }
+    LayoutConstraint *expPhotoHideConstraint2() const { return expPhotoHideConstraint2_; }
+    Label *photoTimerLabel() const { return photoTimerLabel_; }
+    Label *expTimerLabel() const { return expTimerLabel_; }
+    Label *videoDurationLabel() const { return videoDurationLabel_; }
+    Label *expVideoDurationLabel() const { return expVideoDurationLabel_; }
+    View *videoDurView() const { return videoDurView_; }
+    View *expVideoDurView() const { return expVideoDurView_; }
+    ImageView *previewImgView() const { return previewImgView_; }
+    SlidersView *slidersView() const { return slidersView_; }
+
+    // --- state ---
+    double transform() const { return transform_; }
+    bool isPortrait() const { return isPortrait_; }
+    double expTimerStackWidth() const { return expTimerStackWidth_; }
+    double timerDurFontSize() const { return timerDurFontSize_; }
+    CameraMode cameraMode() const { return cameraMode_; }
+    int cameraModeValue() const { return int(cameraMode_); }
+    QRectF slidersViewFrame() const { return slidersViewFrame_; }
+    bool isFromSquareMode() const { return isFromSquareMode_; }
+    bool isFromExpMode() const { return isFromExpMode_; }
+    bool isFromPhotoMode() const { return isFromPhotoMode_; }
+    bool isExpPhotoMode() const { return isExpPhotoMode_; }
+    bool isExpVideoMode() const { return isExpVideoMode_; }
+    bool isExpPhotoStart() const { return isExpPhotoStart_; }
+    double timerSeconds() const { return timerSeconds_; }
+    double expTimerSeconds() const { return expTimerSeconds_; }
+    // The long-exposure engine; null outside longExp and expVideo.
+    NocterraControllerAdapter *nocterraController() const { return nocterraController_.get(); }
+    // The night-vision pipeline (never replaced).
+    CameraController &cameraController() const { return *cameraController_; }
+
+    // --- actions ---
+    // A swipe on the mode strip: 1 = left (next mode), 2 = right (previous mode).
+    Q_INVOKABLE void didSwipeWithGesture(int direction);
+    // A tap on a mode's name: swipes toward it, one step at a time.
+    Q_INVOKABLE void selectMode(int mode);
+    Q_INVOKABLE void capturePhotoAction(Button *sender);
+    Q_INVOKABLE void captureVideoAction(Button *sender);
+    Q_INVOKABLE void captureExpPhotoAction(Button *sender);
+    Q_INVOKABLE void captureExpPhotoDuringTimer(Button *sender);
+    Q_INVOKABLE void captureExpVideoAction(Button *sender);
+    Q_INVOKABLE void flashAction(Button *sender);
+    Q_INVOKABLE void nightModeAction(Button *sender);
+    Q_INVOKABLE void nightModeTypeAction(Button *sender);
+    Q_INVOKABLE void timerAction(Button *sender);
+    Q_INVOKABLE void expTimerAction(Button *sender);
+    Q_INVOKABLE void timerDurAction(Button *sender);
+    Q_INVOKABLE void expTimerDurAction(Button *sender);
+    Q_INVOKABLE void timerOffAction(Button *sender);
+    Q_INVOKABLE void colorModeAction(Button *sender);
+    Q_INVOKABLE void greenModeAction(Button *sender);
+    Q_INVOKABLE void rotateCameraAction(Button *sender);
+    Q_INVOKABLE void infoAction(Button *sender);
+    Q_INVOKABLE void hideInfoViewAction();
+    // Opens the preview on the newest item, or the gallery when nothing is kept.
+    Q_INVOKABLE void photoBrowserAction();
+    // Starts the current mode's camera again after a failure.
+    Q_INVOKABLE void retryCameraAction();
+
+    // The device orientation changed (connected to Device::orientationDidChange).
+    void rotated();
+    // Applies the device orientation to the controls, the sliders panel and the engine.
+    void updateOrientation();
+
+    // --- engine results (main thread) ---
+    // A long-exposure photograph: kept, then shown on the gallery button.
+    void exposurePhotoResult(const QByteArray &jpeg);
+    // A finished exposure video: kept, then its first frame shown on the gallery button.
+    void exposureVideoResult(const QString &path);
+
+    // --- SlidersViewDelegate ---
+    void ampValueDidChange(float value) override;
+    void colorValueDidChange(float value) override;
+    void refreshRequested() override;
+    CameraController *nightVisionPipeline() override;
+
+    // --- life cycle ---
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewDidAppear() override;
+    void viewDidLayout() override;
+
+signals:
+    void cameraViewHiddenChanged();
+    void transformChanged();
+    void isPortraitChanged();
+    void expTimerStackWidthChanged();
+    void timerDurFontSizeChanged();
+    void cameraModeChanged();
+    void slidersViewFrameChanged();
+    void isExpPhotoStartChanged();
+    // A capture was kept in the media store at `path`.
+    void mediaKept(const QString &path);
+
+private:
+    // Mode changes.
+    void moveModeSelector();
+    void modeChangeCompleted();
+    void updateModeButtons();
+    void updateModeControls();
+    Button *modeButton(CameraMode mode) const;
+    void setupExposureEngine();
+    void showPrepareCamera();
+    void setupNightVisionCamera();
+    void restartNightVisionCapture();
+    // Captures.
+    void takePhoto();
+    void startPhotoTimer();
+    void startExpPhotoTimer();
+    void showExpPhotoCapture(bool shown);
+    void startVideoDurationTimer();
+    void startExpVideoDurationTimer();
+    void stopTimer(std::optional<Scheduler::TimerId> &timer);
+    // Keeps a photograph and shows it on the gallery button.
+    void keepPhoto(const QByteArray &jpeg);
+    void showOnGalleryButton(const Image &image);
+    // Toggles the control panels.
+    void toggleColorMode(Button *pressed, Button *partner, bool green);
+    // The camera failure message.
+    void cameraFailed(const QString &message);
+    void clearCameraFailure();
+    void watchCamera();
+    bool cameraStopped() const;
+    // Orientation.
+    void applyRotationTransform();
+    void updateSlidersViewFrame();
+    void setCameraViewHidden(bool hidden);
+    void setIsExpPhotoStart(bool started);
+
+    Scheduler &scheduler_;
+    Device &device_;
+    CameraController *cameraController_;
+    FileController &fileController_;
+    std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
+
+    // Outlets (children of this object).
+    RenderView *cameraView_;
+    ImageView *captureImageView_;
+    LayoutConstraint *cameraViewTopConstraint_;
+    View *tapMessageImgView_;
+    View *prepareCameraView_;
+    View *prepareCameraSubView_;
+    View *howToUseView_;
+    Label *cameraErrorLabel_;
+    View *cameraTypeView_;
+    Button *videoButton_;
+    Button *photoButton_;
+    Button *squareButton_;
+    Button *expPhotoButton_;
+    Button *expVideoButton_;
+    LayoutConstraint *cameraTypeViewLeadingConstraint_;
+    View *flashView_;
+    Button *flashButton_;
+    View *flashImgView_;
+    View *nightModeView_;
+    Button *nightModeButton_;
+    View *nightModeStack_;
+    View *timerView_;
+    Button *timerButton_;
+    Label *timerLabel_;
+    View *expTImerView_;
+    Button *expTimerButton_;
+    View *expTimerStack_;
+    View *timerOffView_;
+    View *timerOffImgView_;
+    View *infoView_;
+    Button *infoButton_;
+    Button *rotateCameraButton_;
+    View *colorView_;
+    Button *colorButton_;
+    View *greenView_;
+    Button *greenButton_;
+    View *expVideoView_;
+    View *navBottomView_;
+    View *nightModeStackView_;
+    View *timerStackView_;
+    View *expTimerScrollView_;
+    QList<Button *> nightModeButtons_;
+    QList<Button *> timerDurButtons_;
+    QList<Button *> expTimerButtons_;
+    LayoutConstraint *expTimerStackWidthConstraint_;
+    Button *capturePhotoButton_;
+    Button *captureVideoButton_;
+    Button *captureExpPhotoButton_;
+    Button *captureExpVideoButton_;
+    View *expPhotoCaptureView_;
+    LayoutConstraint *expPhotoShowConstraint_;
+    LayoutConstraint *expPhotoShowConstraint2_;
+    LayoutConstraint *expPhotoHideConstraint_;
+    LayoutConstraint *expPhotoHideConstraint2_;
+    Label *photoTimerLabel_;
+    Label *expTimerLabel_;
+    Label *videoDurationLabel_;
+    Label *expVideoDurationLabel_;
+    View *videoDurView_;
+    View *expVideoDurView_;
+    ImageView *previewImgView_;
+    SlidersView *slidersView_;
+
+    // The long-exposure engine while the mode is longExp or expVideo.
+    std::unique_ptr<NocterraControllerAdapter> nocterraController_;
+
+    double transform_ = 0.0;
+    bool isPortrait_ = true;
+    double expTimerStackWidth_ = 78.0;
+    double timerDurFontSize_ = 15.0;
+    CameraMode cameraMode_ = CameraMode::longExp;
+    QRectF slidersViewFrame_;
+    bool cameraViewHidden_ = false;
+    bool isFromSquareMode_ = false;
+    bool isFromExpMode_ = true;
+    bool isFromPhotoMode_ = false;
+    bool isExpPhotoMode_ = true;
+    bool isExpVideoMode_ = false;
+    bool isExpPhotoStart_ = false;
+    bool cameraInitCalled_ = false;
+    double timerSeconds_ = 0.0;
+    double expTimerSeconds_ = 0.0;
+    std::optional<Scheduler::TimerId> videoDurationTimer_;
+    std::optional<Scheduler::TimerId> expVideoDurationTimer_;
+    std::optional<Scheduler::TimerId> modeChangeTimer_;
+    std::optional<Scheduler::TimerId> cameraWatchTimer_;
+    // Timers whose handlers reach this screen; cancelled when it goes.
+    std::vector<Scheduler::TimerId> ownTimers_;
+};

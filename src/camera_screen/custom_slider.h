@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QRectF>
+
+#include "ui/slider.h"
+
+// A slider whose track is `trackHeight` thick instead of the style's own.
+class CustomSlider : public Slider {
+    Q_OBJECT
+    // Thickness of the track in logical pixels; 3.0 unless set.
+    Q_PROPERTY(double trackHeight READ trackHeight WRITE setTrackHeight NOTIFY trackHeightChanged)
+
+public:
+    explicit CustomSlider(QObject *parent = nullptr);
+    CustomSlider(double minimum, double maximum, double value, QObject *parent = nullptr);
+
+    double trackHeight() const { return trackHeight_; }
+    void setTrackHeight(double height);
+
+    // The style's track rectangle `standard` with its height replaced by trackHeight (same
+    // origin and width).
+    QRectF trackRect(const QRectF &standard) const;
+
+signals:
+    void trackHeightChanged();
+
+private:
+    double trackHeight_ = 3.0;
+};
