@@ -1,17 +1,32 @@
 #include "camera_screen/camera_view_controller.h"
 
 #include <QDebug>
+#include <QVariant>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "camera_screen/sliders_view.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_adapter.h"
+#include "engine/video_camera.h"
+#include "filters/exposure_filter.h"
 #include "filters/render_view.h"
+#include "filters/saturation_filter.h"
+#include "filters/still_camera.h"
 #include "media/file_controller.h"
+#include "media/utiles.h"
 #include "nightcam/camera_controller.h"
+#include "nightcam/nv_mode.h"
 #include "platform/device.h"
+#include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/qt_scheduler.h"
+#include "ui/application_delegate.h"
 #include "ui/button.h"
+#include "ui/navigation_controller.h"
 #include "ui/label.h"
 #include "ui/layout_constraint.h"
 #include "ui/view.h"
@@ -29,6 +44,21 @@ QList<Button *> durationButtons(std::initializer_list<int> seconds, QObject *par
         buttons << new Button(s, QString::number(s) + QLatin1Char('s'), parent);
     return buttons;
 }
+
+QString shortDuration(double seconds)
+{
+    return QString::fromStdString(Utiles::formatShortDuration(seconds));
+}
+
+QString longDuration(double seconds)
+{
+    return QString::fromStdString(Utiles::formatLongDuration(seconds));
+}
+
+const QString kStoppedDuration = QStringLiteral("00:00:00");
+
+// How often the screen looks whether its camera still delivers.
+constexpr Scheduler::Clock kCameraWatchInterval = std::chrono::seconds(1);
 
 } // namespace
 
@@ -94,41 +124,919 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       videoDurView_(new View(this)), expVideoDurView_(new View(this)),
       previewImgView_(new ImageView(this)), slidersView_(new SlidersView(QRectF(), this))
 {
+    // Hidden until their moment; the rest is shown.
+    for (View *view : {prepareCameraView_, howToUseView_, static_cast<View *>(cameraErrorLabel_),
+                       navBottomView_, nightModeStackView_, timerStackView_, expTimerScrollView_,
+                       static_cast<View *>(photoTimerLabel_), static_cast<View *>(expTimerLabel_),
+                       timerOffImgView_, expPhotoCaptureView_})
+        view->setHidden(true);
+    colorButton_->setSelected(true);
+    videoDurationLabel_->setText(kStoppedDuration);
+    expVideoDurationLabel_->setText(kStoppedDuration);
+    slidersView_->setDelegate(this);
+    updateModeButtons();
+    updateModeControls();
 }
 
-CameraViewController::~CameraViewController() = default;
+CameraViewController::~CameraViewController()
+{
+    for (Scheduler::TimerId id : ownTimers_)
+        scheduler_.cancel(id);
+    // The engine goes first (its camera stops), the outlets it draws into after it.
+    nocterraController_.reset();
+}
 
-void CameraViewController::didSwipeWithGesture(int) {}
-void CameraViewController::selectMode(int) {}
-void CameraViewController::capturePhotoAction(Button *) {}
-void CameraViewController::captureVideoAction(Button *) {}
-void CameraViewController::captureExpPhotoAction(Button *) {}
-void CameraViewController::captureExpPhotoDuringTimer(Button *) {}
-void CameraViewController::captureExpVideoAction(Button *) {}
-void CameraViewController::flashAction(Button *) {}
-void CameraViewController::nightModeAction(Button *) {}
-void CameraViewController::nightModeTypeAction(Button *) {}
-void CameraViewController::timerAction(Button *) {}
-void CameraViewController::expTimerAction(Button *) {}
-void CameraViewController::timerDurAction(Button *) {}
-void CameraViewController::expTimerDurAction(Button *) {}
-void CameraViewController::timerOffAction(Button *) {}
-void CameraViewController::colorModeAction(Button *) {}
-void CameraViewController::greenModeAction(Button *) {}
-void CameraViewController::rotateCameraAction(Button *) {}
-void CameraViewController::infoAction(Button *) {}
-void CameraViewController::hideInfoViewAction() {}
-void CameraViewController::photoBrowserAction() {}
-void CameraViewController::retryCameraAction() {}
-void CameraViewController::rotated() {}
-void CameraViewController::updateOrientation() {}
-void CameraViewController::exposurePhotoResult(const QByteArray &) {}
-void CameraViewController::exposureVideoResult(const QString &) {}
-void CameraViewController::ampValueDidChange(float) {}
-void CameraViewController::colorValueDidChange(float) {}
-void CameraViewController::refreshRequested() {}
+// --- timers ---
+
+Scheduler::TimerId CameraViewController::after(Scheduler::Clock delay, std::function<void()> work)
+{
+    auto id = std::make_shared<Scheduler::TimerId>(0);
+    *id = scheduler_.schedule(delay, [this, id, work = std::move(work)] {
+        ownTimers_.erase(*id);
+        work();
+    });
+    ownTimers_.insert(*id);
+    return *id;
+}
+
+Scheduler::TimerId CameraViewController::every(Scheduler::Clock interval,
+                                               std::function<void()> work)
+{
+    const Scheduler::TimerId id = scheduler_.repeat(interval, std::move(work));
+    ownTimers_.insert(id);
+    return id;
+}
+
+void CameraViewController::stopTimer(std::optional<Scheduler::TimerId> &timer)
+{
+    if (!timer)
+        return;
+    scheduler_.cancel(*timer);
+    ownTimers_.erase(*timer);
+    timer.reset();
+}
+
+// --- life cycle ---
+
+void CameraViewController::viewDidLoad()
+{
+    slidersView_->setFrame(slidersViewFrame_);
+    moveModeSelector();
+    after(kHintTime, [this] { tapMessageImgView_->setHidden(true); });
+}
+
+void CameraViewController::viewWillAppear()
+{
+    connect(&device_, &Device::orientationDidChange, this, &CameraViewController::rotated,
+            Qt::UniqueConnection);
+    slidersView_->setHidden(true);
+    setCameraAppearing(true);
+    if (ApplicationDelegate *delegate = ApplicationDelegate::current())
+        delegate->setOrientation(ApplicationDelegate::kPortrait);
+    // An emptied store leaves the gallery button blank.
+    previewImgView_->setImage(fileController_.latestItemImage().value_or(Image()));
+    device_.requestOrientation(DeviceOrientation::portrait);
+}
+
+void CameraViewController::viewDidAppear()
+{
+    setCameraAppearing(false);
+    const int last = lastDeviceOrientation();
+    device_.requestOrientation(last == 3 || last == 4 ? DeviceOrientation(last)
+                                                      : DeviceOrientation::portrait);
+    updateOrientation();
+    slidersView_->setHidden(false);
+}
+
+void CameraViewController::viewDidLayout()
+{
+    layoutModeStrip();
+    updateSlidersViewFrame();
+    slidersView_->setFrame(slidersViewFrame_);
+}
+
+// --- mode switching ---
+
+void CameraViewController::didSwipeWithGesture(int direction)
+{
+    if (direction != kSwipeLeft && direction != kSwipeRight)
+        return;
+    // An exposure, a recording or a video being finished keeps its engine on the camera.
+    if (isExpPhotoStart_ || captureVideoButton_->isSelected() ||
+        captureExpVideoButton_->isSelected())
+        return;
+    const CameraMode from = cameraMode_;
+    isFromSquareMode_ = from == CameraMode::square;
+    isFromExpMode_ = from == CameraMode::longExp;
+    isFromPhotoMode_ = from == CameraMode::photo;
+    const int next = int(from) + (direction == kSwipeLeft ? 1 : -1);
+    if (next < int(kFirstCameraMode) || next > int(kLastCameraMode))
+        return;
+    const auto to = CameraMode(next);
+    cameraMode_ = to;
+    emit cameraModeChanged();
+    moveModeSelector();
+    isExpPhotoMode_ = to == CameraMode::longExp;
+    isExpVideoMode_ = to == CameraMode::expVideo;
+    // The camera passes from one engine to the other.
+    if ((from == CameraMode::square && to == CameraMode::longExp) ||
+        (from == CameraMode::longExp && to != CameraMode::expVideo))
+        prepareCameraView_->setHidden(false);
+}
+
+void CameraViewController::selectMode(int mode)
+{
+    if (mode < int(kFirstCameraMode) || mode > int(kLastCameraMode))
+        return;
+    while (int(cameraMode_) != mode) {
+        const CameraMode before = cameraMode_;
+        didSwipeWithGesture(mode > int(cameraMode_) ? kSwipeLeft : kSwipeRight);
+        if (cameraMode_ == before)
+            return; // swipes are ignored now
+    }
+}
+
+void CameraViewController::layoutModeStrip()
+{
+    const double buttonX = int(cameraMode_) * kModeButtonWidth;
+    cameraTypeViewLeadingConstraint_->setConstant(viewSize().width() * 0.5 - buttonX -
+                                                  kModeButtonWidth * 0.5);
+}
+
+void CameraViewController::moveModeSelector()
+{
+    layoutModeStrip();
+    // The interface animates the strip meanwhile. Completions of earlier swipes that have not
+    // run would find the same state: only the last one runs.
+    stopTimer(modeChangeTimer_);
+    modeChangeTimer_ = after(kModeChangeDelay, [this] {
+        modeChangeTimer_.reset();
+        modeChangeCompleted();
+    });
+}
+
+void CameraViewController::modeChangeCompleted()
+{
+    updateModeButtons();
+    updateModeControls();
+    const CameraMode mode = cameraMode_;
+    // Swipes faster than the strip moves can skip longExp or square: the engine that belongs
+    // to the mode takes the camera whatever mode was left.
+    if (mode == CameraMode::longExp || (isExposureMode(mode) && !nocterraController_))
+        setupExposureEngine();
+    if (isFromSquareMode_ || (isFromExpMode_ && mode != CameraMode::expVideo))
+        slidersView_->reset();
+    if (!isExposureMode(mode) &&
+        ((mode == CameraMode::square && isFromExpMode_) || nocterraController_))
+        setupNightVisionCamera();
+    if (isFromSquareMode_ || (isFromPhotoMode_ && mode != CameraMode::video)) {
+        const bool square = mode == CameraMode::square;
+        cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
+        if (colorButton_->isSelected())
+            cameraController_->applyColorFilters(square);
+        else
+            cameraController_->applyGreenFilters(square);
+    }
+}
+
+Button *CameraViewController::modeButton(CameraMode mode) const
+{
+    switch (mode) {
+    case CameraMode::video:
+        return videoButton_;
+    case CameraMode::photo:
+        return photoButton_;
+    case CameraMode::square:
+        return squareButton_;
+    case CameraMode::longExp:
+        return expPhotoButton_;
+    case CameraMode::expVideo:
+        return expVideoButton_;
+    }
+    return videoButton_;
+}
+
+void CameraViewController::updateModeButtons()
+{
+    for (Button *button :
+         {videoButton_, photoButton_, squareButton_, expPhotoButton_, expVideoButton_})
+        button->setSelected(button->tag() == int(cameraMode_));
+}
+
+void CameraViewController::updateModeControls()
+{
+    const CameraMode mode = cameraMode_;
+    const bool night = !isExposureMode(mode);
+    const bool still = mode == CameraMode::photo || mode == CameraMode::square;
+    captureVideoButton_->setHidden(mode != CameraMode::video);
+    capturePhotoButton_->setHidden(!still);
+    captureExpPhotoButton_->setHidden(mode != CameraMode::longExp);
+    captureExpVideoButton_->setHidden(mode != CameraMode::expVideo);
+    videoDurView_->setHidden(mode != CameraMode::video);
+    timerView_->setHidden(!still);
+    expTImerView_->setHidden(mode != CameraMode::longExp);
+    timerOffView_->setHidden(mode != CameraMode::longExp);
+    expVideoDurView_->setHidden(mode != CameraMode::expVideo);
+    expVideoView_->setHidden(mode != CameraMode::expVideo);
+    nightModeView_->setHidden(!night);
+    colorView_->setHidden(!night);
+    greenView_->setHidden(!night);
+    for (View *always : {flashView_, infoView_, static_cast<View *>(rotateCameraButton_)})
+        always->setHidden(false);
+
+    slidersView_->setZoomSliderHidden(!night);
+    slidersView_->setSliderName(night ? QStringLiteral("AMP") : QStringLiteral("THR"));
+    slidersView_->setCameraMode(mode);
+}
+
+void CameraViewController::setupExposureEngine()
+{
+    showPrepareCamera();
+    if (!nocterraController_) {
+        std::unique_ptr<CameraSource> source =
+            makeEngineCameraSource_ ? makeEngineCameraSource_() : nullptr;
+        auto adapter = std::make_unique<NocterraControllerAdapter>(
+            NocterraController::create(captureImageView_, std::move(source)));
+        connect(adapter.get(), &NocterraControllerAdapter::photoDelivered, this,
+                &CameraViewController::exposurePhotoResult);
+        connect(adapter.get(), &NocterraControllerAdapter::videoDelivered, this,
+                &CameraViewController::exposureVideoResult);
+        adapter->engine().setPreviewImageView(previewImgView_);
+        // Photographs come out upright for the way the device is held now.
+        adapter->setDeviceOrientation(lastDeviceOrientation());
+        nocterraController_ = std::move(adapter);
+    }
+    startCamera();
+}
+
+void CameraViewController::showPrepareCamera()
+{
+    setCameraViewHidden(true);
+    captureImageView_->setHidden(false);
+    navBottomView_->setHidden(true);
+    nightModeStackView_->setHidden(true);
+    timerStackView_->setHidden(true);
+    nightModeButton_->setSelected(false);
+    timerButton_->setSelected(false);
+    // Releases the camera for the engine.
+    cameraController_->setVideoCamera(nullptr);
+    prepareCameraView_->setHidden(false);
+    after(kPrepareCameraTime, [this] { prepareCameraView_->setHidden(true); });
+}
+
+void CameraViewController::setupNightVisionCamera()
+{
+    bool started = true;
+    if (nocterraController_) {
+        nocterraController_->stop();
+        dropEngine();
+        cameraInitCalled_ = true;
+        started = cameraController_->setupCamera(cameraView_);
+        prepareCameraView_->setHidden(true);
+    }
+    cameraViewTopConstraint_->setConstant(cameraMode_ == CameraMode::square ? -50.0 : 0.0);
+    setCameraViewHidden(false);
+    captureImageView_->setHidden(true);
+    navBottomView_->setHidden(true);
+    expTimerButton_->setSelected(false);
+    if (!started) {
+        cameraFailed(cannotStartMessage());
+        return;
+    }
+    restartNightVisionCapture();
+}
+
+void CameraViewController::restartNightVisionCapture()
+{
+    if (StillCamera *camera = cameraController_->videoCamera()) {
+        camera->stopCameraCapture();
+        if (!camera->startCameraCapture()) {
+            cameraFailed(cannotStartMessage());
+            return;
+        }
+    }
+    cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
+    colorButton_->setSelected(true);
+    greenButton_->setSelected(false);
+    clearCameraFailure();
+}
+
+void CameraViewController::dropEngine()
+{
+    std::unique_ptr<NocterraControllerAdapter> engine = std::move(nocterraController_);
+    if (!engine || !engine->isSaving())
+        return;
+    // An exposure video still being finished is kept when it is done: its adapter stays until
+    // the engine has handed over the file.
+    NocterraControllerAdapter *finishing = engine.release();
+    finishing->setParent(this);
+    connect(finishing, &NocterraControllerAdapter::savingChanged, finishing, [finishing] {
+        if (!finishing->isSaving())
+            finishing->deleteLater();
+    });
+}
+
+// --- control panels ---
+
+void CameraViewController::nightModeAction(Button *)
+{
+    const bool open = !nightModeButton_->isSelected();
+    nightModeButton_->setSelected(open);
+    navBottomView_->setHidden(!open);
+    nightModeStackView_->setHidden(!open);
+    timerStackView_->setHidden(true);
+    timerButton_->setSelected(false);
+}
+
+void CameraViewController::timerAction(Button *)
+{
+    const bool open = !timerButton_->isSelected();
+    timerButton_->setSelected(open);
+    navBottomView_->setHidden(!open);
+    timerStackView_->setHidden(!open);
+    nightModeStackView_->setHidden(true);
+    nightModeButton_->setSelected(false);
+}
+
+void CameraViewController::expTimerAction(Button *)
+{
+    const bool open = !expTimerButton_->isSelected();
+    expTimerButton_->setSelected(open);
+    navBottomView_->setHidden(!open);
+    expTimerScrollView_->setHidden(!open);
+}
+
+void CameraViewController::infoAction(Button *) { howToUseView_->setHidden(false); }
+
+void CameraViewController::hideInfoViewAction() { howToUseView_->setHidden(true); }
+
+void CameraViewController::nightModeTypeAction(Button *sender)
+{
+    if (!sender || sender->tag() < int(NVMode::normal) || sender->tag() > int(NVMode::max))
+        return;
+    for (Button *button : nightModeButtons_)
+        button->setSelected(button->tag() == sender->tag());
+    cameraController_->setNightVisionMode(NVMode(sender->tag()));
+}
+
+void CameraViewController::flashAction(Button *)
+{
+    cameraController_->toggleTorch();
+    // The button shows the torch as it is: one that cannot be switched stays off.
+    flashButton_->setSelected(cameraController_->isFlashOn());
+}
+
+void CameraViewController::colorModeAction(Button *) { chooseRendering(/*green=*/false); }
+
+void CameraViewController::greenModeAction(Button *) { chooseRendering(/*green=*/true); }
+
+void CameraViewController::chooseRendering(bool green)
+{
+    Button *pressed = green ? greenButton_ : colorButton_;
+    Button *partner = green ? colorButton_ : greenButton_;
+    partner->setSelected(false);
+    if (pressed->isSelected())
+        return;
+    pressed->setSelected(true);
+    slidersView_->setAmpValue(0.0);
+    slidersView_->setZoomValue(1.0);
+    slidersView_->setColorValue(1.0);
+    const bool square = cameraMode_ == CameraMode::square;
+    if (green)
+        cameraController_->applyGreenFilters(square);
+    else
+        cameraController_->applyColorFilters(square);
+}
+
+void CameraViewController::rotateCameraAction(Button *)
+{
+    if (isExposureMode(cameraMode_)) {
+        if (nocterraController_)
+            nocterraController_->rotateCamera();
+    } else {
+        cameraController_->switchCamera();
+    }
+}
+
+// --- durations ---
+
+void CameraViewController::timerDurAction(Button *sender)
+{
+    if (!sender)
+        return;
+    for (Button *button : timerDurButtons_) {
+        if (button->tag() != sender->tag()) {
+            button->setSelected(false);
+        } else if (button->isSelected()) {
+            button->setSelected(false);
+            timerSeconds_ = 0.0;
+        } else {
+            button->setSelected(true);
+            timerSeconds_ = button->tag();
+            photoTimerLabel_->setText(shortDuration(timerSeconds_));
+        }
+    }
+}
+
+void CameraViewController::expTimerDurAction(Button *sender)
+{
+    if (!sender)
+        return;
+    for (Button *button : expTimerButtons_) {
+        if (button->tag() != sender->tag()) {
+            button->setSelected(false);
+            continue;
+        }
+        if (button->isSelected()) {
+            button->setSelected(false);
+            expTimerSeconds_ = 0.0;
+        } else {
+            button->setSelected(true);
+            expTimerSeconds_ = button->tag();
+            expTimerLabel_->setText(shortDuration(expTimerSeconds_));
+        }
+        timerOffImgView_->setHidden(!button->isSelected());
+    }
+}
+
+void CameraViewController::timerOffAction(Button *)
+{
+    if (timerOffImgView_->isHidden())
+        return;
+    timerOffImgView_->setHidden(true);
+    for (Button *button : expTimerButtons_)
+        button->setSelected(false);
+    expTimerSeconds_ = 0.0;
+}
+
+// --- captures ---
+
+void CameraViewController::capturePhotoAction(Button *)
+{
+    // One photograph per countdown: presses while it runs are ignored.
+    if (!capturePhotoButton_->isEnabled())
+        return;
+    if (timerSeconds_ <= 0.0) {
+        takePhoto();
+        return;
+    }
+    startPhotoTimer();
+    capturePhotoButton_->setEnabled(false);
+    after(std::chrono::duration_cast<Scheduler::Clock>(std::chrono::duration<double>(timerSeconds_)),
+          [this] {
+              capturePhotoButton_->setEnabled(true);
+              takePhoto();
+          });
+}
+
+void CameraViewController::takePhoto()
+{
+    if (!cameraController_->videoCamera())
+        return;
+    // The completion runs on a worker thread: the photograph goes to the main thread, and to
+    // this screen only if it is still there.
+    cameraController_->capturePhoto(
+        [self = QPointer<CameraViewController>(this)](
+            std::optional<std::vector<std::uint8_t>> jpeg, std::optional<std::string> error) {
+            if (!jpeg) {
+                qWarning().noquote() << "cannot take photograph: " +
+                                            QString::fromStdString(error.value_or("no picture"));
+                return;
+            }
+            QByteArray bytes(reinterpret_cast<const char *>(jpeg->data()), qsizetype(jpeg->size()));
+            dispatch::async([self, bytes = std::move(bytes)] {
+                if (self)
+                    self->keepPhoto(bytes);
+            });
+        });
+}
+
+void CameraViewController::startPhotoTimer()
+{
+    photoTimerLabel_->setHidden(false);
+    auto counter = std::make_shared<int>(int(timerSeconds_));
+    auto id = std::make_shared<Scheduler::TimerId>(0);
+    photoTimerLabel_->setText(shortDuration(*counter));
+    *id = every(std::chrono::seconds(1), [this, counter, id] {
+        --*counter;
+        photoTimerLabel_->setText(shortDuration(*counter));
+        if (*counter <= 0) {
+            std::optional<Scheduler::TimerId> timer = *id;
+            stopTimer(timer);
+            photoTimerLabel_->setHidden(true);
+        }
+    });
+}
+
+void CameraViewController::captureVideoAction(Button *)
+{
+    if (!cameraController_->videoCamera() || !cameraController_->nightVisionCameraFilterGroup())
+        return;
+    const bool recording = !captureVideoButton_->isSelected();
+    captureVideoButton_->setSelected(recording);
+    if (recording) {
+        startVideoDurationTimer();
+    } else {
+        stopTimer(videoDurationTimer_);
+        videoDurationLabel_->setText(kStoppedDuration);
+    }
+    cameraController_->toggleMovieRecording(
+        {previewImgView_}, [self = QPointer<CameraViewController>(this)](
+                               const std::optional<std::string> &moviePath) {
+            if (!self || !moviePath)
+                return;
+            const std::optional<std::string> kept = self->fileController_.saveVideo(*moviePath);
+            if (!kept)
+                return;
+            emit self->mediaKept(QString::fromStdString(*kept));
+            if (std::optional<Image> frame = self->fileController_.videoThumbnail(*kept))
+                self->previewImgView_->setImage(std::move(*frame));
+        });
+    if (recording && !cameraController_->isRecording()) {
+        // The movie could not start (the log says why): the button is not left on.
+        captureVideoButton_->setSelected(false);
+        stopTimer(videoDurationTimer_);
+        videoDurationLabel_->setText(kStoppedDuration);
+    }
+}
+
+void CameraViewController::startVideoDurationTimer()
+{
+    videoDurationLabel_->setText(kStoppedDuration);
+    stopTimer(videoDurationTimer_);
+    videoDurationTimer_ = every(std::chrono::seconds(1), [this] {
+        videoDurationLabel_->setText(
+            QString::fromStdString(cameraController_->recordingDuration()));
+    });
+}
+
+void CameraViewController::captureExpPhotoAction(Button *)
+{
+    if (!nocterraController_)
+        return;
+    // A timed exposure ends by its countdown only: a second press would restart the
+    // accumulation and lose the light gathered so far.
+    if (expPhotoTimerRunning_)
+        return;
+    if (expTimerSeconds_ > 0.0 && !isExpPhotoStart_) {
+        startExpPhotoTimer();
+        return;
+    }
+    // An open exposure ends with this press, even if a duration was chosen meanwhile.
+    setIsExpPhotoStart(!isExpPhotoStart_);
+    tapMessageImgView_->setHidden(true);
+    if (isExpPhotoStart_)
+        nocterraController_->startCapturing();
+    else
+        nocterraController_->stopCapturing();
+}
+
+void CameraViewController::startExpPhotoTimer()
+{
+    showExpPhotoCapture(true);
+    setIsExpPhotoStart(true);
+    expPhotoTimerRunning_ = true;
+    captureExpPhotoButton_->setEnabled(false);
+    nocterraController_->startCapturing();
+    expTimerLabel_->setHidden(false);
+    auto counter = std::make_shared<int>(int(expTimerSeconds_));
+    auto id = std::make_shared<Scheduler::TimerId>(0);
+    expTimerLabel_->setText(shortDuration(*counter));
+    *id = every(std::chrono::seconds(1), [this, counter, id] {
+        --*counter;
+        expTimerLabel_->setText(shortDuration(*counter));
+        if (*counter > 0)
+            return;
+        std::optional<Scheduler::TimerId> timer = *id;
+        stopTimer(timer);
+        expTimerLabel_->setHidden(true);
+        if (nocterraController_)
+            nocterraController_->stopCapturing();
+        expPhotoTimerRunning_ = false;
+        captureExpPhotoButton_->setEnabled(true);
+        setIsExpPhotoStart(false);
+        showExpPhotoCapture(false);
+    });
+}
+
+void CameraViewController::showExpPhotoCapture(bool shown)
+{
+    expPhotoHideConstraint_->setActive(!shown);
+    expPhotoHideConstraint2_->setActive(!shown);
+    expPhotoShowConstraint_->setActive(shown);
+    expPhotoShowConstraint2_->setActive(shown);
+    expPhotoCaptureView_->setHidden(!shown);
+}
+
+void CameraViewController::captureExpPhotoDuringTimer(Button *)
+{
+    const Image snapshot = captureImageView_->image();
+    if (snapshot.isNull())
+        return;
+    previewImgView_->setImage(snapshot);
+    const std::optional<std::vector<std::uint8_t>> jpeg = snapshot.jpegData(1.0);
+    if (!jpeg) {
+        qWarning() << "cannot keep snapshot of the exposure: it cannot be encoded";
+        return;
+    }
+    if (std::optional<std::string> kept = fileController_.savePhoto(*jpeg))
+        emit mediaKept(QString::fromStdString(*kept));
+}
+
+void CameraViewController::captureExpVideoAction(Button *)
+{
+    if (!nocterraController_)
+        return;
+    const bool recording = !captureExpVideoButton_->isSelected();
+    // The last video is still being finished: a new one cannot start yet.
+    if (recording && nocterraController_->isSaving())
+        return;
+    captureExpVideoButton_->setSelected(recording);
+    if (recording) {
+        startExpVideoDurationTimer();
+        nocterraController_->startVideoCapturing();
+    } else {
+        nocterraController_->stopVideoCapturing();
+        stopTimer(expVideoDurationTimer_);
+        expVideoDurationLabel_->setText(kStoppedDuration);
+    }
+}
+
+void CameraViewController::startExpVideoDurationTimer()
+{
+    expVideoDurationLabel_->setText(kStoppedDuration);
+    stopTimer(expVideoDurationTimer_);
+    auto counter = std::make_shared<int>(0);
+    expVideoDurationTimer_ = every(std::chrono::seconds(1), [this, counter] {
+        ++*counter;
+        expVideoDurationLabel_->setText(longDuration(*counter));
+    });
+}
+
+void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
+{
+    if (jpeg.isEmpty())
+        return;
+    keepPhoto(jpeg);
+}
+
+void CameraViewController::exposureVideoResult(const QString &path)
+{
+    const std::optional<std::string> kept = fileController_.saveVideo(path.toStdString());
+    if (!kept)
+        return;
+    emit mediaKept(QString::fromStdString(*kept));
+    if (std::optional<Image> frame = fileController_.videoThumbnail(*kept))
+        previewImgView_->setImage(std::move(*frame));
+}
+
+void CameraViewController::keepPhoto(const QByteArray &jpeg)
+{
+    const std::vector<std::uint8_t> bytes(jpeg.begin(), jpeg.end());
+    const std::optional<std::string> kept = fileController_.savePhoto(bytes);
+    if (!kept)
+        return;
+    emit mediaKept(QString::fromStdString(*kept));
+    Image image = Image::fromData(bytes);
+    if (!image.isNull())
+        previewImgView_->setImage(std::move(image));
+}
+
+// --- the gallery ---
+
+void CameraViewController::photoBrowserAction()
+{
+    setCameraAppearing(false);
+    NavigationController *navigation = navigationController();
+    const bool hasItems = !fileController_.allMediaFiles().empty();
+    const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
+    if (!navigation || !navigation->isRegistered(identifier)) {
+        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
+        return;
+    }
+    Screen *screen = navigation->instantiate(identifier);
+    if (!screen)
+        return;
+    if (hasItems) {
+        screen->setProperty("isFromgallery", false);
+        screen->setProperty("currentIndex", 0);
+    }
+    navigation->push(screen, /*animated=*/true);
+}
+
+// --- sliders ---
+
+void CameraViewController::ampValueDidChange(float value)
+{
+    if (isExposureMode(cameraMode_)) {
+        if (nocterraController_)
+            nocterraController_->setBrightFactor(value);
+    } else if (ExposureFilter *filter = cameraController_->exposureFilter()) {
+        filter->setExposure(value);
+    }
+}
+
+void CameraViewController::colorValueDidChange(float value)
+{
+    if (isExposureMode(cameraMode_)) {
+        if (nocterraController_)
+            nocterraController_->setSaturation(value);
+    } else if (SaturationFilter *filter = cameraController_->saturationFilter()) {
+        filter->setSaturation(value);
+    }
+}
+
+void CameraViewController::refreshRequested()
+{
+    slidersView_->reset();
+    if (StillCamera *camera = cameraController_->videoCamera()) {
+        camera->stopCameraCapture();
+        if (!camera->startCameraCapture())
+            cameraFailed(cannotStartMessage());
+    }
+    colorButton_->setSelected(true);
+    greenButton_->setSelected(false);
+    cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
+    if (nocterraController_) {
+        nocterraController_->setSaturation(1.0);
+        nocterraController_->setBrightFactor(1.5);
+    }
+}
+
 CameraController *CameraViewController::nightVisionPipeline() { return cameraController_; }
-void CameraViewController::viewDidLoad() {}
-void CameraViewController::viewWillAppear() {}
-void CameraViewController::viewDidAppear() {}
-void CameraViewController::viewDidLayout() {}
+
+// --- orientation ---
+
+void CameraViewController::rotated() { updateOrientation(); }
+
+void CameraViewController::updateOrientation()
+{
+    if (cameraAppearing())
+        return;
+    struct Row {
+        double transform;
+        bool portrait;
+        double stackWidth;
+        double fontSize;
+    };
+    std::optional<Row> row;
+    switch (device_.orientation()) {
+    case DeviceOrientation::portrait:
+        row = Row{0.0, true, 78.0, 15.0};
+        break;
+    case DeviceOrientation::landscapeRight:
+        row = Row{-90.0, false, 40.0, 12.0};
+        break;
+    case DeviceOrientation::landscapeLeft:
+        row = Row{90.0, false, 40.0, 12.0};
+        break;
+    default: // upside down, flat or unknown: the controls stay as they are
+        break;
+    }
+    if (row) {
+        setLastDeviceOrientation(int(device_.orientation()));
+        setValue(transform_, row->transform, &CameraViewController::transformChanged);
+        setValue(isPortrait_, row->portrait, &CameraViewController::isPortraitChanged);
+        setValue(expTimerStackWidth_, row->stackWidth,
+                 &CameraViewController::expTimerStackWidthChanged);
+        setValue(timerDurFontSize_, row->fontSize, &CameraViewController::timerDurFontSizeChanged);
+    }
+    updateSlidersViewFrame();
+    if (isPortrait_)
+        slidersView_->setPortraitPlacement();
+    else
+        slidersView_->setLandscapePlacement();
+    expTimerStackWidthConstraint_->setConstant(expTimerStackWidth_);
+    if (nocterraController_)
+        nocterraController_->setDeviceOrientation(lastDeviceOrientation());
+    applyRotationTransform();
+}
+
+void CameraViewController::applyRotationTransform()
+{
+    // The controls bind to `transform` and the duration buttons to `timerDurFontSize`; the
+    // interface animates the turn over 0.2 s.
+    slidersView_->setTransform(transform_);
+    slidersView_->setFrame(slidersViewFrame_);
+}
+
+void CameraViewController::updateSlidersViewFrame()
+{
+    const double topInset = 0.0; // no safe-area insets on Linux
+    const double bottomInset = 0.0;
+    const QSizeF size = viewSize();
+    const QRectF frame(0.0, topInset + kTopBarHeight, size.width(),
+                       std::max(0.0, size.height() - topInset - kBottomPanelHeight - bottomInset -
+                                         kTopBarHeight));
+    setValue(slidersViewFrame_, frame, &CameraViewController::slidersViewFrameChanged);
+}
+
+// --- camera failure ---
+
+bool CameraViewController::startCamera()
+{
+    if (!nocterraController_)
+        return false;
+    if (!nocterraController_->engine().start()) {
+        cameraFailed(cannotStartMessage());
+        return false;
+    }
+    clearCameraFailure();
+    return true;
+}
+
+QString CameraViewController::cameraName() const
+{
+    if (nocterraController_)
+        return QString::fromStdString(nocterraController_->engine().videoCamera().source().name());
+    if (StillCamera *camera = cameraController_->videoCamera())
+        return QString::fromStdString(camera->source().name());
+    return QStringLiteral("the camera");
+}
+
+QString CameraViewController::cannotStartMessage() const
+{
+    return QStringLiteral("No camera: %1 cannot be started. Press to try again.").arg(cameraName());
+}
+
+void CameraViewController::cameraFailed(const QString &message)
+{
+    stopTimer(cameraWatchTimer_);
+    cameraErrorLabel_->setText(message);
+    cameraErrorLabel_->setHidden(false);
+    if (!nocterraController_)
+        return;
+    // What the engine gathered is delivered as if the input had ended, so no light is lost.
+    NocterraController &engine = nocterraController_->engine();
+    engine.stop();
+    engine.finishInput();
+    if (expPhotoTimerRunning_ || isExpPhotoStart_) {
+        // The countdown keeps running to its end; an open exposure is over.
+        if (!expPhotoTimerRunning_)
+            setIsExpPhotoStart(false);
+    }
+    if (captureExpVideoButton_->isSelected()) {
+        captureExpVideoButton_->setSelected(false);
+        stopTimer(expVideoDurationTimer_);
+        expVideoDurationLabel_->setText(kStoppedDuration);
+    }
+}
+
+void CameraViewController::clearCameraFailure()
+{
+    cameraErrorLabel_->setHidden(true);
+    if (!cameraWatchTimer_)
+        cameraWatchTimer_ = every(kCameraWatchInterval, [this] { watchCamera(); });
+}
+
+void CameraViewController::watchCamera()
+{
+    bool stopped = false;
+    if (nocterraController_) {
+        VideoCamera &camera = nocterraController_->engine().videoCamera();
+        stopped = camera.isLive() && !camera.running();
+    } else if (StillCamera *camera = cameraController_->videoCamera()) {
+        stopped = camera->isLive() && !camera->isRunning();
+    }
+    if (stopped)
+        cameraFailed(
+            QStringLiteral("No camera: %1 stopped delivering pictures. Press to try again.")
+                .arg(cameraName()));
+}
+
+void CameraViewController::retryCameraAction()
+{
+    if (isExposureMode(cameraMode_)) {
+        if (nocterraController_)
+            startCamera();
+        else
+            setupExposureEngine();
+        return;
+    }
+    const bool started = cameraController_->videoCamera()
+                             ? (cameraController_->videoCamera()->stopCameraCapture(),
+                                cameraController_->videoCamera()->startCameraCapture())
+                             : cameraController_->setupCamera(cameraView_);
+    if (!started) {
+        cameraFailed(cannotStartMessage());
+        return;
+    }
+    const bool square = cameraMode_ == CameraMode::square;
+    if (colorButton_->isSelected())
+        cameraController_->applyColorFilters(square);
+    else
+        cameraController_->applyGreenFilters(square);
+    clearCameraFailure();
+}
+
+// --- small setters ---
+
+void CameraViewController::setCameraViewHidden(bool hidden)
+{
+    setValue(cameraViewHidden_, hidden, &CameraViewController::cameraViewHiddenChanged);
+}
+
+void CameraViewController::setIsExpPhotoStart(bool started)
+{
+    setValue(isExpPhotoStart_, started, &CameraViewController::isExpPhotoStartChanged);
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/sliders_view.h"
@@ -190,6 +191,9 @@ public:
     // the bottom safe inset, logical pixels.
     static constexpr double kTopBarHeight = 88.0;
     static constexpr double kBottomPanelHeight = 165.0;
+    // didSwipeWithGesture's directions.
+    static constexpr int kSwipeLeft = 1;
+    static constexpr int kSwipeRight = 2;
     // Width of one mode button on the strip, logical pixels.
     static constexpr double kModeButtonWidth = 96.0;
     // The pause of the mode strip's animation before the new mode takes over the camera.
@@ -371,7 +375,13 @@ signals:
     void mediaKept(const QString &path);
 
 private:
+    // Timers on the scheduler that end with this screen: a single shot, a repeating one.
+    Scheduler::TimerId after(Scheduler::Clock delay, std::function<void()> work);
+    Scheduler::TimerId every(Scheduler::Clock interval, std::function<void()> work);
+    void stopTimer(std::optional<Scheduler::TimerId> &timer);
+
     // Mode changes.
+    void layoutModeStrip();
     void moveModeSelector();
     void modeChangeCompleted();
     void updateModeButtons();
@@ -381,6 +391,8 @@ private:
     void showPrepareCamera();
     void setupNightVisionCamera();
     void restartNightVisionCapture();
+    // Lets the engine go; one still finishing a video stays until it has handed it over.
+    void dropEngine();
     // Captures.
     void takePhoto();
     void startPhotoTimer();
@@ -388,22 +400,31 @@ private:
     void showExpPhotoCapture(bool shown);
     void startVideoDurationTimer();
     void startExpVideoDurationTimer();
-    void stopTimer(std::optional<Scheduler::TimerId> &timer);
     // Keeps a photograph and shows it on the gallery button.
     void keepPhoto(const QByteArray &jpeg);
-    void showOnGalleryButton(const Image &image);
-    // Toggles the control panels.
-    void toggleColorMode(Button *pressed, Button *partner, bool green);
-    // The camera failure message.
+    // Colour or green rendering, by the colour or the green button.
+    void chooseRendering(bool green);
+    // Camera failures.
+    bool startCamera();
+    QString cameraName() const;
+    QString cannotStartMessage() const;
     void cameraFailed(const QString &message);
     void clearCameraFailure();
     void watchCamera();
-    bool cameraStopped() const;
     // Orientation.
     void applyRotationTransform();
     void updateSlidersViewFrame();
     void setCameraViewHidden(bool hidden);
     void setIsExpPhotoStart(bool started);
+
+    template <typename T>
+    void setValue(T &field, const T &value, void (CameraViewController::*changed)())
+    {
+        if (field == value)
+            return;
+        field = value;
+        emit(this->*changed)();
+    }
 
     Scheduler &scheduler_;
     Device &device_;
@@ -492,12 +513,13 @@ private:
     bool isExpVideoMode_ = false;
     bool isExpPhotoStart_ = false;
     bool cameraInitCalled_ = false;
+    bool expPhotoTimerRunning_ = false; // a timed exposure counts down
     double timerSeconds_ = 0.0;
     double expTimerSeconds_ = 0.0;
     std::optional<Scheduler::TimerId> videoDurationTimer_;
     std::optional<Scheduler::TimerId> expVideoDurationTimer_;
     std::optional<Scheduler::TimerId> modeChangeTimer_;
     std::optional<Scheduler::TimerId> cameraWatchTimer_;
-    // Timers whose handlers reach this screen; cancelled when it goes.
-    std::vector<Scheduler::TimerId> ownTimers_;
+    // Every timer pending or repeating; cancelled when the screen goes.
+    std::set<Scheduler::TimerId> ownTimers_;
 };

@@ -88,6 +88,13 @@ void Device::setOrientationOverride(std::optional<DeviceOrientation> orientation
     update(orientation, sensed_);
 }
 
+void Device::requestOrientation(DeviceOrientation orientation)
+{
+    requested_ = orientation;
+    if (!hasOrientationSensor())
+        setOrientationOverride(orientation);
+}
+
 void Device::readingChanged()
 {
     if (const QOrientationReading *reading = sensor_ ? sensor_->reading() : nullptr)

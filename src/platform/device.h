@@ -37,6 +37,14 @@ public:
     // Whether a sensor reports the orientation.
     bool hasOrientationSensor() const { return sensor_ != nullptr; }
 
+    // A screen asks the device to take `orientation` (the platform's forced-orientation
+    // request). The request is recorded; where no sensor reports how the device is held (a
+    // desktop), nothing else turns it, so the request becomes the override. With a sensor, the
+    // sensor keeps its say.
+    void requestOrientation(DeviceOrientation orientation);
+    // The last request; none before the first.
+    std::optional<DeviceOrientation> requestedOrientation() const { return requested_; }
+
 signals:
     // orientation() changed; it carries the new value.
     void orientationDidChange(DeviceOrientation orientation);
@@ -48,5 +56,6 @@ private:
 
     QOrientationSensor *sensor_ = nullptr; // child of this object; null without a sensor
     std::optional<DeviceOrientation> override_;
+    std::optional<DeviceOrientation> requested_;
     DeviceOrientation sensed_ = DeviceOrientation::unknown;
 };

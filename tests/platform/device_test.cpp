@@ -39,6 +39,22 @@ TEST(DeviceTest, AnOverrideStandsForTheSensorAndIsAnnouncedOncePerChange)
         << "a value set twice is announced once";
 }
 
+// On a desktop nothing but the app turns the device: a screen's request is what it reports.
+TEST(DeviceTest, WithoutASensorARequestedOrientationBecomesTheOverride)
+{
+    Device device(/*readSensor=*/false);
+    Announcements announced(device);
+    EXPECT_EQ(device.requestedOrientation(), std::nullopt);
+
+    device.requestOrientation(DeviceOrientation::landscapeRight);
+    EXPECT_EQ(device.requestedOrientation(), DeviceOrientation::landscapeRight);
+    EXPECT_EQ(device.orientation(), DeviceOrientation::landscapeRight);
+    device.requestOrientation(DeviceOrientation::portrait);
+    EXPECT_EQ(device.orientationOverride(), DeviceOrientation::portrait);
+    EXPECT_EQ(announced.seen, (std::vector<DeviceOrientation>{DeviceOrientation::landscapeRight,
+                                                              DeviceOrientation::portrait}));
+}
+
 // The way a phone reports how it is held: iio-sensor-proxy on the system bus, read by QtSensors.
 TEST(DeviceTest, ReadsTheOrientationThatIioSensorProxyReports)
 {
@@ -94,6 +110,11 @@ TEST(DeviceTest, ReadsTheOrientationThatIioSensorProxyReports)
     EXPECT_TRUE(announced.seen.empty()) << "the reading changed nothing while overridden";
     EXPECT_EQ(device.orientation(), DeviceOrientation::faceUp);
     device.setOrientationOverride(std::nullopt);
+    EXPECT_EQ(device.orientation(), DeviceOrientation::landscapeRight);
+
+    // A screen's request is recorded, but the sensor says how the device is held.
+    device.requestOrientation(DeviceOrientation::portrait);
+    EXPECT_EQ(device.requestedOrientation(), DeviceOrientation::portrait);
     EXPECT_EQ(device.orientation(), DeviceOrientation::landscapeRight);
 }
 
