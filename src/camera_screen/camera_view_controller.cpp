@@ -142,8 +142,11 @@ CameraViewController::~CameraViewController()
 {
     for (Scheduler::TimerId id : ownTimers_)
         scheduler_.cancel(id);
-    // The engine goes first (its camera stops), the outlets it draws into after it.
+    // The engines stop before the views they draw into go: the long-exposure engine with its
+    // camera, the shared pipeline by releasing its camera when it draws into cameraView.
     nocterraController_.reset();
+    if (cameraController_->renderView() == cameraView_)
+        cameraController_->setVideoCamera(nullptr);
 }
 
 // --- timers ---

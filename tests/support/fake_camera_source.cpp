@@ -8,6 +8,8 @@ bool FakeCameraSource::start(const Settings &settings, FrameHandler onFrame,
         return true;
     if (!opens_)
         return false;
+    if (thread_.joinable())
+        thread_.join(); // a run that ended by itself
     starts_.push_back(settings);
     onFrame_ = std::move(onFrame);
     onFinished_ = std::move(onFinished);
@@ -21,8 +23,11 @@ void FakeCameraSource::stop()
 {
     {
         std::lock_guard lock(mutex_);
-        if (!running_)
+        if (!running_) {
+            if (thread_.joinable())
+                thread_.join(); // a run that ended by itself has nothing left to do
             return;
+        }
         stopping_ = true;
         ++stops_;
     }
@@ -52,6 +57,15 @@ void FakeCameraSource::pushEnd()
     push(cv::Mat());
 }
 
+void FakeCameraSource::pushFailure()
+{
+    {
+        std::lock_guard lock(mutex_);
+        failing_ = true;
+    }
+    changed_.notify_all();
+}
+
 bool FakeCameraSource::waitIdle(std::chrono::milliseconds timeout)
 {
     std::unique_lock lock(mutex_);
@@ -77,9 +91,15 @@ void FakeCameraSource::run()
         cv::Mat frame;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            changed_.wait(lock, [this] { return stopping_ || failing_ || !queue_.empty(); });
             if (stopping_)
                 return;
+            if (queue_.empty()) { // failing_
+                failing_ = false;
+                running_ = false;
+                changed_.notify_all();
+                return;
+            }
             frame = queue_.front();
             queue_.pop_front();
             busy_ = true;

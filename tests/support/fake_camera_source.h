@@ -32,6 +32,10 @@ public:
 
     void push(const cv::Mat &frame);
     void pushEnd();
+    // After the frames pushed so far, the source stops delivering by itself, as a camera that
+    // fails or is unplugged does: it is no longer running and no FinishedHandler runs. A new
+    // start() runs it again.
+    void pushFailure();
     // Waits until every pushed frame has been handled.
     bool waitIdle(std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
@@ -50,6 +54,7 @@ private:
     std::deque<cv::Mat> queue_; // an empty matrix marks the end of input
     bool busy_ = false;
     bool stopping_ = false;
+    bool failing_ = false; // stop by itself once the queue is empty
     bool running_ = false;
     std::vector<Settings> starts_;
     int stops_ = 0;

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QUrl>
+
+#include <gtest/gtest.h>
+#include <opencv2/core/mat.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "camera_screen/camera_view_controller.h"
+#include "engine/nocterra_controller.h"
+#include "engine/nocterra_controller_adapter.h"
+#include "filters/still_camera.h"
+#include "media/file_controller.h"
+#include "nightcam/camera_controller.h"
+#include "platform/device.h"
+#include "support/event_loop.h"
+#include "support/fake_camera_source.h"
+#include "support/fake_capture_device.h"
+#include "support/manual_scheduler.h"
+#include "support/temp_home.h"
+#include "ui/navigation_controller.h"
+
+using namespace std::chrono_literals;
+
+// The camera screen as the root of a navigation stack without an interface (every transition
+// ends at once), in a fresh home, on virtual time. Both engines film fake cameras whose frames
+// the test pushes.
+class CameraScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CameraViewController::setCameraAppearing(false);
+        CameraViewController::setLastDeviceOrientation(1);
+    }
+
+    // Makes the screen and shows it: it opens in longExp; the engine starts 0.3 s later.
+    CameraViewController &show()
+    {
+        CameraController::Platform platform;
+        platform.makeCameraSource = [this] {
+            auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, nightCameraOpens);
+            nightSource = fake.get();
+            return fake;
+        };
+        platform.makeCaptureDevice = [](CameraSource &) {
+            return std::make_unique<FakeCaptureDevice>(FakeCaptureDevice::Settings{});
+        };
+        platform.ledClassRoot = "/nonexistent";
+        platform.device = &device;
+        pipeline = std::make_unique<CameraController>(std::move(platform));
+
+        CameraViewController::Collaborators collaborators;
+        collaborators.scheduler = &scheduler;
+        collaborators.device = &device;
+        collaborators.cameraController = pipeline.get();
+        collaborators.fileController = &files;
+        collaborators.makeEngineCameraSource = [this] {
+            auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, engineCameraOpens);
+            engineSource = fake.get();
+            ++enginesMade;
+            return fake;
+        };
+        screen = new CameraViewController(std::move(collaborators));
+        QObject::connect(screen, &CameraViewController::mediaKept,
+                         [this](const QString &path) { kept.push_back(path.toStdString()); });
+        screen->setViewSize(QSizeF(400, 800));
+        navigation->setRoot(screen, QUrl());
+        return *screen;
+    }
+
+    // Moves virtual time on.
+    void advance(Scheduler::Clock by) { scheduler.advance(by); }
+
+    // Swipes and lets the mode change complete.
+    void swipe(int direction)
+    {
+        screen->didSwipeWithGesture(direction);
+        advance(CameraViewController::kModeChangeDelay);
+    }
+    void swipeTo(CameraMode mode)
+    {
+        screen->selectMode(int(mode));
+        advance(CameraViewController::kModeChangeDelay);
+    }
+
+    // A B, G, R, A frame with some light in it.
+    static cv::Mat frame() { return cv::Mat(240, 320, CV_8UC4, cv::Scalar(40, 80, 120, 255)); }
+
+    // Hands a frame to the engine's camera and waits until the screen shows it.
+    void pushToEngine()
+    {
+        ASSERT_TRUE(engineSource);
+        const quint64 before = screen->captureImageView()->imageSerial();
+        engineSource->push(frame());
+        ASSERT_TRUE(waitUntil([&] { return screen->captureImageView()->imageSerial() > before; }));
+        ASSERT_TRUE(engineSource->waitIdle());
+    }
+
+    // Hands a frame to the night-vision camera and waits until it has been handled.
+    void pushToNightCamera()
+    {
+        ASSERT_TRUE(nightSource);
+        nightSource->push(frame());
+        ASSERT_TRUE(nightSource->waitIdle());
+    }
+
+    // Waits until `count` captures have been kept.
+    bool waitForKept(std::size_t count)
+    {
+        return waitUntil([&] { return kept.size() >= count; });
+    }
+
+    NocterraController *engine() const
+    {
+        return screen->nocterraController() ? &screen->nocterraController()->engine() : nullptr;
+    }
+
+    TempHome home;
+    ManualScheduler scheduler;
+    Device device{/*readSensor=*/false};
+    FileController files;
+    bool nightCameraOpens = true;
+    bool engineCameraOpens = true;
+    FakeCameraSource *nightSource = nullptr;  // owned by the pipeline's still camera
+    FakeCameraSource *engineSource = nullptr; // owned by the engine's camera
+    int enginesMade = 0;
+    std::vector<std::string> kept;
+    std::unique_ptr<CameraController> pipeline;
+    CameraViewController *screen = nullptr; // owned by the navigation stack
+    // Last: the screen goes before the pipeline, the store and the scheduler it borrows.
+    std::unique_ptr<NavigationController> navigation = std::make_unique<NavigationController>();
+};

@@ -1,0 +1,816 @@
+#include "camera_screen/camera_view_controller.h"
+
+#include <QThread>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include "camera_screen/camera_screen_fixture.h"
+#include "filters/exposure_filter.h"
+#include "filters/saturation_filter.h"
+#include "filters/transform_filter.h"
+#include "support/log_capture.h"
+#include "ui/application_delegate.h"
+
+namespace {
+
+constexpr int kLeft = CameraViewController::kSwipeLeft;   // next mode
+constexpr int kRight = CameraViewController::kSwipeRight; // previous mode
+
+// --- start-up ---
+
+TEST_F(CameraScreenTest, OpensInLongExposureWithItsInitialState)
+{
+    CameraViewController &s = show();
+    // Before the strip's animation ends: the fields as they start.
+    EXPECT_EQ(s.cameraMode(), CameraMode::longExp);
+    EXPECT_TRUE(s.isFromExpMode());
+    EXPECT_FALSE(s.isFromSquareMode());
+    EXPECT_FALSE(s.isFromPhotoMode());
+    EXPECT_TRUE(s.isExpPhotoMode());
+    EXPECT_FALSE(s.isExpVideoMode());
+    EXPECT_FALSE(s.isExpPhotoStart());
+    EXPECT_EQ(s.timerSeconds(), 0.0);
+    EXPECT_EQ(s.expTimerSeconds(), 0.0);
+    EXPECT_EQ(s.transform(), 0.0);
+    EXPECT_TRUE(s.isPortrait());
+    EXPECT_EQ(s.expTimerStackWidth(), 78.0);
+    EXPECT_EQ(s.timerDurFontSize(), 15.0);
+    EXPECT_EQ(s.nocterraController(), nullptr) << "no engine before the mode change completes";
+    EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
+    EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
+
+    advance(300ms);
+    ASSERT_NE(engine(), nullptr);
+    EXPECT_TRUE(engine()->videoCamera().running());
+    EXPECT_EQ(s.nocterraController()->deviceOrientation(), 1);
+    EXPECT_TRUE(s.expPhotoButton()->isSelected());
+    EXPECT_TRUE(s.cameraViewHidden());
+    EXPECT_FALSE(s.captureImageView()->isHidden());
+    EXPECT_FALSE(s.prepareCameraView()->isHidden()) << "the prepare overlay for 2 s";
+    EXPECT_EQ(pipeline->videoCamera(), nullptr) << "the night-vision camera is not started";
+    advance(2s);
+    EXPECT_TRUE(s.prepareCameraView()->isHidden());
+    EXPECT_FALSE(s.tapMessageImgView()->isHidden());
+    advance(2700ms);
+    EXPECT_TRUE(s.tapMessageImgView()->isHidden()) << "the hint goes 5 s after loading";
+}
+
+TEST_F(CameraScreenTest, ModeStripCentresTheModesButton)
+{
+    CameraViewController &s = show();
+    const double w = s.modeButtonWidth();
+    EXPECT_DOUBLE_EQ(s.cameraTypeViewLeadingConstraint()->constant(), 200 - 3 * w - w / 2);
+    swipe(kRight);
+    EXPECT_DOUBLE_EQ(s.cameraTypeViewLeadingConstraint()->constant(), 200 - 2 * w - w / 2);
+    s.setViewSize(QSizeF(600, 800));
+    EXPECT_DOUBLE_EQ(s.cameraTypeViewLeadingConstraint()->constant(), 300 - 2 * w - w / 2)
+        << "a new width re-centres the button";
+}
+
+// --- the visibility table ---
+
+TEST_F(CameraScreenTest, EachModeShowsItsCaptureButtonAndControls)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    struct Row {
+        CameraMode mode;
+        Button *capture;
+        std::vector<View *> shown;
+        bool nightControls;
+        const char *sliderName;
+    };
+    const std::vector<Row> rows = {
+        {CameraMode::video, s.captureVideoButton(), {s.videoDurView()}, true, "AMP"},
+        {CameraMode::photo, s.capturePhotoButton(), {s.timerView()}, true, "AMP"},
+        {CameraMode::square, s.capturePhotoButton(), {s.timerView()}, true, "AMP"},
+        {CameraMode::longExp, s.captureExpPhotoButton(), {s.expTImerView(), s.timerOffView()},
+         false, "THR"},
+        {CameraMode::expVideo, s.captureExpVideoButton(), {s.expVideoDurView(), s.expVideoView()},
+         false, "THR"},
+    };
+    const std::vector<View *> modeViews = {
+        s.captureVideoButton(), s.capturePhotoButton(), s.captureExpPhotoButton(),
+        s.captureExpVideoButton(), s.videoDurView(), s.timerView(), s.expTImerView(),
+        s.timerOffView(), s.expVideoDurView(), s.expVideoView()};
+    for (CameraMode target : {CameraMode::square, CameraMode::photo, CameraMode::video,
+                              CameraMode::photo, CameraMode::square, CameraMode::longExp,
+                              CameraMode::expVideo}) {
+        swipeTo(target);
+        const Row &row = rows[std::size_t(target)];
+        SCOPED_TRACE(int(target));
+        ASSERT_EQ(s.cameraMode(), target);
+        for (View *view : modeViews) {
+            const bool listed = view == row.capture ||
+                                std::find(row.shown.begin(), row.shown.end(), view) != row.shown.end();
+            EXPECT_EQ(view->isHidden(), !listed);
+        }
+        for (View *night : {s.nightModeView(), s.colorView(), s.greenView()})
+            EXPECT_EQ(night->isHidden(), !row.nightControls);
+        for (View *always : {s.flashView(), s.infoView(), static_cast<View *>(s.rotateCameraButton())})
+            EXPECT_FALSE(always->isHidden());
+        for (Button *mode : {s.videoButton(), s.photoButton(), s.squareButton(),
+                             s.expPhotoButton(), s.expVideoButton()})
+            EXPECT_EQ(mode->isSelected(), mode->tag() == int(target));
+        EXPECT_EQ(s.slidersView()->sliderName(), row.sliderName);
+        EXPECT_EQ(s.slidersView()->ampLabel()->text(), row.sliderName);
+        EXPECT_EQ(s.slidersView()->zoomSliderHidden(), !row.nightControls);
+        EXPECT_EQ(s.slidersView()->zoomSlider()->isHidden(), !row.nightControls);
+        EXPECT_EQ(s.slidersView()->cameraMode(), target);
+    }
+}
+
+// --- swipes ---
+
+TEST_F(CameraScreenTest, SwipesBeyondTheEndsChangeNothing)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    struct Case {
+        CameraMode at;
+        int direction;
+    };
+    for (const Case &c : {Case{CameraMode::expVideo, kLeft}, Case{CameraMode::video, kRight}}) {
+        swipeTo(c.at);
+        advance(3s);
+        const double strip = s.cameraTypeViewLeadingConstraint()->constant();
+        const std::size_t pending = scheduler.pending();
+        s.didSwipeWithGesture(c.direction);
+        EXPECT_EQ(s.cameraMode(), c.at);
+        EXPECT_EQ(s.cameraTypeViewLeadingConstraint()->constant(), strip);
+        EXPECT_EQ(scheduler.pending(), pending) << "no mode change is scheduled";
+        EXPECT_EQ(s.isFromExpMode(), false);
+    }
+}
+
+TEST_F(CameraScreenTest, SwipesWhileAnExposureOrARecordingRunsAreIgnored)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    ASSERT_TRUE(s.isExpPhotoStart());
+    swipe(kRight);
+    swipe(kLeft);
+    EXPECT_EQ(s.cameraMode(), CameraMode::longExp);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_FALSE(s.isExpPhotoStart());
+
+    // A recording keeps its engine on the camera too: leaving would lose it.
+    swipeTo(CameraMode::expVideo);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    swipe(kRight);
+    EXPECT_EQ(s.cameraMode(), CameraMode::expVideo);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    swipeTo(CameraMode::video);
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_TRUE(s.captureVideoButton()->isSelected());
+    swipe(kLeft);
+    EXPECT_EQ(s.cameraMode(), CameraMode::video);
+    s.captureVideoAction(s.captureVideoButton());
+    swipe(kLeft);
+    EXPECT_EQ(s.cameraMode(), CameraMode::photo);
+}
+
+// --- engine hand-over ---
+
+TEST_F(CameraScreenTest, SquareAndLongExposureHandTheCameraOver)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    // longExp → square: the engine stops and goes, the night-vision camera starts.
+    s.didSwipeWithGesture(kRight);
+    EXPECT_FALSE(s.prepareCameraView()->isHidden());
+    advance(300ms);
+    EXPECT_EQ(s.nocterraController(), nullptr);
+    ASSERT_NE(pipeline->videoCamera(), nullptr);
+    EXPECT_TRUE(pipeline->videoCamera()->isRunning());
+    EXPECT_NE(pipeline->cropFilter(), nullptr) << "square crop";
+    EXPECT_EQ(s.cameraViewTopConstraint()->constant(), -50.0);
+    EXPECT_FALSE(s.cameraViewHidden());
+    EXPECT_TRUE(s.captureImageView()->isHidden());
+    EXPECT_TRUE(s.prepareCameraView()->isHidden());
+    EXPECT_TRUE(s.colorButton()->isSelected());
+
+    // square → longExp: the night-vision camera is released before the engine starts.
+    s.didSwipeWithGesture(kLeft);
+    EXPECT_FALSE(s.prepareCameraView()->isHidden());
+    advance(300ms);
+    EXPECT_EQ(pipeline->videoCamera(), nullptr);
+    ASSERT_NE(engine(), nullptr);
+    EXPECT_EQ(enginesMade, 2);
+    EXPECT_TRUE(engine()->videoCamera().running());
+    EXPECT_TRUE(s.cameraViewHidden());
+    EXPECT_FALSE(s.captureImageView()->isHidden());
+    EXPECT_FALSE(s.prepareCameraView()->isHidden());
+    advance(2s);
+    EXPECT_TRUE(s.prepareCameraView()->isHidden());
+}
+
+TEST_F(CameraScreenTest, LongExposureToExposureVideoKeepsTheEngineAndResetsNothing)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    advance(2s);
+    NocterraControllerAdapter *before = s.nocterraController();
+    s.slidersView()->ampValueChanged(12.5);
+    s.slidersView()->colorValueChanged(0.5);
+    s.didSwipeWithGesture(kLeft);
+    EXPECT_TRUE(s.prepareCameraView()->isHidden()) << "no hand-over, no overlay";
+    advance(300ms);
+    EXPECT_EQ(s.nocterraController(), before);
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_TRUE(engine()->videoCamera().running());
+    EXPECT_EQ(s.slidersView()->ampSlider()->value(), 12.5);
+    EXPECT_EQ(s.slidersView()->ampValueLabel()->text(), "12.5");
+    EXPECT_EQ(engine()->brightFactor(), 12.5);
+    EXPECT_EQ(engine()->saturation(), 0.5);
+    EXPECT_TRUE(s.isExpVideoMode());
+    EXPECT_FALSE(s.captureExpVideoButton()->isHidden());
+
+    // And back: the same engine again, shown after the prepare overlay.
+    swipe(kRight);
+    EXPECT_EQ(s.nocterraController(), before);
+    EXPECT_FALSE(s.prepareCameraView()->isHidden());
+}
+
+// Swipes quicker than the strip's animation skipped the hand-over: from square straight on to
+// expVideo no engine was made (and the night-vision camera kept running); from longExp on to
+// photo the engine stayed on the camera beside the night-vision camera.
+TEST_F(CameraScreenTest, SwipesFasterThanTheStripStillHandTheCameraOver)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kRight); // square
+    s.didSwipeWithGesture(kLeft);
+    s.didSwipeWithGesture(kLeft);
+    advance(300ms);
+    EXPECT_EQ(s.cameraMode(), CameraMode::expVideo);
+    ASSERT_NE(engine(), nullptr);
+    EXPECT_TRUE(engine()->videoCamera().running());
+    EXPECT_EQ(pipeline->videoCamera(), nullptr);
+
+    s.didSwipeWithGesture(kRight);
+    s.didSwipeWithGesture(kRight);
+    s.didSwipeWithGesture(kRight);
+    advance(300ms);
+    EXPECT_EQ(s.cameraMode(), CameraMode::photo);
+    EXPECT_EQ(s.nocterraController(), nullptr);
+    ASSERT_NE(pipeline->videoCamera(), nullptr);
+    EXPECT_TRUE(pipeline->videoCamera()->isRunning());
+    EXPECT_EQ(s.cameraViewTopConstraint()->constant(), 0.0);
+    EXPECT_EQ(s.cameraView()->fillMode(), RenderView::PreserveAspectRatioAndFill)
+        << "no square crop in photo";
+}
+
+TEST_F(CameraScreenTest, PhotoToSquareKeepsTheSlidersSquareToPhotoResetsThem)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    s.slidersView()->ampValueChanged(2.5);
+    swipe(kLeft);
+    EXPECT_EQ(s.slidersView()->ampSlider()->value(), 2.5);
+    EXPECT_EQ(s.cameraViewTopConstraint()->constant(), -50.0);
+    swipe(kRight);
+    EXPECT_EQ(s.slidersView()->ampSlider()->value(), 0.0);
+    EXPECT_EQ(s.slidersView()->ampValueLabel()->text(), "0%");
+    EXPECT_EQ(s.cameraViewTopConstraint()->constant(), 0.0);
+}
+
+// --- timers and countdowns ---
+
+TEST_F(CameraScreenTest, SelfTimerCountsDownAndTakesThePhotographAtZero)
+{
+    struct Case {
+        int button; // index into timerDurButtons, -1: none
+        int seconds;
+        std::vector<const char *> labels; // each second from the press on
+    };
+    const Case cases[] = {
+        {-1, 0, {}},
+        {1, 5, {"00:05", "00:04", "00:03", "00:02", "00:01"}},
+    };
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const std::size_t before = kept.size();
+        if (c.button >= 0)
+            s.timerDurAction(s.timerDurButtons()[c.button]);
+        ASSERT_EQ(s.timerSeconds(), c.seconds);
+        s.capturePhotoAction(s.capturePhotoButton());
+        for (const char *label : c.labels) {
+            EXPECT_FALSE(s.photoTimerLabel()->isHidden());
+            EXPECT_EQ(s.photoTimerLabel()->text(), label);
+            pushToNightCamera();
+            QThreadPool::globalInstance()->waitForDone();
+            drainMainQueue();
+            EXPECT_EQ(kept.size(), before) << "no photograph before the countdown ends";
+            advance(1s);
+        }
+        EXPECT_TRUE(s.photoTimerLabel()->isHidden()) << "no countdown shows";
+        pushToNightCamera();
+        ASSERT_TRUE(waitForKept(before + 1));
+        EXPECT_EQ(files.allMediaFiles().size(), before + 1);
+        EXPECT_FALSE(s.previewImgView()->image().isNull()) << "the gallery button shows it";
+    }
+}
+
+// A second press during a self-timer started a second countdown over the first and a second
+// photograph.
+TEST_F(CameraScreenTest, PressDuringASelfTimerTakesNoSecondPhotograph)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    s.timerDurAction(s.timerDurButtons()[0]); // 3 s
+    s.capturePhotoAction(s.capturePhotoButton());
+    EXPECT_FALSE(s.capturePhotoButton()->isEnabled());
+    advance(1s);
+    s.capturePhotoAction(s.capturePhotoButton());
+    advance(2s);
+    EXPECT_TRUE(s.capturePhotoButton()->isEnabled());
+    pushToNightCamera();
+    ASSERT_TRUE(waitForKept(1));
+    advance(3s);
+    pushToNightCamera();
+    QThreadPool::globalInstance()->waitForDone();
+    drainMainQueue();
+    EXPECT_EQ(kept.size(), 1u);
+}
+
+TEST_F(CameraScreenTest, DurationButtonsSelectOneAndClearOnASecondPress)
+{
+    CameraViewController &s = show();
+    const QList<Button *> self = s.timerDurButtons();
+    const QList<Button *> exposure = s.expTimerButtons();
+    s.timerDurAction(self[1]);
+    EXPECT_EQ(s.timerSeconds(), 5);
+    EXPECT_EQ(s.photoTimerLabel()->text(), "00:05");
+    s.timerDurAction(self[2]);
+    EXPECT_EQ(s.timerSeconds(), 10);
+    EXPECT_FALSE(self[1]->isSelected());
+    EXPECT_TRUE(self[2]->isSelected());
+    s.timerDurAction(self[2]);
+    EXPECT_EQ(s.timerSeconds(), 0);
+    EXPECT_FALSE(self[2]->isSelected());
+    EXPECT_EQ(s.photoTimerLabel()->text(), "00:10") << "the label keeps its text";
+
+    // timerOffAction does nothing while no exposure duration is chosen.
+    s.timerOffAction(nullptr);
+    EXPECT_TRUE(s.timerOffImgView()->isHidden());
+    s.expTimerDurAction(exposure[5]);
+    EXPECT_EQ(s.expTimerSeconds(), 60);
+    EXPECT_EQ(s.expTimerLabel()->text(), "01:00");
+    EXPECT_FALSE(s.timerOffImgView()->isHidden());
+    s.timerOffAction(nullptr);
+    EXPECT_EQ(s.expTimerSeconds(), 0);
+    EXPECT_TRUE(s.timerOffImgView()->isHidden());
+    for (Button *b : exposure)
+        EXPECT_FALSE(b->isSelected());
+    s.expTimerDurAction(exposure[0]);
+    s.expTimerDurAction(exposure[0]);
+    EXPECT_TRUE(s.timerOffImgView()->isHidden()) << "deselected again";
+}
+
+TEST_F(CameraScreenTest, TimedExposureOfThreeSecondsKeepsItsPhotograph)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_TRUE(s.isExpPhotoStart());
+    EXPECT_TRUE(engine()->isRecording()) << "the accumulation starts at once";
+    EXPECT_TRUE(s.expPhotoShowConstraint()->isActive());
+    EXPECT_TRUE(s.expPhotoShowConstraint2()->isActive());
+    EXPECT_FALSE(s.expPhotoHideConstraint()->isActive());
+    EXPECT_FALSE(s.expPhotoCaptureView()->isHidden());
+    EXPECT_EQ(s.expTimerLabel()->text(), "00:03");
+    pushToEngine();
+    advance(1s);
+    EXPECT_EQ(s.expTimerLabel()->text(), "00:02");
+    swipe(kRight);
+    EXPECT_EQ(s.cameraMode(), CameraMode::longExp) << "swipes wait for the exposure";
+    pushToEngine();
+    advance(1s);
+    EXPECT_TRUE(engine()->isRecording());
+    advance(1s);
+    EXPECT_TRUE(s.expTimerLabel()->isHidden());
+    EXPECT_FALSE(s.isExpPhotoStart());
+    EXPECT_FALSE(s.expPhotoShowConstraint()->isActive());
+    EXPECT_TRUE(s.expPhotoHideConstraint2()->isActive());
+    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
+    pushToEngine(); // the frame that ends the exposure
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_FALSE(s.previewImgView()->image().isNull());
+}
+
+// A press of the long-exposure button during a timed exposure started a second countdown and
+// restarted the accumulation: the light gathered so far was lost.
+TEST_F(CameraScreenTest, PressDuringATimedExposureRestartsNothing)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_FALSE(s.captureExpPhotoButton()->isEnabled()) << "shown disabled while it runs";
+    pushToEngine();
+    pushToEngine();
+    advance(1s);
+    const std::int64_t frames = engine()->frameCount();
+    ASSERT_EQ(frames, 2);
+    const std::size_t pending = scheduler.pending();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(scheduler.pending(), pending) << "no second countdown";
+    EXPECT_EQ(s.expTimerLabel()->text(), "00:02");
+    pushToEngine();
+    EXPECT_EQ(engine()->frameCount(), frames + 1) << "the accumulation goes on";
+    advance(2s);
+    EXPECT_FALSE(s.isExpPhotoStart());
+    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
+}
+
+TEST_F(CameraScreenTest, OpenExposureEndsWithTheSecondPress)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_TRUE(s.tapMessageImgView()->isHidden());
+    pushToEngine();
+    // A duration chosen meanwhile does not restart the open exposure.
+    s.expTimerDurAction(s.expTimerButtons()[0]);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_FALSE(s.isExpPhotoStart());
+    pushToEngine();
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_EQ(files.allMediaFiles().size(), 1u);
+}
+
+TEST_F(CameraScreenTest, ExposureVideoLabelCountsSecondsAndTheVideoIsKept)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    EXPECT_TRUE(s.captureExpVideoButton()->isSelected());
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
+    pushToEngine();
+    advance(1s);
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:01");
+    pushToEngine();
+    advance(59s);
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:01:00");
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
+    advance(5s);
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00") << "the timer stopped";
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_NE(kept[0].find(".m4v"), std::string::npos);
+    EXPECT_FALSE(s.previewImgView()->image().isNull()) << "its first frame on the gallery button";
+}
+
+// An exposure video still being finished when the screen left for square went with its engine
+// and was never kept.
+TEST_F(CameraScreenTest, ExposureVideoFinishingWhileLeavingIsStillKept)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    swipe(kRight);
+    swipe(kRight);
+    EXPECT_EQ(s.nocterraController(), nullptr);
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_EQ(files.allMediaFiles().size(), 1u);
+}
+
+TEST_F(CameraScreenTest, NightVisionVideoLabelAndKeptMovie)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::video);
+    s.cameraView()->setSizeInPixels(QSize(240, 320));
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_TRUE(s.captureVideoButton()->isSelected());
+    EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
+    for (int i = 0; i < 3; ++i)
+        pushToNightCamera();
+    advance(1s);
+    EXPECT_EQ(s.videoDurationLabel()->text(),
+              QString::fromStdString(pipeline->recordingDuration()));
+    s.captureVideoAction(s.captureVideoButton());
+    EXPECT_FALSE(s.captureVideoButton()->isSelected());
+    EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_NE(kept[0].find(".m4v"), std::string::npos);
+}
+
+// The night-vision photograph's completion runs on a worker thread; the gallery button and the
+// store were updated there.
+TEST_F(CameraScreenTest, NightVisionPhotographIsKeptOnTheMainThread)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    bool keptOnMain = false;
+    bool shownOnMain = false;
+    QObject::connect(&s, &CameraViewController::mediaKept,
+                     [&] { keptOnMain = QThread::currentThread() == s.thread(); });
+    QObject::connect(s.previewImgView(), &ImageView::imageChanged,
+                     [&] { shownOnMain = QThread::currentThread() == s.thread(); });
+    s.capturePhotoAction(s.capturePhotoButton());
+    pushToNightCamera();
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_TRUE(keptOnMain);
+    EXPECT_TRUE(shownOnMain);
+}
+
+// The shared pipeline went on drawing into the render view of a screen that had gone: the next
+// picture crashed.
+TEST_F(CameraScreenTest, ScreenThatGoesStopsThePipelineDrawingIntoItsView)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    s.capturePhotoAction(s.capturePhotoButton());
+    navigation.reset(); // the screen goes before its photograph arrives
+    EXPECT_EQ(pipeline->videoCamera(), nullptr) << "the camera is released";
+    QThreadPool::globalInstance()->waitForDone();
+    drainMainQueue();
+    EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(files.allMediaFiles().empty());
+}
+
+// --- controls ---
+
+TEST_F(CameraScreenTest, ColourButtonAlreadySelectedOnlyDeselectsGreen)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    s.slidersView()->ampValueChanged(2.5);
+    s.greenButton()->setSelected(true);
+    ExposureFilter *chain = pipeline->exposureFilter();
+    s.colorModeAction(s.colorButton());
+    EXPECT_FALSE(s.greenButton()->isSelected());
+    EXPECT_TRUE(s.colorButton()->isSelected());
+    EXPECT_EQ(pipeline->exposureFilter(), chain) << "the chain was not rebuilt";
+    EXPECT_EQ(s.slidersView()->ampSlider()->value(), 2.5);
+
+    s.greenModeAction(s.greenButton());
+    EXPECT_TRUE(s.greenButton()->isSelected());
+    EXPECT_FALSE(s.colorButton()->isSelected());
+    EXPECT_NE(pipeline->monochromeFilter(), nullptr) << "green rendering";
+    EXPECT_EQ(s.slidersView()->ampSlider()->value(), 0.0);
+    EXPECT_EQ(s.slidersView()->zoomSlider()->value(), 1.0);
+    EXPECT_EQ(s.slidersView()->colorSlider()->value(), 1.0);
+}
+
+TEST_F(CameraScreenTest, PanelsOpenOneAtATime)
+{
+    CameraViewController &s = show();
+    s.nightModeAction(s.nightModeButton());
+    EXPECT_FALSE(s.navBottomView()->isHidden());
+    EXPECT_FALSE(s.nightModeStackView()->isHidden());
+    s.timerAction(s.timerButton());
+    EXPECT_FALSE(s.nightModeButton()->isSelected());
+    EXPECT_TRUE(s.nightModeStackView()->isHidden());
+    EXPECT_FALSE(s.timerStackView()->isHidden());
+    s.timerAction(s.timerButton());
+    EXPECT_TRUE(s.navBottomView()->isHidden());
+    s.expTimerAction(s.expTimerButton());
+    EXPECT_FALSE(s.expTimerScrollView()->isHidden());
+    s.expTimerAction(s.expTimerButton());
+    EXPECT_TRUE(s.expTimerScrollView()->isHidden());
+    s.infoAction(s.infoButton());
+    EXPECT_FALSE(s.howToUseView()->isHidden());
+    s.hideInfoViewAction();
+    EXPECT_TRUE(s.howToUseView()->isHidden());
+}
+
+TEST_F(CameraScreenTest, PresetButtonsChooseTheNightVisionMode)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    for (Button *pressed : s.nightModeButtons()) {
+        s.nightModeTypeAction(pressed);
+        EXPECT_EQ(int(pipeline->mode()), pressed->tag());
+        for (Button *b : s.nightModeButtons())
+            EXPECT_EQ(b->isSelected(), b == pressed);
+    }
+}
+
+// --- sliders drive the engines ---
+
+TEST_F(CameraScreenTest, SlidersDriveTheEngineOfTheMode)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    SlidersView &panel = *s.slidersView();
+    EXPECT_EQ(panel.ampValueLabel()->text(), "1.5");
+    panel.ampValueChanged(12.5);
+    EXPECT_EQ(panel.ampValueLabel()->text(), "12.5");
+    EXPECT_EQ(engine()->brightFactor(), 12.5);
+    panel.colorValueChanged(1.5);
+    EXPECT_EQ(engine()->saturation(), 1.5);
+
+    swipeTo(CameraMode::photo);
+    EXPECT_EQ(panel.ampSlider()->minimumValue(), 0.0);
+    EXPECT_EQ(panel.ampSlider()->maximumValue(), 5.0);
+    EXPECT_EQ(panel.ampValueLabel()->text(), "0%");
+    panel.ampValueChanged(2.5);
+    EXPECT_EQ(panel.ampValueLabel()->text(), "50%");
+    EXPECT_EQ(pipeline->exposureFilter()->exposure(), 2.5);
+    panel.colorValueChanged(0.25);
+    EXPECT_EQ(pipeline->saturationFilter()->saturation(), 0.25);
+    panel.zoomValueChanged(2.7);
+    EXPECT_EQ(panel.zoomValueLabel()->text(), "2X");
+    const cv::Matx23d scale = pipeline->transformFilter()->affineTransform();
+    EXPECT_DOUBLE_EQ(scale(0, 0), 2.7);
+    EXPECT_DOUBLE_EQ(scale(1, 1), 2.7);
+
+    // Refresh: the neutral settings back.
+    s.greenModeAction(s.greenButton());
+    panel.refreshAction();
+    EXPECT_EQ(panel.ampValueLabel()->text(), "0%");
+    EXPECT_EQ(panel.zoomValueLabel()->text(), "1X");
+    EXPECT_TRUE(s.colorButton()->isSelected());
+    EXPECT_FALSE(s.greenButton()->isSelected());
+    EXPECT_TRUE(pipeline->videoCamera()->isRunning());
+}
+
+// --- orientation ---
+
+TEST_F(CameraScreenTest, ControlsTurnWithTheDevice)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    struct Row {
+        DeviceOrientation held;
+        double transform;
+        bool portrait;
+        double stackWidth;
+        double fontSize;
+        int last;
+        const char *why;
+    };
+    const Row rows[] = {
+        {DeviceOrientation::landscapeRight, -90, false, 40, 12, 4, "turned clockwise"},
+        {DeviceOrientation::faceUp, -90, false, 40, 12, 4, "flat: as before"},
+        {DeviceOrientation::landscapeLeft, 90, false, 40, 12, 3, "turned counter-clockwise"},
+        {DeviceOrientation::portraitUpsideDown, 90, false, 40, 12, 3, "upside down: as before"},
+        {DeviceOrientation::portrait, 0, true, 78, 15, 1, "upright"},
+        {DeviceOrientation::faceDown, 0, true, 78, 15, 1, "flat: as before"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.why);
+        device.setOrientationOverride(row.held);
+        EXPECT_EQ(s.transform(), row.transform);
+        EXPECT_EQ(s.isPortrait(), row.portrait);
+        EXPECT_EQ(s.expTimerStackWidth(), row.stackWidth);
+        EXPECT_EQ(s.expTimerStackWidthConstraint()->constant(), row.stackWidth);
+        EXPECT_EQ(s.timerDurFontSize(), row.fontSize);
+        EXPECT_EQ(CameraViewController::lastDeviceOrientation(), row.last);
+        EXPECT_EQ(s.nocterraController()->deviceOrientation(), row.last);
+        EXPECT_EQ(s.slidersView()->transform(), row.transform);
+        EXPECT_EQ(s.slidersView()->ampSliderPortraitConstraint()->isActive(), row.portrait);
+        EXPECT_EQ(s.slidersView()->colorSliderLandscapeConstraint()->isActive(), !row.portrait);
+        EXPECT_EQ(s.slidersViewFrame(), QRectF(0, 88, 400, 800 - 165 - 88));
+        EXPECT_EQ(s.slidersView()->frame(), s.slidersViewFrame());
+    }
+}
+
+TEST_F(CameraScreenTest, TurnsWhileAppearingWaitForTheAppearance)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    CameraViewController::setCameraAppearing(true);
+    device.setOrientationOverride(DeviceOrientation::landscapeLeft);
+    EXPECT_EQ(s.transform(), 0.0) << "ignored while appearing";
+    EXPECT_EQ(CameraViewController::lastDeviceOrientation(), 1);
+    CameraViewController::setLastDeviceOrientation(3);
+    s.viewDidAppear();
+    EXPECT_FALSE(CameraViewController::cameraAppearing());
+    EXPECT_EQ(s.transform(), 90.0);
+}
+
+// A stand-in for the gallery and preview screens, which come later.
+class StandInScreen : public Screen {
+public:
+    using Screen::Screen;
+};
+
+struct Delegate : ApplicationDelegate {
+    int orientation() const override { return mask; }
+    void setOrientation(int m) override { mask = m; }
+    int mask = ApplicationDelegate::kAll;
+};
+
+TEST_F(CameraScreenTest, AppearingAsksForPortraitAndShowsTheNewestItem)
+{
+    Delegate delegate;
+    ApplicationDelegate::install(&delegate);
+    FileController seed;
+    const cv::Mat picture(40, 30, CV_8UC4, cv::Scalar(10, 20, 30, 255));
+    ASSERT_TRUE(seed.savePhoto(*Image(picture).jpegData(0.9)));
+    CameraViewController &s = show();
+    ApplicationDelegate::install(nullptr);
+    EXPECT_EQ(delegate.mask, ApplicationDelegate::kPortrait);
+    EXPECT_EQ(device.requestedOrientation(), DeviceOrientation::portrait);
+    EXPECT_FALSE(s.previewImgView()->image().isNull());
+    EXPECT_FALSE(s.slidersView()->isHidden());
+}
+
+TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    // Before those screens exist, nothing opens and one line says so.
+    {
+        LogCapture log;
+        s.photoBrowserAction();
+        EXPECT_EQ(navigation->depth(), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+    const QUrl none;
+    navigation->registerScreen("gallery", [] { return new StandInScreen("gallery"); }, none);
+    navigation->registerScreen("preview", [] { return new StandInScreen("preview"); }, none);
+
+    CameraViewController::setCameraAppearing(true);
+    s.photoBrowserAction();
+    EXPECT_FALSE(CameraViewController::cameraAppearing());
+    EXPECT_EQ(navigation->identifiers(), QStringList({"root", "gallery"})) << "an empty store";
+    navigation->pop();
+
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushToEngine();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushToEngine();
+    ASSERT_TRUE(waitForKept(1));
+    s.photoBrowserAction();
+    ASSERT_EQ(navigation->identifiers(), QStringList({"root", "preview"}));
+    EXPECT_EQ(navigation->topScreen()->property("isFromgallery"), QVariant(false));
+    EXPECT_EQ(navigation->topScreen()->property("currentIndex"), QVariant(0));
+
+    // Back from the preview with the device held in landscape left: the controls follow it.
+    device.setOrientationOverride(DeviceOrientation::landscapeLeft);
+    navigation->pop();
+    EXPECT_EQ(CameraViewController::lastDeviceOrientation(), 3);
+    EXPECT_EQ(s.transform(), 90.0);
+    EXPECT_EQ(device.orientation(), DeviceOrientation::landscapeLeft);
+}
+
+// --- camera failure ---
+
+TEST_F(CameraScreenTest, CameraThatCannotStartSaysSoAndCanBeRetried)
+{
+    engineCameraOpens = false;
+    CameraViewController &s = show();
+    advance(300ms);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().startsWith("No camera: fake camera"))
+        << s.cameraErrorLabel()->text().toStdString();
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("try again"));
+
+    // The night-vision camera fails alike.
+    nightCameraOpens = false;
+    swipe(kRight);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    nightCameraOpens = true;
+    // Its camera was made already: a retry opens the same one again, which still fails.
+    s.retryCameraAction();
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+
+    // Back in longExp, a new engine's camera opens: the message goes.
+    engineCameraOpens = true;
+    swipe(kLeft);
+    EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(engine()->videoCamera().running());
+}
+
+TEST_F(CameraScreenTest, CameraThatStopsDeliveringSaysSoAndKeepsTheExposure)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushToEngine();
+    engineSource->pushFailure(); // the camera is unplugged
+    ASSERT_TRUE(waitUntil([&] { return !engine()->videoCamera().running(); }));
+    advance(1s);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("stopped delivering"));
+    EXPECT_FALSE(s.isExpPhotoStart());
+    ASSERT_TRUE(waitForKept(1)) << "the light gathered so far is kept";
+
+    s.retryCameraAction();
+    EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(engine()->videoCamera().running());
+}
+
+} // namespace
