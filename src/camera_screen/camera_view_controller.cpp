@@ -302,23 +302,6 @@ void CameraViewController::modeChangeCompleted()
     }
 }
 
-Button *CameraViewController::modeButton(CameraMode mode) const
-{
-    switch (mode) {
-    case CameraMode::video:
-        return videoButton_;
-    case CameraMode::photo:
-        return photoButton_;
-    case CameraMode::square:
-        return squareButton_;
-    case CameraMode::longExp:
-        return expPhotoButton_;
-    case CameraMode::expVideo:
-        return expVideoButton_;
-    }
-    return videoButton_;
-}
-
 void CameraViewController::updateModeButtons()
 {
     for (Button *button :

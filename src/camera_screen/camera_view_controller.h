@@ -386,7 +386,6 @@ private:
     void modeChangeCompleted();
     void updateModeButtons();
     void updateModeControls();
-    Button *modeButton(CameraMode mode) const;
     void setupExposureEngine();
     void showPrepareCamera();
     void setupNightVisionCamera();
