@@ -1,6 +1,6 @@
 #include "ui/navigation_controller.h"
 
-#include <QDebug>
+#include <algorithm>
 
 NavigationController::NavigationController(QObject *parent) : QObject(parent) {}
 
@@ -48,34 +48,37 @@ void NavigationController::setRoot(Screen *root, const QUrl &interfaceFile)
 {
     Q_ASSERT(screens_.empty() && root);
     rootInterfaceFile_ = interfaceFile;
-    root->setParent(this);
-    root->navigationController_ = this;
+    adopt(root);
     screens_.push_back(root);
     root->loadViewIfNeeded();
     root->viewWillAppear();
     emit stackChanged();
     emit pushed(root, interfaceFile, false);
-    beginTransition([root] { root->viewDidAppear(); });
+    beginTransition(false, [root = QPointer<Screen>(root)] {
+        if (root)
+            root->viewDidAppear();
+    });
 }
 
 void NavigationController::push(Screen *screen, bool animated)
 {
-    if (!screen)
+    if (!screen || contains(screen))
         return;
     // A transition still running ends first, so every screen sees each step once, in order.
     if (pendingEnd_)
         transitionFinished();
     Screen *below = topScreen();
-    screen->setParent(this);
-    screen->navigationController_ = this;
+    adopt(screen);
+    // On the stack before it loads: a screen that puts another below itself as it loads (the
+    // preview its gallery) finds its own place on top.
+    screens_.push_back(screen);
     screen->loadViewIfNeeded();
     if (below)
         below->viewWillDisappear();
     screen->viewWillAppear();
-    screens_.push_back(screen);
     emit stackChanged();
     emit pushed(screen, interfaceFile(screen), animated);
-    beginTransition([below = QPointer<Screen>(below), screen = QPointer<Screen>(screen)] {
+    beginTransition(animated, [below = QPointer<Screen>(below), screen = QPointer<Screen>(screen)] {
         if (below)
             below->viewDidDisappear();
         if (screen)
@@ -97,7 +100,8 @@ void NavigationController::pop(bool animated)
     leaving->navigationController_ = nullptr;
     emit stackChanged();
     emit popped(animated);
-    beginTransition([leaving = QPointer<Screen>(leaving), below = QPointer<Screen>(below)] {
+    beginTransition(animated, [leaving = QPointer<Screen>(leaving),
+                               below = QPointer<Screen>(below)] {
         if (leaving) {
             leaving->viewDidDisappear();
             leaving->deleteLater();
@@ -107,17 +111,22 @@ void NavigationController::pop(bool animated)
     });
 }
 
-void NavigationController::insertBelowTop(Screen *screen)
+bool NavigationController::insertBelowTop(Screen *screen)
 {
-    if (!screen || screens_.empty())
-        return;
-    screen->setParent(this);
-    screen->navigationController_ = this;
-    screen->loadViewIfNeeded();
+    if (!screen || screens_.size() < 2 || contains(screen))
+        return false;
+    adopt(screen);
     const auto index = int(screens_.size()) - 1;
     screens_.insert(screens_.end() - 1, screen);
+    screen->loadViewIfNeeded();
     emit stackChanged();
     emit inserted(screen, interfaceFile(screen), index);
+    return true;
+}
+
+Screen *NavigationController::screenAt(int index) const
+{
+    return index >= 0 && index < depth() ? screens_[std::size_t(index)] : nullptr;
 }
 
 QStringList NavigationController::identifiers() const
@@ -147,9 +156,20 @@ void NavigationController::transitionFinished()
     end();
 }
 
-void NavigationController::beginTransition(std::function<void()> end)
+void NavigationController::adopt(Screen *screen)
+{
+    screen->setParent(this);
+    screen->navigationController_ = this;
+}
+
+bool NavigationController::contains(const Screen *screen) const
+{
+    return std::find(screens_.begin(), screens_.end(), screen) != screens_.end();
+}
+
+void NavigationController::beginTransition(bool animated, std::function<void()> end)
 {
     pendingEnd_ = std::move(end);
-    if (!interfaceAttached_)
+    if (!interfaceAttached_ || !animated)
         transitionFinished();
 }

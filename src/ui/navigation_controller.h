@@ -12,8 +12,14 @@
 
 // The app's stack of screens, the root at the bottom. Screens are made by identifier from the
 // registry, pushed, popped and inserted here only; the interface (a QML StackView) follows the
-// signals, animates, and says when a transition has ended. Without an interface attached every
-// transition ends at once, so controllers can be driven without rendering.
+// signals, animates, and says when a transition has ended. Without an interface attached, and for
+// every transition that is not animated, the transition ends at once, so controllers can be
+// driven without rendering.
+//
+// Life cycle of a push: the new screen is on the stack when it loads (so it may put a screen
+// below itself then), the screen below hears viewWillDisappear, the new one viewWillAppear, the
+// interface is told; when the transition ends, viewDidDisappear below and viewDidAppear on top.
+// A pop mirrors it. A screen put below the top only loads: it does not appear.
 //
 // The stack owns its screens: a popped screen is deleted once its transition has ended.
 // Main thread only.
@@ -44,16 +50,21 @@ public:
 
     // Puts `root` at the bottom of an empty stack and shows it, shown with `interfaceFile`.
     void setRoot(Screen *root, const QUrl &interfaceFile);
-    // Shows `screen` over the top screen.
+    // Shows `screen` over the top screen. Nothing for null or a screen already on the stack.
     void push(Screen *screen, bool animated = true);
     // Leaves the top screen for the one below it; nothing when only the root is left.
     void pop(bool animated = true);
-    // Puts `screen` directly below the top screen, without a transition.
-    void insertBelowTop(Screen *screen);
+    // Puts `screen` directly below the top screen, without a transition. False, and the stack
+    // unchanged, when the top screen is the root (nothing goes below the root) or `screen` is
+    // null or already on the stack.
+    bool insertBelowTop(Screen *screen);
 
     int depth() const { return int(screens_.size()); }
     Screen *topScreen() const { return screens_.empty() ? nullptr : screens_.back(); }
     const std::vector<Screen *> &screens() const { return screens_; }
+    // The screen at `index` from the bottom; null outside the stack. For an interface that
+    // attaches to a stack already holding screens.
+    Q_INVOKABLE Screen *screenAt(int index) const;
     // The identifiers from the bottom up, the root as "root": for logs and tests.
     QStringList identifiers() const;
     // A transition has begun and not yet ended.
@@ -75,8 +86,12 @@ signals:
     void inserted(Screen *screen, const QUrl &interfaceFile, int index);
 
 private:
-    // Ends the transition now when no interface will report its end.
-    void beginTransition(std::function<void()> end);
+    // Takes `screen` into the stack's care.
+    void adopt(Screen *screen);
+    bool contains(const Screen *screen) const;
+    // Ends the transition now when no interface will report its end: none is attached, or the
+    // transition is not animated (the interface shows it at once and reports nothing).
+    void beginTransition(bool animated, std::function<void()> end);
 
     struct Registration {
         Factory make;
