@@ -31,12 +31,30 @@ namespace {
 constexpr float kNormalFrontFraction = 0.333f;
 constexpr float kHighFraction = 0.8f;
 
+// The shared instance's platform until it is made, and whether it is; main thread only, like
+// the instance.
+std::optional<CameraController::Platform> sharedPlatform;
+bool sharedMade = false;
+
 } // namespace
 
 CameraController &CameraController::shared()
 {
-    static CameraController *const instance = new CameraController();
+    static CameraController *const instance = [] {
+        sharedMade = true;
+        auto *made = new CameraController(sharedPlatform ? std::move(*sharedPlatform) : Platform{});
+        sharedPlatform.reset();
+        return made;
+    }();
     return *instance;
+}
+
+bool CameraController::configureShared(Platform platform)
+{
+    if (sharedMade)
+        return false;
+    sharedPlatform = std::move(platform);
+    return true;
 }
 
 CameraController::CameraController() : CameraController(Platform{})

@@ -69,6 +69,9 @@ public:
 
     // The single instance, created on first use and never released.
     static CameraController &shared();
+    // Gives the single instance `platform` (the app's choice of camera) instead of the default
+    // one. Only before its first use: false, and nothing changed, once it exists.
+    static bool configureShared(Platform platform);
 
     // A pipeline on the default camera.
     CameraController();
