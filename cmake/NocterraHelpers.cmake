@@ -6,9 +6,11 @@ function(nocterra_target_defaults target)
   endif()
 endfunction()
 
-# One static library per layer: every .cpp of src/<layer>, linked to the given libraries.
+# One static library per layer: every .cpp of src/<layer> but an executable's main.cpp, linked to
+# the given libraries.
 function(nocterra_add_layer layer)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
   add_library(nocterra_${layer} STATIC ${sources})
   target_include_directories(nocterra_${layer} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(nocterra_${layer} ${ARGN})

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Nocterra
+
+// The shutter of one mode, bound to the controller's capture button: `iconSource` at rest,
+// `activeIconSource` while `active` (recording, exposing). A press emits activated().
+AbstractButton {
+    id: root
+
+    required property Button model
+    required property url iconSource
+    property url activeIconSource: iconSource
+    property bool active: model.selected
+
+    signal activated()
+
+    implicitWidth: 80
+    implicitHeight: 80
+    visible: !model.hidden
+    enabled: model.enabled
+    opacity: enabled ? 1 : 0.4
+    focusPolicy: Qt.NoFocus
+    Accessible.name: text
+    onClicked: activated()
+
+    contentItem: Image {
+        source: root.active ? root.activeIconSource : root.iconSource
+        sourceSize: Qt.size(160, 160)
+        scale: root.pressed ? 0.92 : 1
+        smooth: true
+
+        Behavior on scale {
+            NumberAnimation { duration: 80 }
+        }
+    }
+}

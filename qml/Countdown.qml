@@ -1,0 +1,31 @@
+import QtQuick
+import Nocterra
+
+// A countdown ("00:05") in large figures over the picture, shown while its label is.
+Rectangle {
+    id: root
+
+    required property Label label
+    property real turn: 0
+
+    width: figures.implicitWidth + 40
+    height: figures.implicitHeight + 16
+    radius: 16
+    color: "#80000000"
+    visible: !label.hidden && label.text !== ""
+    rotation: turn
+
+    Behavior on rotation {
+        NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
+    }
+
+    Text {
+        id: figures
+
+        anchors.centerIn: parent
+        text: root.label.text
+        color: Theme.text
+        font.pixelSize: 56
+        font.bold: true
+    }
+}

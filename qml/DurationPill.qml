@@ -1,0 +1,39 @@
+import QtQuick
+import Nocterra
+
+// A running recording's length, "00:01:23", on a dark pill with a red dot while recording.
+Rectangle {
+    id: root
+
+    property string text
+    property bool recording: false
+
+    width: row.width + 24
+    height: 32
+    radius: 16
+    color: "#99000000"
+
+    Row {
+        id: row
+
+        anchors.centerIn: parent
+        spacing: 8
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: 10
+            height: 10
+            radius: 5
+            color: Theme.recording
+            visible: root.recording
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            color: Theme.text
+            font.pixelSize: Theme.fontNormal
+            font.bold: true
+            font.family: "monospace"
+        }
+    }
+}

@@ -1,0 +1,75 @@
+import QtQuick
+import QtQuick.Controls
+import Nocterra
+
+// A round icon button bound to a controller's Button: hidden, enabled and selected (drawn with
+// an amber ring) come from it; a press emits activated(). An optional caption sits under the
+// icon; `turn` turns icon and caption together (degrees).
+AbstractButton {
+    id: root
+
+    // The controller's button; null for a plain icon button.
+    property Button model: null
+    property url iconSource
+    // The icon drawn while the model is selected; the plain icon when empty.
+    property url selectedIconSource
+    property real turn: 0
+    property real iconSize: Theme.iconSize
+    // Text under the icon (a chosen value); none when empty.
+    property string caption
+    // Shown as far as the button's container is concerned (the model's own hidden also counts).
+    property bool shown: true
+
+    signal activated()
+
+    implicitWidth: Theme.touchTarget
+    implicitHeight: Theme.touchTarget
+    visible: shown && (!model || !model.hidden)
+    enabled: !model || model.enabled
+    opacity: enabled ? 1 : 0.35
+    focusPolicy: Qt.NoFocus
+    Accessible.name: text
+    onClicked: activated()
+
+    background: Rectangle {
+        anchors.centerIn: parent
+        width: Theme.touchTarget - 4
+        height: Theme.touchTarget - 4
+        radius: width / 2
+        color: root.pressed ? "#40ffffff" : root.model && root.model.selected ? Theme.selectedFill : "transparent"
+        border.width: root.model && root.model.selected ? 1.5 : 0
+        border.color: Theme.accent
+    }
+    contentItem: Item {
+        Item {
+            anchors.centerIn: parent
+            width: Theme.touchTarget
+            height: Theme.touchTarget
+            rotation: root.turn
+
+            Behavior on rotation {
+                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
+            }
+
+            Image {
+                anchors.centerIn: parent
+                anchors.verticalCenterOffset: root.caption === "" ? 0 : -6
+                width: root.iconSize
+                height: root.iconSize
+                sourceSize: Qt.size(root.iconSize * 2, root.iconSize * 2)
+                source: root.model && root.model.selected && root.selectedIconSource != "" ? root.selectedIconSource : root.iconSource
+                smooth: true
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 1
+                visible: root.caption !== ""
+                text: root.caption
+                color: Theme.accent
+                font.pixelSize: 10
+                font.bold: true
+            }
+        }
+    }
+}

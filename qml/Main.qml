@@ -1,0 +1,128 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window as QtWindow
+import Nocterra
+
+// The app's window: phone-shaped (portrait, 9:16, 90 % of the screen's height) on a desktop,
+// full screen on a phone; the navigation stack's screens in a StackView; the app's dialogs on
+// top. The navigator alone decides what is shown: this file follows its signals, animates, and
+// reports the end of each transition.
+ApplicationWindow {
+    id: window
+
+    required property SceneDelegate scene
+    readonly property NavigationController navigator: scene.navigator
+    // Items made for screens the navigator put below the top before their push arrived.
+    property var waitingBelow: []
+    // Items popped whose transition still runs; destroyed when it ends.
+    property var leaving: []
+
+    // An item showing `screen` with the interface file `file`; owned by this window.
+    function itemFor(screen, file) {
+        const component = Qt.createComponent(file)
+        if (component.status !== Component.Ready) {
+            console.error("cannot load screen interface " + file + ": " + component.errorString())
+            return null
+        }
+        const item = component.createObject(stack, { controller: screen })
+        if (!item)
+            console.error("cannot create screen interface " + file)
+        return item
+    }
+    function showPushed(screen, file, animated) {
+        const item = itemFor(screen, file)
+        const items = waitingBelow.concat(item ? [item] : [])
+        waitingBelow = []
+        if (items.length > 0)
+            stack.push(items, animated ? StackView.PushTransition : StackView.Immediate)
+    }
+    function showPopped(animated) {
+        if (stack.depth < 2)
+            return
+        const item = stack.pop(animated ? StackView.PopTransition : StackView.Immediate)
+        if (item)
+            leaving.push(item)
+        if (!stack.busy)
+            destroyLeaving()
+    }
+    // `screen` now lies at `index` from the bottom, below the top screen.
+    function showInserted(screen, file, index) {
+        const item = itemFor(screen, file)
+        if (!item)
+            return
+        if (index >= stack.depth) {
+            // Its screen's push is under way: it goes in with it.
+            waitingBelow.push(item)
+            return
+        }
+        // Qt 6.4's StackView cannot insert: the items above `index` come off and go back on,
+        // at once (they belong to this window, so the stack does not destroy them).
+        const above = []
+        for (let i = index; i < stack.depth; ++i)
+            above.push(stack.get(i, StackView.ForceLoad))
+        stack.pop(stack.get(index - 1), StackView.Immediate)
+        stack.push([item].concat(above), StackView.Immediate)
+    }
+    function destroyLeaving() {
+        for (const item of leaving)
+            item.destroy()
+        leaving = []
+    }
+
+    minimumWidth: 320
+    minimumHeight: 480
+    visibility: scene.fullScreen ? QtWindow.Window.FullScreen : QtWindow.Window.Windowed
+    visible: true
+    title: qsTr("Nocterra")
+    color: Theme.background
+    Component.onCompleted: {
+        // The first size only: the user may resize the window freely afterwards.
+        height = Math.round(QtWindow.Screen.desktopAvailableHeight * 0.9)
+        width = Math.round(height * 9 / 16)
+        for (let i = 0; i < navigator.depth; ++i)
+            showPushed(navigator.screenAt(i), navigator.interfaceFile(navigator.screenAt(i)), false)
+        navigator.interfaceAttached = true
+    }
+    Component.onDestruction: navigator.interfaceAttached = false
+
+    StackView {
+        id: stack
+
+        objectName: "stack"
+        anchors.fill: parent
+        onBusyChanged: {
+            if (busy)
+                return
+            window.destroyLeaving()
+            window.navigator.transitionFinished()
+        }
+    }
+
+    MessageDialog {
+        presenter: window.scene.dialogs
+    }
+
+    Connections {
+        target: window.navigator
+
+        function onPushed(screen, file, animated) {
+            window.showPushed(screen, file, animated)
+        }
+        function onPopped(animated) {
+            window.showPopped(animated)
+        }
+        function onInserted(screen, file, index) {
+            window.showInserted(screen, file, index)
+        }
+    }
+
+    // Turning the "device" on a desktop, which has no orientation sensor.
+    Shortcut {
+        sequences: ["[", "Ctrl+Left"]
+        onActivated: window.scene.turnDevice(-1)
+    }
+    Shortcut {
+        sequences: ["]", "Ctrl+Right"]
+        onActivated: window.scene.turnDevice(1)
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Nocterra
+
+// A slider bound to a controller's CustomSlider: its range and value come from the model (the
+// controller moves it), a user's move emits moved() with the new value. The track is the
+// model's trackHeight thick; the thumb is the "amp_slider_thumb" image.
+Controls.Slider {
+    id: root
+
+    required property CustomSlider model
+
+    from: model.minimumValue
+    to: model.maximumValue
+    value: model.value
+    visible: !model.hidden
+    focusPolicy: Qt.NoFocus
+    implicitWidth: orientation === Qt.Horizontal ? 200 : Theme.touchTarget
+    implicitHeight: orientation === Qt.Horizontal ? Theme.touchTarget : 200
+
+    background: Item {
+        Rectangle {
+            readonly property bool horizontal: root.orientation === Qt.Horizontal
+
+            x: horizontal ? root.leftPadding : root.leftPadding + (root.availableWidth - width) / 2
+            y: horizontal ? root.topPadding + (root.availableHeight - height) / 2 : root.topPadding
+            width: horizontal ? root.availableWidth : root.model.trackHeight
+            height: horizontal ? root.model.trackHeight : root.availableHeight
+            radius: root.model.trackHeight / 2
+            color: "#66ffffff"
+
+            Rectangle {
+                x: 0
+                y: parent.horizontal ? 0 : parent.height - height
+                width: parent.horizontal ? root.visualPosition * parent.width : parent.width
+                height: parent.horizontal ? parent.height : (1 - root.visualPosition) * parent.height
+                radius: parent.radius
+                color: Theme.accent
+            }
+        }
+    }
+    handle: Image {
+        x: root.orientation === Qt.Horizontal ? root.leftPadding + root.visualPosition * (root.availableWidth - width)
+                                              : root.leftPadding + (root.availableWidth - width) / 2
+        y: root.orientation === Qt.Horizontal ? root.topPadding + (root.availableHeight - height) / 2
+                                              : root.topPadding + root.visualPosition * (root.availableHeight - height)
+        width: 26
+        height: 26
+        source: "assets/amp_slider_thumb.svg"
+        sourceSize: Qt.size(52, 52)
+        scale: root.pressed ? 1.15 : 1
+    }
+}

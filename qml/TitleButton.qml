@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Controls
+import Nocterra
+
+// A text button bound to a controller's Button (a preset or a duration): its title, filled amber
+// while selected; a press emits activated().
+AbstractButton {
+    id: root
+
+    required property Button model
+    property real fontSize: Theme.fontNormal
+    property real turn: 0
+
+    signal activated()
+
+    implicitWidth: Math.max(Theme.touchTarget, title.implicitWidth + 24)
+    implicitHeight: Theme.touchTarget
+    visible: !model.hidden
+    enabled: model.enabled
+    opacity: enabled ? 1 : 0.35
+    focusPolicy: Qt.NoFocus
+    text: model.title
+    Accessible.name: text
+    onClicked: activated()
+
+    background: Item {
+        Rectangle {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 4, Math.max(title.implicitWidth, title.implicitHeight) + 18)
+            height: 34
+            radius: 17
+            color: root.pressed ? "#59ffffff" : root.model.selected ? Theme.accent : "#33ffffff"
+        }
+    }
+    contentItem: Item {
+        Text {
+            id: title
+
+            anchors.centerIn: parent
+            text: root.model.title
+            color: root.model.selected ? "#000000" : Theme.text
+            font.pixelSize: root.fontSize
+            font.bold: true
+            rotation: root.turn
+
+            Behavior on rotation {
+                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
+            }
+        }
+    }
+}

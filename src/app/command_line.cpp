@@ -1,0 +1,142 @@
+#include "app/command_line.h"
+
+#include "capture/camera_sources.h"
+
+namespace {
+
+std::optional<DeviceOrientation> orientationNamed(const QString &name)
+{
+    if (name == u"portrait")
+        return DeviceOrientation::portrait;
+    if (name == u"landscape-left")
+        return DeviceOrientation::landscapeLeft;
+    if (name == u"landscape-right")
+        return DeviceOrientation::landscapeRight;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QString *error)
+{
+    CommandLine line;
+    QString failure;
+    bool sourceGiven = false;
+    auto fail = [&](const QString &reason) {
+        if (failure.isEmpty())
+            failure = reason;
+    };
+    auto chooseSource = [&](const QString &option, Source source) {
+        if (sourceGiven)
+            fail(QStringLiteral("%1: only one of --camera, --input and --synthetic may be given")
+                     .arg(option));
+        sourceGiven = true;
+        line.source = source;
+    };
+
+    for (qsizetype i = 0; i < arguments.size() && failure.isEmpty(); ++i) {
+        QString option = arguments[i];
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = option.indexOf(u'='); option.startsWith(u"--") && eq > 0) {
+            inlineValue = option.mid(eq + 1);
+            option.truncate(eq);
+        }
+        // The option's value: after "=", else the next argument.
+        auto value = [&]() -> QString {
+            if (inlineValue) {
+                if (inlineValue->isEmpty())
+                    fail(QStringLiteral("%1 needs a value").arg(option));
+                return *inlineValue;
+            }
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(u"--")) {
+                fail(QStringLiteral("%1 needs a value").arg(option));
+                return {};
+            }
+            return arguments[++i];
+        };
+        auto noValue = [&] {
+            if (inlineValue)
+                fail(QStringLiteral("%1 takes no value").arg(option));
+        };
+
+        if (option == u"--camera") {
+            chooseSource(option, Source::camera);
+            line.camera = value();
+        } else if (option == u"--input") {
+            chooseSource(option, Source::input);
+            line.input = value();
+        } else if (option == u"--synthetic") {
+            noValue();
+            chooseSource(option, Source::synthetic);
+        } else if (option == u"--orientation") {
+            const QString name = value();
+            if (!failure.isEmpty())
+                break;
+            line.orientation = orientationNamed(name);
+            if (!line.orientation)
+                fail(QStringLiteral("--orientation: unknown orientation '%1' (portrait, "
+                                    "landscape-left or landscape-right)")
+                         .arg(name));
+        } else if (option == u"--fullscreen") {
+            noValue();
+            line.fullScreen = true;
+        } else if (option == u"--tour") {
+            line.tourDirectory = value();
+        } else if (option == u"--screenshot") {
+            line.screenshot = value();
+        } else if (option == u"--help" || option == u"-h") {
+            noValue();
+            line.help = true;
+        } else if (option.startsWith(u'-')) {
+            fail(QStringLiteral("unknown option '%1' (see --help)").arg(option));
+        } else {
+            fail(QStringLiteral("unexpected argument '%1' (see --help)").arg(option));
+        }
+    }
+
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
+    return line;
+}
+
+QString CommandLine::usage()
+{
+    return QStringLiteral(
+        "Usage: nocterra [--camera /dev/videoN | --input FILE | --synthetic]\n"
+        "                [--orientation portrait|landscape-left|landscape-right]\n"
+        "                [--fullscreen] [--tour DIR]\n"
+        "\n"
+        "A night camera: long exposures and night vision.\n"
+        "\n"
+        "  --camera DEVICE     film with this V4L2 camera\n"
+        "  --input FILE        film a video file, played in a loop like a camera\n"
+        "  --synthetic         film the synthetic night scene\n"
+        "                      (default: the first camera, else the synthetic night scene)\n"
+        "  --orientation WAY   hold the device this way to begin with (desktops have no sensor)\n"
+        "  --fullscreen        fill the screen instead of a phone-shaped window\n"
+        "  --tour DIR          walk through every mode unattended, saving screenshots to DIR\n"
+        "  --help              show this text\n"
+        "\n"
+        "Keys: Space takes the picture or starts and stops recording, Left and Right change the\n"
+        "mode, T switches the torch, [ and ] turn the device left and right.\n");
+}
+
+std::function<std::unique_ptr<CameraSource>()> CommandLine::cameraSourceMaker() const
+{
+    switch (source) {
+    case Source::camera:
+        return [device = camera.toStdString()] { return makeV4l2CameraSource(device); };
+    case Source::input:
+        return [path = input.toStdString()] {
+            return makeVideoFileSource(path, /*paced=*/true, /*loop=*/true);
+        };
+    case Source::synthetic:
+        return [] { return makeSyntheticCameraSource(); };
+    case Source::automatic:
+        break;
+    }
+    return [] { return makeDefaultCameraSource(); };
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/orientation.h"
+
+class CameraSource;
+
+// What the user asked for on the command line:
+//   nocterra [--camera /dev/videoN | --input FILE | --synthetic]
+//            [--orientation portrait|landscape-left|landscape-right] [--fullscreen] [--tour DIR]
+struct CommandLine {
+    enum class Source {
+        automatic, // the first V4L2 camera, else the synthetic night scene
+        camera,    // the V4L2 device `camera`
+        input,     // the video file `input`, played like a camera, looping
+        synthetic, // the synthetic night scene
+    };
+
+    Source source = Source::automatic;
+    QString camera; // with Source::camera
+    QString input;  // with Source::input
+    // How the "device" is held to begin with (desktops have no sensor); none: the sensor's say.
+    std::optional<DeviceOrientation> orientation;
+    // Full screen even where the window would open phone-shaped.
+    bool fullScreen = false;
+    // The folder the unattended tour writes to; empty: no tour.
+    QString tourDirectory;
+    // --help was given: print usage() and leave.
+    bool help = false;
+    // A developer's aid, left out of the help: --screenshot FILE writes a picture of the window
+    // to FILE `screenshotDelay` after start-up, then the app ends.
+    QString screenshot;
+    std::chrono::milliseconds screenshotDelay{3000};
+
+    // Parses the arguments after the program name (Qt's own options already taken out). None,
+    // with a one-line reason in `error`, for an unknown option, a missing or bad value, a
+    // positional argument, or two camera choices.
+    static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);
+    // The help text, several lines.
+    static QString usage();
+
+    // Makes the camera sources of both engines: a new one for every engine that starts.
+    std::function<std::unique_ptr<CameraSource>()> cameraSourceMaker() const;
+};

@@ -1,0 +1,72 @@
+// nocterra: the night camera's window.
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+#include "app/app_delegate.h"
+#include "app/command_line.h"
+#include "app/dialog_presenter.h"
+#include "app/scene_delegate.h"
+#include "app/start_up.h"
+#include "platform/huge_page_allocator.h"
+#include "platform/photo_library.h"
+
+namespace {
+
+constexpr int kBadArguments = 2;
+
+int fail(int code, const QString &message)
+{
+    std::fprintf(stderr, "nocterra: %s\n", qPrintable(message));
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    HugePageAllocator::install();
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("nocterra"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nocterra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("nocterra"));
+
+    QString error;
+    const std::optional<CommandLine> options = CommandLine::parse(app.arguments().mid(1), &error);
+    if (!options)
+        return fail(kBadArguments, error);
+    if (options->help) {
+        std::fputs(qPrintable(CommandLine::usage()), stdout);
+        return 0;
+    }
+    if (options->source == CommandLine::Source::input && !QFileInfo(options->input).isFile())
+        return fail(kBadArguments, "cannot open input " + options->input + ": no such file");
+    if (options->source == CommandLine::Source::camera && !QFileInfo::exists(options->camera))
+        return fail(kBadArguments, "cannot open camera " + options->camera + ": no such device");
+
+    AppDelegate delegate;
+    ApplicationDelegate::install(&delegate);
+    DialogPresenter dialogs;
+    AlertPresenter::install(&dialogs);
+    dialogs.installHooks(PhotoLibrary::shared());
+
+    const bool fullScreen =
+        options->fullScreen || SceneDelegate::prefersFullScreen(QGuiApplication::primaryScreen());
+    SceneDelegate scene(startServices(*options), fullScreen, dialogs);
+    if (!scene.connectScene())
+        return 1;
+    if (!options->screenshot.isEmpty()) {
+        // A picture of the window once the camera has had time to start, then the end.
+        QTimer::singleShot(options->screenshotDelay, &scene, [&scene, path = options->screenshot] {
+            const bool saved = scene.saveScreenshot(path);
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
+    const int code = QGuiApplication::exec();
+    // Library exports still running end before the application: their settings files need it.
+    // The dialogs are closed by now, so no export waits for an answer.
+    PhotoLibrary::shared().waitUntilIdle();
+    return code;
+}

@@ -1,0 +1,123 @@
+#include "app/scene_delegate.h"
+
+#include <QDebug>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QtQml/qqml.h>
+
+#include <array>
+#include <cmath>
+
+#include "app/dialog_presenter.h"
+#include "camera_screen/qml_types.h"
+#include "platform/device.h"
+#include "ui/navigation_controller.h"
+#include "ui/qml_types.h"
+
+const QUrl SceneDelegate::kCameraScreenFile(QStringLiteral("qrc:/qml/CameraScreen.qml"));
+
+namespace {
+
+const QUrl kMainFile(QStringLiteral("qrc:/qml/Main.qml"));
+
+// Registers the app's own types and the theme with QML (module "Nocterra" 1.0), once.
+void registerAppQmlTypes()
+{
+    static const bool registered = [] {
+        registerNocterraQmlTypes();
+        registerCameraScreenQmlTypes();
+        const char *why = "made by the app";
+        qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
+        qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
+        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Theme.qml")), "Nocterra", 1, 0,
+                                 "Theme");
+        return true;
+    }();
+    Q_UNUSED(registered);
+}
+
+} // namespace
+
+SceneDelegate::SceneDelegate(CameraViewController::Collaborators collaborators, bool fullScreen,
+                             DialogPresenter &dialogs, QObject *parent)
+    : QObject(parent), navigator_(new NavigationController(this)), dialogs_(dialogs),
+      collaborators_(std::move(collaborators)), fullScreen_(fullScreen)
+{
+}
+
+SceneDelegate::~SceneDelegate()
+{
+    // The window and its items first: they bind to the screens, which the stack deletes next.
+    engine_.reset();
+    delete navigator_;
+}
+
+bool SceneDelegate::connectScene()
+{
+    if (window_)
+        return true;
+    registerAppQmlTypes();
+    engine_ = std::make_unique<QQmlApplicationEngine>();
+    engine_->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(this)}});
+    engine_->load(kMainFile);
+    const QList<QObject *> roots = engine_->rootObjects();
+    window_ = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!window_) {
+        qWarning().noquote() << "cannot open the window: " + kMainFile.toString() +
+                                    " did not load (see the messages above)";
+        engine_.reset();
+        return false;
+    }
+    cameraScreen_ = new CameraViewController(collaborators_);
+    navigator_->setRoot(cameraScreen_, kCameraScreenFile);
+    return true;
+}
+
+void SceneDelegate::turnDevice(int step)
+{
+    if (step == 0)
+        return;
+    // Clockwise: portrait, landscape right (turned clockwise), landscape left.
+    static constexpr std::array kClockwise{DeviceOrientation::portrait,
+                                           DeviceOrientation::landscapeRight,
+                                           DeviceOrientation::landscapeLeft};
+    Device &device = collaborators_.device ? *collaborators_.device : Device::current();
+    const DeviceOrientation now = device.orientation();
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < kClockwise.size(); ++i) {
+        if (kClockwise[i] == now)
+            at = i;
+    }
+    const std::size_t next = (at + (step > 0 ? 1 : kClockwise.size() - 1)) % kClockwise.size();
+    device.setOrientationOverride(kClockwise[next]);
+}
+
+bool SceneDelegate::prefersFullScreen(const QScreen *screen)
+{
+    if (qEnvironmentVariableIntValue("QT_QUICK_CONTROLS_MOBILE") == 1)
+        return true;
+    if (!screen)
+        return false;
+    const QSize size = screen->size();
+    const QSizeF millimetres = screen->physicalSize();
+    const double inches =
+        std::hypot(millimetres.width(), millimetres.height()) / 25.4;
+    return size.height() > size.width() && inches > 0 && inches < 7.0;
+}
+
+bool SceneDelegate::saveScreenshot(const QString &path) const
+{
+    if (!window_) {
+        qWarning().noquote() << "cannot save screenshot " + path + ": there is no window";
+        return false;
+    }
+    const QImage picture = window_->grabWindow();
+    if (picture.isNull() || !picture.save(path, "PNG")) {
+        qWarning().noquote() << "cannot save screenshot " + path +
+                                    (picture.isNull() ? ": the window could not be grabbed"
+                                                      : ": the file could not be written");
+        return false;
+    }
+    return true;
+}
