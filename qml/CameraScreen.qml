@@ -109,7 +109,11 @@ Item {
             color: Theme.bar
 
             Row {
-                anchors.centerIn: parent
+                id: topControls
+
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Room below for a running duration.
+                y: videoDuration.visible || expVideoDuration.visible ? 4 : (parent.height - height) / 2
                 spacing: column.width < 380 ? 2 : 8
 
                 IconButton {
@@ -209,25 +213,30 @@ Item {
                     onActivated: root.controller.infoAction(root.controller.infoButton)
                 }
             }
+
+            // --- running durations, under the controls ---
+            DurationPill {
+                id: videoDuration
+
+                objectName: "videoDurView"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: topControls.y + topControls.height + 2
+                visible: !root.controller.videoDurView.hidden && !root.controller.videoDurationLabel.hidden
+                text: root.controller.videoDurationLabel.text
+                recording: root.controller.captureVideoButton.selected
+            }
+            DurationPill {
+                id: expVideoDuration
+
+                objectName: "expVideoDurView"
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: topControls.y + topControls.height + 2
+                visible: !root.controller.expVideoDurView.hidden && !root.controller.expVideoDurationLabel.hidden
+                text: root.controller.expVideoDurationLabel.text
+                recording: root.controller.captureExpVideoButton.selected
+            }
         }
 
-        // --- running durations ---
-        DurationPill {
-            objectName: "videoDurView"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: topBar.height + 12
-            visible: !root.controller.videoDurView.hidden && !root.controller.videoDurationLabel.hidden
-            text: root.controller.videoDurationLabel.text
-            recording: root.controller.captureVideoButton.selected
-        }
-        DurationPill {
-            objectName: "expVideoDurView"
-            anchors.horizontalCenter: parent.horizontalCenter
-            y: topBar.height + 12
-            visible: !root.controller.expVideoDurView.hidden && !root.controller.expVideoDurationLabel.hidden
-            text: root.controller.expVideoDurationLabel.text
-            recording: root.controller.captureExpVideoButton.selected
-        }
 
         // --- countdowns ---
         Countdown {
@@ -318,7 +327,11 @@ Item {
                             required property var modelData
 
                             objectName: "expTimerDurButton" + modelData.tag
-                            width: Math.max(Theme.touchTarget, root.controller.expTimerStackWidthConstraint.constant)
+                            // The stack's width, narrowed so that every duration fits on the screen
+                            // where a touch target allows.
+                            width: Math.max(Theme.touchTarget,
+                                            Math.min(root.controller.expTimerStackWidthConstraint.constant,
+                                                     navBottom.width / root.controller.expTimerButtons.length))
                             model: modelData
                             fontSize: root.controller.timerDurFontSize
                             turn: root.turn
@@ -333,7 +346,7 @@ Item {
         Rectangle {
             objectName: "expPhotoCaptureView"
             anchors.horizontalCenter: parent.horizontalCenter
-            y: bottomPanel.y - height - 12
+            y: topBar.height + 12
             width: snapshotRow.width + 24
             height: 52
             radius: 26

@@ -8,9 +8,9 @@ Rectangle {
     property string text
     property bool recording: false
 
-    width: row.width + 24
-    height: 32
-    radius: 16
+    width: row.width + 20
+    height: 28
+    radius: 14
     color: "#99000000"
 
     Row {
@@ -31,7 +31,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             text: root.text
             color: Theme.text
-            font.pixelSize: Theme.fontNormal
+            font.pixelSize: 14
             font.bold: true
             font.family: "monospace"
         }

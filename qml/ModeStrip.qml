@@ -53,9 +53,8 @@ Item {
                     text: mode.modelData.title
                     color: mode.modelData.selected ? Theme.accent : Theme.text
                     opacity: mode.modelData.selected ? 1 : 0.75
-                    font.pixelSize: 14
+                    font.pixelSize: 13
                     font.bold: true
-                    font.letterSpacing: 1
                 }
                 Rectangle {
                     anchors.horizontalCenter: parent.horizontalCenter

@@ -1,8 +1,11 @@
 // The app's window with the real QML, the real camera screen and the synthetic camera.
 #include "app/scene_delegate.h"
 
+#include <QFile>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +146,80 @@ TEST_F(MainWindowTest, KeepsAPortraitColumnWithWholeTouchTargetsAtEverySize)
             EXPECT_TRUE(columnBounds.contains(at)) << name << " at " << size.width();
         }
     }
+}
+
+// A screen that puts a screen of `below` under itself as it loads, as the preview puts a gallery.
+class InsertingScreen : public Screen {
+public:
+    InsertingScreen(const QString &identifier, QString below)
+        : Screen(identifier), below_(std::move(below))
+    {
+    }
+    void viewDidLoad() override
+    {
+        navigationController()->insertBelowTop(navigationController()->instantiate(below_));
+    }
+
+private:
+    QString below_;
+};
+
+// The navigator alone moves the screens; the window's StackView follows it, animated, and says
+// when each transition has ended. A screen put below the top goes in under it unseen.
+TEST_F(MainWindowTest, StackViewFollowsTheNavigatorsPushesPopsAndInsertions)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("PlainScreen.qml");
+    {
+        QFile qml(file);
+        ASSERT_TRUE(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick\n"
+                  "Rectangle {\n"
+                  "    required property QtObject controller\n"
+                  "    objectName: \"screen \" + controller.identifier\n"
+                  "    color: \"#203040\"\n"
+                  "}\n");
+    }
+    NavigationController *navigator = scene->navigator();
+    navigator->registerScreen(
+        "gallery", [] { return new Screen("gallery"); }, QUrl::fromLocalFile(file));
+    navigator->registerScreen(
+        "preview", [] { return new InsertingScreen("preview", "gallery"); },
+        QUrl::fromLocalFile(file));
+    QQuickItem *stack = item("stack");
+    ASSERT_NE(stack, nullptr);
+    auto top = [&] {
+        return stack->property("currentItem").value<QQuickItem *>()->objectName().toStdString();
+    };
+    auto settled = [&] { return !navigator->isTransitioning() && !stack->property("busy").toBool(); };
+
+    QPointer<Screen> preview = navigator->instantiate("preview");
+    navigator->push(preview, true);
+    EXPECT_TRUE(navigator->isTransitioning()) << "the window animates the push";
+    ASSERT_TRUE(waitUntil(settled));
+    EXPECT_EQ(navigator->identifiers(), (QStringList{"root", "gallery", "preview"}));
+    EXPECT_EQ(stack->property("depth").toInt(), 3);
+    EXPECT_EQ(top(), "screen preview");
+
+    navigator->pop(true);
+    ASSERT_TRUE(waitUntil(settled));
+    EXPECT_EQ(stack->property("depth").toInt(), 2);
+    EXPECT_EQ(top(), "screen gallery");
+    EXPECT_TRUE(waitUntil([&] { return preview.isNull(); })) << "the popped screen is deleted";
+
+    // Put below a top screen already shown, the new screen goes in without a transition.
+    ASSERT_TRUE(navigator->insertBelowTop(navigator->instantiate("gallery")));
+    EXPECT_FALSE(stack->property("busy").toBool());
+    EXPECT_EQ(stack->property("depth").toInt(), 3);
+    EXPECT_EQ(top(), "screen gallery");
+
+    for (int depth : {2, 1}) {
+        navigator->pop(true);
+        ASSERT_TRUE(waitUntil(settled));
+        EXPECT_EQ(stack->property("depth").toInt(), depth);
+    }
+    EXPECT_EQ(top(), "cameraScreen");
+    EXPECT_EQ(delegate.orientation(), ApplicationDelegate::kPortrait);
 }
 
 } // namespace
