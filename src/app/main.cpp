@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("nocterra"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Nocterra"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("nocterra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nocterra.Nocterra"));
 
     QString error;
     const std::optional<CommandLine> options = CommandLine::parse(app.arguments().mid(1), &error);
