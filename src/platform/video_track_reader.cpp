@@ -224,6 +224,23 @@ private:
         return false;
     }
 
+    // Makes `target` a rows × cols B, G, R, A picture whose memory runs on for a row it owns:
+    // the converter writes whole vector blocks, and on pictures whose rows are not a whole
+    // number of blocks (1080 pixels wide) the last row runs up to a block past its end. A
+    // target that already is such a picture keeps its memory; any other gets new memory.
+    static void createWithSpareRow(cv::Mat &target, int rows, int cols)
+    {
+        if (target.rows == rows && target.cols == cols && target.type() == CV_8UC4 &&
+            target.isContinuous() && target.u) {
+            cv::Size whole;
+            cv::Point offset;
+            target.locateROI(whole, offset);
+            if (offset == cv::Point() && whole.width == cols && whole.height > rows)
+                return;
+        }
+        target = cv::Mat(rows + 1, cols, CV_8UC4).rowRange(0, rows);
+    }
+
     // frame_ into `bgra`, upright and opaque.
     bool convert(cv::Mat &bgra, std::string &error)
     {
@@ -248,7 +265,7 @@ private:
         }
 
         cv::Mat &target = degrees_ ? stored_ : bgra;
-        target.create(frame_->height, frame_->width, CV_8UC4);
+        createWithSpareRow(target, frame_->height, frame_->width);
         uint8_t *const planes[4] = {target.data, nullptr, nullptr, nullptr};
         const int strides[4] = {int(target.step), 0, 0, 0};
         sws_scale(converter_, frame_->data, frame_->linesize, 0, frame_->height, planes, strides);

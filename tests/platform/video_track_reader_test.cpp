@@ -173,3 +173,33 @@ TEST(VideoTrackReader, WhatIsNoVideoDoesNotOpen)
 }
 
 } // namespace
+
+namespace {
+
+// The converter writes whole vector blocks, so the last row of a picture 1080 pixels wide ran
+// past its end: an exposure video's first frame corrupted the heap, and the app crashed as the
+// video was kept. The memory after a picture handed in to be filled is left alone.
+TEST(VideoTrackReader, WritesNothingPastThePicture)
+{
+    TempHome home;
+    const std::string clip = home.scratch() + "/portrait.mp4";
+    const cv::Size size(1080, 1920);
+    ASSERT_TRUE(sample::makeClip(clip, size, 0.1));
+    VideoTrackReader reader;
+    std::string error;
+    ASSERT_TRUE(reader.open(clip, error)) << error;
+
+    // A picture of exactly the clip's size, followed in memory by rows the reader knows nothing
+    // of, marked.
+    constexpr int kSpareRows = 4;
+    std::vector<std::uint8_t> memory(std::size_t(size.width) * 4 * (size.height + kSpareRows), 0);
+    cv::Mat spare(kSpareRows, size.width, CV_8UC4, memory.data() + size.area() * 4);
+    spare.setTo(cv::Scalar(7, 7, 7, 7));
+    cv::Mat bgra(size, CV_8UC4, memory.data());
+
+    ASSERT_EQ(reader.read(bgra, error), VideoTrackReader::Result::Frame) << error;
+    EXPECT_EQ(bgra.size(), size);
+    EXPECT_EQ(cv::countNonZero(spare.reshape(1) != 7), 0) << "rows past the picture were written";
+}
+
+} // namespace
