@@ -102,6 +102,35 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
     return line;
 }
 
+QStringList CommandLine::withoutToolkitOptions(const QStringList &arguments)
+{
+    // QGuiApplication's own options, with one or two dashes.
+    static const QStringList withValue{
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+        "qwindowtitle", "qwindowicon", "display", "geometry", "title", "name", "style",
+        "stylesheet", "session", "qmljsdebugger"};
+    static const QStringList alone{"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        if (!name.startsWith(u'-') || name.startsWith(u"---")) {
+            kept << arguments[i];
+            continue;
+        }
+        name.remove(0, name.startsWith(u"--") ? 2 : 1);
+        const qsizetype eq = name.indexOf(u'=');
+        if (withValue.contains(name.left(eq))) {
+            if (eq < 0)
+                ++i; // the value follows
+            continue;
+        }
+        if (alone.contains(name))
+            continue;
+        kept << arguments[i];
+    }
+    return kept;
+}
+
 QString CommandLine::usage()
 {
     return QStringLiteral(

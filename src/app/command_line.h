@@ -45,6 +45,10 @@ struct CommandLine {
     static std::optional<CommandLine> parse(const QStringList &arguments, QString *error);
     // The help text, several lines.
     static QString usage();
+    // `arguments` without the options Qt's application object takes for itself ("-platform
+    // offscreen", "-reverse" …), so that the command line can be read before that object is
+    // made: --help and mistakes are answered where no display is open.
+    static QStringList withoutToolkitOptions(const QStringList &arguments);
 
     // Makes the camera sources of both engines: a new one for every engine that starts.
     std::function<std::unique_ptr<CameraSource>()> cameraSourceMaker() const;

@@ -28,13 +28,13 @@ int fail(int code, const QString &message)
 int main(int argc, char **argv)
 {
     HugePageAllocator::install();
-    QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("nocterra"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nocterra"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.nocterra.Nocterra"));
-
+    // Read before the application object opens the display: --help and mistakes need none.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
     QString error;
-    const std::optional<CommandLine> options = CommandLine::parse(app.arguments().mid(1), &error);
+    const std::optional<CommandLine> options =
+        CommandLine::parse(CommandLine::withoutToolkitOptions(arguments), &error);
     if (!options)
         return fail(kBadArguments, error);
     if (options->help) {
@@ -45,6 +45,11 @@ int main(int argc, char **argv)
         return fail(kBadArguments, "cannot open input " + options->input + ": no such file");
     if (options->source == CommandLine::Source::camera && !QFileInfo::exists(options->camera))
         return fail(kBadArguments, "cannot open camera " + options->camera + ": no such device");
+
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("nocterra"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Nocterra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.nocterra.Nocterra"));
 
     AppDelegate delegate;
     ApplicationDelegate::install(&delegate);

@@ -8,8 +8,13 @@
 
 CameraViewController::Collaborators startServices(const CommandLine &options)
 {
-    if (options.orientation)
+    if (options.orientation) {
         Device::current().setOrientationOverride(*options.orientation);
+        // The camera screen asks for the orientation it last applied as it appears; on a desktop
+        // that request turns the "device", so it must be the one asked for here.
+        if (*options.orientation != DeviceOrientation::portrait)
+            CameraViewController::setLastDeviceOrientation(int(*options.orientation));
+    }
 
     CameraViewController::Collaborators collaborators;
     collaborators.makeEngineCameraSource = options.cameraSourceMaker();

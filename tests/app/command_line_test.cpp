@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"TourWithoutFolder", {"--tour"}, "--tour needs a value"}),
     [](const ::testing::TestParamInfo<BadCase> &info) { return info.param.name; });
 
+// Qt's own options are its application object's business; ours stay, in order.
+TEST(CommandLineTest, ToolkitOptionsAreLeftToQt)
+{
+    EXPECT_EQ(CommandLine::withoutToolkitOptions({"-platform", "offscreen", "--synthetic",
+                                                  "-reverse", "--style=Basic", "--tour", "out",
+                                                  "-qwindowgeometry", "400x800", "--flash"}),
+              (QStringList{"--synthetic", "--tour", "out", "--flash"}));
+}
+
 TEST(CommandLineTest, UsageNamesEveryOption)
 {
     const QString usage = CommandLine::usage();
