@@ -14,11 +14,20 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Until the camera window exists: a long exposure of the synthetic night scene, written to ./out/.
+APP = $(BUILD_DIR)/src/app/nocterra
+# Options for the app, e.g. make run ARGS="--camera /dev/video2".
+ARGS ?=
+
+# The app in a window. Where there is no display (a server, CI) it walks its main path by itself
+# on a virtual display and leaves the screenshots, the kept files' paths and its measurements in
+# ./out/.
 run: build
-	@mkdir -p out
-	@$(BUILD_DIR)/tools/nocterra-cli longexp --synthetic --seconds 6 --bright 3 \
-		-o out/longexp.jpeg --video out/longexp.m4v
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+		$(APP) $(ARGS); \
+	else \
+		echo "make run: no display here, so Nocterra takes its tour on a virtual display; see out/" >&2; \
+		xvfb-run -a -s "-screen 0 1280x1024x24" $(APP) --tour out $(ARGS); \
+	fi
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -27,6 +27,17 @@ Dialog {
             open()
     }
 
+    // The title wraps: a question's title is a whole sentence on a narrow phone.
+    header: Controls.Label {
+        visible: text.length > 0
+        text: root.title
+        color: Theme.text
+        font.pixelSize: Theme.fontLarge
+        font.bold: true
+        wrapMode: Text.WordWrap
+        padding: 24
+        bottomPadding: 0
+    }
     contentItem: Text {
         text: root.presenter.message
         color: Theme.text

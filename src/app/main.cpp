@@ -1,15 +1,18 @@
 // nocterra: the night camera's window.
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 #include "app/app_delegate.h"
 #include "app/command_line.h"
 #include "app/dialog_presenter.h"
 #include "app/scene_delegate.h"
 #include "app/start_up.h"
+#include "app/tour.h"
 #include "platform/huge_page_allocator.h"
 #include "platform/photo_library.h"
 
@@ -27,6 +30,8 @@ int fail(int code, const QString &message)
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer processClock; // the tour measures the start-up from here
+    processClock.start();
     HugePageAllocator::install();
     // Read before the application object opens the display: --help and mistakes need none.
     QStringList arguments;
@@ -68,6 +73,24 @@ int main(int argc, char **argv)
             const bool saved = scene.saveScreenshot(path);
             QCoreApplication::exit(saved ? 0 : 1);
         });
+    }
+    std::unique_ptr<Tour> tour;
+    if (!options->tourDirectory.isEmpty()) {
+        // The app walks its main path by itself, then ends: what it kept on stdout, a failed
+        // step on stderr.
+        tour = std::make_unique<Tour>(*scene.cameraScreen(), *scene.window(),
+                                      options->tourDirectory);
+        tour->answerDialogs(dialogs);
+        QObject::connect(tour.get(), &Tour::finished, &scene, [&tour](bool ok) {
+            for (const QString &path : tour->kept())
+                std::printf("kept %s\n", qPrintable(path));
+            for (const QString &line : tour->measurements())
+                std::printf("measured %s\n", qPrintable(line));
+            if (!ok)
+                std::fprintf(stderr, "nocterra: the tour stopped: %s\n", qPrintable(tour->error()));
+            QCoreApplication::exit(ok ? 0 : 1);
+        });
+        tour->start(processClock);
     }
     const int code = QGuiApplication::exec();
     // Library exports still running end before the application: their settings files need it.

@@ -1,0 +1,312 @@
+#include "app/tour.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QQuickWindow>
+#include <QTextStream>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/dialog_presenter.h"
+#include "camera_screen/camera_mode.h"
+#include "camera_screen/camera_view_controller.h"
+#include "filters/render_view.h"
+#include "platform/image_view.h"
+#include "ui/button.h"
+#include "ui/view.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// How often the tour looks whether a step has happened.
+constexpr auto kPollInterval = 40ms;
+// How long a running capture lasts.
+constexpr auto kCaptureTime = 3s;
+// Time for a new mode's picture to settle before its screenshot.
+constexpr auto kSettleTime = 1200ms;
+// How long a question stays before the tour answers it: time for it to be drawn.
+constexpr auto kReadingTime = 800ms;
+// The heartbeat that notices the event loop being held up.
+constexpr auto kHeartbeatInterval = 2ms;
+
+} // namespace
+
+Tour::Tour(CameraViewController &camera, QQuickWindow &window, QString directory,
+           QObject *parent)
+    : QObject(parent), camera_(camera), window_(window), directory_(std::move(directory))
+{
+    connect(&camera_, &CameraViewController::mediaKept, this,
+            [this](const QString &path) { kept_ << path; });
+    poller_.setInterval(kPollInterval);
+    connect(&poller_, &QTimer::timeout, this, &Tour::poll);
+    heartbeat_.setInterval(kHeartbeatInterval);
+    connect(&heartbeat_, &QTimer::timeout, this, &Tour::heartbeat);
+    connect(&window_, &QQuickWindow::frameSwapped, this, [this] { ++windowFrames_; });
+
+    // The screen opens in the long exposure: its first picture, then a 3 s exposure.
+    add(
+        "the first live picture", [] {},
+        [this] {
+            if (camera_.captureImageView()->imageSerial() == 0 &&
+                camera_.cameraView()->framesReceived() == 0)
+                return false;
+            firstFrameMs_ = processClock_.elapsed();
+            measurements_ << QStringLiteral("first-live-picture %1 ms").arg(firstFrameMs_);
+            return true;
+        },
+        20s);
+    add(
+        "the prepare overlay to go", [] {},
+        [this] { return camera_.prepareCameraView()->isHidden(); });
+    add("the long exposure to start",
+        [this] { camera_.captureExpPhotoAction(camera_.captureExpPhotoButton()); },
+        [this] { return camera_.isExpPhotoStart(); });
+    measure("longexp", kCaptureTime);
+    screenshot("longexp.png");
+    keep("the long-exposure photograph",
+         [this] { camera_.captureExpPhotoAction(camera_.captureExpPhotoButton()); });
+
+    // An exposure video; back over the long exposure to the square mode, where night vision
+    // takes the camera: a green square photograph, a colour one, a movie.
+    record(CameraMode::expVideo, &CameraViewController::captureExpVideoButton,
+           &CameraViewController::captureExpVideoAction, "expvideo", "the exposure video");
+    photograph(CameraMode::square, &CameraViewController::greenButton,
+               &CameraViewController::greenModeAction, "square", "the green square photograph");
+    photograph(CameraMode::photo, &CameraViewController::colorButton,
+               &CameraViewController::colorModeAction, "photo", "the night-vision photograph");
+    record(CameraMode::video, &CameraViewController::captureVideoButton,
+           &CameraViewController::captureVideoAction, "video", "the night-vision movie");
+}
+
+void Tour::answerDialogs(DialogPresenter &dialogs)
+{
+    dialogs_ = &dialogs;
+    connect(&dialogs, &DialogPresenter::currentChanged, this, &Tour::dialogShown);
+}
+
+void Tour::dialogShown()
+{
+    if (!dialogs_ || !dialogs_->isShown())
+        return;
+    QTimer::singleShot(kReadingTime, this, [this] {
+        if (!dialogs_ || !dialogs_->isShown())
+            return;
+        if (!questionShot_) {
+            questionShot_ = true;
+            window_.grabWindow().save(QDir(directory_).filePath("question.png"));
+        }
+        dialogs_->answer(int(dialogs_->buttons().size()) - 1);
+    });
+}
+
+void Tour::photograph(CameraMode mode, Outlet rendering, Action choose, const QString &name,
+                      QString what)
+{
+    swipeTo(int(mode));
+    add(
+        "the rendering of " + name,
+        [this, rendering, choose] { (camera_.*choose)((camera_.*rendering)()); },
+        [this, rendering] { return (camera_.*rendering)()->isSelected(); });
+    pause(kSettleTime);
+    screenshot(name + ".png");
+    keep(std::move(what), [this] { camera_.capturePhotoAction(camera_.capturePhotoButton()); });
+}
+
+void Tour::record(CameraMode mode, Outlet shutter, Action press, const QString &name,
+                  QString what)
+{
+    swipeTo(int(mode));
+    pause(kSettleTime);
+    add(
+        what + " to start", [this, shutter, press] { (camera_.*press)((camera_.*shutter)()); },
+        [this, shutter] { return (camera_.*shutter)()->isSelected(); });
+    measure(name, kCaptureTime);
+    screenshot(name + ".png");
+    keep(std::move(what), [this, shutter, press] { (camera_.*press)((camera_.*shutter)()); });
+}
+
+void Tour::start(const QElapsedTimer &processClock)
+{
+    processClock_ = processClock;
+    if (!QDir().mkpath(directory_)) {
+        fail(QStringLiteral("cannot make the folder %1").arg(directory_));
+        return;
+    }
+    sinceHeartbeat_.start();
+    heartbeat_.start();
+    begin(0);
+    poller_.start();
+}
+
+void Tour::add(QString what, std::function<void()> act, std::function<bool()> done,
+               std::chrono::milliseconds timeout)
+{
+    steps_.push_back(Step{std::move(what), std::move(act), std::move(done), timeout});
+}
+
+void Tour::pause(std::chrono::milliseconds time)
+{
+    add(
+        "a pause", [] {}, [this, time] { return sinceStep_.elapsed() >= time.count(); },
+        time + 1s);
+}
+
+void Tour::screenshot(const QString &name)
+{
+    add(
+        "the screenshot " + name, [] {},
+        [this, name] {
+            const QString path = QDir(directory_).filePath(name);
+            const QImage grab = window_.grabWindow();
+            if (grab.isNull() || !grab.save(path)) {
+                fail(QStringLiteral("cannot write the screenshot %1").arg(path));
+                return false;
+            }
+            return true;
+        });
+}
+
+void Tour::swipeTo(int mode)
+{
+    auto enginePictures = std::make_shared<quint64>(0);
+    auto nightPictures = std::make_shared<std::int64_t>(0);
+    add(
+        QStringLiteral("the mode %1 with its live picture").arg(mode),
+        [this, mode, enginePictures, nightPictures] {
+            *enginePictures = camera_.captureImageView()->imageSerial();
+            *nightPictures = camera_.cameraView()->framesReceived();
+            switching_ = true;
+            camera_.selectMode(mode);
+        },
+        [this, mode, enginePictures, nightPictures] {
+            if (int(camera_.cameraMode()) != mode || !camera_.prepareCameraView()->isHidden())
+                return false;
+            switching_ = false;
+            // A fresh picture from the engine that now has the camera.
+            return isExposureMode(CameraMode(mode))
+                       ? camera_.captureImageView()->imageSerial() > *enginePictures
+                       : camera_.cameraView()->framesReceived() > *nightPictures;
+        });
+}
+
+void Tour::measure(QString name, std::chrono::milliseconds time)
+{
+    struct Start {
+        qint64 windowFrames = 0;
+        qint64 sinkFrames = 0;
+        quint64 enginePictures = 0;
+        QMetaObject::Connection sink;
+    };
+    auto start = std::make_shared<Start>();
+    add(
+        "a capture of " + name,
+        [this, start] {
+            start->windowFrames = windowFrames_;
+            start->enginePictures = camera_.captureImageView()->imageSerial();
+            if (QVideoSink *sink = camera_.cameraView()->videoSink())
+                start->sink = connect(sink, &QVideoSink::videoFrameChanged, this,
+                                      [this] { ++sinkFrames_; });
+            start->sinkFrames = sinkFrames_;
+        },
+        [this, start, name, time] {
+            const qint64 elapsed = sinceStep_.elapsed();
+            if (elapsed < time.count())
+                return false;
+            disconnect(start->sink);
+            const double seconds = elapsed / 1000.0;
+            const double pictures =
+                isExposureMode(camera_.cameraMode())
+                    ? double(camera_.captureImageView()->imageSerial() - start->enginePictures)
+                    : double(sinkFrames_ - start->sinkFrames);
+            measurements_ << QStringLiteral("%1-live-pictures %2 per-s")
+                                 .arg(name)
+                                 .arg(pictures / seconds, 0, 'f', 1)
+                          << QStringLiteral("%1-window-frames %2 per-s")
+                                 .arg(name)
+                                 .arg((windowFrames_ - start->windowFrames) / seconds, 0, 'f', 1);
+            return true;
+        },
+        time + 1s);
+}
+
+void Tour::heartbeat()
+{
+    const qint64 gap = sinceHeartbeat_.restart();
+    longestStallMs_ = std::max(longestStallMs_, gap);
+    if (switching_)
+        longestSwitchStallMs_ = std::max(longestSwitchStallMs_, gap);
+}
+
+void Tour::keep(QString what, std::function<void()> act)
+{
+    add(
+        std::move(what),
+        [this, act = std::move(act)] {
+            keptBefore_ = std::size_t(kept_.size());
+            act();
+        },
+        [this] { return std::size_t(kept_.size()) > keptBefore_; },
+        30s);
+}
+
+void Tour::begin(std::size_t index)
+{
+    current_ = index;
+    if (current_ >= steps_.size()) {
+        succeed();
+        return;
+    }
+    sinceStep_.start();
+    steps_[current_].act();
+}
+
+void Tour::poll()
+{
+    if (current_ >= steps_.size() || !error_.isEmpty())
+        return;
+    const Step &step = steps_[current_];
+    if (step.done()) {
+        begin(current_ + 1);
+        return;
+    }
+    if (!error_.isEmpty())
+        return; // the check itself failed
+    if (sinceStep_.elapsed() > step.timeout.count())
+        fail(QStringLiteral("%1 did not happen within %2 s")
+                 .arg(step.what)
+                 .arg(step.timeout.count() / 1000.0));
+}
+
+void Tour::fail(const QString &why)
+{
+    error_ = why;
+    poller_.stop();
+    heartbeat_.stop();
+    emit finished(false);
+}
+
+void Tour::succeed()
+{
+    poller_.stop();
+    heartbeat_.stop();
+    measurements_ << QStringLiteral("mode-switch-longest-stall %1 ms").arg(longestSwitchStallMs_)
+                  << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_);
+    for (const auto &[name, lines] :
+         {std::pair{QStringLiteral("kept.txt"), kept_},
+          std::pair{QStringLiteral("tour-stats.txt"), measurements_}}) {
+        const QString path = QDir(directory_).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            fail(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+            return;
+        }
+        QTextStream out(&file);
+        for (const QString &line : lines)
+            out << line << '\n';
+    }
+    emit finished(true);
+}
