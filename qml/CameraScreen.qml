@@ -402,6 +402,7 @@ Item {
                 onClicked: root.controller.photoBrowserAction()
 
                 contentItem: Item {
+                    objectName: "galleryButton.icon"
                     rotation: root.turn
 
                     Behavior on rotation {

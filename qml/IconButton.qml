@@ -42,6 +42,8 @@ AbstractButton {
     }
     contentItem: Item {
         Item {
+            // The part that turns with the device, named after the button for tests.
+            objectName: root.objectName + ".icon"
             anchors.centerIn: parent
             width: Theme.touchTarget
             height: Theme.touchTarget
