@@ -1,0 +1,308 @@
+// The camera screen as a user meets it: the app's real window, QML and controllers on the
+// synthetic night scene, on a private X display, driven by real mouse, touch and key events on
+// the controls found by their objectName.
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QQuickItem>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "camera_screen/camera_mode.h"
+#include "support/event_loop.h"
+#include "support/rerun_in_child.h"
+#include "support/virtual_display.h"
+#include "ui/app_window.h"
+#include "ui/button.h"
+#include "ui/window_driver.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Starting cameras, exposures and engine hand-overs take real time; a loaded machine takes
+// longer than any of them needs.
+constexpr std::chrono::seconds kChildTimeout(180);
+constexpr std::chrono::seconds kCameraTimeout(30);
+
+// Each test runs in a child process on its own X display: its body starts with
+//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
+// and the fixture opens the app's window in the child only, waiting for the live picture of the
+// mode the app opens in (long exposure).
+class CameraScreenWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!isRerunChild())
+            return;
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
+        app = std::make_unique<AppWindow>();
+        ASSERT_NE(app->window(), nullptr) << "the window could not be made";
+        driver = std::make_unique<WindowDriver>(*app->window());
+        ASSERT_TRUE(driver->show());
+        ASSERT_EQ(mode(), CameraMode::longExp);
+        ASSERT_TRUE(waitForLivePicture());
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        app.reset();
+    }
+
+    CameraViewController &screen() const { return app->cameraScreen(); }
+    CameraMode mode() const { return CameraMode(screen().cameraModeValue()); }
+    std::vector<std::string> keptFiles() const { return app->files.allMediaFiles(); }
+
+    // Where `objectName` is shown, in window pixels.
+    QRect rectOf(const char *objectName) const
+    {
+        QQuickItem *item = driver->find(objectName);
+        return item ? driver->sceneRect(item).toAlignedRect() : QRect();
+    }
+
+    // The middle of the live picture, where no control lies over it: right of the sliders
+    // panel, below the top bar, above the hint and the bottom panel.
+    QRect liveBand() const
+    {
+        const QRect live = rectOf("liveArea");
+        return QRect(live.x() + live.width() / 4, live.y() + live.height() * 15 / 100,
+                     live.width() * 7 / 10, live.height() * 40 / 100);
+    }
+
+    // Whether the change to the current mode has completed (after the strip's animation: its
+    // button is selected, the mode's controls and filters are set up), the mode's engine has
+    // the camera and its view alone shows: the exposure engine draws into captureImageView, the
+    // night-vision pipeline into cameraView (a VideoOutput).
+    bool modesViewShows() const
+    {
+        const bool completed = std::ranges::any_of(
+            std::array{screen().videoButton(), screen().photoButton(), screen().squareButton(),
+                       screen().expPhotoButton(), screen().expVideoButton()},
+            [&](const Button *button) {
+                return button->tag() == int(mode()) && button->isSelected();
+            });
+        const bool exposure = isExposureMode(mode());
+        return completed && screen().cameraViewHidden() == exposure &&
+               screen().captureImageView()->isHidden() == !exposure &&
+               (!exposure || screen().captureImageView()->imageSerial() > 0) &&
+               screen().prepareCameraView()->isHidden();
+    }
+
+    // Waits until the mode's view alone shows (see above) and a grab of the live picture shows
+    // more than black.
+    ::testing::AssertionResult waitForLivePicture()
+    {
+        const bool shown =
+            waitUntil([&] { return modesViewShows() && isNotBlack(driver->grab(), liveBand()); },
+                      kCameraTimeout);
+        if (shown)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "no live picture in mode " << int(mode()) << " within " << kCameraTimeout.count()
+               << " s: brightness " << meanBrightness(driver->grab(), liveBand()) << ", cameraView "
+               << (screen().cameraViewHidden() ? "hidden" : "shown") << ", captureImageView "
+               << (screen().captureImageView()->isHidden() ? "hidden" : "shown") << " with "
+               << screen().captureImageView()->imageSerial() << " frames, prepare overlay "
+               << (screen().prepareCameraView()->isHidden() ? "hidden" : "shown");
+    }
+
+    // Drags across the mode strip by `dx` (negative: to the left, the next mode) and waits until
+    // the screen is in `expected` with its shutter `shutter` ready and its live picture shown.
+    ::testing::AssertionResult swipeTo(double dx, CameraMode expected, const char *shutter)
+    {
+        if (::testing::AssertionResult dragged = driver->dragItem("cameraTypeView", {dx, 0});
+            !dragged)
+            return dragged;
+        if (!waitUntil([&] { return mode() == expected; }, kCameraTimeout))
+            return ::testing::AssertionFailure() << "the drag left the screen in mode "
+                                                 << int(mode()) << ", not " << int(expected);
+        if (::testing::AssertionResult ready = driver->waitForReachable(shutter, kCameraTimeout);
+            !ready)
+            return ready;
+        return waitForLivePicture();
+    }
+
+    // Waits until the media store holds `count` files.
+    ::testing::AssertionResult waitForKeptFiles(std::size_t count)
+    {
+        if (waitUntil([&] { return keptFiles().size() == count; }, kCameraTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the media store holds " << keptFiles().size() << " files, not " << count;
+    }
+
+    // The size of the picture in `path`, EXIF orientation applied.
+    static QSize pictureSize(const std::string &path)
+    {
+        QImageReader reader(QString::fromStdString(path));
+        reader.setAutoTransform(true);
+        const QImage image = reader.read();
+        return image.size();
+    }
+
+    // Waits until the long-exposure engine has drawn `frames` more frames into the live view.
+    ::testing::AssertionResult waitForExposureFrames(int frames)
+    {
+        const quint64 start = screen().captureImageView()->imageSerial();
+        if (waitUntil([&] { return screen().captureImageView()->imageSerial() >= start + frames; },
+                      kCameraTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the exposure's view got " << screen().captureImageView()->imageSerial() - start
+               << " frames, not " << frames;
+    }
+
+    // Waits until the gallery button shows the picture in `path`: the button draws it stretched
+    // over itself, so on average its grab is as bright as the file.
+    ::testing::AssertionResult waitForGalleryButtonToShow(const std::string &path)
+    {
+        const QImage kept(QString::fromStdString(path));
+        if (kept.isNull())
+            return ::testing::AssertionFailure() << "cannot read " << path;
+        const double expected = meanBrightness(kept, kept.rect());
+        const auto shown = [&] {
+            return meanBrightness(driver->grab(), rectOf("previewImgView"));
+        };
+        if (waitUntil([&] { return std::abs(shown() - expected) < 2.0; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the gallery button's brightness is " << shown()
+                                             << ", the kept picture's " << expected;
+    }
+
+    std::unique_ptr<AppWindow> app;
+    std::unique_ptr<WindowDriver> driver;
+};
+
+} // namespace
+
+TEST_F(CameraScreenWindowTest, LongExposureFromTheShutterIsKeptAndShownOnTheGalleryButton)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    ASSERT_TRUE(keptFiles().empty());
+    EXPECT_TRUE(screen().previewImgView()->imageSize().isEmpty()) << "an empty store, no picture";
+    const QRect gallery = rectOf("previewImgView");
+    ASSERT_FALSE(gallery.isEmpty());
+    const QImage before = driver->grab();
+
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); })) << "the exposure began";
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    EXPECT_FALSE(screen().isExpPhotoStart());
+    EXPECT_TRUE(pictureSize(keptFiles().front()).isValid()) << keptFiles().front();
+
+    EXPECT_TRUE(waitUntil([&] { return !screen().previewImgView()->imageSize().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return hasChanged(before, driver->grab(), gallery, 4.0); }))
+        << "the gallery button shows the new picture instead of its placeholder";
+    EXPECT_TRUE(waitForGalleryButtonToShow(keptFiles().front()));
+    drainMainQueue();
+    EXPECT_EQ(keptFiles().size(), 1u) << "one press to begin, one to end: one photograph";
+}
+
+TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    struct Row {
+        const char *mode;
+        CameraMode expected;
+        bool square; // the kept picture is square
+    };
+    // From the long exposure, a drag to the right goes back one mode along the strip.
+    const Row rows[] = {{"square", CameraMode::square, true}, {"photo", CameraMode::photo, false}};
+    std::size_t kept = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.mode);
+        ASSERT_TRUE(swipeTo(+150, row.expected, "capturePhotoButton"));
+        EXPECT_TRUE(screen().captureImageView()->isHidden()) << "the night-vision engine's view";
+        ASSERT_TRUE(driver->tap("capturePhotoButton")) << "a finger, as on a phone";
+        ASSERT_TRUE(waitForKeptFiles(++kept));
+        EXPECT_TRUE(waitForGalleryButtonToShow(keptFiles().front())) << "the newest";
+        const QSize size = pictureSize(keptFiles().front()); // the newest
+        ASSERT_TRUE(size.isValid());
+        EXPECT_EQ(size.width() == size.height(), row.square)
+            << size.width() << "×" << size.height();
+    }
+}
+
+TEST_F(CameraScreenWindowTest, TheLiveAreaShowsTheNightSceneInBothEngines)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    // swipeTo() waits until the mode's view alone shows and the live picture is more than
+    // black: the long exposure's in captureImageView (the fixture waited for it), then the
+    // night-vision pipeline's in the VideoOutput, then the long exposure's again. Each moves.
+    const auto moves = [&] {
+        const QImage first = driver->grab();
+        return waitUntil([&] { return hasChanged(first, driver->grab(), liveBand(), 0.2); });
+    };
+    EXPECT_TRUE(moves()) << "long exposure";
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(swipeTo(+150, CameraMode::photo, "capturePhotoButton"));
+    EXPECT_TRUE(driver->find("cameraView")->isVisible());
+    EXPECT_TRUE(moves()) << "night vision";
+    ASSERT_TRUE(swipeTo(-150, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(swipeTo(-150, CameraMode::longExp, "captureExpPhotoButton"));
+    EXPECT_FALSE(driver->find("cameraView")->isVisible());
+    EXPECT_TRUE(moves()) << "long exposure again";
+}
+
+TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    const char *const turning[] = {"flashButton.icon", "infoButton.icon", "rotateCameraButton.icon",
+                                   "galleryButton.icon"};
+    for (const char *name : turning) {
+        ASSERT_NE(driver->find(name), nullptr) << name;
+        EXPECT_EQ(driver->find(name)->rotation(), 0) << name;
+    }
+    struct Row {
+        DeviceOrientation held;
+        double rotation;
+    };
+    for (const Row &row :
+         {Row{DeviceOrientation::landscapeLeft, 90}, Row{DeviceOrientation::landscapeRight, -90},
+          Row{DeviceOrientation::portrait, 0}}) {
+        SCOPED_TRACE(int(row.held));
+        app->device.setOrientationOverride(row.held);
+        for (const char *name : turning) {
+            QQuickItem *item = driver->find(name);
+            EXPECT_TRUE(waitUntil([&] { return item->rotation() == row.rotation; }))
+                << name << " stopped at " << item->rotation();
+        }
+    }
+}
+
+TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    // Long exposure: one press begins it, the next keeps it.
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(3));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(1));
+
+    // Night-vision photo: one press.
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(2));
+}
