@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QRect>
 
 #include <memory>
 
@@ -12,11 +14,12 @@
 #include "nightcam/camera_controller.h"
 #include "platform/device.h"
 #include "support/temp_home.h"
+#include "ui/window_driver.h"
 
 // The app's window as main() opens it: Main.qml with the camera screen at the root of the
 // navigation stack and its real controllers, both engines filming the synthetic night scene. It
 // lives in a fresh home (the media store writes there) and on a device whose orientation only
-// the test sets (its override). The window is shown; window() is null when it could not be made.
+// the test sets (its override). Check isOpen() first: the window is made and on the screen.
 // Main thread only.
 class AppWindow {
 public:
@@ -38,11 +41,14 @@ public:
         };
         scene = std::make_unique<SceneDelegate>(std::move(collaborators), false, dialogs);
         if (!scene->connectScene())
-            scene.reset();
+            return;
+        driver_ = std::make_unique<WindowDriver>(*scene->window());
+        opened_ = driver_->show();
     }
 
     ~AppWindow()
     {
+        driver_.reset();
         scene.reset(); // the window and the camera screen go before the pipeline they use
         pipeline.reset();
         ApplicationDelegate::install(nullptr);
@@ -51,8 +57,24 @@ public:
     AppWindow(const AppWindow &) = delete;
     AppWindow &operator=(const AppWindow &) = delete;
 
-    QQuickWindow *window() const { return scene ? scene->window() : nullptr; }
+    // The window was made and is on the screen; else why not.
+    const ::testing::AssertionResult &isOpen() const { return opened_; }
+
+    QQuickWindow &window() const { return *scene->window(); }
+    WindowDriver &driver() const { return *driver_; }
     CameraViewController &cameraScreen() const { return *scene->cameraScreen(); }
+
+    // The middle of the live picture, where no control lies over it, in window pixels: right of
+    // the sliders panel, below the top bar, above the hint and the bottom panel.
+    QRect liveBand() const
+    {
+        const QQuickItem *area = driver_->find("liveArea");
+        if (!area)
+            return QRect();
+        const QRect live = driver_->sceneRect(area).toAlignedRect();
+        return QRect(live.x() + live.width() / 4, live.y() + live.height() * 15 / 100,
+                     live.width() * 7 / 10, live.height() * 40 / 100);
+    }
 
     TempHome home; // first: the media store and the settings find their folders through it
     AppDelegate delegate;
@@ -61,4 +83,9 @@ public:
     DialogPresenter dialogs;
     std::unique_ptr<CameraController> pipeline;
     std::unique_ptr<SceneDelegate> scene;
+
+private:
+    std::unique_ptr<WindowDriver> driver_;
+    ::testing::AssertionResult opened_ = ::testing::AssertionFailure()
+                                         << "the window could not be made";
 };

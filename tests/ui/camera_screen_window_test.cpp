@@ -45,18 +45,13 @@ protected:
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
         app = std::make_unique<AppWindow>();
-        ASSERT_NE(app->window(), nullptr) << "the window could not be made";
-        driver = std::make_unique<WindowDriver>(*app->window());
-        ASSERT_TRUE(driver->show());
+        ASSERT_TRUE(app->isOpen());
+        driver = &app->driver();
         ASSERT_EQ(mode(), CameraMode::longExp);
         ASSERT_TRUE(waitForLivePicture());
     }
 
-    void TearDown() override
-    {
-        driver.reset();
-        app.reset();
-    }
+    void TearDown() override { app.reset(); }
 
     CameraViewController &screen() const { return app->cameraScreen(); }
     CameraMode mode() const { return CameraMode(screen().cameraModeValue()); }
@@ -69,14 +64,7 @@ protected:
         return item ? driver->sceneRect(item).toAlignedRect() : QRect();
     }
 
-    // The middle of the live picture, where no control lies over it: right of the sliders
-    // panel, below the top bar, above the hint and the bottom panel.
-    QRect liveBand() const
-    {
-        const QRect live = rectOf("liveArea");
-        return QRect(live.x() + live.width() / 4, live.y() + live.height() * 15 / 100,
-                     live.width() * 7 / 10, live.height() * 40 / 100);
-    }
+    QRect liveBand() const { return app->liveBand(); }
 
     // Whether the change to the current mode has completed (after the strip's animation: its
     // button is selected, the mode's controls and filters are set up), the mode's engine has
@@ -179,7 +167,7 @@ protected:
     }
 
     std::unique_ptr<AppWindow> app;
-    std::unique_ptr<WindowDriver> driver;
+    WindowDriver *driver = nullptr; // the app's
 };
 
 } // namespace

@@ -9,14 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_delegate.h"
-#include "app/dialog_presenter.h"
-#include "capture/camera_sources.h"
-#include "media/file_controller.h"
-#include "nightcam/camera_controller.h"
-#include "platform/device.h"
 #include "support/event_loop.h"
-#include "support/temp_home.h"
+#include "ui/app_window.h"
+#include "ui/window_driver.h"
 
 namespace {
 
@@ -26,73 +21,19 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ApplicationDelegate::install(&delegate);
-        CameraController::Platform platform;
-        platform.makeCameraSource = [] { return makeSyntheticCameraSource(); };
-        platform.device = &device;
-        pipeline = std::make_unique<CameraController>(std::move(platform));
-        CameraViewController::Collaborators collaborators;
-        collaborators.device = &device;
-        collaborators.cameraController = pipeline.get();
-        collaborators.fileController = &files;
-        collaborators.makeEngineCameraSource = [] { return makeSyntheticCameraSource(); };
-        scene = std::make_unique<SceneDelegate>(std::move(collaborators), false, dialogs);
-        ASSERT_TRUE(scene->connectScene());
-        window = scene->window();
-        ASSERT_TRUE(waitUntil([&] { return window->isExposed(); }));
-    }
-
-    void TearDown() override
-    {
-        scene.reset(); // the window and the camera screen go before the pipeline they use
-        pipeline.reset();
+        ASSERT_TRUE(app.isOpen());
+        window = &app.window();
+        scene = app.scene.get();
     }
 
     // The item named `name` in the window's tree of items; null when there is none.
-    QQuickItem *item(const char *name) const { return find(window->contentItem(), name); }
-    static QQuickItem *find(QQuickItem *under, const char *name)
-    {
-        for (QQuickItem *child : under->childItems()) {
-            if (child->objectName() == QLatin1String(name))
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
-
+    QQuickItem *item(const char *name) const { return app.driver().find(name); }
     // The item's bounds in window coordinates.
-    QRectF bounds(const QQuickItem *item) const
-    {
-        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-    }
+    QRectF bounds(const QQuickItem *item) const { return app.driver().sceneRect(item); }
 
-    // Whether a grab of the window shows more than black inside `area`.
-    bool showsAPicture(const QRectF &area) const
-    {
-        const QImage grab = window->grabWindow();
-        const QRect pixels = QRectF(area.x() * grab.devicePixelRatio(),
-                                    area.y() * grab.devicePixelRatio(),
-                                    area.width() * grab.devicePixelRatio(),
-                                    area.height() * grab.devicePixelRatio())
-                                 .toRect()
-                                 .intersected(grab.rect());
-        int lit = 0;
-        for (int y = pixels.top(); y < pixels.bottom(); y += 7) {
-            for (int x = pixels.left(); x < pixels.right(); x += 7)
-                lit += qGray(grab.pixel(x, y)) > 24;
-        }
-        return lit > 20;
-    }
-
-    TempHome home;
-    AppDelegate delegate;
-    Device device{/*readSensor=*/false};
-    FileController files;
-    DialogPresenter dialogs;
-    std::unique_ptr<CameraController> pipeline;
-    std::unique_ptr<SceneDelegate> scene;
+    AppWindow app;
     QQuickWindow *window = nullptr;
+    SceneDelegate *scene = nullptr;
 };
 
 TEST_F(MainWindowTest, OpensOnTheCameraScreenWithTheLivePictureOfTheLongExposureEngine)
@@ -101,24 +42,23 @@ TEST_F(MainWindowTest, OpensOnTheCameraScreenWithTheLivePictureOfTheLongExposure
     EXPECT_EQ(navigator->identifiers(), QStringList{"root"});
     EXPECT_EQ(navigator->topScreen(), scene->cameraScreen());
     EXPECT_TRUE(navigator->isInterfaceAttached());
-    EXPECT_EQ(delegate.orientation(), ApplicationDelegate::kPortrait);
+    EXPECT_EQ(app.delegate.orientation(), ApplicationDelegate::kPortrait);
 
     QQuickItem *screen = item("cameraScreen");
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isVisible());
     // The app opens in the long-exposure mode: its shutter is the one shown.
-    for (const auto &[name, shown] : {std::pair{"captureExpPhotoButton", true},
-                                      std::pair{"capturePhotoButton", false},
-                                      std::pair{"captureVideoButton", false},
-                                      std::pair{"captureExpVideoButton", false}}) {
+    for (const auto &[name, shown] :
+         {std::pair{"captureExpPhotoButton", true}, std::pair{"capturePhotoButton", false},
+          std::pair{"captureVideoButton", false}, std::pair{"captureExpVideoButton", false}}) {
         QQuickItem *shutter = item(name);
         ASSERT_NE(shutter, nullptr) << name;
         EXPECT_EQ(shutter->isVisible(), shown) << name;
     }
-    QQuickItem *live = item("liveArea");
-    ASSERT_NE(live, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return showsAPicture(bounds(live)); }))
-        << "the synthetic night scene reaches the window";
+    EXPECT_TRUE(waitUntil([&] {
+        return app.cameraScreen().captureImageView()->imageSerial() > 0 &&
+               isNotBlack(app.driver().grab(), app.liveBand());
+    })) << "the synthetic night scene reaches the window";
 }
 
 // Phone-sized, and a desktop window much wider than tall: the screen keeps a portrait column in
@@ -191,7 +131,9 @@ TEST_F(MainWindowTest, StackViewFollowsTheNavigatorsPushesPopsAndInsertions)
     auto top = [&] {
         return stack->property("currentItem").value<QQuickItem *>()->objectName().toStdString();
     };
-    auto settled = [&] { return !navigator->isTransitioning() && !stack->property("busy").toBool(); };
+    auto settled = [&] {
+        return !navigator->isTransitioning() && !stack->property("busy").toBool();
+    };
 
     QPointer<Screen> preview = navigator->instantiate("preview");
     navigator->push(preview, true);
@@ -219,7 +161,7 @@ TEST_F(MainWindowTest, StackViewFollowsTheNavigatorsPushesPopsAndInsertions)
         EXPECT_EQ(stack->property("depth").toInt(), depth);
     }
     EXPECT_EQ(top(), "cameraScreen");
-    EXPECT_EQ(delegate.orientation(), ApplicationDelegate::kPortrait);
+    EXPECT_EQ(app.delegate.orientation(), ApplicationDelegate::kPortrait);
 }
 
 } // namespace
