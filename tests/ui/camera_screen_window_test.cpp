@@ -24,8 +24,6 @@
 #include "ui/button.h"
 #include "ui/window_driver.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 // Starting cameras, exposures and engine hand-overs take real time; a loaded machine takes
@@ -50,8 +48,6 @@ protected:
         ASSERT_EQ(mode(), CameraMode::longExp);
         ASSERT_TRUE(waitForLivePicture());
     }
-
-    void TearDown() override { app.reset(); }
 
     CameraViewController &screen() const { return app->cameraScreen(); }
     CameraMode mode() const { return CameraMode(screen().cameraModeValue()); }
@@ -260,6 +256,8 @@ TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
         ASSERT_NE(driver->find(name), nullptr) << name;
         EXPECT_EQ(driver->find(name)->rotation(), 0) << name;
     }
+    const QRect flash = rectOf("flashButton");
+    const QImage upright = driver->grab();
     struct Row {
         DeviceOrientation held;
         double rotation;
@@ -274,6 +272,9 @@ TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
             EXPECT_TRUE(waitUntil([&] { return item->rotation() == row.rotation; }))
                 << name << " stopped at " << item->rotation();
         }
+        EXPECT_EQ(hasChanged(upright, driver->grab(), flash, 2.0), row.rotation != 0)
+            << "the torch's icon is drawn turned: "
+            << meanDifference(upright, driver->grab(), flash);
     }
 }
 
