@@ -131,6 +131,9 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
                        timerOffImgView_, expPhotoCaptureView_})
         view->setHidden(true);
     colorButton_->setSelected(true);
+    // The gallery button is square: its picture fills it, cut at the edges, never squashed.
+    previewImgView_->setContentMode(ImageView::ContentMode::AspectFill);
+    previewImgView_->setClipsToBounds(true);
     videoDurationLabel_->setText(kStoppedDuration);
     expVideoDurationLabel_->setText(kStoppedDuration);
     slidersView_->setDelegate(this);
@@ -184,7 +187,9 @@ void CameraViewController::stopTimer(std::optional<Scheduler::TimerId> &timer)
 void CameraViewController::viewDidLoad()
 {
     slidersView_->setFrame(slidersViewFrame_);
-    moveModeSelector();
+    // Not on the screen yet: the mode takes the camera at once, which starts the first live
+    // picture 0.3 s sooner.
+    moveModeSelector(/*animated=*/false);
     after(kHintTime, [this] { tapMessageImgView_->setHidden(true); });
 }
 
@@ -266,12 +271,16 @@ void CameraViewController::layoutModeStrip()
                                                   kModeButtonWidth * 0.5);
 }
 
-void CameraViewController::moveModeSelector()
+void CameraViewController::moveModeSelector(bool animated)
 {
     layoutModeStrip();
     // The interface animates the strip meanwhile. Completions of earlier swipes that have not
     // run would find the same state: only the last one runs.
     stopTimer(modeChangeTimer_);
+    if (!animated) {
+        modeChangeCompleted();
+        return;
+    }
     modeChangeTimer_ = after(kModeChangeDelay, [this] {
         modeChangeTimer_.reset();
         modeChangeCompleted();

@@ -382,7 +382,9 @@ private:
 
     // Mode changes.
     void layoutModeStrip();
-    void moveModeSelector();
+    // Centres the mode's button on the strip; modeChangeCompleted() follows once the strip has
+    // moved, or at once when `animated` is false (a screen not yet shown has nothing to animate).
+    void moveModeSelector(bool animated = true);
     void modeChangeCompleted();
     void updateModeButtons();
     void updateModeControls();

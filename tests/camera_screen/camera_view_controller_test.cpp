@@ -22,7 +22,8 @@ constexpr int kRight = CameraViewController::kSwipeRight; // previous mode
 TEST_F(CameraScreenTest, OpensInLongExposureWithItsInitialState)
 {
     CameraViewController &s = show();
-    // Before the strip's animation ends: the fields as they start.
+    // The fields as they start; the strip is not animated before the screen is shown, so the
+    // engine has the camera at once.
     EXPECT_EQ(s.cameraMode(), CameraMode::longExp);
     EXPECT_TRUE(s.isFromExpMode());
     EXPECT_FALSE(s.isFromSquareMode());
@@ -36,13 +37,11 @@ TEST_F(CameraScreenTest, OpensInLongExposureWithItsInitialState)
     EXPECT_TRUE(s.isPortrait());
     EXPECT_EQ(s.expTimerStackWidth(), 78.0);
     EXPECT_EQ(s.timerDurFontSize(), 15.0);
-    EXPECT_EQ(s.nocterraController(), nullptr) << "no engine before the mode change completes";
     EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
     EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
     EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
 
-    advance(300ms);
-    ASSERT_NE(engine(), nullptr);
+    ASSERT_NE(engine(), nullptr) << "the engine starts as the screen loads";
     EXPECT_TRUE(engine()->videoCamera().running());
     EXPECT_EQ(s.nocterraController()->deviceOrientation(), 1);
     EXPECT_TRUE(s.expPhotoButton()->isSelected());
@@ -53,7 +52,7 @@ TEST_F(CameraScreenTest, OpensInLongExposureWithItsInitialState)
     advance(2s);
     EXPECT_TRUE(s.prepareCameraView()->isHidden());
     EXPECT_FALSE(s.tapMessageImgView()->isHidden());
-    advance(2700ms);
+    advance(3s);
     EXPECT_TRUE(s.tapMessageImgView()->isHidden()) << "the hint goes 5 s after loading";
 }
 
