@@ -1,11 +1,28 @@
 #include "capture/synthetic_night_scene.h"
 
-#include "capture/synthetic_capture_device.h"
+#include <functional>
+#include <utility>
 
-SyntheticNightScene::SyntheticNightScene(std::uint64_t seed)
-    : renderers_{std::make_unique<NightSceneRenderer>(NightSceneRenderer::Kind::Street, seed),
-                 std::make_unique<NightSceneRenderer>(NightSceneRenderer::Kind::Room, seed)}
+#include "capture/synthetic_capture_device.h"
+#include "platform/dispatch.h"
+
+namespace {
+
+NightSceneRenderer::Executor orGlobalQueue(NightSceneRenderer::Executor executor)
 {
+    if (executor)
+        return executor;
+    return [](std::function<void()> job) { dispatch::global(std::move(job)); };
+}
+
+} // namespace
+
+SyntheticNightScene::SyntheticNightScene(std::uint64_t seed, NightSceneRenderer::Executor executor)
+{
+    executor = orGlobalQueue(std::move(executor));
+    renderers_ = {
+        std::make_unique<NightSceneRenderer>(NightSceneRenderer::Kind::Street, seed, executor),
+        std::make_unique<NightSceneRenderer>(NightSceneRenderer::Kind::Room, seed, executor)};
 }
 
 SyntheticNightScene::~SyntheticNightScene() { stop(); }
@@ -29,10 +46,10 @@ std::optional<ThreadedCameraSource::Stream> SyntheticNightScene::open(const Sett
     return Stream{Pacing::Clock, NightSceneRenderer::kFrameRate};
 }
 
-ThreadedCameraSource::ReadResult SyntheticNightScene::read(std::int64_t index, cv::Mat &bgra)
+ThreadedCameraSource::ReadResult SyntheticNightScene::read(std::int64_t index, cv::Mat &bgra,
+                                                           const std::stop_token &stop)
 {
-    active_->render(index, size_, bgra);
-    return ReadResult::Frame;
+    return active_->render(index, size_, bgra, stop) ? ReadResult::Frame : ReadResult::Stopped;
 }
 
 std::unique_ptr<CaptureDevice> SyntheticNightScene::makeCaptureDevice(const std::string &)

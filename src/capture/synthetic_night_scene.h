@@ -11,9 +11,14 @@
 // camera sees a street at night, the front camera a room lit by a lamp and a television. Frames
 // come at 30 per second at any asked size; frame n shows the scene at n / 30 s, so a run that
 // drops frames skips ahead in scene time, and the same seed gives the same frame n, bit for bit.
+//
+// The still part of a scene is painted on the global queue at the first frame of a size (seconds
+// at 3840 × 2160): a stop meanwhile does not wait for it, and a restart picks it up.
 class SyntheticNightScene final : public ThreadedCameraSource {
 public:
-    explicit SyntheticNightScene(std::uint64_t seed = 1);
+    // `executor` paints the still parts; none: the global queue.
+    explicit SyntheticNightScene(std::uint64_t seed = 1,
+                                 NightSceneRenderer::Executor executor = {});
     ~SyntheticNightScene() override;
 
     std::string name() const override { return "synthetic night scene"; }
@@ -29,7 +34,7 @@ public:
 protected:
     std::optional<Stream> open(const Settings &settings) override;
     // Runs on the delivery thread.
-    ReadResult read(std::int64_t index, cv::Mat &bgra) override;
+    ReadResult read(std::int64_t index, cv::Mat &bgra, const std::stop_token &stop) override;
 
 private:
     NightSceneRenderer &renderer(Position position);

@@ -106,7 +106,7 @@ void ThreadedCameraSource::run(Stream stream, const Scheduler &clock, std::stop_
         }
 
         try {
-            const ReadResult result = read(index, buffer_);
+            const ReadResult result = read(index, buffer_, stop);
             if (result != ReadResult::Frame) {
                 ended = result == ReadResult::End;
                 break;

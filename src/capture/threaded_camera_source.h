@@ -46,7 +46,8 @@ protected:
         double frameRate = 30.0; // frames per second, used by Pacing::Clock
     };
 
-    enum class ReadResult { Frame, End, Failed };
+    // Stopped: the read gave up on a frame that was not ready when the stop was requested.
+    enum class ReadResult { Frame, End, Failed, Stopped };
 
     // Opens the device or file for `settings`, on the thread that calls start(). Nothing when it
     // cannot, after one logged line "cannot open <what>: <reason>".
@@ -54,8 +55,10 @@ protected:
 
     // Runs on the delivery thread. Reads frame `index` into `bgra` as CV_8UC4 (reusing its
     // buffer). Indices start at 0 and grow; under Pacing::Clock they skip the dropped frames.
-    // Failed after one logged line; a cv::Exception counts as Failed.
-    virtual ReadResult read(std::int64_t index, cv::Mat &bgra) = 0;
+    // Failed after one logged line; a cv::Exception counts as Failed. A read that may wait long
+    // (for a frame being prepared) ends the wait with Stopped when `stop` is requested, so that
+    // stop() returns promptly.
+    virtual ReadResult read(std::int64_t index, cv::Mat &bgra, const std::stop_token &stop) = 0;
 
     // Runs on the delivery thread once delivery has ended: releases the device or file.
     virtual void close() {}

@@ -134,7 +134,7 @@ bool V4l2CameraSource::grabNewest()
     return true;
 }
 
-ThreadedCameraSource::ReadResult V4l2CameraSource::read(std::int64_t, cv::Mat &bgra)
+ThreadedCameraSource::ReadResult V4l2CameraSource::read(std::int64_t, cv::Mat &bgra, const std::stop_token &)
 {
     const bool grabbed = pending_ || grabNewest();
     pending_ = false;

@@ -88,7 +88,8 @@ ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra)
     }
 }
 
-ThreadedCameraSource::ReadResult VideoFileSource::read(std::int64_t index, cv::Mat &bgra)
+ThreadedCameraSource::ReadResult VideoFileSource::read(std::int64_t index, cv::Mat &bgra,
+                                                         const std::stop_token &)
 {
     // Paced delivery may skip frames: decoding without converting is the cheap way past them.
     while (read_ < index) {

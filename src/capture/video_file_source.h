@@ -35,7 +35,7 @@ public:
 protected:
     std::optional<Stream> open(const Settings &settings) override;
     // Runs on the delivery thread.
-    ReadResult read(std::int64_t index, cv::Mat &bgra) override;
+    ReadResult read(std::int64_t index, cv::Mat &bgra, const std::stop_token &stop) override;
     // Runs on the delivery thread.
     void close() override;
 

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "synthetic/room_night_scene.h"
@@ -107,7 +110,33 @@ std::unique_ptr<NightScene> makeScene(NightSceneRenderer::Kind kind, std::uint64
 
 } // namespace
 
-NightSceneRenderer::NightSceneRenderer(Kind kind, std::uint64_t seed) : kind_(kind), seed_(seed)
+// The still part of the scene at one size: the painted layers and their picture at one exposure.
+struct NightSceneRenderer::Still {
+    std::unique_ptr<NightScene> scene;
+    cv::Size size;
+    cv::Mat radiance, torch, flickerLight; // the painted layers, linear radiance, CV_32FC3
+    Exposure prepared;     // the exposure of everything below
+    cv::Mat background;    // the still scene, 8-bit B, G, R, A
+    cv::Mat difference;    // what the flickering light adds at full strength, 8-bit B, G, R, A
+    cv::Mat flicker;       // the part of difference where it adds anything
+    cv::Rect flickerArea;  // where flicker lies in the frame
+    std::vector<float> unitNoise;   // sensor noise of deviation 1
+    std::vector<std::int8_t> noise; // signed sensor noise at the gain, 0 in every alpha byte
+};
+
+// A still part being prepared on the executor, shared by the renderer and the job.
+struct NightSceneRenderer::Preparation {
+    explicit Preparation(cv::Size size) : size(size) {}
+    const cv::Size size;
+    std::mutex mutex; // guards done, still and error
+    std::condition_variable_any finished;
+    bool done = false;
+    std::unique_ptr<Still> still;
+    std::exception_ptr error; // what the painting threw
+};
+
+NightSceneRenderer::NightSceneRenderer(Kind kind, std::uint64_t seed, Executor executor)
+    : kind_(kind), seed_(seed), executor_(std::move(executor))
 {
 }
 
@@ -125,50 +154,86 @@ NightSceneRenderer::Exposure NightSceneRenderer::exposure() const
     return exposure_;
 }
 
-void NightSceneRenderer::paint(cv::Size size)
+std::unique_ptr<NightSceneRenderer::Still>
+NightSceneRenderer::prepare(Kind kind, std::uint64_t seed, cv::Size size, const Exposure &exposure)
 {
-    scene_ = makeScene(kind_, seed_, size);
-    size_ = size;
-    scene_->paintStill(still_, torch_, flickerLight_);
-    toned_ = false;
+    auto still = std::make_unique<Still>();
+    still->scene = makeScene(kind, seed, size);
+    still->size = size;
+    still->scene->paintStill(still->radiance, still->torch, still->flickerLight);
+    tone(*still, exposure, seed);
+    return still;
 }
 
-void NightSceneRenderer::tone(const Exposure &exposure)
+std::unique_ptr<NightSceneRenderer::Still>
+NightSceneRenderer::preparedStill(cv::Size size, const Exposure &exposure, std::stop_token stop)
 {
-    prepared_ = exposure;
-    toned_ = true;
-    const float gain = static_cast<float>(scene_->exposure() * exposure.gain);
-    const bool torch = exposure.torch && !torch_.empty();
-    const cv::Rect torchArea = scene_->torchArea();
-    const bool flicker = !flickerLight_.empty();
-    const int width = size_.width;
-    scene_painting::createLarge(background_, size_, CV_8UC4);
+    if (!executor_)
+        return prepare(kind_, seed_, size, exposure);
+    if (!preparation_ || preparation_->size != size) {
+        // A painting at another size goes on to its end unseen; its job lets it go.
+        preparation_ = std::make_shared<Preparation>(size);
+        // Runs on the executor's thread.
+        executor_([preparation = preparation_, kind = kind_, seed = seed_, exposure] {
+            std::unique_ptr<Still> still;
+            std::exception_ptr error;
+            try {
+                still = prepare(kind, seed, preparation->size, exposure);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(preparation->mutex);
+            preparation->still = std::move(still);
+            preparation->error = error;
+            preparation->done = true;
+            preparation->finished.notify_all();
+        });
+    }
+    const std::shared_ptr<Preparation> preparation = preparation_;
+    std::unique_lock lock(preparation->mutex);
+    if (!preparation->finished.wait(lock, stop, [&] { return preparation->done; }))
+        return nullptr;
+    preparation_.reset();
+    if (preparation->error)
+        std::rethrow_exception(preparation->error); // as if painted here
+    return std::move(preparation->still);
+}
+
+void NightSceneRenderer::tone(Still &s, const Exposure &exposure, std::uint64_t seed)
+{
+    s.prepared = exposure;
+    const float gain = static_cast<float>(s.scene->exposure() * exposure.gain);
+    const bool torch = exposure.torch && !s.torch.empty();
+    const cv::Rect torchArea = s.scene->torchArea();
+    const bool flicker = !s.flickerLight.empty();
+    const int width = s.size.width;
+    scene_painting::createLarge(s.background, s.size, CV_8UC4);
     if (flicker)
-        scene_painting::createLarge(difference_, size_, CV_8UC4);
+        scene_painting::createLarge(s.difference, s.size, CV_8UC4);
 
     // One pass over the rows, in parallel: the still scene (with the torch's light), and where
     // the flickering light falls, the same with its light too, minus the still scene.
     std::mutex areaMutex;
     cv::Rect area; // guarded by areaMutex: where the flickering light changes any channel by 2+
-    cv::parallel_for_(cv::Range(0, size_.height), [&](const cv::Range &rows) {
+    cv::parallel_for_(cv::Range(0, s.size.height), [&](const cv::Range &rows) {
         std::vector<float> lit(torch || flicker ? 3 * width : 0);
         std::vector<std::uint8_t> litTone(flicker ? 4 * width : 0);
-        int left = width, right = -1, top = size_.height, bottom = -1;
+        int left = width, right = -1, top = s.size.height, bottom = -1;
         for (int y = rows.start; y < rows.end; ++y) {
-            const float *radiance = still_.ptr<float>(y);
+            const float *radiance = s.radiance.ptr<float>(y);
             if (torch && y >= torchArea.y && y < torchArea.y + torchArea.height) {
                 std::copy(radiance, radiance + 3 * width, lit.data());
                 float *area = lit.data() + 3 * torchArea.x;
-                addRows(area, torch_.ptr<float>(y - torchArea.y), area, 3 * torchArea.width);
+                addRows(area, s.torch.ptr<float>(y - torchArea.y), area, 3 * torchArea.width);
                 radiance = lit.data();
             }
-            std::uint8_t *still = background_.ptr<std::uint8_t>(y);
+            std::uint8_t *still = s.background.ptr<std::uint8_t>(y);
             scene_painting::toneRow(radiance, width, gain, still);
             if (!flicker)
                 continue;
-            addRows(radiance, flickerLight_.ptr<float>(y), lit.data(), 3 * width);
+            addRows(radiance, s.flickerLight.ptr<float>(y), lit.data(), 3 * width);
             scene_painting::toneRow(lit.data(), width, gain, litTone.data());
-            std::uint8_t *difference = difference_.ptr<std::uint8_t>(y);
+            std::uint8_t *difference = s.difference.ptr<std::uint8_t>(y);
             subtractRows(litTone.data(), still, difference, 4 * width); // alpha: 255 - 255
             int first = 0, last = 0;
             if (visibleSpan(difference, width, first, last)) {
@@ -182,64 +247,70 @@ void NightSceneRenderer::tone(const Exposure &exposure)
             area = area.empty() ? found : (area | found);
         }
     });
-    flickerArea_ = area;
-    flicker_ = flickerArea_.empty() ? cv::Mat() : difference_(flickerArea_);
+    s.flickerArea = area;
+    s.flicker = s.flickerArea.empty() ? cv::Mat() : s.difference(s.flickerArea);
 
     // A few hot pixels, as every sensor has, brighter with more gain.
-    const int hot = std::max(1, size_.area() / 40000);
+    const int hot = std::max(1, s.size.area() / 40000);
     for (int i = 0; i < hot; ++i) {
-        const int x = static_cast<int>(unit(seed_, 77, i, 1) * size_.width);
-        const int y = static_cast<int>(unit(seed_, 77, i, 2) * size_.height);
-        const double level = 40.0 + 120.0 * unit(seed_, 77, i, 3);
-        cv::Vec4b &pixel = background_.at<cv::Vec4b>(y, x);
+        const int x = static_cast<int>(unit(seed, 77, i, 1) * s.size.width);
+        const int y = static_cast<int>(unit(seed, 77, i, 2) * s.size.height);
+        const double level = 40.0 + 120.0 * unit(seed, 77, i, 3);
+        cv::Vec4b &pixel = s.background.at<cv::Vec4b>(y, x);
         for (int c = 0; c < 3; ++c)
             pixel[c] = cv::saturate_cast<std::uint8_t>(
-                pixel[c] + level * exposure.gain * (0.6 + 0.4 * unit(seed_, 77, i, 4 + c)));
+                pixel[c] + level * exposure.gain * (0.6 + 0.4 * unit(seed, 77, i, 4 + c)));
     }
 
     // Sensor noise: mostly in brightness, some in colour, growing with the gain. Its shape is
     // drawn once; a new gain only scales it.
-    if (unitNoise_.empty()) {
-        unitNoise_.assign(kNoiseChunk + kNoiseSlack, 0.0f);
-        cv::parallel_for_(cv::Range(0, static_cast<int>(unitNoise_.size() / 4)),
+    if (s.unitNoise.empty()) {
+        s.unitNoise.assign(kNoiseChunk + kNoiseSlack, 0.0f);
+        cv::parallel_for_(cv::Range(0, static_cast<int>(s.unitNoise.size() / 4)),
                           [&](const cv::Range &pixels) {
                               for (int p = pixels.start; p < pixels.end; ++p) {
                                   const auto i = static_cast<std::size_t>(4 * p);
-                                  const double luma = normal(seed_, i, 0);
+                                  const double luma = normal(seed, i, 0);
                                   for (int c = 0; c < 3; ++c)
-                                      unitNoise_[i + c] =
-                                          static_cast<float>(luma + 0.5 * normal(seed_, i, 1 + c));
+                                      s.unitNoise[i + c] =
+                                          static_cast<float>(luma + 0.5 * normal(seed, i, 1 + c));
                               }
                           });
     }
     const float sigma = static_cast<float>(2.0 * std::sqrt(exposure.gain));
-    noise_.resize(unitNoise_.size());
-    for (std::size_t i = 0; i < noise_.size(); ++i)
-        noise_[i] = static_cast<std::int8_t>(
-            std::clamp(cvRound(sigma * unitNoise_[i]), -127, 127)); // 0 in every alpha byte
+    s.noise.resize(s.unitNoise.size());
+    for (std::size_t i = 0; i < s.noise.size(); ++i)
+        s.noise[i] = static_cast<std::int8_t>(
+            std::clamp(cvRound(sigma * s.unitNoise[i]), -127, 127)); // 0 in every alpha byte
 }
 
-void NightSceneRenderer::render(std::int64_t index, cv::Size size, cv::Mat &bgra)
+bool NightSceneRenderer::render(std::int64_t index, cv::Size size, cv::Mat &bgra,
+                                std::stop_token stop)
 {
     const Exposure exposure = this->exposure();
-    if (!scene_ || size != size_)
-        paint(size);
-    if (!toned_ || !(exposure == prepared_))
-        tone(exposure);
+    if (!still_ || still_->size != size) {
+        still_.reset(); // the layers of another size go before new ones are made
+        still_ = preparedStill(size, exposure, stop);
+        if (!still_)
+            return false;
+    }
+    Still &s = *still_;
+    if (!(exposure == s.prepared))
+        tone(s, exposure, seed_);
     scene_painting::createLarge(bgra, size, CV_8UC4);
     const double seconds = static_cast<double>(index) / kFrameRate;
 
-    const std::uint8_t *source = background_.ptr<std::uint8_t>();
-    if (!flicker_.empty()) {
+    const std::uint8_t *source = s.background.ptr<std::uint8_t>();
+    if (!s.flicker.empty()) {
         // The flickering light in its colour now, added to the still scene (two vectorised
         // passes through a buffer kept from frame to frame).
-        const cv::Vec3f colour = scene_->flickerColour(seconds);
+        const cv::Vec3f colour = s.scene->flickerColour(seconds);
         const auto weight = [&](int c) {
             return std::clamp(static_cast<double>(colour[c]), 0.0, 4.0);
         };
-        cv::multiply(flicker_, cv::Scalar(weight(0), weight(1), weight(2), 0.0), flickerNow_);
-        background_.copyTo(bgra);
-        cv::Mat area = bgra(flickerArea_);
+        cv::multiply(s.flicker, cv::Scalar(weight(0), weight(1), weight(2), 0.0), flickerNow_);
+        s.background.copyTo(bgra);
+        cv::Mat area = bgra(s.flickerArea);
         cv::add(area, flickerNow_, area);
         source = bgra.ptr<std::uint8_t>();
     }
@@ -249,9 +320,10 @@ void NightSceneRenderer::render(std::int64_t index, cv::Size size, cv::Mat &bgra
     for (std::size_t start = 0, chunk = 0; start < total; start += kNoiseChunk, ++chunk) {
         const std::size_t offset =
             4 * (hash(seed_, static_cast<std::uint64_t>(index), chunk) % offsets);
-        addNoise(source + start, noise_.data() + offset, bgra.ptr<std::uint8_t>() + start,
+        addNoise(source + start, s.noise.data() + offset, bgra.ptr<std::uint8_t>() + start,
                  std::min(kNoiseChunk, total - start));
     }
 
-    scene_->paintMoving(bgra, seconds, exposure.gain);
+    s.scene->paintMoving(bgra, seconds, exposure.gain);
+    return true;
 }

@@ -3,9 +3,10 @@
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <vector>
+#include <stop_token>
 
 class NightScene;
 
@@ -17,6 +18,11 @@ class NightScene;
 // tone-maps the layers again (a few milliseconds), which keeps a dragged slider live. Each frame
 // then costs a copy with sensor noise from a precomputed table, the light of the television where
 // the scene has one, and the moving lights.
+//
+// Painting the still part takes seconds at 3840 × 2160. A renderer given an executor has it
+// prepared there, so that the rendering thread only waits for it, and stops waiting when asked
+// to: a camera that is stopped meanwhile stops at once, and the next start finds the painting
+// done or under way.
 class NightSceneRenderer {
 public:
     enum class Kind { Street, Room };
@@ -29,46 +35,54 @@ public:
         bool operator==(const Exposure &) const = default;
     };
 
+    // Runs `job` on another thread (a pool's). The job owns what it works on: it may outlive
+    // the renderer.
+    using Executor = std::function<void(std::function<void()> job)>;
+
     static constexpr double kFrameRate = 30.0;
 
-    NightSceneRenderer(Kind kind, std::uint64_t seed);
+    // Without an executor the still part is prepared by the first render() at a size itself.
+    NightSceneRenderer(Kind kind, std::uint64_t seed, Executor executor = {});
     ~NightSceneRenderer();
     NightSceneRenderer(const NightSceneRenderer &) = delete;
     NightSceneRenderer &operator=(const NightSceneRenderer &) = delete;
 
     // Runs on the delivery thread (one thread at a time). Renders frame `index` at `size` into
-    // `bgra`, CV_8UC4, reusing its buffer. The first frame at a new size paints the still part of
-    // the scene first, which takes far longer than a frame; the first at a new exposure tone-maps
-    // it again, which takes about as long as a frame.
-    void render(std::int64_t index, cv::Size size, cv::Mat &bgra);
+    // `bgra`, CV_8UC4, reusing its buffer, and returns true. The first frame at a new size needs
+    // the still part of the scene painted, which takes far longer than a frame: with an executor,
+    // a request on `stop` ends the wait for it, and then nothing is rendered and the result is
+    // false. The first frame at a new exposure tone-maps the still part again, which takes about
+    // as long as a frame.
+    bool render(std::int64_t index, cv::Size size, cv::Mat &bgra, std::stop_token stop = {});
 
     // From any thread: the exposure of the frames rendered from now on.
     void setExposure(const Exposure &exposure);
     Exposure exposure() const;
 
 private:
-    // Runs on the delivery thread: paints the still layers at a new size.
-    void paint(cv::Size size);
-    // Runs on the delivery thread: the still picture at `exposure`: the tone curve over the
-    // layers, hot pixels, what the flickering light changes, and the noise table.
-    void tone(const Exposure &exposure);
+    struct Still;
+    struct Preparation;
+
+    // Runs on the executor's thread, or on the delivery thread without an executor: paints the
+    // still part at `size` and tone-maps it at `exposure`.
+    static std::unique_ptr<Still> prepare(Kind kind, std::uint64_t seed, cv::Size size,
+                                          const Exposure &exposure);
+    // The still picture at `exposure`: the tone curve over the layers, hot pixels, what the
+    // flickering light changes, and the noise table.
+    static void tone(Still &still, const Exposure &exposure, std::uint64_t seed);
+    // Runs on the delivery thread: the still part at `size`, painted on the executor; none when
+    // `stop` was requested first.
+    std::unique_ptr<Still> preparedStill(cv::Size size, const Exposure &exposure,
+                                         std::stop_token stop);
 
     const Kind kind_;
     const std::uint64_t seed_;
+    const Executor executor_;
     mutable std::mutex exposureMutex_; // guards exposure_
     Exposure exposure_;
 
     // Touched by the rendering thread only.
-    std::unique_ptr<NightScene> scene_;
-    cv::Size size_;
-    cv::Mat still_, torch_, flickerLight_; // the painted layers, linear radiance, CV_32FC3
-    bool toned_ = false;                   // background_ and the rest below match prepared_
-    Exposure prepared_;
-    cv::Mat background_;   // the still scene, 8-bit B, G, R, A
-    cv::Mat difference_;   // what the flickering light adds at full strength, 8-bit B, G, R, A
-    cv::Mat flicker_;      // the part of difference_ where it adds anything
-    cv::Rect flickerArea_; // where flicker_ lies in the frame
-    cv::Mat flickerNow_;   // flicker_ in the colour of the current frame
-    std::vector<float> unitNoise_;   // sensor noise of deviation 1, made once
-    std::vector<std::int8_t> noise_; // signed sensor noise at the gain, 0 in every alpha byte
+    std::unique_ptr<Still> still_;              // at the size of the last frame
+    std::shared_ptr<Preparation> preparation_;  // the still part under way on the executor
+    cv::Mat flickerNow_; // the flickering light in the colour of the current frame
 };

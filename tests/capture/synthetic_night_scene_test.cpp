@@ -4,7 +4,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
+#include <vector>
 
 #include "capture/synthetic_night_scene.h"
 #include "support/event_loop.h"
@@ -90,4 +92,43 @@ TEST(SyntheticNightScene, TheTorchSwitchedOnWhileFilmingLightsTheFramesThatFollo
     const double on = foreground();
     source.stop();
     EXPECT_GT(on, off + 10.0);
+}
+
+TEST(SyntheticNightScene, StopDoesNotWaitForTheFirstFrameBeingPainted)
+{
+    // Regression: stopping the camera within a second of its start (a mode switch right after
+    // the night-vision camera was made) waited on the interface's thread until the first
+    // 3840 x 2160 frame was painted. Here the painting is held until the test lets it run: the
+    // stop returns without it and no frame is delivered; a restart takes the same painting.
+    std::mutex mutex;
+    std::vector<std::function<void()>> held; // guarded by mutex
+    SyntheticNightScene source(5, [&](std::function<void()> job) {
+        std::lock_guard lock(mutex);
+        held.push_back(std::move(job));
+    });
+    const auto heldJobs = [&] {
+        std::lock_guard lock(mutex);
+        return held.size();
+    };
+    CameraSource::Settings settings;
+    settings.frameSize = {320, 180};
+    std::atomic<int> frames{0};
+    const auto count = [&](cv::Mat &) { ++frames; };
+    ASSERT_TRUE(source.start(settings, count));
+    ASSERT_TRUE(waitUntil([&] { return heldJobs() == 1; }));
+    source.stop();
+    EXPECT_FALSE(source.isRunning());
+    EXPECT_EQ(frames, 0);
+
+    ASSERT_TRUE(source.start(settings, count));
+    std::vector<std::function<void()>> jobs;
+    {
+        std::lock_guard lock(mutex);
+        jobs.swap(held);
+    }
+    for (auto &job : jobs)
+        job();
+    ASSERT_TRUE(waitUntil([&] { return frames >= 1; }));
+    source.stop();
+    EXPECT_EQ(heldJobs(), 0u);
 }

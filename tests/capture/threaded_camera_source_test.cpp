@@ -47,7 +47,7 @@ protected:
         return Stream{live_ ? Pacing::Clock : Pacing::Unpaced, rate_};
     }
 
-    ReadResult read(std::int64_t index, cv::Mat &bgra) override
+    ReadResult read(std::int64_t index, cv::Mat &bgra, const std::stop_token &) override
     {
         if (frames_ >= 0 && index >= frames_)
             return ReadResult::End;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -35,6 +40,45 @@ cv::Mat luminance(const cv::Mat &bgra)
     cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
     return grey;
 }
+
+// An executor that keeps the jobs given to it until the test runs them: a painting that has
+// not finished for as long as the test likes.
+class HeldJobs {
+public:
+    NightSceneRenderer::Executor executor()
+    {
+        return [this](std::function<void()> job) {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(job));
+            given_.notify_all();
+        };
+    }
+    void waitForJob()
+    {
+        std::unique_lock lock(mutex_);
+        given_.wait(lock, [&] { return !jobs_.empty(); });
+    }
+    std::size_t count()
+    {
+        std::lock_guard lock(mutex_);
+        return jobs_.size();
+    }
+    void runAll()
+    {
+        std::vector<std::function<void()>> jobs;
+        {
+            std::lock_guard lock(mutex_);
+            jobs.swap(jobs_);
+        }
+        for (auto &job : jobs)
+            job();
+    }
+
+private:
+    std::mutex mutex_; // guards jobs_
+    std::condition_variable given_;
+    std::vector<std::function<void()>> jobs_;
+};
 
 } // namespace
 
@@ -167,4 +211,42 @@ TEST(NightSceneRenderer, TheTorchLightsTheForegroundOfBothScenes)
             EXPECT_GT(on, off + 10.0);
         }
     }
+}
+
+TEST(NightSceneRenderer, AStopEndsTheWaitForTheFirstFrameWhileItsStillPartIsPainted)
+{
+    // Regression: the first frame at 3840 x 2160 painted the still part on the rendering thread
+    // for up to seconds, and stopping the camera waited for it on the interface's thread. The
+    // painting now runs on the executor; the rendering thread's wait ends with a stop.
+    HeldJobs painter;
+    NightSceneRenderer renderer(Kind::Street, 7, painter.executor());
+    cv::Mat frame;
+    std::stop_source stop;
+    bool rendered = true;
+    std::thread delivery([&] { rendered = renderer.render(0, kSmall, frame, stop.get_token()); });
+    painter.waitForJob();
+    stop.request_stop();
+    delivery.join(); // the painting has not even begun
+    EXPECT_FALSE(rendered);
+    EXPECT_TRUE(frame.empty());
+
+    // The next frame takes the same painting once it is done, and is the frame as ever.
+    painter.runAll();
+    EXPECT_TRUE(renderer.render(90, kSmall, frame));
+    EXPECT_EQ(painter.count(), 0u);
+    EXPECT_TRUE(identical(frame, render(Kind::Street, 7, 90)));
+}
+
+TEST(NightSceneRenderer, APaintingOutlivesTheRendererThatAskedForIt)
+{
+    HeldJobs painter;
+    {
+        NightSceneRenderer renderer(Kind::Room, 7, painter.executor());
+        std::stop_source stop;
+        stop.request_stop();
+        cv::Mat frame;
+        EXPECT_FALSE(renderer.render(0, kSmall, frame, stop.get_token()));
+    }
+    ASSERT_EQ(painter.count(), 1u);
+    painter.runAll(); // paints into what the job owns, then lets it go
 }
