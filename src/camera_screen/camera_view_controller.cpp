@@ -201,9 +201,28 @@ void CameraViewController::viewWillAppear()
     setCameraAppearing(true);
     if (ApplicationDelegate *delegate = ApplicationDelegate::current())
         delegate->setOrientation(ApplicationDelegate::kPortrait);
-    // An emptied store leaves the gallery button blank.
-    previewImgView_->setImage(fileController_.latestItemImage().value_or(Image()));
+    loadPreviewImage();
     device_.requestOrientation(DeviceOrientation::portrait);
+}
+
+void CameraViewController::loadPreviewImage()
+{
+    // Decoding a large photograph takes longer than a frame: the picture is read at the button's
+    // size on the global queue, and shown unless the button has shown a newer one meanwhile.
+    const quint64 shown = previewImgView_->imageSerial();
+    const cv::Size size(kPreviewImagePixels, kPreviewImagePixels);
+    // Runs on a pool thread, with a copy of the store (it keeps no state), which the screen may
+    // not outlive.
+    dispatch::global([self = QPointer<CameraViewController>(this), files = fileController_,
+                      shown, size] {
+        std::optional<Image> image = files.latestItemImage(size);
+        dispatch::async([self, shown, image = std::move(image)] {
+            if (!self || self->previewImgView_->imageSerial() != shown)
+                return;
+            // An emptied store leaves the gallery button blank.
+            self->previewImgView_->setImage(image.value_or(Image()));
+        });
+    });
 }
 
 void CameraViewController::viewDidAppear()
@@ -627,6 +646,9 @@ void CameraViewController::captureVideoAction(Button *)
 {
     if (!cameraController_->videoCamera() || !cameraController_->nightVisionCameraFilterGroup())
         return;
+    // The last movie is still being finished into the file a new one would take.
+    if (!captureVideoButton_->isEnabled())
+        return;
     const bool recording = !captureVideoButton_->isSelected();
     captureVideoButton_->setSelected(recording);
     if (recording) {
@@ -634,11 +656,15 @@ void CameraViewController::captureVideoAction(Button *)
     } else {
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
+        captureVideoButton_->setEnabled(false);
     }
     cameraController_->toggleMovieRecording(
         {previewImgView_}, [self = QPointer<CameraViewController>(this)](
                                const std::optional<std::string> &moviePath) {
-            if (!self || !moviePath)
+            if (!self)
+                return;
+            self->captureVideoButton_->setEnabled(true);
+            if (!moviePath)
                 return;
             const std::optional<std::string> kept = self->fileController_.saveVideo(*moviePath);
             if (!kept)
@@ -792,7 +818,7 @@ void CameraViewController::keepPhoto(const QByteArray &jpeg)
     if (!kept)
         return;
     emit mediaKept(QString::fromStdString(*kept));
-    Image image = Image::fromData(bytes);
+    Image image = Image::fromDataReduced(bytes, cv::Size(kPreviewImagePixels, kPreviewImagePixels));
     if (!image.isNull())
         previewImgView_->setImage(std::move(image));
 }

@@ -202,6 +202,9 @@ public:
     static constexpr Scheduler::Clock kPrepareCameraTime = std::chrono::seconds(2);
     // How long the hint stays after loading.
     static constexpr Scheduler::Clock kHintTime = std::chrono::seconds(5);
+    // The size in pixels the gallery button's picture covers at least: the button at three
+    // device pixels per logical one. Larger pictures are reduced before they are shown there.
+    static constexpr int kPreviewImagePixels = 168;
 
     // A screen with the product's collaborators.
     explicit CameraViewController(QObject *parent = nullptr);
@@ -403,6 +406,8 @@ private:
     void startExpVideoDurationTimer();
     // Keeps a photograph and shows it on the gallery button.
     void keepPhoto(const QByteArray &jpeg);
+    // Shows the newest kept item on the gallery button, read on the global queue.
+    void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
     void chooseRendering(bool green);
     // Camera failures.

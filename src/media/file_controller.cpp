@@ -308,14 +308,18 @@ std::optional<Image> FileController::videoThumbnail(const std::string &path) con
     return frame;
 }
 
-std::optional<Image> FileController::latestItemImage() const
+std::optional<Image> FileController::latestItemImage(cv::Size atLeast) const
 {
     const std::vector<std::string> files = allMediaFiles();
     if (files.empty())
         return std::nullopt;
+    const bool reduce = !atLeast.empty();
     if (files.front().ends_with(".jpeg"))
-        return loadStillImage(files.front());
-    return videoThumbnail(files.front());
+        return reduce ? loadTileImage(files.front(), atLeast) : loadStillImage(files.front());
+    std::optional<Image> frame = videoThumbnail(files.front());
+    if (frame && reduce)
+        frame = frame->reduced(atLeast);
+    return frame;
 }
 
 std::optional<Image> FileController::loadStillImage(const std::string &path)

@@ -69,8 +69,10 @@ public:
     std::optional<Image> videoThumbnail(const std::string &path) const;
 
     // The image of the newest item: the photograph, or a video's first frame. None when the
-    // folder is empty or the image cannot be made.
-    std::optional<Image> latestItemImage() const;
+    // folder is empty or the image cannot be made. With `atLeast`, the image is reduced to cover
+    // that size (see Image::reduced), a photograph decoded at reduced size straight away, as a
+    // tile is.
+    std::optional<Image> latestItemImage(cv::Size atLeast = {}) const;
 
     // A photograph for a page: the whole file read and decoded. None when either step fails;
     // nothing is logged.

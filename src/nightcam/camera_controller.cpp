@@ -20,6 +20,7 @@
 #include "media/file_controller.h"
 #include "media/utiles.h"
 #include "platform/device.h"
+#include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
 
@@ -376,27 +377,41 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     FilterGroup &chain = *nightVisionCameraFilterGroup_;
     if (isRecording_) {
         isRecording_ = false;
-        const bool finished = movieWriter_ && movieWriter_->finishRecording(); // logs a failure
+        // No picture or sound reaches the writer from here on, so finishing waits for neither.
         chain.removeTarget(movieWriter_.get());
-        if (videoCamera_) {
-            videoCamera_->setAudioEncodingTarget(nullptr); // the microphone closes between movies
-            videoCamera_->pauseCameraCapture();
-        }
-        const std::optional<Image> firstFrame =
-            finished ? FileController::shared().videoThumbnail(moviePath_) : std::nullopt;
-        if (firstFrame) {
-            for (ImageView *imageView : imageViews) {
-                if (imageView)
-                    imageView->setImage(*firstFrame);
-            }
-        }
         if (videoCamera_)
-            videoCamera_->resumeCameraCapture();
-        if (completion)
-            completion(finished ? std::optional(moviePath_) : std::nullopt);
+            videoCamera_->setAudioEncodingTarget(nullptr); // the microphone closes between movies
+        *finishingMovie_ = true;
+        std::vector<QPointer<ImageView>> views(imageViews.begin(), imageViews.end());
+        // Runs on a pool thread: the encoder drains and the file is closed, then its first frame
+        // is decoded.
+        dispatch::global([writer = movieWriter_, path = moviePath_, views = std::move(views),
+                          completion = std::move(completion), finishing = finishingMovie_] {
+            const bool finished = writer && writer->finishRecording(); // logs a failure
+            std::optional<Image> firstFrame =
+                finished ? FileController::shared().videoThumbnail(path) : std::nullopt;
+            dispatch::async([finished, path, views, completion, finishing,
+                             firstFrame = std::move(firstFrame)] {
+                *finishing = false;
+                if (firstFrame) {
+                    for (const QPointer<ImageView> &view : views) {
+                        if (view)
+                            view->setImage(*firstFrame);
+                    }
+                }
+                if (completion)
+                    completion(finished ? std::optional(path) : std::nullopt);
+            });
+        });
         return;
     }
 
+    if (*finishingMovie_) {
+        qInfo().noquote() << QStringLiteral("cannot start movie %1: the last one is still being "
+                                            "finished there")
+                                 .arg(QString::fromStdString(moviePath_));
+        return;
+    }
     isRecording_ = true;
     moviePath_ = paths::appHome() + "/Documents/Movie.mov";
     std::error_code error;

@@ -89,6 +89,8 @@ public:
     bool isFronCamera() const { return isFronCamera_; }
     // A movie is being recorded.
     bool isRecording() const { return isRecording_; }
+    // The last movie's file is being finished; no new movie starts meanwhile.
+    bool isFinishingMovie() const { return *finishingMovie_; }
     // The chain's filters, replaced at every chain build (monochrome and gamma by green builds,
     // crop by square builds). The sliders change exposure, saturation and transform.
     TransformFilter *transformFilter() const { return transformFilter_.get(); }
@@ -156,9 +158,12 @@ public:
     // camera.
     void capturePhoto(PhotoCompletion completion);
     // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, turned for the
-    // way the device is held as it starts, or stops the running one: then shows the movie's
-    // first frame in every view of `imageViews` and calls `completion` with the movie's path, or
-    // with none when the movie could not be finished (the views are then left alone).
+    // way the device is held as it starts, or stops the running one. Stopping takes the writer
+    // off the picture and the sound at once and finishes the file on the global queue; then, on
+    // the main thread, shows the movie's first frame in every view of `imageViews` still there
+    // and calls `completion` with the movie's path, or with none when the movie could not be
+    // finished (the views are then left alone). A start while the last file is still being
+    // finished is ignored (the file's path is the same), logged.
     void toggleMovieRecording(const std::vector<ImageView *> &imageViews,
                               MovieCompletion completion);
     // The last movie's recorded length as "HH:MM:SS"; empty before the first recording.
@@ -189,6 +194,8 @@ private:
     bool isFlashOn_ = false;
     std::atomic<bool> isFronCamera_{false};
     bool isRecording_ = false;
+    // Whether a movie is being finished; shared with the job finishing it. Main thread only.
+    std::shared_ptr<bool> finishingMovie_ = std::make_shared<bool>(false);
     std::unique_ptr<TransformFilter> transformFilter_;
     std::unique_ptr<SaturationFilter> saturationFilter_;
     std::unique_ptr<MonochromeFilter> monochromeFilter_;

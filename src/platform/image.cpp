@@ -116,6 +116,20 @@ Image Image::withOrientation(Orientation orientation) const
     return Image(pixels_, orientation, scale_);
 }
 
+Image Image::reduced(cv::Size atLeast) const
+{
+    if (isNull())
+        return {};
+    const double scale = double(coverSide(atLeast)) / std::min(pixels_.cols, pixels_.rows);
+    if (scale >= 1.0)
+        return *this;
+    cv::Mat shrunk;
+    cv::resize(pixels_, shrunk,
+               cv::Size(int(std::ceil(pixels_.cols * scale)), int(std::ceil(pixels_.rows * scale))),
+               0, 0, cv::INTER_AREA);
+    return Image(shrunk, orientation_, scale_);
+}
+
 std::optional<std::vector<std::uint8_t>> Image::jpegData(double quality) const
 {
     if (isNull())
@@ -179,15 +193,7 @@ Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size at
             return decoded.empty() ? Image() : Image(decoded);
         }
         cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
-        if (decoded.empty())
-            return {};
-        const double scale = double(need) / std::min(decoded.cols, decoded.rows);
-        if (scale < 1.0) {
-            const cv::Size shrunk(int(std::ceil(decoded.cols * scale)),
-                                  int(std::ceil(decoded.rows * scale)));
-            cv::resize(decoded, decoded, shrunk, 0, 0, cv::INTER_AREA);
-        }
-        return Image(decoded);
+        return decoded.empty() ? Image() : Image(decoded).reduced(atLeast);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot decode image:" << e.what();
         return {};

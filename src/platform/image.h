@@ -42,6 +42,11 @@ public:
     // The same pixels shown with another orientation.
     Image withOrientation(Orientation orientation) const;
 
+    // The picture shrunk so that it still covers `atLeast` whichever way it is turned (its
+    // shorter side keeps the longer of the two); itself when it is that small already. Never
+    // enlarges.
+    Image reduced(cv::Size atLeast) const;
+
     // JPEG of the upright picture; quality 0.0 to 1.0 (1.0 = the highest). Empty on failure.
     std::optional<std::vector<std::uint8_t>> jpegData(double quality) const;
 

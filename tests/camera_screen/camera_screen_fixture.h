@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -35,6 +36,14 @@ protected:
     {
         CameraViewController::setCameraAppearing(false);
         CameraViewController::setLastDeviceOrientation(1);
+    }
+
+    // Work the screen left on the global queue (the gallery button's picture, a movie being
+    // finished) ends here and hands its result over, not in the next test.
+    void TearDown() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        drainMainQueue();
     }
 
     // Makes the screen and shows it: it opens in longExp; the engine starts 0.3 s later.

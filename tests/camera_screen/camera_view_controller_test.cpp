@@ -505,8 +505,15 @@ TEST_F(CameraScreenTest, NightVisionVideoLabelAndKeptMovie)
     s.captureVideoAction(s.captureVideoButton());
     EXPECT_FALSE(s.captureVideoButton()->isSelected());
     EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
+    // The movie is finished off the main thread into the file the next one would take: until
+    // it is kept, the button is off and a press starts nothing.
+    EXPECT_FALSE(s.captureVideoButton()->isEnabled());
+    s.captureVideoAction(s.captureVideoButton());
+    EXPECT_FALSE(s.captureVideoButton()->isSelected());
+    EXPECT_FALSE(pipeline->isRecording());
     ASSERT_TRUE(waitForKept(1));
     EXPECT_NE(kept[0].find(".m4v"), std::string::npos);
+    EXPECT_TRUE(s.captureVideoButton()->isEnabled());
 }
 
 // The night-vision photograph's completion runs on a worker thread; the gallery button and the
@@ -722,8 +729,38 @@ TEST_F(CameraScreenTest, AppearingAsksForPortraitAndShowsTheNewestItem)
     ApplicationDelegate::install(nullptr);
     EXPECT_EQ(delegate.mask, ApplicationDelegate::kPortrait);
     EXPECT_EQ(device.requestedOrientation(), DeviceOrientation::portrait);
-    EXPECT_FALSE(s.previewImgView()->image().isNull());
+    ASSERT_TRUE(waitUntil([&] { return !s.previewImgView()->image().isNull(); }));
     EXPECT_FALSE(s.slidersView()->isHidden());
+}
+
+// Regression: appearing decoded the newest item full size on the main thread, about 100 ms for a
+// 12-megapixel photograph. It is read on the global queue at the button's size now, and the
+// main thread only shows it.
+TEST_F(CameraScreenTest, TheGalleryButtonsPictureIsReadOffTheMainThreadAtTheButtonsSize)
+{
+    FileController seed;
+    const cv::Mat picture(1200, 1600, CV_8UC4, cv::Scalar(10, 20, 30, 255));
+    ASSERT_TRUE(seed.savePhoto(*Image(picture).jpegData(0.9)));
+    CameraViewController &s = show();
+    EXPECT_TRUE(s.previewImgView()->image().isNull()) << "nothing is decoded while it appears";
+    ASSERT_TRUE(waitUntil([&] { return !s.previewImgView()->image().isNull(); }));
+    const int side = CameraViewController::kPreviewImagePixels;
+    const cv::Size size = s.previewImgView()->image().size();
+    EXPECT_GE(std::min(size.width, size.height), side) << "it covers the button";
+    EXPECT_LT(std::min(size.width, size.height), 2 * side) << "and is no larger than that needs";
+}
+
+TEST_F(CameraScreenTest, APictureShownWhileTheNewestItemIsReadStaysOnTheGalleryButton)
+{
+    FileController seed;
+    const cv::Mat picture(40, 30, CV_8UC4, cv::Scalar(10, 20, 30, 255));
+    ASSERT_TRUE(seed.savePhoto(*Image(picture).jpegData(0.9)));
+    CameraViewController &s = show();
+    const Image newer(cv::Mat(8, 8, CV_8UC4, cv::Scalar(200, 200, 200, 255)));
+    s.previewImgView()->setImage(newer); // a capture that came meanwhile
+    QThreadPool::globalInstance()->waitForDone();
+    drainMainQueue();
+    EXPECT_EQ(s.previewImgView()->image().size(), cv::Size(8, 8));
 }
 
 TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)

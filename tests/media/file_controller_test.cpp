@@ -729,6 +729,31 @@ TEST_F(FileControllerTest, LatestItemImageShowsTheNewestItem)
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+TEST_F(FileControllerTest, LatestItemImageAtAButtonsSizeIsReducedToCoverIt)
+{
+    // A large photograph is decoded at a reduced scale, a video's first frame shrunk, each still
+    // covering the size asked; a small one stays as it is.
+    const cv::Size button(48, 48);
+    store.savePhoto(photoBytes({800, 600}));
+    std::optional<Image> latest = store.latestItemImage(button);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->size(), cv::Size(100, 75)) << "decoded at 1/8";
+
+    now += 1;
+    const std::string clip = home.scratch() + "/clip.mov";
+    ASSERT_TRUE(sample::makeClip(clip, {192, 128}));
+    store.saveVideo(clip);
+    latest = store.latestItemImage(button);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->size(), cv::Size(72, 48));
+
+    now += 1;
+    store.savePhoto(photoBytes({40, 30}));
+    latest = store.latestItemImage(button);
+    ASSERT_TRUE(latest);
+    EXPECT_EQ(latest->size(), cv::Size(40, 30)) << "never enlarged";
+}
+
 TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles)
 {
     const std::string garbage = home.scratch() + "/garbage.jpeg";

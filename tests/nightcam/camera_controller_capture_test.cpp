@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "filters/filter_group.h"
@@ -89,12 +92,7 @@ protected:
         EXPECT_TRUE(c.isRecording());
         for (int i = 0; i < frames; ++i)
             show(marked({48, 64}));
-        std::string path;
-        c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
-            path = moviePath.value_or("");
-        });
-        EXPECT_FALSE(c.isRecording());
-        return path;
+        return stopMovie(c).value_or("");
     }
 };
 
@@ -192,25 +190,69 @@ TEST_F(CameraControllerCaptureTest, RecordingCarriesTheRotationOfTheDeviceOrient
     }
 }
 
-TEST_F(CameraControllerCaptureTest, StoppingShowsTheFirstFrameAfterResumingCapture)
+// Regression: stopping a movie finished its file and decoded its first frame on the main thread,
+// which stood still meanwhile. Both happen on the global queue now; the views and the completion
+// get the result on the main thread once the file is whole.
+TEST_F(CameraControllerCaptureTest, StoppingFinishesTheMovieOffTheMainThreadThenShowsItsFirstFrame)
 {
     CameraController &c = ready();
     c.toggleMovieRecording({}, {});
     show(marked({48, 64}));
     ImageView first, second;
-    bool paused = true;
+    bool called = false, onMainThread = false;
     std::optional<std::string> path;
+    std::optional<VideoProbe> movie;
     c.toggleMovieRecording({&first, &second}, [&](const std::optional<std::string> &moviePath) {
-        paused = c.videoCamera()->isPaused();
+        called = true;
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
         path = moviePath;
+        movie = probeVideo(moviePath.value_or(""));
     });
+    EXPECT_FALSE(called) << "the stop returns before the file is finished";
+    EXPECT_TRUE(c.isFinishingMovie());
+    EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view})
+        << "the writer gets no picture from the stop on";
+    ASSERT_TRUE(waitUntil([&] { return called; }));
+    EXPECT_TRUE(onMainThread);
+    EXPECT_FALSE(c.isFinishingMovie());
     EXPECT_EQ(path, c.moviePath());
-    EXPECT_FALSE(paused) << "the completion comes after capture resumed";
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->video["codec_name"].toString(), "h264") << "the file is whole by then";
     ASSERT_FALSE(first.image().isNull());
     EXPECT_EQ(first.image().size(), cv::Size(48, 64)) << "the render view's size in pixels";
     EXPECT_EQ(second.image().size(), cv::Size(48, 64));
     EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view})
         << "the writer is no longer a target";
+}
+
+// A press that starts a movie while the last one's file is still being finished would delete that
+// file (both have the same path): it is ignored, and the one after the finish records.
+TEST_F(CameraControllerCaptureTest, AStartWhileTheLastMovieIsBeingFinishedIsIgnored)
+{
+    CameraController &c = ready();
+    c.toggleMovieRecording({}, {});
+    show(marked({48, 64}));
+    bool called = false;
+    std::optional<std::string> path;
+    c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
+        called = true;
+        path = moviePath;
+    });
+    MovieWriter *finishing = c.movieWriter();
+    {
+        LogCapture log;
+        c.toggleMovieRecording({}, {}); // the completion cannot have come: nothing ran the queue
+        EXPECT_FALSE(c.isRecording());
+        EXPECT_EQ(c.movieWriter(), finishing);
+        EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view});
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("still being finished"), std::string::npos);
+    }
+    ASSERT_TRUE(waitUntil([&] { return called; }));
+    ASSERT_EQ(path, c.moviePath());
+    EXPECT_EQ(probeVideo(*path).video["codec_name"].toString(), "h264");
+    c.toggleMovieRecording({}, {});
+    EXPECT_TRUE(c.isRecording()) << "once it is finished, the next press records";
 }
 
 // Regression: rebuilding the chain during a recording left the movie writer on the old group, and
@@ -229,9 +271,7 @@ TEST_F(CameraControllerCaptureTest, ChainRebuiltDuringARecordingKeepsFeedingTheM
     showThree();
     c.applyColorFilters(true);
     showThree();
-    std::string path;
-    c.toggleMovieRecording(
-        {}, [&](const std::optional<std::string> &moviePath) { path = moviePath.value_or(""); });
+    const std::string path = stopMovie(c).value_or("");
 
     const std::vector<cv::Mat> frames = readVideoFrames(path);
     ASSERT_EQ(frames.size(), 9u);
@@ -269,14 +309,8 @@ TEST_F(CameraControllerCaptureTest, MovieThatCannotBeFinishedIsReportedAsNone)
         }
         ImageView shown;
         LogCapture log;
-        bool called = false;
-        std::optional<std::string> path = "not called";
-        c.toggleMovieRecording({&shown}, [&](const std::optional<std::string> &moviePath) {
-            called = true;
-            path = moviePath;
-        });
+        const std::optional<std::string> path = stopMovie(c, {&shown});
         full.reset();
-        EXPECT_TRUE(called);
         EXPECT_EQ(path, std::nullopt);
         EXPECT_TRUE(shown.image().isNull()) << "no first frame of a broken movie";
         EXPECT_FALSE(log.lines().empty()) << "the log says why";
@@ -302,9 +336,7 @@ TEST_F(CameraControllerCaptureTest, MovieIsTimedByTheCamerasClock)
     // A live movie drops a picture its encoder has no room for yet: the last one comes again.
     for (int attempt = 0; attempt < 1000 && c.movieWriter()->recordedDuration() < 2.0; ++attempt)
         show(marked({48, 64}));
-    std::string path;
-    c.toggleMovieRecording(
-        {}, [&](const std::optional<std::string> &moviePath) { path = moviePath.value_or(""); });
+    const std::string path = stopMovie(c).value_or("");
     EXPECT_DOUBLE_EQ(c.movieWriter()->recordedDuration(), 2.0);
     const VideoProbe movie = probeVideo(path);
     EXPECT_NEAR(VideoProbe::seconds(movie.video), 2.0, 0.05);
@@ -321,10 +353,7 @@ TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
     EXPECT_TRUE(fs::exists(first));
     EXPECT_FALSE(fs::equivalent(first, keep)) << "the second start deleted the first file";
     show(marked({48, 64}));
-    std::string second;
-    c.toggleMovieRecording(
-        {}, [&](const std::optional<std::string> &path) { second = path.value_or(""); });
-    EXPECT_EQ(second, first);
+    EXPECT_EQ(stopMovie(c), first);
 }
 
 TEST_F(CameraControllerCaptureTest, OldMovieThatCannotBeDeletedMeansNoRecording)

@@ -80,10 +80,7 @@ protected:
         c.toggleMovieRecording({}, {});
         EXPECT_TRUE(c.isRecording());
         film(seconds);
-        std::string path;
-        c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
-            path = moviePath.value_or("");
-        });
+        const std::string path = stopMovie(c).value_or("");
         EXPECT_FALSE(path.empty());
         return {path, probeVideo(path), decodeSound(path)};
     }
@@ -140,7 +137,7 @@ TEST_F(CameraControllerMicrophoneTest, MicrophoneIsOpenOnlyWhileAMovieRecords)
         EXPECT_EQ(settledRecordings(1), 1) << "one stream records while the movie runs";
         EXPECT_TRUE(waitUntil([&] { return c.movieWriter()->recordedSoundDuration() > 0.0; }))
             << "each movie hears the microphone";
-        c.toggleMovieRecording({}, {});
+        stopMovie(c);
         EXPECT_EQ(settledRecordings(0), 0) << "the microphone is released when the movie ends";
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include "filters/render_view.h"
 #include "nightcam/camera_controller.h"
 #include "platform/device.h"
+#include "support/event_loop.h"
 #include "support/fake_camera_source.h"
 #include "support/fake_capture_device.h"
 #include "support/temp_home.h"
@@ -47,6 +51,23 @@ protected:
     {
         source->push(bgra);
         ASSERT_TRUE(source->waitIdle());
+    }
+
+    // Stops the running movie and waits until its file is finished and handed over; returns
+    // what the completion received (its first frame is then in `views`).
+    static std::optional<std::string> stopMovie(CameraController &c,
+                                                const std::vector<ImageView *> &views = {})
+    {
+        bool called = false;
+        std::optional<std::string> path;
+        c.toggleMovieRecording(views, [&](const std::optional<std::string> &moviePath) {
+            called = true;
+            path = moviePath;
+        });
+        EXPECT_FALSE(c.isRecording());
+        EXPECT_TRUE(waitUntil([&] { return called; })) << "the movie is finished and handed over";
+        EXPECT_FALSE(c.isFinishingMovie());
+        return path;
     }
 
     // A B, G, R, A picture of `size`: dark blue with a red block over the top-left quarter.
