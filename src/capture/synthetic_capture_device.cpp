@@ -6,7 +6,11 @@
 
 namespace {
 
-const cv::Size kLargestFrame{3840, 2160};
+// The synthetic scene stands in for the cameras Linux devices have, whose video modes (phone
+// sensors' and webcams') top out at 1080p, and it films in real time on two cores only up to
+// that size. So the night-vision chain chooses its 1080p preset here too, the size the live
+// views' budget is set for; at 4K the chain and the movie encoder manage a few frames a second.
+const cv::Size kLargestFrame{1920, 1080};
 
 } // namespace
 

@@ -62,8 +62,8 @@ TEST_F(SyntheticSceneTest, IsTheSceneOwnDevice)
     ASSERT_NE(dynamic_cast<SyntheticCaptureDevice *>(device.get()), nullptr);
     EXPECT_TRUE(device->hasTorch()) << "without any LED";
     EXPECT_TRUE(scene.filmsAnyShape());
-    EXPECT_TRUE(device->supportsFrameSize({3840, 2160}));
-    EXPECT_FALSE(device->supportsFrameSize({4032, 3024}));
+    EXPECT_TRUE(device->supportsFrameSize({1920, 1080}));
+    EXPECT_FALSE(device->supportsFrameSize({3840, 2160})) << "films up to 1080p, as webcams do";
 }
 
 TEST_F(SyntheticSceneTest, HigherIsoAndLongerExposureBrightenAndAddNoise)
