@@ -17,6 +17,9 @@ Item {
 
     required property CameraViewController controller
     readonly property real turn: controller.transform
+    // The keys act on the camera while it is on top and the help is not being read.
+    readonly property bool takesKeys: StackView.status === StackView.Active
+                                      && controller.howToUseView.hidden
     readonly property real topBarHeight: 88
     readonly property real bottomPanelHeight: 165
 
@@ -584,22 +587,28 @@ Item {
 
     Shortcut {
         sequence: "Space"
-        enabled: root.StackView.status === StackView.Active
+        enabled: root.takesKeys
         onActivated: root.pressVisibleShutter()
     }
     Shortcut {
         sequence: "Left"
-        enabled: root.StackView.status === StackView.Active
+        enabled: root.takesKeys
         onActivated: root.controller.didSwipeWithGesture(2)
     }
     Shortcut {
         sequence: "Right"
-        enabled: root.StackView.status === StackView.Active
+        enabled: root.takesKeys
         onActivated: root.controller.didSwipeWithGesture(1)
     }
     Shortcut {
         sequence: "T"
-        enabled: root.StackView.status === StackView.Active
+        enabled: root.takesKeys
         onActivated: root.controller.flashAction(root.controller.flashButton)
+    }
+    // Escape closes the help, the way it was opened.
+    Shortcut {
+        sequence: "Escape"
+        enabled: root.StackView.status === StackView.Active && !root.controller.howToUseView.hidden
+        onActivated: root.controller.hideInfoViewAction()
     }
 }

@@ -288,6 +288,17 @@ TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
     if (!isRerunChild())
         return rerunThisTestOnVirtualDisplay(kChildTimeout);
 
+    // While the help is read the keys are the help's: Space takes nothing, Right stays, Escape
+    // closes it. The keys arrive in order, so once the help is closed the others were handled.
+    ASSERT_TRUE(driver->click("infoButton"));
+    ASSERT_TRUE(waitUntil([&] { return !screen().howToUseView()->isHidden(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(driver->key(Qt::Key_Right));
+    ASSERT_TRUE(driver->key(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return screen().howToUseView()->isHidden(); }));
+    EXPECT_FALSE(screen().isExpPhotoStart()) << "no exposure from a Space meant for the help";
+    EXPECT_EQ(screen().cameraMode(), CameraMode::longExp);
+
     // Long exposure: one press begins it, the next keeps it.
     ASSERT_TRUE(driver->key(Qt::Key_Space));
     ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
