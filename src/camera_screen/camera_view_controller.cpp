@@ -607,21 +607,18 @@ void CameraViewController::takePhoto()
 {
     if (!cameraController_->videoCamera())
         return;
-    // The completion runs on a worker thread: the photograph goes to the main thread, and to
-    // this screen only if it is still there.
+    // The completion runs on a worker thread; the photograph is kept from there and handed to
+    // this screen on the main thread, if it is still there. No data changes nothing.
     cameraController_->capturePhoto(
-        [self = QPointer<CameraViewController>(this)](
-            std::optional<std::vector<std::uint8_t>> jpeg, std::optional<std::string> error) {
+        [self = QPointer<CameraViewController>(this), files = fileController_,
+         order = ++keepsStarted_](std::optional<std::vector<std::uint8_t>> jpeg,
+                                  std::optional<std::string> error) {
             if (!jpeg) {
                 qWarning().noquote() << "cannot take photograph: " +
                                             QString::fromStdString(error.value_or("no picture"));
                 return;
             }
-            QByteArray bytes(reinterpret_cast<const char *>(jpeg->data()), qsizetype(jpeg->size()));
-            dispatch::async([self, bytes = std::move(bytes)] {
-                if (self)
-                    self->keepPhoto(bytes);
-            });
+            keepOffMainThread(self, files, order, keepPhoto(std::move(*jpeg)));
         });
 }
 
@@ -658,20 +655,28 @@ void CameraViewController::captureVideoAction(Button *)
         videoDurationLabel_->setText(kStoppedDuration);
         captureVideoButton_->setEnabled(false);
     }
+    // The pipeline shows the finished movie's first frame on the gallery button. The movie is
+    // copied into the store even when the screen has gone meanwhile; the button stays off until
+    // the copy is done, as the next movie would be recorded into the file being copied.
     cameraController_->toggleMovieRecording(
-        {previewImgView_}, [self = QPointer<CameraViewController>(this)](
-                               const std::optional<std::string> &moviePath) {
-            if (!self)
+        {previewImgView_},
+        [self = QPointer<CameraViewController>(this),
+         files = fileController_](const std::optional<std::string> &moviePath) {
+            const auto enable = [](CameraViewController &screen) {
+                screen.captureVideoButton_->setEnabled(true);
+            };
+            if (!moviePath) {
+                if (self)
+                    enable(*self);
                 return;
-            self->captureVideoButton_->setEnabled(true);
-            if (!moviePath)
-                return;
-            const std::optional<std::string> kept = self->fileController_.saveVideo(*moviePath);
-            if (!kept)
-                return;
-            emit self->mediaKept(QString::fromStdString(*kept));
-            if (std::optional<Image> frame = self->fileController_.videoThumbnail(*kept))
-                self->previewImgView_->setImage(std::move(*frame));
+            }
+            // The copy runs on a pool thread.
+            keepOffMainThread(
+                self, files, /*order=*/0, // no picture of its own
+                [path = *moviePath](FileController &store, std::optional<Image> &) {
+                    return store.saveVideo(path);
+                },
+                enable);
         });
     if (recording && !cameraController_->isRecording()) {
         // The movie could not start (the log says why): the button is not left on.
@@ -754,14 +759,22 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
     const Image snapshot = captureImageView_->image();
     if (snapshot.isNull())
         return;
+    // Shown at once; a capture started earlier and kept later does not cover it.
+    keepShown_ = ++keepsStarted_;
     previewImgView_->setImage(snapshot);
-    const std::optional<std::vector<std::uint8_t>> jpeg = snapshot.jpegData(1.0);
-    if (!jpeg) {
-        qWarning() << "cannot keep snapshot of the exposure: it cannot be encoded";
-        return;
-    }
-    if (std::optional<std::string> kept = fileController_.savePhoto(*jpeg))
-        emit mediaKept(QString::fromStdString(*kept));
+    // The encoding and the keep run on a pool thread.
+    keepOffMainThread(this, fileController_, keepShown_,
+                      [snapshot](FileController &files,
+                                 std::optional<Image> &) -> std::optional<std::string> {
+                          const std::optional<std::vector<std::uint8_t>> jpeg =
+                              snapshot.jpegData(1.0);
+                          if (!jpeg) {
+                              qWarning() << "cannot keep snapshot of the exposure: it cannot be "
+                                            "encoded";
+                              return std::nullopt;
+                          }
+                          return files.savePhoto(*jpeg);
+                      });
 }
 
 void CameraViewController::captureExpVideoAction(Button *)
@@ -798,29 +811,62 @@ void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
 {
     if (jpeg.isEmpty())
         return;
-    keepPhoto(jpeg);
+    keepOffMainThread(this, fileController_, ++keepsStarted_,
+                      keepPhoto(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
 }
 
 void CameraViewController::exposureVideoResult(const QString &path)
 {
-    const std::optional<std::string> kept = fileController_.saveVideo(path.toStdString());
-    if (!kept)
-        return;
-    emit mediaKept(QString::fromStdString(*kept));
-    if (std::optional<Image> frame = fileController_.videoThumbnail(*kept))
-        previewImgView_->setImage(std::move(*frame));
+    // The copy and its first frame run on a pool thread.
+    keepOffMainThread(
+        this, fileController_, ++keepsStarted_,
+        [path = path.toStdString()](FileController &files, std::optional<Image> &picture) {
+            std::optional<std::string> kept = files.saveVideo(path);
+            if (kept) {
+                if (std::optional<Image> frame = files.videoThumbnail(*kept))
+                    picture = frame->reduced(cv::Size(kPreviewImagePixels, kPreviewImagePixels));
+            }
+            return kept;
+        });
 }
 
-void CameraViewController::keepPhoto(const QByteArray &jpeg)
+CameraViewController::Keep CameraViewController::keepPhoto(std::vector<std::uint8_t> bytes)
 {
-    const std::vector<std::uint8_t> bytes(jpeg.begin(), jpeg.end());
-    const std::optional<std::string> kept = fileController_.savePhoto(bytes);
-    if (!kept)
-        return;
-    emit mediaKept(QString::fromStdString(*kept));
-    Image image = Image::fromDataReduced(bytes, cv::Size(kPreviewImagePixels, kPreviewImagePixels));
-    if (!image.isNull())
-        previewImgView_->setImage(std::move(image));
+    // Runs on a pool thread.
+    return [bytes = std::move(bytes)](FileController &files, std::optional<Image> &picture) {
+        std::optional<std::string> kept = files.savePhoto(bytes);
+        if (kept)
+            picture = Image::fromDataReduced(bytes,
+                                             cv::Size(kPreviewImagePixels, kPreviewImagePixels));
+        return kept;
+    };
+}
+
+void CameraViewController::keepOffMainThread(QPointer<CameraViewController> screen,
+                                             FileController files, std::uint64_t order, Keep keep,
+                                             std::function<void(CameraViewController &)> done)
+{
+    // Decoding, encoding and copying take longer than many frames: they run on a pool thread,
+    // with the store copied, which the screen may not outlive.
+    dispatch::global([screen = std::move(screen), files = std::move(files), order,
+                      keep = std::move(keep), done = std::move(done)]() mutable {
+        std::optional<Image> picture;
+        std::optional<std::string> kept = keep(files, picture);
+        dispatch::async([screen, order, kept = std::move(kept), picture = std::move(picture),
+                         done = std::move(done)]() mutable {
+            if (!screen)
+                return;
+            if (kept) {
+                emit screen->mediaKept(QString::fromStdString(*kept));
+                if (picture && !picture->isNull() && order > screen->keepShown_) {
+                    screen->keepShown_ = order;
+                    screen->previewImgView_->setImage(std::move(*picture));
+                }
+            }
+            if (done)
+                done(*screen);
+        });
+    });
 }
 
 // --- the gallery ---

@@ -6,10 +6,13 @@
 #include <QRectF>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/sliders_view.h"
@@ -404,8 +407,18 @@ private:
     void showExpPhotoCapture(bool shown);
     void startVideoDurationTimer();
     void startExpVideoDurationTimer();
-    // Keeps a photograph and shows it on the gallery button.
-    void keepPhoto(const QByteArray &jpeg);
+    // Keeps a capture on the global queue: `keep` gets a copy of the store (which keeps no
+    // state) and may make the gallery button's picture of what it kept. Then, on the main thread
+    // and only while `screen` is there: mediaKept, the picture shown unless a capture started
+    // after this one (`order`) is shown already, and `done`, also when nothing was kept. The
+    // capture is kept whether or not the screen is still there.
+    using Keep = std::function<std::optional<std::string>(FileController &files,
+                                                          std::optional<Image> &picture)>;
+    static void keepOffMainThread(QPointer<CameraViewController> screen, FileController files,
+                                  std::uint64_t order, Keep keep,
+                                  std::function<void(CameraViewController &)> done = {});
+    // Keeps photograph bytes, shown reduced on the gallery button.
+    static Keep keepPhoto(std::vector<std::uint8_t> bytes);
     // Shows the newest kept item on the gallery button, read on the global queue.
     void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
@@ -436,6 +449,10 @@ private:
     Device &device_;
     CameraController *cameraController_;
     FileController &fileController_;
+    // Captures handed to keepOffMainThread, counted as they start; the number of the last one
+    // shown on the gallery button. Main thread only.
+    std::uint64_t keepsStarted_ = 0;
+    std::uint64_t keepShown_ = 0;
     std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
 
     // Outlets (children of this object).

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 #include <opencv2/core/mat.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,8 +47,10 @@ protected:
     // finished) ends here and hands its result over, not in the next test.
     void TearDown() override
     {
+        openKeeps();
         QThreadPool::globalInstance()->waitForDone();
         drainMainQueue();
+        EXPECT_EQ(keepsOnMainThread, 0) << "a capture was kept on the main thread";
     }
 
     // Makes the screen and shows it: it opens in longExp; the engine starts 0.3 s later.
@@ -123,6 +130,50 @@ protected:
         return waitUntil([&] { return kept.size() >= count; });
     }
 
+    // Holds every keep of the store where it reads the time, until openKeeps().
+    void holdKeeps()
+    {
+        std::lock_guard lock(keepGateMutex);
+        keepsHeld = true;
+    }
+    void openKeeps()
+    {
+        {
+            std::lock_guard lock(keepGateMutex);
+            keepsHeld = false;
+        }
+        keepGateChanged.notify_all();
+    }
+    // Runs the main thread's events until `count` keeps are held.
+    bool waitForHeldKeeps(int count)
+    {
+        return waitUntil([&] {
+            std::lock_guard lock(keepGateMutex);
+            return keepsWaiting >= count;
+        });
+    }
+
+    // The store's clock: the store reads it as it keeps an item. A keep on the main thread is
+    // counted, and never held (nothing could open it).
+    double storeTime()
+    {
+        const auto now = [] {
+            return std::chrono::duration<double>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        };
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++keepsOnMainThread;
+            return now();
+        }
+        std::unique_lock lock(keepGateMutex);
+        ++keepsWaiting;
+        keepGateChanged.notify_all();
+        keepGateChanged.wait_for(lock, std::chrono::seconds(10), [&] { return !keepsHeld; });
+        --keepsWaiting;
+        return now();
+    }
+
     NocterraController *engine() const
     {
         return screen->nocterraController() ? &screen->nocterraController()->engine() : nullptr;
@@ -131,7 +182,12 @@ protected:
     TempHome home;
     ManualScheduler scheduler;
     Device device{/*readSensor=*/false};
-    FileController files;
+    std::mutex keepGateMutex; // guards keepsHeld and keepsWaiting
+    std::condition_variable keepGateChanged;
+    bool keepsHeld = false;
+    int keepsWaiting = 0;
+    std::atomic<int> keepsOnMainThread{0};
+    FileController files{[this] { return storeTime(); }};
     bool nightCameraOpens = true;
     bool engineCameraOpens = true;
     FakeCameraSource *nightSource = nullptr;  // owned by the pipeline's still camera

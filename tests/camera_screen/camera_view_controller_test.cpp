@@ -516,9 +516,41 @@ TEST_F(CameraScreenTest, NightVisionVideoLabelAndKeptMovie)
     EXPECT_TRUE(s.captureVideoButton()->isEnabled());
 }
 
-// The night-vision photograph's completion runs on a worker thread; the gallery button and the
-// store were updated there.
-TEST_F(CameraScreenTest, NightVisionPhotographIsKeptOnTheMainThread)
+// The night-vision movie is recorded into one fixed file: a press of the video button while the
+// last movie was still being copied from it into the store started a new recording over it.
+TEST_F(CameraScreenTest, VideoButtonPressWhileTheLastMovieIsCopiedStartsNothing)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::video);
+    s.cameraView()->setSizeInPixels(QSize(240, 320));
+    s.captureVideoAction(s.captureVideoButton());
+    for (int i = 0; i < 3; ++i)
+        pushToNightCamera();
+    holdKeeps();
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_TRUE(waitForHeldKeeps(1));
+    drainMainQueue();
+    EXPECT_FALSE(pipeline->isFinishingMovie()) << "the pipeline is done; the copy runs";
+    EXPECT_FALSE(s.captureVideoButton()->isEnabled());
+    s.captureVideoAction(s.captureVideoButton());
+    EXPECT_FALSE(s.captureVideoButton()->isSelected());
+    EXPECT_FALSE(pipeline->isRecording());
+    openKeeps();
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_TRUE(s.captureVideoButton()->isEnabled());
+    // Copied: the next movie starts.
+    s.captureVideoAction(s.captureVideoButton());
+    EXPECT_TRUE(pipeline->isRecording());
+    pushToNightCamera();
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_TRUE(waitForKept(2));
+    EXPECT_TRUE(s.captureVideoButton()->isEnabled());
+}
+
+// The night-vision photograph's completion runs on a worker thread; the gallery button was
+// updated and mediaKept sent there.
+TEST_F(CameraScreenTest, NightVisionPhotographIsHandedToTheScreenOnTheMainThread)
 {
     CameraViewController &s = show();
     advance(300ms);
@@ -534,6 +566,99 @@ TEST_F(CameraScreenTest, NightVisionPhotographIsKeptOnTheMainThread)
     ASSERT_TRUE(waitForKept(1));
     EXPECT_TRUE(keptOnMain);
     EXPECT_TRUE(shownOnMain);
+}
+
+// Keeping a photograph (decoding, encoding as JPEG, the library's copy) ran on the main thread,
+// 0.2 to 0.7 s for a 1080p photograph: the live picture stood still meanwhile. The gallery button
+// shows the photograph once it is kept.
+TEST_F(CameraScreenTest, PhotographsAreKeptOffTheMainThread)
+{
+    struct Case {
+        const char *capture;
+        CameraMode mode;
+        std::function<void(CameraViewController &)> take;
+    };
+    const Case cases[] = {
+        {"long exposure", CameraMode::longExp,
+         [this](CameraViewController &s) {
+             s.captureExpPhotoAction(s.captureExpPhotoButton());
+             pushToEngine();
+             s.captureExpPhotoAction(s.captureExpPhotoButton());
+             pushToEngine();
+         }},
+        {"night-vision photograph", CameraMode::photo,
+         [this](CameraViewController &s) {
+             s.capturePhotoAction(s.capturePhotoButton());
+             pushToNightCamera();
+         }},
+    };
+    CameraViewController &s = show();
+    advance(300ms);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.capture);
+        swipeTo(c.mode);
+        QThreadPool::globalInstance()->waitForDone(); // the gallery button's first picture
+        drainMainQueue();
+        const std::size_t before = kept.size();
+        const quint64 shown = s.previewImgView()->imageSerial();
+        holdKeeps();
+        c.take(s);
+        // The keep waits on another thread while the main thread goes on.
+        ASSERT_TRUE(waitForHeldKeeps(1));
+        drainMainQueue();
+        EXPECT_EQ(kept.size(), before);
+        EXPECT_EQ(s.previewImgView()->imageSerial(), shown) << "nothing shown before it is kept";
+        openKeeps();
+        ASSERT_TRUE(waitForKept(before + 1));
+        EXPECT_EQ(files.allMediaFiles().size(), before + 1);
+        EXPECT_GT(s.previewImgView()->imageSerial(), shown);
+        EXPECT_EQ(keepsOnMainThread, 0);
+    }
+}
+
+// The snapshot taken during a timed exposure is shown at once and kept off the main thread;
+// the exposure goes on.
+TEST_F(CameraScreenTest, SnapshotDuringATimedExposureIsShownAtOnceAndKeptOffTheMainThread)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushToEngine();
+    QThreadPool::globalInstance()->waitForDone(); // the gallery button's first picture
+    drainMainQueue();
+    const quint64 shown = s.previewImgView()->imageSerial();
+    holdKeeps();
+    s.captureExpPhotoDuringTimer(nullptr);
+    EXPECT_GT(s.previewImgView()->imageSerial(), shown) << "shown at once";
+    ASSERT_TRUE(waitForHeldKeeps(1));
+    EXPECT_TRUE(kept.empty());
+    EXPECT_TRUE(s.isExpPhotoStart());
+    openKeeps();
+    ASSERT_TRUE(waitForKept(1));
+    advance(3s);
+    pushToEngine(); // the frame that ends the exposure
+    ASSERT_TRUE(waitForKept(2));
+    EXPECT_EQ(files.allMediaFiles().size(), 2u);
+}
+
+// A screen that goes while its capture is being kept: the capture is still kept, and nothing
+// reaches the screen.
+TEST_F(CameraScreenTest, CaptureBeingKeptWhenTheScreenGoesIsStillKept)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    holdKeeps();
+    s.capturePhotoAction(s.capturePhotoButton());
+    pushToNightCamera();
+    ASSERT_TRUE(waitForHeldKeeps(1));
+    navigation.reset();
+    openKeeps();
+    QThreadPool::globalInstance()->waitForDone();
+    drainMainQueue();
+    EXPECT_EQ(files.allMediaFiles().size(), 1u);
+    EXPECT_TRUE(kept.empty()) << "the screen had gone";
 }
 
 // The shared pipeline went on drawing into the render view of a screen that had gone: the next
