@@ -624,18 +624,26 @@ void CameraViewController::takePhoto()
 
 void CameraViewController::startPhotoTimer()
 {
-    photoTimerLabel_->setHidden(false);
-    auto counter = std::make_shared<int>(int(timerSeconds_));
+    countDown(photoTimerLabel_, int(timerSeconds_), [] {});
+}
+
+void CameraViewController::countDown(Label *label, int seconds, std::function<void()> atZero)
+{
+    // The counter lives in the timer's handler only: a countdown cannot be cancelled, it ends
+    // by reaching zero.
+    label->setHidden(false);
+    auto counter = std::make_shared<int>(seconds);
     auto id = std::make_shared<Scheduler::TimerId>(0);
-    photoTimerLabel_->setText(shortDuration(*counter));
-    *id = every(std::chrono::seconds(1), [this, counter, id] {
+    label->setText(shortDuration(*counter));
+    *id = every(std::chrono::seconds(1), [this, label, counter, id, atZero = std::move(atZero)] {
         --*counter;
-        photoTimerLabel_->setText(shortDuration(*counter));
-        if (*counter <= 0) {
-            std::optional<Scheduler::TimerId> timer = *id;
-            stopTimer(timer);
-            photoTimerLabel_->setHidden(true);
-        }
+        label->setText(shortDuration(*counter));
+        if (*counter > 0)
+            return;
+        std::optional<Scheduler::TimerId> timer = *id;
+        stopTimer(timer);
+        label->setHidden(true);
+        atZero();
     });
 }
 
@@ -724,18 +732,7 @@ void CameraViewController::startExpPhotoTimer()
     expPhotoTimerRunning_ = true;
     captureExpPhotoButton_->setEnabled(false);
     nocterraController_->startCapturing();
-    expTimerLabel_->setHidden(false);
-    auto counter = std::make_shared<int>(int(expTimerSeconds_));
-    auto id = std::make_shared<Scheduler::TimerId>(0);
-    expTimerLabel_->setText(shortDuration(*counter));
-    *id = every(std::chrono::seconds(1), [this, counter, id] {
-        --*counter;
-        expTimerLabel_->setText(shortDuration(*counter));
-        if (*counter > 0)
-            return;
-        std::optional<Scheduler::TimerId> timer = *id;
-        stopTimer(timer);
-        expTimerLabel_->setHidden(true);
+    countDown(expTimerLabel_, int(expTimerSeconds_), [this] {
         if (nocterraController_)
             nocterraController_->stopCapturing();
         expPhotoTimerRunning_ = false;

@@ -404,6 +404,9 @@ private:
     void takePhoto();
     void startPhotoTimer();
     void startExpPhotoTimer();
+    // Shows `label` counting down from `seconds` once a second on the scheduler; at zero hides
+    // it and runs `atZero`.
+    void countDown(Label *label, int seconds, std::function<void()> atZero);
     void showExpPhotoCapture(bool shown);
     void startVideoDurationTimer();
     void startExpVideoDurationTimer();
