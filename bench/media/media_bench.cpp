@@ -133,7 +133,7 @@ void decodeForTile(benchmark::State &state)
     const int side = int(state.range(0));
     cv::Size decoded;
     for (auto _ : state) {
-        std::optional<Image> image = FileController::loadTileImage(file, {side, side});
+        std::optional<Image> image = FileController::loadReducedImage(file, {side, side});
         decoded = image->size();
         benchmark::DoNotOptimize(image->pixels().data);
     }

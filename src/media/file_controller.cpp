@@ -315,7 +315,7 @@ std::optional<Image> FileController::latestItemImage(cv::Size atLeast) const
         return std::nullopt;
     const bool reduce = !atLeast.empty();
     if (files.front().ends_with(".jpeg"))
-        return reduce ? loadTileImage(files.front(), atLeast) : loadStillImage(files.front());
+        return reduce ? loadReducedImage(files.front(), atLeast) : loadStillImage(files.front());
     std::optional<Image> frame = videoThumbnail(files.front());
     if (frame && reduce)
         frame = frame->reduced(atLeast);
@@ -334,13 +334,14 @@ std::optional<Image> FileController::loadStillImage(const std::string &path)
     return image;
 }
 
-std::optional<Image> FileController::loadTileImage(const std::string &path, cv::Size atLeast)
+std::optional<Image> FileController::loadReducedImage(const std::string &path, cv::Size atLeast,
+                                                      Image::Fill fill)
 {
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
     if (!files::readAll(path, bytes, ec))
         return std::nullopt;
-    Image image = Image::fromDataReduced(bytes, atLeast);
+    Image image = Image::fromDataReduced(bytes, atLeast, fill);
     if (image.isNull())
         return std::nullopt;
     return image;

@@ -78,9 +78,11 @@ public:
     // nothing is logged.
     static std::optional<Image> loadStillImage(const std::string &path);
 
-    // A photograph for a tile: decoded at reduced size, still covering `atLeast` (see
-    // Image::fromDataReduced). None when the file cannot be read or decoded; nothing is logged.
-    static std::optional<Image> loadTileImage(const std::string &path, cv::Size atLeast);
+    // A photograph for a tile or a page: decoded at reduced size, still filling `atLeast` as
+    // `fill` says (see Image::fromDataReduced). None when the file cannot be read or decoded;
+    // nothing is logged.
+    static std::optional<Image> loadReducedImage(const std::string &path, cv::Size atLeast,
+                                                 Image::Fill fill = Image::Fill::cover);
 
     // The name of an item kept at `seconds`: the shortest decimal that reads back as the same
     // double, always with a point and a digit after it, then "." and `extension`.

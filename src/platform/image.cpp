@@ -50,9 +50,21 @@ std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes)
 }
 
 // The side every reduced picture keeps at least, whichever way it is turned.
-int coverSide(cv::Size atLeast)
+// The shorter side a picture stored at `stored` needs to fill `box` as `fill` says, whichever
+// way it is turned.
+int neededShortSide(cv::Size stored, cv::Size box, Image::Fill fill)
 {
-    return std::max({atLeast.width, atLeast.height, 1});
+    if (fill == Image::Fill::cover)
+        return std::max({box.width, box.height, 1});
+    if (stored.width <= 0 || stored.height <= 0)
+        return 1;
+    // The larger of the two fitting scales (upright and turned), never above 1.
+    const double upright = std::min(double(box.width) / stored.width,
+                                    double(box.height) / stored.height);
+    const double turned = std::min(double(box.width) / stored.height,
+                                   double(box.height) / stored.width);
+    const double scale = std::min(1.0, std::max(upright, turned));
+    return std::max(1, int(std::ceil(scale * std::min(stored.width, stored.height))));
 }
 
 } // namespace
@@ -116,11 +128,12 @@ Image Image::withOrientation(Orientation orientation) const
     return Image(pixels_, orientation, scale_);
 }
 
-Image Image::reduced(cv::Size atLeast) const
+Image Image::reduced(cv::Size atLeast, Fill fill) const
 {
     if (isNull())
         return {};
-    const double scale = double(coverSide(atLeast)) / std::min(pixels_.cols, pixels_.rows);
+    const double scale = double(neededShortSide(pixels_.size(), atLeast, fill)) /
+                         std::min(pixels_.cols, pixels_.rows);
     if (scale >= 1.0)
         return *this;
     cv::Mat shrunk;
@@ -172,13 +185,13 @@ Image Image::fromFile(const std::string &path)
     }
 }
 
-Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast)
+Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast, Fill fill)
 {
     if (bytes.empty())
         return {};
-    const int need = coverSide(atLeast);
     try {
         if (const std::optional<cv::Size> stored = jpegStoredSize(bytes)) {
+            const int need = neededShortSide(*stored, atLeast, fill);
             const int shortSide = std::min(stored->width, stored->height);
             int flags = cv::IMREAD_COLOR;
             for (const auto &[factor, reduced] : {std::pair{8, cv::IMREAD_REDUCED_COLOR_8},
@@ -193,7 +206,7 @@ Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size at
             return decoded.empty() ? Image() : Image(decoded);
         }
         cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
-        return decoded.empty() ? Image() : Image(decoded).reduced(atLeast);
+        return decoded.empty() ? Image() : Image(decoded).reduced(atLeast, fill);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot decode image:" << e.what();
         return {};

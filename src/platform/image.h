@@ -42,10 +42,14 @@ public:
     // The same pixels shown with another orientation.
     Image withOrientation(Orientation orientation) const;
 
-    // The picture shrunk so that it still covers `atLeast` whichever way it is turned (its
-    // shorter side keeps the longer of the two); itself when it is that small already. Never
-    // enlarges.
-    Image reduced(cv::Size atLeast) const;
+    // What a reduced picture must still fill, whichever way it is turned: `cover` a box (its
+    // shorter side keeps the box's longer side: a tile, cut at the edges) or `fit` in it whole
+    // with every pixel of the box that its fitted picture takes (a page).
+    enum class Fill { cover, fit };
+
+    // The picture shrunk so that it still fills `atLeast` as `fill` says; itself when it is that
+    // small already. Never enlarges.
+    Image reduced(cv::Size atLeast, Fill fill = Fill::cover) const;
 
     // JPEG of the upright picture; quality 0.0 to 1.0 (1.0 = the highest). Empty on failure.
     std::optional<std::vector<std::uint8_t>> jpegData(double quality) const;
@@ -55,11 +59,12 @@ public:
     // Loads an image file, applying its EXIF orientation. Null when missing or unreadable.
     static Image fromFile(const std::string &path);
 
-    // Decodes JPEG/PNG bytes at reduced size for small views such as tiles, applying the EXIF
-    // orientation: a JPEG is decoded straight at the smallest DCT scale (1/2, 1/4 or 1/8) whose
-    // picture still covers `atLeast` whichever way it is turned; other formats are decoded whole
-    // and shrunk the same way. Never enlarges. Null on failure.
-    static Image fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast);
+    // Decodes JPEG/PNG bytes at reduced size for views smaller than the picture (tiles, pages),
+    // applying the EXIF orientation: a JPEG is decoded straight at the smallest DCT scale (1/2,
+    // 1/4 or 1/8) whose picture still fills `atLeast` as `fill` says; other formats are decoded
+    // whole and shrunk the same way. Never enlarges. Null on failure.
+    static Image fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast,
+                                 Fill fill = Fill::cover);
 
 private:
     cv::Mat pixels_;

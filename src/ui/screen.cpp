@@ -17,7 +17,8 @@ void Screen::setViewSize(QSizeF size)
         return;
     viewSize_ = size;
     emit viewSizeChanged();
-    viewDidLayout();
+    if (viewLoaded_)
+        viewDidLayout();
 }
 
 void Screen::loadViewIfNeeded()
@@ -26,4 +27,7 @@ void Screen::loadViewIfNeeded()
         return;
     viewLoaded_ = true;
     viewDidLoad();
+    // A view is laid out after it has loaded, not before.
+    if (!viewSize_.isEmpty())
+        viewDidLayout();
 }

@@ -31,7 +31,8 @@ public:
     QSizeF viewSize() const { return viewSize_; }
     void setViewSize(QSizeF size);
 
-    // Runs viewDidLoad() once, the first time it is called.
+    // Runs viewDidLoad() once, the first time it is called (then viewDidLayout() when the size is
+    // known).
     void loadViewIfNeeded();
     bool isViewLoaded() const { return viewLoaded_; }
 
@@ -46,7 +47,7 @@ public:
     virtual void viewWillDisappear() {}
     // When that transition has ended.
     virtual void viewDidDisappear() {}
-    // After viewSize changed.
+    // After viewSize changed, once loaded; and right after viewDidLoad() when the size is known.
     virtual void viewDidLayout() {}
 
 signals:

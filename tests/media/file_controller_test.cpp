@@ -785,14 +785,14 @@ TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.tile.width << "x" << c.tile.height);
-        const std::optional<Image> tile = FileController::loadTileImage(c.path, c.tile);
+        const std::optional<Image> tile = FileController::loadReducedImage(c.path, c.tile);
         ASSERT_TRUE(tile);
         EXPECT_EQ(tile->size(), c.expected);
         // Still the same picture: the red block in the top-left quarter.
         const cv::Vec3b corner = tile->pixels().at<cv::Vec3b>(2, 2);
         EXPECT_GT(corner[2], 180);
     }
-    EXPECT_FALSE(FileController::loadTileImage(home.scratch() + "/missing.jpeg", {10, 10}));
+    EXPECT_FALSE(FileController::loadReducedImage(home.scratch() + "/missing.jpeg", {10, 10}));
 }
 
 TEST_F(FileControllerTest, UncreatableFolderIsLoggedAndSavingFailsCleanly)

@@ -74,3 +74,37 @@ TEST(Image, BadInputGivesANullImage)
     EXPECT_TRUE(Image::fromFile("/nonexistent/picture.jpeg").isNull());
     EXPECT_FALSE(Image().jpegData(1.0).has_value());
 }
+
+// Reduced decoding for tiles (cover the box) and pages (fit in it with all the pixels its fitted
+// picture takes), whichever way the box is turned: a JPEG takes the smallest DCT scale that
+// still does, a PNG is shrunk to exactly that.
+TEST(Image, ReducedDecodingStillFillsTheBoxByItsRule)
+{
+    const cv::Mat pixels(300, 400, CV_8UC3, cv::Scalar(30, 60, 90));
+    std::vector<std::uint8_t> jpeg, png;
+    ASSERT_TRUE(cv::imencode(".jpeg", pixels, jpeg));
+    ASSERT_TRUE(cv::imencode(".png", pixels, png));
+    struct Case {
+        const std::vector<std::uint8_t> *bytes;
+        cv::Size box;
+        Image::Fill fill;
+        cv::Size expected;
+    };
+    const Case cases[] = {
+        // A 40-pixel tile: 1/8 would leave 38 rows, 1/4 keeps 75.
+        {&jpeg, {40, 40}, Image::Fill::cover, {100, 75}},
+        // A portrait page 108 x 192: the picture fitted turned needs 108 rows; 1/2 keeps 150.
+        {&jpeg, {108, 192}, Image::Fill::fit, {200, 150}},
+        // A page larger than the picture: decoded whole, never enlarged.
+        {&jpeg, {800, 800}, Image::Fill::fit, {400, 300}},
+        {&png, {100, 100}, Image::Fill::fit, {100, 75}},
+        {&png, {100, 100}, Image::Fill::cover, {134, 100}},
+    };
+    for (const Case &c : cases) {
+        const Image decoded = Image::fromDataReduced(*c.bytes, c.box, c.fill);
+        EXPECT_EQ(decoded.size(), c.expected)
+            << (c.bytes == &jpeg ? "JPEG" : "PNG") << " in " << c.box << " by "
+            << (c.fill == Image::Fill::fit ? "fit" : "cover");
+    }
+    EXPECT_EQ(Image(pixels).reduced({108, 192}, Image::Fill::fit).size(), cv::Size(144, 108));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+
+#include <opencv2/core/types.hpp>
+
+#include <optional>
+#include <string>
+
+#include "gallery/item_image_loader.h"
+#include "media/gallery_item.h"
+#include "platform/image_view.h"
+#include "ui/activity_indicator.h"
+#include "ui/view.h"
+
+// One tile of the gallery grid: a kept item's picture (a video's first frame with a play symbol
+// over it), a check mark while it is checked, a spinner while the picture loads. The grid reuses
+// tiles for the items scrolling into view: prepareForReuse(), then configure() for the new item.
+// Main thread only.
+class GalleryCell : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(ImageView *imageView READ imageView CONSTANT)
+    Q_PROPERTY(View *playImageView READ playImageView CONSTANT)
+    Q_PROPERTY(View *checkedImageView READ checkedImageView CONSTANT)
+    Q_PROPERTY(ActivityIndicator *loadingView READ loadingView CONSTANT)
+    Q_PROPERTY(bool checked READ isChecked NOTIFY checkedChanged)
+
+public:
+    // A new tile: no picture, its spinner running, its check mark hidden.
+    explicit GalleryCell(ItemImageLoader &loader, QObject *parent = nullptr);
+    ~GalleryCell() override;
+
+    ImageView *imageView() const { return imageView_; }
+    View *playImageView() const { return playImageView_; }
+    View *checkedImageView() const { return checkedImageView_; }
+    ActivityIndicator *loadingView() const { return loadingView_; }
+
+    // Shows the item at `urlString` of `type`: unchecked, its picture loaded off the main thread
+    // at `pixels` (the tile's size on the screen), filling the tile. A picture that arrives after
+    // the tile was given another item is dropped, so a reused tile never shows the old item.
+    void configure(const std::string &urlString, GalleryItemType type, cv::Size pixels);
+    // Empties the picture and starts the spinner, for a tile about to show another item.
+    void prepareForReuse();
+
+    bool isChecked() const { return checked_; }
+    // Checks or unchecks the tile; the check mark shows exactly while it is checked.
+    void setChecked(bool checked);
+
+    // The item shown; none before the first configure().
+    const std::optional<GalleryItem> &item() const { return item_; }
+
+signals:
+    void checkedChanged();
+
+private:
+    ItemImageLoader &loader_;
+    ImageView *imageView_;
+    View *playImageView_;
+    View *checkedImageView_;
+    ActivityIndicator *loadingView_;
+    bool checked_ = false;
+    std::optional<GalleryItem> item_;
+    ItemImageLoader::Ticket loading_;
+};

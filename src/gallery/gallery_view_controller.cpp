@@ -1,0 +1,197 @@
+#include "gallery/gallery_view_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "camera_screen/camera_view_controller.h"
+#include "gallery/preview_view_controller.h"
+#include "media/file_controller.h"
+#include "platform/device.h"
+#include "platform/dispatch.h"
+#include "ui/navigation_controller.h"
+
+GalleryViewController::GalleryViewController(GalleryCollaborators collaborators, QObject *parent)
+    : Screen(QString::fromLatin1(kIdentifier), parent),
+      fileController_(collaborators.files()), device_(collaborators.theDevice()),
+      imageLoader_(collaborators.loader()),
+      collectionView_(new CollectionView(this)), trashButton_(new Button(this))
+{
+    trashButton_->setHidden(true);
+}
+
+void GalleryViewController::setPixelRatio(qreal ratio)
+{
+    if (!(ratio > 0) || ratio == pixelRatio_)
+        return;
+    pixelRatio_ = ratio;
+    emit pixelRatioChanged();
+}
+
+// --- loading and laying out ---
+
+void GalleryViewController::loadItems()
+{
+    galleryItems_ = makeGalleryItems(fileController_.allMediaFiles());
+    collectionView_->reloadData(int(galleryItems_.size()));
+}
+
+void GalleryViewController::layoutGrid()
+{
+    const double width = viewSize().width();
+    const double tile = std::max(0.0, width * kTileFraction - kTileInset);
+    collectionView_->setFlowLayout(width, QSizeF(tile, tile), kInteritemSpacing, kLineSpacing);
+}
+
+cv::Size GalleryViewController::tilePixels() const
+{
+    const int side = int(std::ceil(collectionView_->itemSize().width() * pixelRatio_));
+    return cv::Size(std::max(side, 1), std::max(side, 1));
+}
+
+void GalleryViewController::viewWillAppear()
+{
+    loadItems();
+    allowEveryOrientation(device_);
+}
+
+void GalleryViewController::viewWillDisappear()
+{
+    CameraViewController::setLastDeviceOrientation(int(device_.orientation()));
+}
+
+void GalleryViewController::viewDidLayout()
+{
+    layoutGrid();
+    collectionView_->reloadData(int(galleryItems_.size()));
+}
+
+// --- the grid's data source ---
+
+GalleryCell *GalleryViewController::cellForItem(int row)
+{
+    if (row < 0 || row >= int(galleryItems_.size()))
+        return nullptr;
+    GalleryCell *cell = visibleCell(row);
+    if (cell) {
+        cell->prepareForReuse();
+    } else if (!reusable_.empty()) {
+        cell = reusable_.back();
+        reusable_.pop_back();
+        cell->prepareForReuse();
+    } else {
+        cell = new GalleryCell(imageLoader_, this);
+    }
+    shownRows_.insert(cell, row);
+    const GalleryItem &item = galleryItems_[std::size_t(row)];
+    cell->configure(item.urlString, item.type, tilePixels());
+    // The check mark follows the checked list, also after a reload: what is checked on the
+    // screen is always what the trash button deletes.
+    cell->setChecked(std::ranges::find(checkedIndexes_, row) != checkedIndexes_.end());
+    return cell;
+}
+
+void GalleryViewController::didEndDisplaying(GalleryCell *cell)
+{
+    if (!cell || !shownRows_.remove(cell))
+        return;
+    reusable_.push_back(cell);
+}
+
+GalleryCell *GalleryViewController::visibleCell(int row) const
+{
+    for (auto it = shownRows_.cbegin(); it != shownRows_.cend(); ++it) {
+        if (it.value() == row)
+            return it.key();
+    }
+    return nullptr;
+}
+
+// --- selection ---
+
+void GalleryViewController::setRowChecked(int row, bool checked)
+{
+    if (GalleryCell *cell = visibleCell(row))
+        cell->setChecked(checked);
+    const auto found = std::ranges::find(checkedIndexes_, row);
+    if (checked && found == checkedIndexes_.end())
+        checkedIndexes_.push_back(row);
+    else if (!checked)
+        std::erase(checkedIndexes_, row);
+}
+
+void GalleryViewController::leaveSelection()
+{
+    collectionView_->setAllowsMultipleSelection(false);
+    trashButton_->setHidden(true);
+}
+
+void GalleryViewController::handleTap(QPointF point)
+{
+    const int row = collectionView_->indexAt(point);
+    if (row < 0)
+        return;
+    if (isSelecting()) {
+        const bool wasChecked = std::ranges::find(checkedIndexes_, row) != checkedIndexes_.end();
+        setRowChecked(row, !wasChecked);
+        if (checkedIndexes_.empty())
+            leaveSelection();
+        return;
+    }
+    NavigationController *navigation = navigationController();
+    const QString identifier = QString::fromLatin1(PreviewViewController::kIdentifier);
+    if (!navigation || !navigation->isRegistered(identifier)) {
+        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
+        return;
+    }
+    auto *preview = qobject_cast<PreviewViewController *>(navigation->instantiate(identifier));
+    if (!preview)
+        return;
+    preview->setGalleryItems(galleryItems_);
+    preview->setCurrentIndex(row);
+    preview->setIsFromgallery(true);
+    navigation->push(preview, /*animated=*/true);
+}
+
+void GalleryViewController::handleLongPress(QPointF point)
+{
+    const int row = collectionView_->indexAt(point);
+    if (row < 0)
+        return;
+    setRowChecked(row, true);
+    collectionView_->setAllowsMultipleSelection(true);
+    trashButton_->setHidden(false);
+}
+
+void GalleryViewController::trashAction()
+{
+    std::vector<std::string> paths;
+    for (const int row : checkedIndexes_) {
+        if (row >= 0 && row < int(galleryItems_.size()))
+            paths.push_back(galleryItems_[std::size_t(row)].urlString);
+    }
+    QPointer<GalleryViewController> self(this);
+    // The completion may come at once or on the photo library's thread.
+    fileController_.deleteItems(paths, [self](bool removed) {
+        dispatch::async([self, removed] {
+            if (self && removed)
+                self->resetSelection();
+        });
+    });
+}
+
+void GalleryViewController::resetSelection()
+{
+    checkedIndexes_.clear();
+    leaveSelection();
+    loadItems();
+}
+
+void GalleryViewController::backAction()
+{
+    CameraViewController::setCameraAppearing(true);
+    if (NavigationController *navigation = navigationController())
+        navigation->pop(/*animated=*/true);
+}

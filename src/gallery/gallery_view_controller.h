@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QHash>
+#include <QPointF>
+#include <QString>
+
+#include <vector>
+
+#include "gallery/gallery_cell.h"
+#include "gallery/gallery_collaborators.h"
+#include "media/gallery_item.h"
+#include "ui/button.h"
+#include "ui/collection_view.h"
+#include "ui/screen.h"
+
+class Device;
+class FileController;
+
+// The gallery: every kept photograph and video as a grid of square tiles, newest first. A tap
+// opens the item in the preview pager; a long press starts a selection in which taps check and
+// uncheck tiles and the trash button deletes the checked items from the media folder and the
+// photo library. The items are read from the media store each time the screen appears.
+//
+// The interface's grid shows collectionView; each of its tiles asks cellForItem() for the tile
+// of its row and hands it back with didEndDisplaying() when it leaves the screen.
+// Main thread only.
+class GalleryViewController : public Screen {
+    Q_OBJECT
+    Q_PROPERTY(CollectionView *collectionView READ collectionView CONSTANT)
+    Q_PROPERTY(Button *trashButton READ trashButton CONSTANT)
+    // Device pixels per logical pixel of the screen the grid is on: tiles load at that density.
+    Q_PROPERTY(qreal pixelRatio READ pixelRatio WRITE setPixelRatio NOTIFY pixelRatioChanged)
+
+public:
+    static constexpr const char *kIdentifier = "gallery";
+    // The layout: tiles of W × kTileFraction − kTileInset (W the grid's width), at least
+    // kInteritemSpacing apart in a row and kLineSpacing between rows.
+    static constexpr double kTileFraction = 0.25;
+    static constexpr double kTileInset = 3.0;
+    static constexpr double kInteritemSpacing = 0.5;
+    static constexpr double kLineSpacing = 3.0;
+
+    explicit GalleryViewController(GalleryCollaborators collaborators = {},
+                                   QObject *parent = nullptr);
+
+    CollectionView *collectionView() const { return collectionView_; }
+    Button *trashButton() const { return trashButton_; }
+    qreal pixelRatio() const { return pixelRatio_; }
+    void setPixelRatio(qreal ratio);
+
+    const std::vector<GalleryItem> &galleryItems() const { return galleryItems_; }
+    // The rows of the checked tiles, in the order they were checked.
+    const std::vector<int> &checkedIndexes() const { return checkedIndexes_; }
+    // Checking tiles: taps check and uncheck instead of opening the preview.
+    bool isSelecting() const { return collectionView_->allowsMultipleSelection(); }
+
+    // --- the grid's data source ---
+    // The tile for `row`, configured for its item: a tile handed back earlier, else a new one.
+    // Its check mark shows whether the row is checked. Null outside the items.
+    Q_INVOKABLE GalleryCell *cellForItem(int row);
+    // The tile left the screen; it waits to be reused.
+    Q_INVOKABLE void didEndDisplaying(GalleryCell *cell);
+    // The tile shown for `row`; null when none is.
+    GalleryCell *visibleCell(int row) const;
+
+    // --- actions; points are in the grid's content coordinates ---
+    Q_INVOKABLE void handleTap(QPointF point);
+    Q_INVOKABLE void handleLongPress(QPointF point);
+    Q_INVOKABLE void trashAction();
+    Q_INVOKABLE void backAction();
+
+    // Reads the items from the media store and reloads the grid.
+    void loadItems();
+
+    void viewWillAppear() override;
+    void viewWillDisappear() override;
+    void viewDidLayout() override;
+
+signals:
+    void pixelRatioChanged();
+
+private:
+    // Lays the tiles out across the view's width.
+    void layoutGrid();
+    // Adds `row` to the checked list (once) or removes it, and shows the tile's check mark.
+    void setRowChecked(int row, bool checked);
+    // Ends the selection: nothing checked, the trash button hidden.
+    void leaveSelection();
+    // After a deletion: the selection ended and the items read again.
+    void resetSelection();
+    // The tiles' size in device pixels.
+    cv::Size tilePixels() const;
+
+    FileController &fileController_;
+    Device &device_;
+    ItemImageLoader &imageLoader_;
+    CollectionView *collectionView_;
+    Button *trashButton_;
+    qreal pixelRatio_ = 1.0;
+    std::vector<GalleryItem> galleryItems_;
+    std::vector<int> checkedIndexes_;
+    std::vector<GalleryCell *> reusable_;  // tiles off the screen (children of this screen)
+    QHash<GalleryCell *, int> shownRows_;  // tiles on the screen and their rows
+};

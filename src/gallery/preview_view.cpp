@@ -1,0 +1,58 @@
+#include "gallery/preview_view.h"
+
+#include "gallery/preview_delegate.h"
+
+PreviewView::PreviewView(ItemImageLoader &loader, QObject *parent)
+    : QObject(parent), loader_(loader), imageView_(new ImageView(this)),
+      playImageView_(new View(this)), loadingView_(new ActivityIndicator(this))
+{
+    imageView_->setContentMode(ImageView::ContentMode::AspectFit);
+    playImageView_->setHidden(true);
+}
+
+PreviewView::~PreviewView() { ItemImageLoader::withdraw(loading_); }
+
+bool PreviewView::isVideo() const
+{
+    return galleryItem_ && galleryItem_->type == GalleryItemType::video;
+}
+
+void PreviewView::configure(const std::string &urlString, GalleryItemType type)
+{
+    galleryItem_ = GalleryItem{urlString, type};
+    emit galleryItemChanged();
+    playImageView_->setHidden(true);
+    unloadImage();
+}
+
+void PreviewView::loadImage(cv::Size pixels)
+{
+    if (!galleryItem_ || pixels.empty() || pixels == loadedSize_)
+        return;
+    ItemImageLoader::withdraw(loading_);
+    loadedSize_ = pixels;
+    loading_ = loader_.load(*galleryItem_, pixels, Image::Fill::fit, this,
+                            [this](std::optional<Image> picture) {
+                                imageView_->setImage(picture.value_or(Image()));
+                                loadingView_->stopAnimating();
+                                if (isVideo())
+                                    playImageView_->setHidden(false);
+                            });
+}
+
+void PreviewView::unloadImage()
+{
+    ItemImageLoader::withdraw(loading_);
+    loading_.reset();
+    loadedSize_ = cv::Size();
+    playImageView_->setHidden(true);
+    if (hasImage())
+        imageView_->setImage(Image());
+    loadingView_->startAnimating();
+}
+
+void PreviewView::playAction()
+{
+    if (isVideo() && delegate_)
+        delegate_->playVideo();
+}

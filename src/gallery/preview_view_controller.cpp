@@ -1,0 +1,230 @@
+#include "gallery/preview_view_controller.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gallery/gallery_view_controller.h"
+#include "media/file_controller.h"
+#include "platform/device.h"
+#include "platform/dispatch.h"
+#include "ui/navigation_controller.h"
+
+namespace {
+
+bool needsReload = false;
+
+} // namespace
+
+PreviewViewController::PreviewViewController(GalleryCollaborators collaborators, QObject *parent)
+    : Screen(QString::fromLatin1(kIdentifier), parent),
+      fileController_(collaborators.files()), device_(collaborators.theDevice()),
+      imageLoader_(collaborators.loader()),
+      scrollView_(new ScrollView(this)), titleLabel_(new Label(this)),
+      editButton_(new Button(this))
+{
+    connect(scrollView_, &ScrollView::didEndDecelerating, this,
+            &PreviewViewController::scrollViewDidEndDecelerating);
+    // A new page size: the pictures load again at it.
+    connect(scrollView_, &ScrollView::sizeInPixelsChanged, this,
+            &PreviewViewController::updateLoadedPages);
+}
+
+PreviewViewController::~PreviewViewController()
+{
+    // The pager lets go of the pages before they go.
+    scrollView_->setSubviews({});
+}
+
+bool PreviewViewController::previewNeedsReload() { return needsReload; }
+
+void PreviewViewController::setPreviewNeedsReload(bool reload) { needsReload = reload; }
+
+void PreviewViewController::setIsFromgallery(bool fromGallery)
+{
+    if (isFromgallery_ == fromGallery)
+        return;
+    isFromgallery_ = fromGallery;
+    emit isFromgalleryChanged();
+}
+
+void PreviewViewController::setCurrentIndex(int index)
+{
+    if (currentIndex_ == index)
+        return;
+    currentIndex_ = index;
+    emit currentIndexChanged();
+}
+
+// --- pages ---
+
+void PreviewViewController::loadItemsFromStore()
+{
+    galleryItems_ = makeGalleryItems(fileController_.allMediaFiles());
+}
+
+void PreviewViewController::buildPages()
+{
+    scrollView_->setSubviews({});
+    previewItems_.clear();
+    previewItems_.reserve(galleryItems_.size());
+    for (const GalleryItem &item : galleryItems_) {
+        auto page = std::make_unique<PreviewView>(imageLoader_);
+        page->setDelegate(this);
+        page->configure(item.urlString, item.type);
+        previewItems_.push_back(std::move(page));
+    }
+}
+
+void PreviewViewController::layoutPages()
+{
+    const QSizeF frame = viewSize();
+    QList<QObject *> pages;
+    pages.reserve(qsizetype(previewItems_.size()));
+    for (const auto &page : previewItems_)
+        pages.append(page.get());
+    scrollView_->setSubviews(std::move(pages));
+    scrollView_->setContentSize(
+        QSizeF(frame.width() * double(previewItems_.size()), scrollView_->contentSize().height()));
+    scrollView_->setContentOffset(QPointF(frame.width() * currentIndex_, 0));
+    updateLoadedPages();
+}
+
+void PreviewViewController::updateLoadedPages()
+{
+    QSize pixels = scrollView_->sizeInPixels();
+    if (pixels.isEmpty())
+        pixels = viewSize().toSize();
+    const cv::Size size(pixels.width(), pixels.height());
+    for (int i = 0; i < int(previewItems_.size()); ++i) {
+        PreviewView &page = *previewItems_[std::size_t(i)];
+        if (std::abs(i - currentIndex_) <= kNeighbourPages && !size.empty())
+            page.loadImage(size);
+        else
+            page.unloadImage();
+    }
+}
+
+void PreviewViewController::updateTitle()
+{
+    titleLabel_->setText(QStringLiteral("%1 of %2").arg(currentIndex_ + 1).arg(galleryItems_.size()));
+}
+
+void PreviewViewController::updateEditButton()
+{
+    const bool video = currentIndex_ >= 0 && currentIndex_ < int(galleryItems_.size()) &&
+                       galleryItems_[std::size_t(currentIndex_)].type == GalleryItemType::video;
+    editButton_->setHidden(video);
+}
+
+// --- life cycle ---
+
+void PreviewViewController::viewDidLoad()
+{
+    if (!isFromgallery_) {
+        if (NavigationController *navigation = navigationController()) {
+            const QString gallery = QString::fromLatin1(GalleryViewController::kIdentifier);
+            if (Screen *below = navigation->instantiate(gallery))
+                navigation->insertBelowTop(below);
+        }
+        loadItemsFromStore();
+    }
+    buildPages();
+    updateTitle();
+    updateEditButton();
+}
+
+void PreviewViewController::viewWillAppear()
+{
+    allowEveryOrientation(device_);
+    if (previewNeedsReload()) {
+        loadItemsFromStore();
+        buildPages();
+        setCurrentIndex(0);
+        layoutPages();
+        updateTitle();
+        updateEditButton();
+        setPreviewNeedsReload(false);
+    }
+}
+
+void PreviewViewController::viewDidLayout() { layoutPages(); }
+
+// --- actions ---
+
+void PreviewViewController::scrollViewDidEndDecelerating()
+{
+    const double width = viewSize().width();
+    if (!(width > 0) || previewItems_.empty())
+        return;
+    const int index = int(scrollView_->contentOffset().x() / width);
+    setCurrentIndex(std::clamp(index, 0, int(previewItems_.size()) - 1));
+    updateTitle();
+    updateEditButton();
+    updateLoadedPages();
+}
+
+void PreviewViewController::backAction()
+{
+    if (NavigationController *navigation = navigationController())
+        navigation->pop(/*animated=*/true);
+}
+
+void PreviewViewController::editAction()
+{
+    NavigationController *navigation = navigationController();
+    const QString identifier = QStringLiteral("EditVC");
+    if (!navigation || !navigation->isRegistered(identifier)) {
+        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
+        return;
+    }
+    Screen *editor = navigation->instantiate(identifier);
+    if (!editor)
+        return;
+    std::string path;
+    if (currentIndex_ >= 0 && currentIndex_ < int(previewItems_.size())) {
+        if (const auto &item = previewItems_[std::size_t(currentIndex_)]->galleryItem())
+            path = item->urlString;
+    }
+    editor->setProperty("imageUrl", QUrl::fromLocalFile(QString::fromStdString(path)));
+    navigation->push(editor, /*animated=*/true);
+}
+
+void PreviewViewController::deleteAction()
+{
+    if (currentIndex_ < 0 || currentIndex_ >= int(galleryItems_.size()))
+        return;
+    const std::string path = galleryItems_[std::size_t(currentIndex_)].urlString;
+    QPointer<PreviewViewController> self(this);
+    // The completion may come at once or on the photo library's thread.
+    fileController_.deleteItems({path}, [self, path](bool removed) {
+        dispatch::async([self, path, removed] {
+            if (!self || !removed)
+                return;
+            // The deleted item, wherever it is now.
+            const auto found = std::ranges::find(self->galleryItems_, path, &GalleryItem::urlString);
+            if (found == self->galleryItems_.end())
+                return;
+            const auto index = std::size_t(found - self->galleryItems_.begin());
+            self->galleryItems_.erase(found);
+            // The pager lets go of the page before it goes.
+            std::unique_ptr<PreviewView> page = std::move(self->previewItems_[index]);
+            self->previewItems_.erase(self->previewItems_.begin() + std::ptrdiff_t(index));
+            self->setCurrentIndex(std::max(self->currentIndex_ - 1, 0));
+            if (self->galleryItems_.empty()) {
+                self->scrollView_->setSubviews({});
+                if (NavigationController *navigation = self->navigationController())
+                    navigation->pop(/*animated=*/true);
+                return;
+            }
+            self->layoutPages();
+            self->updateTitle();
+            self->updateEditButton();
+        });
+    });
+}
+
+void PreviewViewController::playVideo() {}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+#include "gallery/gallery_collaborators.h"
+#include "gallery/preview_delegate.h"
+#include "gallery/preview_view.h"
+#include "media/gallery_item.h"
+#include "ui/button.h"
+#include "ui/label.h"
+#include "ui/screen.h"
+#include "ui/scroll_view.h"
+
+class Device;
+class FileController;
+
+// The preview: the kept items one at a time, full screen, in a horizontal pager whose title
+// counts the pages ("3 of 12"). From it the user plays a video, shares or deletes the item shown,
+// or opens a photograph in the editor.
+//
+// Opened from the gallery with its items and the tapped row, or from the camera screen with
+// isFromgallery false: it then reads the items itself and puts a gallery below itself, so that
+// back leads there. Every item has a page from the start; only the page on the screen and its
+// neighbours hold a picture, loaded at the screen's size.
+// Main thread only.
+class PreviewViewController : public Screen, public PreviewDelegate {
+    Q_OBJECT
+    Q_PROPERTY(ScrollView *scrollView READ scrollView CONSTANT)
+    Q_PROPERTY(Label *titleLabel READ titleLabel CONSTANT)
+    Q_PROPERTY(Button *editButton READ editButton CONSTANT)
+    Q_PROPERTY(bool isFromgallery READ isFromgallery WRITE setIsFromgallery NOTIFY
+                   isFromgalleryChanged)
+    Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+
+public:
+    static constexpr const char *kIdentifier = "preview";
+    // Pages on either side of the one shown that hold their picture too.
+    static constexpr int kNeighbourPages = 1;
+
+    explicit PreviewViewController(GalleryCollaborators collaborators = {},
+                                   QObject *parent = nullptr);
+    ~PreviewViewController() override;
+
+    // Set by the editor as it leaves, saved or not: the preview reads the items again and shows
+    // the newest as it reappears. Process-wide; main thread.
+    static bool previewNeedsReload();
+    static void setPreviewNeedsReload(bool needsReload);
+
+    ScrollView *scrollView() const { return scrollView_; }
+    Label *titleLabel() const { return titleLabel_; }
+    Button *editButton() const { return editButton_; }
+
+    bool isFromgallery() const { return isFromgallery_; }
+    void setIsFromgallery(bool fromGallery);
+    int currentIndex() const { return currentIndex_; }
+    void setCurrentIndex(int index);
+
+    const std::vector<GalleryItem> &galleryItems() const { return galleryItems_; }
+    void setGalleryItems(std::vector<GalleryItem> items) { galleryItems_ = std::move(items); }
+    // The pages, one per item, in the same order.
+    const std::vector<std::unique_ptr<PreviewView>> &previewItems() const { return previewItems_; }
+
+    // --- actions ---
+    Q_INVOKABLE void backAction();
+    Q_INVOKABLE void editAction();
+    Q_INVOKABLE void deleteAction();
+    // The pager's scroll came to rest: the page it rests on becomes the current one.
+    void scrollViewDidEndDecelerating();
+    void playVideo() override;
+
+    void viewDidLoad() override;
+    void viewWillAppear() override;
+    void viewDidLayout() override;
+
+signals:
+    void isFromgalleryChanged();
+    void currentIndexChanged();
+
+private:
+    // Reads the items from the media store.
+    void loadItemsFromStore();
+    // One page per item, each configured for its item.
+    void buildPages();
+    // The pages side by side, one per view width, the current one on the screen.
+    void layoutPages();
+    // "<current + 1> of <count>".
+    void updateTitle();
+    // The edit button hides on videos.
+    void updateEditButton();
+    // The pages on and next to the screen hold their picture, the others none.
+    void updateLoadedPages();
+
+    FileController &fileController_;
+    Device &device_;
+    ItemImageLoader &imageLoader_;
+    ScrollView *scrollView_;
+    Label *titleLabel_;
+    Button *editButton_;
+    bool isFromgallery_ = false;
+    int currentIndex_ = 0;
+    std::vector<GalleryItem> galleryItems_;
+    std::vector<std::unique_ptr<PreviewView>> previewItems_;
+};

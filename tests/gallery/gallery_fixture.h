@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+#include <opencv2/core/mat.hpp>
+
+#include <string>
+#include <vector>
+
+#include "camera_screen/camera_view_controller.h"
+#include "gallery/gallery_view_controller.h"
+#include "gallery/item_image_loader.h"
+#include "gallery/preview_view_controller.h"
+#include "media/file_controller.h"
+#include "platform/device.h"
+#include "platform/photo_library.h"
+#include "support/event_loop.h"
+#include "support/sample_media.h"
+#include "support/temp_home.h"
+#include "ui/navigation_controller.h"
+
+// The gallery's screens on a navigation stack without an interface (every transition ends at
+// once) over a plain root screen standing for the camera screen, in a fresh home whose media
+// store the test fills with real photographs and videos. The photo library refuses access
+// unless a test grants it, so deletions report at once.
+class GalleryTest : public ::testing::Test {
+protected:
+    GalleryTest()
+    {
+        PhotoLibrary::shared().setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::denied);
+        CameraViewController::setCameraAppearing(false);
+        CameraViewController::setLastDeviceOrientation(1);
+        PreviewViewController::setPreviewNeedsReload(false);
+        GalleryCollaborators collaborators{&files, &device, &loader};
+        navigation.registerScreen(
+            GalleryViewController::kIdentifier,
+            [collaborators] { return new GalleryViewController(collaborators); }, QUrl());
+        navigation.registerScreen(
+            PreviewViewController::kIdentifier,
+            [collaborators] { return new PreviewViewController(collaborators); }, QUrl());
+        navigation.setRoot(root, QUrl());
+    }
+
+    ~GalleryTest() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        drainMainQueue();
+        PhotoLibrary::shared().waitUntilIdle();
+    }
+
+    // Keeps a photograph of `size` in `colour` (B, G, R); returns its path.
+    std::string keepPhoto(cv::Scalar colour = {90, 60, 30}, cv::Size size = {64, 48})
+    {
+        const std::optional<std::string> path =
+            files.savePhoto(sample::jpeg(cv::Mat(size, CV_8UC3, colour)));
+        EXPECT_TRUE(path);
+        return path.value_or("");
+    }
+    // Keeps `count` photographs; returns their paths, newest first.
+    std::vector<std::string> keepPhotos(int count)
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i)
+            paths.insert(paths.begin(), keepPhoto(cv::Scalar(10 * i, 60, 30)));
+        return paths;
+    }
+    // Keeps a short real video; returns its path.
+    std::string keepVideo()
+    {
+        const std::string clip = home.scratch() + "/clip.mp4";
+        EXPECT_TRUE(sample::makeClip(clip, {64, 48}));
+        const std::optional<std::string> path = files.saveVideo(clip);
+        EXPECT_TRUE(path);
+        return path.value_or("");
+    }
+
+    // The store's clock: a second later at every keep, so names follow the order of keeping.
+    double nextTime() { return clock += 1.0; }
+
+    TempHome home;
+    double clock = 1'700'000'000.0;
+    FileController files{[this] { return nextTime(); }};
+    Device device{/*readSensor=*/false};
+    ItemImageLoader loader{files};
+    Screen *root = new Screen(QString()); // owned by the stack
+    NavigationController navigation;
+};

@@ -1,0 +1,198 @@
+#include <filesystem>
+#include <fstream>
+
+#include "gallery_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen standing for the editor: it is pushed by the edit button and records what it got.
+class EditorStandIn : public Screen {
+    Q_OBJECT
+    Q_PROPERTY(QUrl imageUrl MEMBER imageUrl)
+
+public:
+    EditorStandIn() : Screen(QStringLiteral("EditVC")) {}
+    QUrl imageUrl;
+};
+
+class PreviewViewControllerTest : public GalleryTest {
+protected:
+    static constexpr double kWidth = 100;
+    static constexpr double kHeight = 200;
+
+    // Pushes the preview as the gallery does: with `items`, at `index`.
+    PreviewViewController &showFromGallery(std::vector<GalleryItem> items, int index)
+    {
+        preview = qobject_cast<PreviewViewController *>(
+            navigation.instantiate(PreviewViewController::kIdentifier));
+        preview->setGalleryItems(std::move(items));
+        preview->setCurrentIndex(index);
+        preview->setIsFromgallery(true);
+        preview->setViewSize(QSizeF(kWidth, kHeight));
+        navigation.push(preview);
+        return *preview;
+    }
+
+    // The user's scroll comes to rest on `page`.
+    void scrollTo(int page) { preview->scrollView()->scrollDidEnd(QPointF(kWidth * page, 0)); }
+
+    // Deletes the current item and lets the deletion's completion arrive.
+    void deleteCurrent()
+    {
+        preview->deleteAction();
+        drainMainQueue();
+    }
+
+    std::vector<GalleryItem> storeItems() const { return makeGalleryItems(files.allMediaFiles()); }
+
+    PreviewViewController *preview = nullptr; // owned by the stack
+};
+
+} // namespace
+
+TEST_F(PreviewViewControllerTest, TwelveItemsAtIndexTwoReadThreeOfTwelveWithThePagerOnThatPage)
+{
+    keepPhotos(12);
+    showFromGallery(storeItems(), 2);
+    EXPECT_EQ(preview->titleLabel()->text(), "3 of 12");
+    EXPECT_EQ(preview->previewItems().size(), 12u);
+    EXPECT_EQ(preview->scrollView()->subviews().size(), 12);
+    EXPECT_EQ(preview->scrollView()->contentSize().width(), 12 * kWidth);
+    EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(2 * kWidth, 0));
+}
+
+// Deleting shows the page before the deleted one (the first stays first); deleting the last
+// item leaves the screen.
+TEST_F(PreviewViewControllerTest, DeletingShowsThePreviousPageAndLeavesAfterTheLast)
+{
+    struct Row {
+        int count;
+        int index;
+        int shownIndex;   // after the deletion
+        QString title;    // after the deletion; empty: the screen left
+        int shownOldIndex; // which of the original items is shown then
+    };
+    const Row rows[] = {
+        {10, 4, 3, "4 of 9", 3},
+        {10, 0, 0, "1 of 9", 1},
+        {3, 2, 1, "2 of 2", 1},
+        {1, 0, 0, "", -1},
+    };
+    for (const Row &row : rows) {
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        const std::vector<std::string> paths = keepPhotos(row.count);
+        showFromGallery(storeItems(), row.index);
+        deleteCurrent();
+        EXPECT_FALSE(fs::exists(paths[std::size_t(row.index)]));
+        if (row.title.isEmpty()) {
+            EXPECT_EQ(navigation.identifiers(), QStringList({"root"})) << row.count;
+            continue;
+        }
+        EXPECT_EQ(preview->currentIndex(), row.shownIndex);
+        EXPECT_EQ(preview->titleLabel()->text(), row.title);
+        EXPECT_EQ(preview->galleryItems()[std::size_t(row.shownIndex)].urlString,
+                  paths[std::size_t(row.shownOldIndex)]);
+        EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(kWidth * row.shownIndex, 0));
+        EXPECT_EQ(preview->scrollView()->subviews().size(), row.count - 1);
+        preview->backAction();
+    }
+}
+
+TEST_F(PreviewViewControllerTest, ADeletionReportedFailedChangesNothing)
+{
+    const std::vector<std::string> paths = keepPhotos(3);
+    showFromGallery(storeItems(), 1);
+    fs::remove(paths[1]);
+    deleteCurrent();
+    EXPECT_EQ(preview->titleLabel()->text(), "2 of 3");
+    EXPECT_EQ(preview->galleryItems().size(), 3u);
+}
+
+TEST_F(PreviewViewControllerTest, PagingToAVideoHidesTheEditButtonAndBackShowsIt)
+{
+    keepVideo();
+    keepPhoto();
+    showFromGallery(storeItems(), 0);
+    EXPECT_FALSE(preview->editButton()->isHidden());
+    scrollTo(1);
+    EXPECT_EQ(preview->currentIndex(), 1);
+    EXPECT_EQ(preview->titleLabel()->text(), "2 of 2");
+    EXPECT_TRUE(preview->editButton()->isHidden());
+    scrollTo(0);
+    EXPECT_FALSE(preview->editButton()->isHidden());
+}
+
+TEST_F(PreviewViewControllerTest, OpenedFromTheCameraScreenItPutsAGalleryBelowItself)
+{
+    keepPhotos(2);
+    keepVideo();
+    preview = qobject_cast<PreviewViewController *>(
+        navigation.instantiate(PreviewViewController::kIdentifier));
+    preview->setViewSize(QSizeF(kWidth, kHeight));
+    navigation.push(preview);
+    EXPECT_EQ(navigation.identifiers(), QStringList({"root", "gallery", "preview"}));
+    EXPECT_EQ(preview->galleryItems(), storeItems());
+    EXPECT_EQ(preview->titleLabel()->text(), "1 of 3");
+    EXPECT_TRUE(preview->editButton()->isHidden()) << "the newest item is the video";
+    preview->backAction();
+    EXPECT_EQ(navigation.identifiers(), QStringList({"root", "gallery"}));
+}
+
+TEST_F(PreviewViewControllerTest, ReturningFromTheEditorShowsTheNewestOfTheItemsReadAgain)
+{
+    navigation.registerScreen(QStringLiteral("EditVC"), [] { return new EditorStandIn; }, QUrl());
+    const std::vector<std::string> paths = keepPhotos(3);
+    showFromGallery(storeItems(), 2);
+    preview->editAction();
+    auto *editor = qobject_cast<EditorStandIn *>(navigation.topScreen());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->imageUrl, QUrl::fromLocalFile(QString::fromStdString(paths[2])));
+
+    const std::string video = keepVideo(); // what the editor saved, say
+    PreviewViewController::setPreviewNeedsReload(true);
+    navigation.pop();
+    EXPECT_FALSE(PreviewViewController::previewNeedsReload());
+    EXPECT_EQ(preview->currentIndex(), 0);
+    EXPECT_EQ(preview->titleLabel()->text(), "1 of 4");
+    EXPECT_EQ(preview->galleryItems().front().urlString, video);
+    EXPECT_TRUE(preview->editButton()->isHidden());
+    EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(0, 0));
+}
+
+// Only the page on the screen and its neighbours hold a picture, fitted to the page's pixels;
+// paging on lets the others go.
+TEST_F(PreviewViewControllerTest, OnlyThePagesOnAndNextToTheScreenHoldAPicture)
+{
+    for (int i = 0; i < 8; ++i)
+        keepPhoto(cv::Scalar(20 * i, 60, 30), {800, 600});
+    showFromGallery(storeItems(), 4);
+    const auto holding = [&] {
+        std::vector<int> pages;
+        for (int i = 0; i < 8; ++i)
+            if (preview->previewItems()[std::size_t(i)]->hasImage())
+                pages.push_back(i);
+        return pages;
+    };
+    ASSERT_TRUE(waitUntil([&] { return holding() == std::vector<int>({3, 4, 5}); }));
+    // 800 x 600 fitted into 100 x 200 (or turned, 200 x 100) needs at least 150 rows: 1/4.
+    EXPECT_EQ(preview->previewItems()[4]->imageView()->image().size(), cv::Size(200, 150));
+    scrollTo(6);
+    EXPECT_TRUE(waitUntil([&] { return holding() == std::vector<int>({5, 6, 7}); }));
+}
+
+TEST_F(PreviewViewControllerTest, APageWhoseFileCannotBeReadShowsNoPictureAndStopsItsSpinner)
+{
+    keepPhoto();
+    const std::string broken = keepPhoto();
+    std::ofstream(broken, std::ios::trunc) << "not a picture";
+    showFromGallery(storeItems(), 0);
+    const PreviewView &page = *preview->previewItems()[0];
+    ASSERT_TRUE(waitUntil([&] { return !page.loadingView()->isAnimating(); }));
+    EXPECT_FALSE(page.hasImage());
+    EXPECT_TRUE(waitUntil([&] { return preview->previewItems()[1]->hasImage(); }));
+}
+
+#include "preview_view_controller_test.moc"
