@@ -11,6 +11,9 @@
 
 #include "app/dialog_presenter.h"
 #include "camera_screen/qml_types.h"
+#include "gallery/gallery_view_controller.h"
+#include "gallery/preview_view_controller.h"
+#include "gallery/qml_types.h"
 #include "platform/device.h"
 #include "ui/navigation_controller.h"
 #include "ui/qml_types.h"
@@ -27,6 +30,7 @@ void registerAppQmlTypes()
     static const bool registered = [] {
         registerNocterraQmlTypes();
         registerCameraScreenQmlTypes();
+        registerGalleryQmlTypes();
         const char *why = "made by the app";
         qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
         qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
@@ -69,6 +73,15 @@ bool SceneDelegate::connectScene()
         engine_.reset();
         return false;
     }
+    const GalleryCollaborators gallery{collaborators_.fileController, collaborators_.device, {}};
+    navigator_->registerScreen(
+        GalleryViewController::kIdentifier,
+        [gallery] { return new GalleryViewController(gallery); },
+        QUrl(QStringLiteral("qrc:/qml/GalleryScreen.qml")));
+    navigator_->registerScreen(
+        PreviewViewController::kIdentifier,
+        [gallery] { return new PreviewViewController(gallery); },
+        QUrl(QStringLiteral("qrc:/qml/PreviewScreen.qml")));
     cameraScreen_ = new CameraViewController(collaborators_);
     navigator_->setRoot(cameraScreen_, kCameraScreenFile);
     return true;

@@ -14,8 +14,11 @@
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/camera_view_controller.h"
 #include "filters/render_view.h"
+#include "gallery/gallery_view_controller.h"
+#include "gallery/preview_view_controller.h"
 #include "platform/image_view.h"
 #include "ui/button.h"
+#include "ui/navigation_controller.h"
 #include "ui/view.h"
 
 using namespace std::chrono_literals;
@@ -80,6 +83,102 @@ Tour::Tour(CameraViewController &camera, QQuickWindow &window, QString directory
                &CameraViewController::colorModeAction, "photo", "the night-vision photograph");
     record(CameraMode::video, &CameraViewController::captureVideoButton,
            &CameraViewController::captureVideoAction, "video", "the night-vision movie");
+    browse();
+}
+
+template <typename T> T *Tour::settledTop() const
+{
+    const NavigationController *navigation = camera_.navigationController();
+    if (!navigation || navigation->isTransitioning())
+        return nullptr;
+    return qobject_cast<T *>(navigation->topScreen());
+}
+
+template <typename T> void Tour::reach(QString what, std::function<void()> act)
+{
+    add(std::move(what), std::move(act), [this] { return settledTop<T>() != nullptr; });
+}
+
+void Tour::browse()
+{
+    // The gallery button opens the newest item, with the gallery below it.
+    reach<PreviewViewController>("the preview from the gallery button",
+                                 [this] { camera_.photoBrowserAction(); });
+    reach<GalleryViewController>("the gallery below the preview", [this] {
+        if (auto *preview = settledTop<PreviewViewController>())
+            preview->backAction();
+    });
+    const auto tileCentre = [](GalleryViewController &gallery, int row) {
+        return gallery.collectionView()->frameForItem(row).center();
+    };
+    add(
+        "the gallery's tiles to load", [] {},
+        [this] {
+            GalleryViewController *gallery = settledTop<GalleryViewController>();
+            if (!gallery)
+                return false;
+            for (int row = 0; row < gallery->collectionView()->count(); ++row) {
+                GalleryCell *cell = gallery->visibleCell(row);
+                if (cell && cell->loadingView()->isAnimating())
+                    return false;
+            }
+            return true;
+        });
+    pause(300ms);
+    screenshot("gallery.png");
+    add(
+        "two tiles checked by long presses",
+        [this, tileCentre] {
+            if (GalleryViewController *gallery = settledTop<GalleryViewController>()) {
+                gallery->handleLongPress(tileCentre(*gallery, 0));
+                gallery->handleLongPress(tileCentre(*gallery, 2));
+            }
+        },
+        [this] {
+            GalleryViewController *gallery = settledTop<GalleryViewController>();
+            return gallery && gallery->checkedCount() == 2;
+        });
+    pause(300ms);
+    screenshot("gallery-selecting.png");
+    add(
+        "the tiles unchecked",
+        [this, tileCentre] {
+            if (GalleryViewController *gallery = settledTop<GalleryViewController>()) {
+                gallery->handleTap(tileCentre(*gallery, 0));
+                gallery->handleTap(tileCentre(*gallery, 2));
+            }
+        },
+        [this] {
+            GalleryViewController *gallery = settledTop<GalleryViewController>();
+            return gallery && !gallery->isSelecting();
+        });
+    // A photograph full screen: the newest one.
+    reach<PreviewViewController>("a photograph in the preview", [this, tileCentre] {
+        GalleryViewController *gallery = settledTop<GalleryViewController>();
+        if (!gallery)
+            return;
+        const auto &items = gallery->galleryItems();
+        const auto photo = std::ranges::find(items, GalleryItemType::image, &GalleryItem::type);
+        if (photo != items.end())
+            gallery->handleTap(tileCentre(*gallery, int(photo - items.begin())));
+    });
+    add(
+        "the photograph's page to load", [] {},
+        [this] {
+            PreviewViewController *preview = settledTop<PreviewViewController>();
+            return preview && preview->previewItems()[std::size_t(preview->currentIndex())]->hasImage();
+        });
+    pause(300ms);
+    screenshot("preview.png");
+    // Back to the camera, through the gallery.
+    reach<GalleryViewController>("the gallery again", [this] {
+        if (auto *preview = settledTop<PreviewViewController>())
+            preview->backAction();
+    });
+    reach<CameraViewController>("the camera screen again", [this] {
+        if (auto *gallery = settledTop<GalleryViewController>())
+            gallery->backAction();
+    });
 }
 
 void Tour::answerDialogs(DialogPresenter &dialogs)

@@ -16,6 +16,8 @@
 
 class Button;
 class CameraViewController;
+class GalleryViewController;
+class PreviewViewController;
 class DialogPresenter;
 class QQuickWindow;
 
@@ -24,8 +26,10 @@ class QQuickWindow;
 // photograph, a night-vision photograph and a 3 s night-vision movie, each through the camera
 // screen's own actions (what its buttons call), with a screenshot of every mode written into the
 // tour's folder (longexp.png, expvideo.png, square.png, photo.png, video.png) and the kept
-// files' paths in kept.txt. A step that does not happen in time ends the tour as failed, saying
-// which.
+// files' paths in kept.txt. Then it opens what was kept: the gallery (gallery.png), two tiles
+// checked by long presses (gallery-selecting.png), a photograph in the preview (preview.png) and
+// a video playing (player.png), and goes back to the camera. A step that does not happen in time
+// ends the tour as failed, saying which.
 // Main thread only.
 class Tour : public QObject {
     Q_OBJECT
@@ -87,6 +91,12 @@ private:
     void record(CameraMode mode, Outlet shutter, Action press, const QString &name, QString what);
     // Waits for the screen to keep an item after `act` ran.
     void keep(QString what, std::function<void()> act);
+    // The walk through the gallery and the preview.
+    void browse();
+    // The screen of type T on top of the stack, its transition over; null otherwise.
+    template <typename T> T *settledTop() const;
+    // Waits until the top screen is a T, after `act` ran.
+    template <typename T> void reach(QString what, std::function<void()> act);
 
     void poll();
     void begin(std::size_t index);

@@ -118,8 +118,11 @@ void GalleryViewController::setRowChecked(int row, bool checked)
     const auto found = std::ranges::find(checkedIndexes_, row);
     if (checked && found == checkedIndexes_.end())
         checkedIndexes_.push_back(row);
-    else if (!checked)
+    else if (!checked && found != checkedIndexes_.end())
         std::erase(checkedIndexes_, row);
+    else
+        return;
+    emit checkedIndexesChanged();
 }
 
 void GalleryViewController::leaveSelection()
@@ -185,6 +188,7 @@ void GalleryViewController::trashAction()
 void GalleryViewController::resetSelection()
 {
     checkedIndexes_.clear();
+    emit checkedIndexesChanged();
     leaveSelection();
     loadItems();
 }

@@ -28,6 +28,8 @@ class GalleryViewController : public Screen {
     Q_OBJECT
     Q_PROPERTY(CollectionView *collectionView READ collectionView CONSTANT)
     Q_PROPERTY(Button *trashButton READ trashButton CONSTANT)
+    // How many tiles are checked.
+    Q_PROPERTY(int checkedCount READ checkedCount NOTIFY checkedIndexesChanged)
     // Device pixels per logical pixel of the screen the grid is on: tiles load at that density.
     Q_PROPERTY(qreal pixelRatio READ pixelRatio WRITE setPixelRatio NOTIFY pixelRatioChanged)
 
@@ -51,6 +53,7 @@ public:
     const std::vector<GalleryItem> &galleryItems() const { return galleryItems_; }
     // The rows of the checked tiles, in the order they were checked.
     const std::vector<int> &checkedIndexes() const { return checkedIndexes_; }
+    int checkedCount() const { return int(checkedIndexes_.size()); }
     // Checking tiles: taps check and uncheck instead of opening the preview.
     bool isSelecting() const { return collectionView_->allowsMultipleSelection(); }
 
@@ -78,6 +81,7 @@ public:
 
 signals:
     void pixelRatioChanged();
+    void checkedIndexesChanged();
 
 private:
     // Lays the tiles out across the view's width.

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import Nocterra
+
+// One tile of the gallery grid, showing the controller's GalleryCell for its row: the picture
+// filling the square, a spinner while it loads, the play symbol over videos, the check mark
+// while checked. The grid reuses tiles: a tile hands its cell back when it leaves the screen and
+// asks for the cell of its new row when it comes back.
+Item {
+    id: tile
+
+    required property int index
+    required property GalleryViewController controller
+    property GalleryCell cell: null
+
+    objectName: "galleryTile" + index
+    width: controller.collectionView.itemSize.width
+    height: controller.collectionView.itemSize.height
+
+    Component.onCompleted: cell = controller.cellForItem(index)
+    Component.onDestruction: controller.didEndDisplaying(cell)
+    GridView.onPooled: {
+        controller.didEndDisplaying(cell)
+        cell = null
+    }
+    GridView.onReused: cell = controller.cellForItem(index)
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#1c1c1e"
+    }
+    ImageViewItem {
+        anchors.fill: parent
+        view: tile.cell ? tile.cell.imageView : null
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        width: 32
+        height: 32
+        running: tile.cell !== null && tile.cell.loadingView.animating
+        visible: running
+    }
+    Image {
+        anchors.centerIn: parent
+        width: Math.min(36, parent.width * 0.45)
+        height: width
+        sourceSize: Qt.size(72, 72)
+        source: "assets/play_overlay.svg"
+        visible: tile.cell !== null && !tile.cell.playImageView.hidden
+    }
+    // Checked: the picture dimmed, an amber frame and a check mark.
+    Rectangle {
+        anchors.fill: parent
+        visible: check.visible
+        color: "#59000000"
+        border.color: Theme.accent
+        border.width: 3
+    }
+    Image {
+        id: check
+
+        objectName: "galleryCheck" + tile.index
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 5
+        width: 24
+        height: 24
+        sourceSize: Qt.size(48, 48)
+        source: "assets/check.svg"
+        visible: tile.cell !== null && !tile.cell.checkedImageView.hidden
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Nocterra
+
+// One page of the preview pager, showing the controller's PreviewView: the picture fitted whole,
+// a spinner while it loads, and over a video a play control. A tap elsewhere emits tapped().
+Item {
+    id: page
+
+    required property PreviewView view
+    required property int index
+
+    signal tapped()
+
+    objectName: "previewPage" + index
+
+    TapHandler {
+        onTapped: page.tapped()
+    }
+    ImageViewItem {
+        anchors.fill: parent
+        view: page.view.imageView
+    }
+    BusyIndicator {
+        anchors.centerIn: parent
+        running: page.view.loadingView.animating
+        visible: running
+    }
+    AbstractButton {
+        objectName: "previewPlay" + page.index
+        anchors.centerIn: parent
+        width: 88
+        height: 88
+        visible: !page.view.playImageView.hidden
+        focusPolicy: Qt.NoFocus
+        text: qsTr("Play")
+        Accessible.name: text
+        onClicked: page.view.playAction()
+
+        contentItem: Image {
+            sourceSize: Qt.size(176, 176)
+            source: "assets/play_overlay.svg"
+            opacity: parent.pressed ? 0.7 : 1
+        }
+        background: null
+    }
+}
