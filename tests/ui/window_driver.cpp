@@ -129,6 +129,14 @@ QPointF WindowDriver::centre(const QQuickItem *item) const
     return ::testing::AssertionSuccess();
 }
 
+void WindowDriver::longPress(QPointF at, std::chrono::milliseconds hold)
+{
+    const QPoint point = at.toPoint();
+    QTest::touchEvent(&window_, touchscreen_).press(0, point, &window_);
+    QTest::qWait(int(hold.count()));
+    QTest::touchEvent(&window_, touchscreen_).release(0, point, &window_);
+}
+
 void WindowDriver::drag(QPointF from, QPointF to, int steps, std::chrono::milliseconds stepInterval)
 {
     steps = std::max(steps, 1);

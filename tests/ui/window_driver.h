@@ -50,6 +50,9 @@ public:
     ::testing::AssertionResult click(const QString &objectName);
     // A finger's touch and lift at the item's centre.
     ::testing::AssertionResult tap(const QString &objectName);
+    // A finger held at `at` (window coordinates) for `hold`, then lifted: a long press. The
+    // window's events run while the finger is down.
+    void longPress(QPointF at, std::chrono::milliseconds hold = std::chrono::milliseconds(1200));
     // Presses the left mouse button at `from`, moves it to `to` in `steps` even steps, releases
     // it there (window coordinates). The events are stamped `stepInterval` apart, so that
     // handlers that measure speed see a drag of steps × stepInterval.

@@ -1,0 +1,146 @@
+// The gallery and the preview as a user meets them: the app's real window, QML and controllers,
+// on a private X display, reached from the camera screen's gallery button and driven by real
+// mouse and touch events on the controls found by their objectName.
+#include <QGuiApplication>
+#include <QQuickItem>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core/mat.hpp>
+
+#include "gallery/gallery_view_controller.h"
+#include "gallery/preview_view_controller.h"
+#include "support/event_loop.h"
+#include "support/rerun_in_child.h"
+#include "support/sample_media.h"
+#include "support/virtual_display.h"
+#include "ui/app_window.h"
+#include "ui/window_driver.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::chrono::seconds kChildTimeout(180);
+constexpr std::chrono::seconds kTimeout(20);
+
+// Each test runs in a child process on its own X display (see the camera screen's window tests).
+class GalleryWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!isRerunChild())
+            return;
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
+        app = std::make_unique<AppWindow>();
+        ASSERT_TRUE(app->isOpen());
+        driver = &app->driver();
+        ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
+    }
+
+    // Keeps `count` photographs straight through the media store; returns them newest first.
+    std::vector<std::string> keepPhotos(int count)
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            const auto path =
+                app->files.savePhoto(sample::jpeg(cv::Mat(120, 160, CV_8UC3, cv::Scalar(40 * i, 90, 160))));
+            EXPECT_TRUE(path);
+            paths.insert(paths.begin(), path.value_or(""));
+        }
+        return paths;
+    }
+
+    // The identifiers of the stack's screens once its transitions are over.
+    QStringList settledStack() const
+    {
+        NavigationController &navigation = *app->scene->navigator();
+        waitUntil([&] { return !navigation.isTransitioning(); }, kTimeout);
+        return navigation.identifiers();
+    }
+
+    ::testing::AssertionResult waitForStack(const QStringList &expected) const
+    {
+        NavigationController &navigation = *app->scene->navigator();
+        if (waitUntil([&] {
+                return !navigation.isTransitioning() && navigation.identifiers() == expected;
+            }, kTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the stack holds " << navigation.identifiers().join(", ").toStdString();
+    }
+
+    GalleryViewController *gallery() const
+    {
+        return qobject_cast<GalleryViewController *>(app->scene->navigator()->topScreen());
+    }
+
+    std::unique_ptr<AppWindow> app;
+    WindowDriver *driver = nullptr;
+};
+
+} // namespace
+
+// With nothing kept the gallery button opens the (empty) gallery; with items it opens the newest
+// in the preview, whose back button leads to a gallery put below it, then to the camera.
+TEST_F(GalleryWindowTest, TheGalleryButtonOpensTheGalleryWhenEmptyElseThePreviewOverAGallery)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+    ASSERT_TRUE(driver->click("galleryButton"));
+    ASSERT_TRUE(waitForStack({"root", "gallery"}));
+    ASSERT_TRUE(driver->waitForReachable("galleryEmpty", kTimeout));
+    ASSERT_TRUE(driver->click("galleryBack"));
+    ASSERT_TRUE(waitForStack({"root"}));
+
+    keepPhotos(2);
+    ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
+    ASSERT_TRUE(driver->click("galleryButton"));
+    ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));
+    ASSERT_TRUE(driver->waitForReachable("previewTitle", kTimeout));
+    const auto *title = driver->find("previewTitle");
+    EXPECT_EQ(title->property("text").toString(), "1 of 2");
+    ASSERT_TRUE(driver->click("previewBack"));
+    ASSERT_TRUE(waitForStack({"root", "gallery"}));
+    ASSERT_TRUE(driver->waitForReachable("galleryTile1", kTimeout));
+    ASSERT_TRUE(driver->click("galleryBack"));
+    ASSERT_TRUE(waitForStack({"root"}));
+}
+
+// A long press checks a tile, taps check more, the trash button deletes exactly those files.
+TEST_F(GalleryWindowTest, LongPressTapAndTrashDeleteExactlyTheCheckedFiles)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+    const std::vector<std::string> paths = keepPhotos(6);
+    ASSERT_TRUE(driver->click("galleryButton"));
+    ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));
+    ASSERT_TRUE(driver->waitForReachable("previewBack", kTimeout));
+    ASSERT_TRUE(driver->click("previewBack"));
+    ASSERT_TRUE(waitForStack({"root", "gallery"}));
+    ASSERT_TRUE(driver->waitForReachable("galleryTile4", kTimeout));
+
+    driver->longPress(driver->centre(driver->find("galleryTile1")));
+    ASSERT_TRUE(driver->waitForReachable("galleryCheck1", kTimeout)) << "the long press checks";
+    ASSERT_TRUE(driver->tap("galleryTile4"));
+    ASSERT_TRUE(driver->waitForReachable("galleryCheck4", kTimeout));
+    ASSERT_TRUE(driver->tap("galleryTile5"));
+    ASSERT_TRUE(driver->waitForReachable("galleryCheck5", kTimeout));
+    ASSERT_TRUE(driver->tap("galleryTile5")); // unchecked again
+    ASSERT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("galleryCheck5")); }));
+    EXPECT_EQ(gallery()->checkedIndexes(), std::vector<int>({1, 4}));
+    EXPECT_EQ(settledStack(), QStringList({"root", "gallery"})) << "no preview while selecting";
+
+    ASSERT_TRUE(driver->click("galleryTrash"));
+    ASSERT_TRUE(waitUntil([&] { return app->files.allMediaFiles().size() == 4; }, kTimeout));
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        EXPECT_EQ(fs::exists(paths[i]), i != 1 && i != 4) << paths[i];
+    ASSERT_TRUE(waitUntil([&] { return !gallery()->isSelecting(); }, kTimeout));
+    EXPECT_FALSE(driver->reachable(driver->find("galleryTrash")));
+    EXPECT_FALSE(driver->reachable(driver->find("galleryTile4")));
+}
