@@ -7,6 +7,8 @@ QtObject {
     readonly property color background: "#000000"
     readonly property color bar: "#b3000000"
     readonly property color panel: "#d9141416"
+    // Opaque ground of sheets that rise from the bottom edge.
+    readonly property color sheet: "#141416"
     readonly property color text: "#ffffff"
     readonly property color dimText: "#b3ffffff"
     readonly property color accent: "#ffc94a"

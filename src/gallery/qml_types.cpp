@@ -6,6 +6,7 @@
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view.h"
 #include "gallery/preview_view_controller.h"
+#include "gallery/share_sheet.h"
 
 void registerGalleryQmlTypes()
 {
@@ -16,4 +17,5 @@ void registerGalleryQmlTypes()
     qmlRegisterUncreatableType<PreviewViewController>("Nocterra", 1, 0, "PreviewViewController",
                                                       why);
     qmlRegisterUncreatableType<PreviewView>("Nocterra", 1, 0, "PreviewView", why);
+    qmlRegisterUncreatableType<ShareSheet>("Nocterra", 1, 0, "ShareSheet", why);
 }

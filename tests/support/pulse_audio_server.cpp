@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "support/rerun_in_child.h"
+#include "support/stop_process.h"
 
 namespace {
 
@@ -156,13 +157,7 @@ PulseAudioServer::PulseAudioServer(std::chrono::milliseconds timeout)
 
 PulseAudioServer::~PulseAudioServer()
 {
-    if (daemon_.state() == QProcess::NotRunning)
-        return;
-    daemon_.terminate();
-    if (!daemon_.waitForFinished(3000)) {
-        daemon_.kill();
-        daemon_.waitForFinished(3000);
-    }
+    stopProcess(daemon_);
 }
 
 bool PulseAudioServer::isRunning() const

@@ -2,10 +2,11 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <string>
+
+#include "support/private_bus.h"
 
 // A private system bus for one test, with a stand-in for iio-sensor-proxy on it: python3-dbusmock's
 // "iio-sensors-proxy" template with an accelerometer, held upright ("normal") at the start. It is
@@ -16,7 +17,7 @@
 // proxy are stopped when the object goes.
 class SensorProxyBus {
 public:
-    static constexpr const char *kBusDaemon = "/usr/bin/dbus-daemon";
+    static constexpr const char *kBusDaemon = PrivateBus::kBusDaemon;
     static constexpr const char *kSend = "/usr/bin/dbus-send";
     static constexpr const char *kPython = "/usr/bin/python3";
 
@@ -42,9 +43,7 @@ public:
     static bool setAccelerometerOrientation(const std::string &orientation);
 
 private:
-    QTemporaryDir dir_;
-    QString address_;
-    QProcess bus_;
+    PrivateBus bus_{PrivateBus::Kind::system};
     QProcess proxy_;
     std::string failure_;
 };

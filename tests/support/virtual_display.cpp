@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/rerun_in_child.h"
+#include "support/stop_process.h"
 
 bool VirtualDisplay::installed()
 {
@@ -54,13 +55,7 @@ VirtualDisplay::VirtualDisplay(std::chrono::milliseconds timeout)
 
 VirtualDisplay::~VirtualDisplay()
 {
-    if (server_.state() == QProcess::NotRunning)
-        return;
-    server_.terminate();
-    if (!server_.waitForFinished(3000)) {
-        server_.kill();
-        server_.waitForFinished(3000);
-    }
+    stopProcess(server_);
 }
 
 bool VirtualDisplay::isRunning() const

@@ -1,7 +1,7 @@
-// Test entry point of the interface layer: its items need a QGuiApplication, which draws
-// offscreen unless QT_QPA_PLATFORM names another platform, so that the tests run alike with and
-// without a desktop. Window tests run again in a child process on a private X display of their
-// own (support/virtual_display.h).
+// Test entry point of the interface layer and of the gallery: their items and the clipboard need
+// a QGuiApplication, which draws offscreen unless QT_QPA_PLATFORM names another platform, so
+// that the tests run alike with and without a desktop. Window tests run again in a child process
+// on a private X display of their own (support/virtual_display.h).
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>

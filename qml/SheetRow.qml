@@ -1,0 +1,41 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Nocterra
+
+// One row of a sheet, as wide as the sheet: an icon and a label, the whole row a touch target;
+// a press emits clicked().
+Controls.AbstractButton {
+    id: root
+
+    property url iconSource
+
+    implicitWidth: 320
+    implicitHeight: Theme.touchTarget + 8
+    focusPolicy: Qt.NoFocus
+    opacity: enabled ? 1 : 0.35
+    Accessible.name: text
+
+    background: Rectangle {
+        color: root.pressed ? "#40ffffff" : "transparent"
+    }
+    contentItem: Row {
+        leftPadding: 20
+        rightPadding: 20
+        spacing: 18
+
+        Image {
+            anchors.verticalCenter: parent.verticalCenter
+            width: Theme.iconSize
+            height: Theme.iconSize
+            sourceSize: Qt.size(Theme.iconSize * 2, Theme.iconSize * 2)
+            source: root.iconSource
+            smooth: true
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: root.text
+            color: Theme.text
+            font.pixelSize: Theme.fontNormal
+        }
+    }
+}
