@@ -11,6 +11,7 @@
 
 #include "app/dialog_presenter.h"
 #include "camera_screen/qml_types.h"
+#include "gallery/qml_types.h"
 #include "platform/device.h"
 #include "ui/navigation_controller.h"
 #include "ui/qml_types.h"
@@ -27,6 +28,7 @@ void registerAppQmlTypes()
     static const bool registered = [] {
         registerNocterraQmlTypes();
         registerCameraScreenQmlTypes();
+        registerGalleryQmlTypes();
         const char *why = "made by the app";
         qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
         qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
