@@ -4,6 +4,7 @@
 
 #include "gallery/gallery_cell.h"
 #include "gallery/gallery_view_controller.h"
+#include "gallery/player_view_controller.h"
 #include "gallery/preview_view.h"
 #include "gallery/preview_view_controller.h"
 #include "gallery/share_sheet.h"
@@ -17,5 +18,7 @@ void registerGalleryQmlTypes()
     qmlRegisterUncreatableType<PreviewViewController>("Nocterra", 1, 0, "PreviewViewController",
                                                       why);
     qmlRegisterUncreatableType<PreviewView>("Nocterra", 1, 0, "PreviewView", why);
+    qmlRegisterUncreatableType<PlayerViewController>("Nocterra", 1, 0, "PlayerViewController",
+                                                     why);
     qmlRegisterUncreatableType<ShareSheet>("Nocterra", 1, 0, "ShareSheet", why);
 }

@@ -74,6 +74,19 @@ bool makeClip(const std::string &path, cv::Size size, double seconds)
     return ok;
 }
 
+bool makeKeptClip(const std::string &path, double seconds, bool withSound)
+{
+    const QString duration = QString::number(seconds);
+    QStringList arguments{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=" + duration};
+    if (withSound)
+        arguments << "-f" << "lavfi" << "-i" << "sine=frequency=440:duration=" + duration
+                  << "-c:a" << "aac";
+    arguments << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-g" << "30" << "-pix_fmt"
+              << "yuv420p" << "-movflags" << "frag_keyframe+empty_moov+default_base_moof" << "-f"
+              << "mp4" << QString::fromStdString(path);
+    return runFfmpeg(arguments);
+}
+
 bool makeClipWithDamagedMiddle(const std::string &path)
 {
     if (!runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30", "-frames:v", "90", "-vf",
@@ -94,6 +107,12 @@ bool copyWithRotation(const std::string &clip, const std::string &path, int degr
     return runFfmpeg({"-i", QString::fromStdString(clip), "-c", "copy", "-metadata:s:v:0",
                       QStringLiteral("rotate=%1").arg(degrees), "-f", "mp4",
                       QString::fromStdString(path)});
+}
+
+bool remux(const std::string &clip, const std::string &path, const std::string &format)
+{
+    return runFfmpeg({"-i", QString::fromStdString(clip), "-c", "copy", "-f",
+                      QString::fromStdString(format), QString::fromStdString(path)});
 }
 
 cv::Mat ffmpegFirstFrame(const std::string &path, const std::string &scratchFolder)

@@ -25,6 +25,12 @@ std::vector<std::uint8_t> readFile(const std::string &path);
 // frame looking like markedPicture(`size`). False when ffmpeg fails.
 bool makeClip(const std::string &path, cv::Size size, double seconds = 0.2);
 
+// Makes a clip the way the app keeps its videos: fragmented MPEG-4 (movflags
+// frag_keyframe+empty_moov+default_base_moof) with a key frame, so a fragment, every second;
+// H.264 at 30 frames/s of ffmpeg's moving test pattern (colour bars, 320 x 240), `seconds` long,
+// with an AAC sound track of a 440 Hz tone when `withSound`. False when ffmpeg fails.
+bool makeKeptClip(const std::string &path, double seconds, bool withSound);
+
 // Makes a 3 s H.264 clip of 90 frames at 30 frames/s (moving noise, 320 x 240, so that every
 // frame takes room) and writes garbage over a thirtieth of the file in its middle: a few frames
 // cannot be decoded, the ones after them can. False when ffmpeg fails.
@@ -34,6 +40,11 @@ bool makeClipWithDamagedMiddle(const std::string &path);
 // (90, 180 or 270). A stream copy keeps the tag as the track's display matrix; encoding in
 // FFmpeg 5.1 drops it. False when ffmpeg fails.
 bool copyWithRotation(const std::string &clip, const std::string &path, int degrees);
+
+// Copies the tracks of `clip` unchanged into a new file of ffmpeg's container `format` ("mp4"
+// writes the track list at the end of the file, "mpegts" has none, only packets). False when
+// ffmpeg fails.
+bool remux(const std::string &clip, const std::string &path, const std::string &format);
 
 // The first frame of `path` as the ffmpeg program shows it (it applies the rotation metadata).
 cv::Mat ffmpegFirstFrame(const std::string &path, const std::string &scratchFolder);

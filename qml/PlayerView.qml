@@ -1,0 +1,238 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import QtMultimedia
+import Nocterra
+
+// The player of a kept video, over the screen that holds it: black, the whole window, the video
+// fitted inside. A close button sits at the top left; the bar at the bottom has play/pause, the
+// time played, the position (dragging it seeks) and the video's length. A tap on the video shows
+// or hides them. It follows its controller: it fades in while presented and reports the end of
+// that opening, plays while `playing`, and reports the end of the video and playback errors.
+// While shown it takes every press, wheel turn and key, so nothing reaches the screen below.
+Item {
+    id: root
+
+    required property PlayerViewController player
+    // The video's length in milliseconds: Qt's figure falls short of a fragmented file's.
+    readonly property real length: Math.max(player.duration, media.duration)
+
+    // Plays or pauses the media player as the controller wants; a video at its end starts over.
+    function followPlaying() {
+        if (player.playing) {
+            if (media.mediaStatus === MediaPlayer.EndOfMedia)
+                media.setPosition(0)
+            media.play()
+        } else if (media.playbackState === MediaPlayer.PlayingState) {
+            media.pause()
+        }
+    }
+
+    objectName: "playerView"
+    anchors.fill: parent
+    visible: opacity > 0
+    opacity: 0
+    focus: player.presented
+    Keys.onSpacePressed: player.togglePlay()
+    Keys.onEscapePressed: player.close()
+    Keys.onBackPressed: player.close()
+    Component.onCompleted: {
+        // Made while its controller is presented: there is no opening to wait for.
+        if (player.presented)
+            player.presentationFinished()
+    }
+
+    Connections {
+        target: root.player
+
+        function onPlayingChanged() {
+            root.followPlaying()
+        }
+        function onPresentedChanged() {
+            if (root.player.presented)
+                root.forceActiveFocus()
+            else
+                media.stop() // the next playback starts from the beginning
+        }
+    }
+
+    MediaPlayer {
+        id: media
+
+        objectName: "playerMedia"
+        source: root.player.source
+        videoOutput: video
+        // Only for a file with sound: Qt 6.4 can stall on a silent file with an audio output, or
+        // without a sound server.
+        audioOutput: sound.item
+        onMediaStatusChanged: {
+            if (mediaStatus === MediaPlayer.EndOfMedia && root.player.playing)
+                root.player.playedToEnd()
+        }
+        onErrorOccurred: (error, errorString) => root.player.playbackFailed(errorString)
+    }
+    Loader {
+        id: sound
+
+        active: root.player.hasSound
+        sourceComponent: AudioOutput {}
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    // The video; a tap shows or hides the controls. Presses anywhere stop here.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: root.player.toggleControls()
+        onWheel: wheel => wheel.accepted = true
+
+        VideoOutput {
+            id: video
+
+            objectName: "playerVideo"
+            anchors.fill: parent
+            fillMode: VideoOutput.PreserveAspectFit
+        }
+    }
+
+    Text {
+        objectName: "playerMessage"
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 48)
+        visible: text !== ""
+        text: root.player.message
+        color: Theme.text
+        font.pixelSize: Theme.fontNormal
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
+    }
+
+    Rectangle {
+        anchors.centerIn: close
+        width: Theme.touchTarget - 4
+        height: Theme.touchTarget - 4
+        radius: width / 2
+        color: Theme.bar
+        visible: close.visible
+    }
+    IconButton {
+        id: close
+
+        objectName: "playerClose"
+        x: 8
+        y: 8
+        shown: !root.player.controlsHidden
+        iconSource: "assets/close.svg"
+        text: qsTr("Close")
+        onActivated: root.player.close()
+    }
+
+    Rectangle {
+        objectName: "playerBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        height: Theme.touchTarget + 16
+        color: Theme.bar
+        visible: !root.player.controlsHidden
+
+        // Presses between the controls stay on the bar.
+        MouseArea {
+            anchors.fill: parent
+        }
+
+        IconButton {
+            id: playPause
+
+            objectName: "playerPlayPause"
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            iconSource: root.player.playing ? "assets/pause.svg" : "assets/play.svg"
+            text: root.player.playing ? qsTr("Pause") : qsTr("Play")
+            onActivated: root.player.togglePlay()
+        }
+        Text {
+            id: elapsed
+
+            anchors.left: playPause.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            horizontalAlignment: Text.AlignHCenter
+            text: root.player.clockText(position.pressed ? position.value : media.position)
+            color: Theme.text
+            font.pixelSize: Theme.fontSmall
+        }
+        Controls.Slider {
+            id: position
+
+            objectName: "playerPosition"
+            anchors.left: elapsed.right
+            anchors.right: total.left
+            anchors.verticalCenter: parent.verticalCenter
+            height: Theme.touchTarget
+            from: 0
+            to: Math.max(root.length, 1)
+            enabled: media.seekable
+            focusPolicy: Qt.NoFocus
+            onMoved: media.setPosition(value)
+
+            // Follows playback except while a finger holds it.
+            Binding on value {
+                when: !position.pressed
+                value: media.position
+                restoreMode: Binding.RestoreNone
+            }
+        }
+        Text {
+            id: total
+
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            horizontalAlignment: Text.AlignHCenter
+            text: root.player.clockText(root.length)
+            color: Theme.text
+            font.pixelSize: Theme.fontSmall
+        }
+    }
+
+    states: State {
+        name: "presented"
+        when: root.player.presented
+
+        PropertyChanges {
+            target: root
+            opacity: 1
+        }
+    }
+    transitions: [
+        Transition {
+            to: "presented"
+
+            SequentialAnimation {
+                NumberAnimation {
+                    property: "opacity"
+                    duration: 200
+                    easing.type: Easing.OutQuad
+                }
+                // Not reached when a dismissal interrupts the opening.
+                ScriptAction {
+                    script: root.player.presentationFinished()
+                }
+            }
+        },
+        Transition {
+            from: "presented"
+
+            NumberAnimation {
+                property: "opacity"
+                duration: 150
+                easing.type: Easing.InQuad
+            }
+        }
+    ]
+}

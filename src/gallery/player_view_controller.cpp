@@ -1,0 +1,147 @@
+#include "gallery/player_view_controller.h"
+
+#include <cmath>
+#include <utility>
+
+#include "media/utiles.h"
+#include "platform/media_probe.h"
+
+PlayerViewController::PlayerViewController(QObject *parent) : QObject(parent)
+{
+}
+
+PlayerViewController::~PlayerViewController() = default;
+
+void PlayerViewController::setItem(const std::string &path)
+{
+    setPlaying(false);
+    setMessage(QString());
+    const MediaFacts facts = probeMedia(path);
+    // The sound first: the interface attaches its audio output before it loads the file.
+    if (hasSound_ != facts.hasAudioStream) {
+        hasSound_ = facts.hasAudioStream;
+        emit hasSoundChanged();
+    }
+    const auto duration = qint64(std::llround(facts.durationSeconds * 1000.0));
+    if (duration_ != duration) {
+        duration_ = duration;
+        emit durationChanged();
+    }
+    const QUrl source = QUrl::fromLocalFile(QString::fromStdString(path));
+    if (source_ != source) {
+        source_ = source;
+        emit sourceChanged();
+    }
+}
+
+void PlayerViewController::present(std::function<void()> completion)
+{
+    setControlsHidden(false);
+    if (presentation_ == Presentation::Shown) {
+        if (completion)
+            completion();
+        return;
+    }
+    completion_ = std::move(completion);
+    setPresentation(Presentation::Opening);
+}
+
+void PlayerViewController::dismiss()
+{
+    completion_ = nullptr;
+    setPlaying(false);
+    setPresentation(Presentation::Hidden);
+}
+
+void PlayerViewController::play()
+{
+    setMessage(QString());
+    setPlaying(true);
+}
+
+void PlayerViewController::pause()
+{
+    setPlaying(false);
+}
+
+void PlayerViewController::togglePlay()
+{
+    if (playing_)
+        pause();
+    else
+        play();
+}
+
+void PlayerViewController::toggleControls()
+{
+    setControlsHidden(!controlsHidden_);
+}
+
+void PlayerViewController::close()
+{
+    dismiss();
+}
+
+void PlayerViewController::presentationFinished()
+{
+    if (presentation_ != Presentation::Opening)
+        return;
+    setPresentation(Presentation::Shown);
+    // Taken out first: the completion may present or dismiss again.
+    if (const std::function<void()> completion = std::exchange(completion_, nullptr))
+        completion();
+}
+
+void PlayerViewController::playedToEnd()
+{
+    setPlaying(false);
+    emit didPlayToEnd();
+}
+
+void PlayerViewController::playbackFailed(const QString &reason)
+{
+    setPlaying(false);
+    // One line: the back end's reasons may run over several.
+    const QString why = reason.section(QLatin1Char('\n'), 0, 0).trimmed();
+    setMessage(why.isEmpty() ? tr("Cannot play this video.")
+                             : tr("Cannot play this video: %1").arg(why));
+}
+
+QString PlayerViewController::clockText(qint64 milliseconds) const
+{
+    return QString::fromStdString(Utiles::formatShortDuration(double(milliseconds) / 1000.0));
+}
+
+void PlayerViewController::setPresentation(Presentation presentation)
+{
+    if (presentation_ == presentation)
+        return;
+    const bool wasPresented = isPresented();
+    presentation_ = presentation;
+    if (isPresented() != wasPresented)
+        emit presentedChanged();
+}
+
+void PlayerViewController::setPlaying(bool playing)
+{
+    if (playing_ == playing)
+        return;
+    playing_ = playing;
+    emit playingChanged();
+}
+
+void PlayerViewController::setControlsHidden(bool hidden)
+{
+    if (controlsHidden_ == hidden)
+        return;
+    controlsHidden_ = hidden;
+    emit controlsHiddenChanged();
+}
+
+void PlayerViewController::setMessage(const QString &message)
+{
+    if (message_ == message)
+        return;
+    message_ = message;
+    emit messageChanged();
+}

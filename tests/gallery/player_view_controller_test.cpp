@@ -1,0 +1,203 @@
+#include "gallery/player_view_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/log_capture.h"
+#include "support/sample_media.h"
+#include "support/temp_home.h"
+
+namespace {
+
+// The change signals of a player, in the order they came, while the log lives.
+class SignalLog {
+public:
+    explicit SignalLog(PlayerViewController &player)
+    {
+        using P = PlayerViewController;
+        const std::pair<void (P::*)(), const char *> signals_[] = {
+            {&P::presentedChanged, "presented"}, {&P::sourceChanged, "source"},
+            {&P::hasSoundChanged, "hasSound"},   {&P::durationChanged, "duration"},
+            {&P::playingChanged, "playing"},     {&P::controlsHiddenChanged, "controlsHidden"},
+            {&P::messageChanged, "message"},     {&P::didPlayToEnd, "didPlayToEnd"},
+        };
+        for (const auto &[signal, name] : signals_)
+            QObject::connect(&player, signal, &context_, [this, name] { names.push_back(name); });
+    }
+
+    std::vector<std::string> names;
+
+private:
+    QObject context_; // ends the connections with the log
+};
+
+using Names = std::vector<std::string>;
+
+TEST(PlayerViewControllerTest, TheCompletionRunsOnceTheInterfaceHasFinishedOpening)
+{
+    PlayerViewController player;
+    SignalLog log(player);
+    int runs = 0;
+    player.present([&] { ++runs; });
+    EXPECT_TRUE(player.isPresented());
+    EXPECT_EQ(runs, 0) << "not while the player opens";
+    player.presentationFinished();
+    EXPECT_EQ(runs, 1);
+    player.presentationFinished();
+    EXPECT_EQ(runs, 1) << "a second report runs nothing";
+    EXPECT_EQ(log.names, Names{"presented"});
+
+    player.present([&] { runs += 10; });
+    EXPECT_EQ(runs, 11) << "a player already shown runs the completion at once";
+    EXPECT_EQ(log.names, Names{"presented"});
+}
+
+TEST(PlayerViewControllerTest, PresentedAgainWhileOpeningOnlyTheNewestCompletionRuns)
+{
+    PlayerViewController player;
+    std::vector<int> runs;
+    player.present([&] { runs.push_back(1); });
+    player.present([&] { runs.push_back(2); });
+    player.presentationFinished();
+    EXPECT_EQ(runs, std::vector<int>{2});
+}
+
+TEST(PlayerViewControllerTest, DismissHidesStopsAndDropsTheCompletionOfAnOpeningPlayer)
+{
+    PlayerViewController player;
+    int runs = 0;
+    player.present([&] { ++runs; });
+    player.play();
+    player.dismiss();
+    EXPECT_FALSE(player.isPresented());
+    EXPECT_FALSE(player.isPlaying());
+    player.presentationFinished(); // a transition that ended late
+    EXPECT_EQ(runs, 0);
+
+    // Presented again, it opens again and runs the new completion only.
+    player.present([&] { runs += 10; });
+    player.presentationFinished();
+    EXPECT_EQ(runs, 10);
+    player.close();
+    EXPECT_FALSE(player.isPresented()) << "the close button dismisses";
+}
+
+// The way the preview plays an item: playback starts when the player is shown, and the end of
+// the video dismisses it.
+TEST(PlayerViewControllerTest, ThePreviewsPlaybackStartsWhenShownAndEndsDismissed)
+{
+    TempHome home;
+    const std::string clip = home.scratch() + "/clip.m4v";
+    ASSERT_TRUE(sample::makeKeptClip(clip, 0.3, false));
+    PlayerViewController player;
+    int ends = 0;
+    QObject::connect(&player, &PlayerViewController::didPlayToEnd, &player, [&] {
+        ++ends;
+        player.dismiss();
+    });
+    player.setItem(clip);
+    player.present([&] { player.play(); });
+    EXPECT_FALSE(player.isPlaying()) << "not before the player is shown";
+    player.presentationFinished();
+    EXPECT_TRUE(player.isPlaying());
+
+    player.playedToEnd();
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player.isPresented());
+    EXPECT_FALSE(player.isPlaying());
+}
+
+TEST(PlayerViewControllerTest, SetItemPointsAtTheFileAndTellsWhetherItHasSound)
+{
+    TempHome home;
+    const std::string folder = home.scratch();
+    ASSERT_TRUE(sample::makeKeptClip(folder + "/sound.m4v", 1.5, true));
+    ASSERT_TRUE(sample::makeKeptClip(folder + "/silent.m4v", 2.5, false));
+    struct Row {
+        const char *name;
+        bool sound;
+        qint64 duration; // milliseconds
+        Names changes;   // the change signals it gives
+    };
+    const Row rows[] = {
+        // The sound comes first, so that the interface attaches its audio output before it
+        // loads the file.
+        {"sound.m4v", true, 1500, {"hasSound", "duration", "source"}},
+        {"silent.m4v", false, 2500, {"hasSound", "duration", "source"}},
+        {"silent.m4v", false, 2500, {}},
+        // The media player says why it cannot play it.
+        {"missing.m4v", false, 0, {"duration", "source"}},
+    };
+    PlayerViewController player;
+    LogCapture quiet; // the probe's line about the missing file
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        SignalLog log(player);
+        const std::string path = folder + "/" + row.name;
+        player.setItem(path);
+        EXPECT_EQ(player.hasSound(), row.sound);
+        EXPECT_NEAR(player.duration(), row.duration, 50);
+        EXPECT_EQ(player.source(), QUrl::fromLocalFile(QString::fromStdString(path)));
+        EXPECT_EQ(log.names, row.changes);
+    }
+}
+
+TEST(PlayerViewControllerTest, AFailureSaysWhyInOneLineAndStopsUntilPlayedAgain)
+{
+    struct Row {
+        QString reason;
+        QString message;
+    };
+    const Row rows[] = {
+        {"Internal data stream error.", "Cannot play this video: Internal data stream error."},
+        {"  Could not demultiplex stream.\ndebug details\n",
+         "Cannot play this video: Could not demultiplex stream."},
+        {"", "Cannot play this video."},
+    };
+    PlayerViewController player;
+    LogCapture quiet; // the probe's lines about the missing file
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.reason.toStdString());
+        player.play();
+        player.playbackFailed(row.reason);
+        EXPECT_EQ(player.message(), row.message);
+        EXPECT_FALSE(player.isPlaying());
+        player.play();
+        EXPECT_EQ(player.message(), "") << "trying again clears it";
+        player.playbackFailed(row.reason);
+        player.setItem("/nonexistent/other.m4v");
+        EXPECT_EQ(player.message(), "") << "so does another item";
+    }
+}
+
+TEST(PlayerViewControllerTest, TogglesPlaybackAndControlsAndShowsTheControlsWhenPresented)
+{
+    PlayerViewController player;
+    player.togglePlay();
+    EXPECT_TRUE(player.isPlaying());
+    player.togglePlay();
+    EXPECT_FALSE(player.isPlaying());
+
+    player.present();
+    player.presentationFinished();
+    EXPECT_FALSE(player.controlsHidden());
+    player.toggleControls();
+    EXPECT_TRUE(player.controlsHidden());
+    player.dismiss();
+    player.present();
+    EXPECT_FALSE(player.controlsHidden()) << "a new playback shows its controls";
+}
+
+TEST(PlayerViewControllerTest, ClockTextsOfPositions)
+{
+    PlayerViewController player;
+    EXPECT_EQ(player.clockText(0), "00:00");
+    EXPECT_EQ(player.clockText(1999), "00:01") << "whole seconds";
+    EXPECT_EQ(player.clockText(61000), "01:01");
+    EXPECT_EQ(player.clockText(-5), "00:00") << "a media player's unknown position";
+}
+
+} // namespace
