@@ -3,11 +3,14 @@ import QtQuick.Controls
 import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import Nocterra
+// The interface file "ShareSheet" shares its name with the sheet's controller type.
+import "." as Interface
 
 // The preview: the kept items full screen in a horizontal pager, one page per item. Over it a top
 // bar (back, "3 of 12", edit on photographs) and a bottom bar (share, delete); a tap on the
 // picture hides or shows both. The controller lays the pages out and says where the pager rests;
-// the pager reports where the user's scroll came to rest.
+// the pager reports where the user's scroll came to rest. The player and the share sheet open over
+// everything.
 Item {
     id: root
 
@@ -146,6 +149,22 @@ Item {
                 text: qsTr("Delete")
                 onActivated: root.controller.deleteAction()
             }
+        }
+    }
+
+    PlayerView {
+        player: root.controller.player
+    }
+    Interface.ShareSheet {
+        sheet: root.controller.shareSheet
+    }
+    // The player took the keys while it was shown; the pager has them back.
+    Connections {
+        target: root.controller.player
+
+        function onPresentedChanged() {
+            if (!root.controller.player.presented && root.takesKeys)
+                root.forceActiveFocus()
         }
     }
 }

@@ -170,6 +170,57 @@ void Tour::browse()
         });
     pause(300ms);
     screenshot("preview.png");
+    add(
+        "the share sheet",
+        [this] {
+            if (PreviewViewController *preview = settledTop<PreviewViewController>())
+                preview->shareAction();
+        },
+        [this] {
+            PreviewViewController *preview = settledTop<PreviewViewController>();
+            return preview && preview->shareSheet()->isPresented();
+        });
+    pause(500ms);
+    screenshot("share.png");
+    add(
+        "the share sheet closed",
+        [this] {
+            if (PreviewViewController *preview = settledTop<PreviewViewController>())
+                preview->shareSheet()->dismiss();
+        },
+        [] { return true; });
+    pause(300ms);
+    // A video played: page to the newest one and press its play control.
+    add(
+        "a video playing",
+        [this] {
+            PreviewViewController *preview = settledTop<PreviewViewController>();
+            if (!preview)
+                return;
+            const auto &items = preview->galleryItems();
+            const auto video = std::ranges::find(items, GalleryItemType::video, &GalleryItem::type);
+            if (video == items.end())
+                return;
+            const int index = int(video - items.begin());
+            preview->scrollView()->scrollDidEnd(QPointF(preview->viewSize().width() * index, 0));
+            preview->previewItems()[std::size_t(index)]->playAction();
+        },
+        [this] {
+            PreviewViewController *preview = settledTop<PreviewViewController>();
+            return preview && preview->player()->isPlaying();
+        });
+    pause(1500ms);
+    screenshot("player.png");
+    add(
+        "the player closed",
+        [this] {
+            if (PreviewViewController *preview = settledTop<PreviewViewController>())
+                preview->player()->close();
+        },
+        [this] {
+            PreviewViewController *preview = settledTop<PreviewViewController>();
+            return preview && !preview->player()->isPresented();
+        });
     // Back to the camera, through the gallery.
     reach<GalleryViewController>("the gallery again", [this] {
         if (auto *preview = settledTop<PreviewViewController>())

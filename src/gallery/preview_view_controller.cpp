@@ -24,8 +24,11 @@ PreviewViewController::PreviewViewController(GalleryCollaborators collaborators,
       fileController_(collaborators.files()), device_(collaborators.theDevice()),
       imageLoader_(collaborators.loader()),
       scrollView_(new ScrollView(this)), titleLabel_(new Label(this)),
-      editButton_(new Button(this))
+      editButton_(new Button(this)), player_(new PlayerViewController(this)),
+      shareSheet_(new ShareSheet(this))
 {
+    connect(player_, &PlayerViewController::didPlayToEnd, this,
+            &PreviewViewController::playerDidFinishPlaying);
     connect(scrollView_, &ScrollView::didEndDecelerating, this,
             &PreviewViewController::scrollViewDidEndDecelerating);
     // A new page size: the pictures load again at it.
@@ -227,4 +230,31 @@ void PreviewViewController::deleteAction()
     });
 }
 
-void PreviewViewController::playVideo() {}
+void PreviewViewController::shareAction()
+{
+    if (currentIndex_ < 0 || currentIndex_ >= int(previewItems_.size()))
+        return;
+    const PreviewView &page = *previewItems_[std::size_t(currentIndex_)];
+    if (!page.galleryItem())
+        return;
+    const GalleryItem &item = *page.galleryItem();
+    if (item.type == GalleryItemType::image && !page.hasImage())
+        return;
+    shareSheet_->present({item.urlString, item.type,
+                          item.type == GalleryItemType::image ? page.imageView()->image()
+                                                              : Image()});
+}
+
+void PreviewViewController::playVideo()
+{
+    if (currentIndex_ < 0 || currentIndex_ >= int(galleryItems_.size()))
+        return;
+    player_->setItem(galleryItems_[std::size_t(currentIndex_)].urlString);
+    QPointer<PlayerViewController> player(player_);
+    player_->present([player] {
+        if (player)
+            player->play();
+    });
+}
+
+void PreviewViewController::playerDidFinishPlaying() { player_->dismiss(); }

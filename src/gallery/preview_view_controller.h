@@ -9,6 +9,8 @@
 #include "gallery/gallery_collaborators.h"
 #include "gallery/preview_delegate.h"
 #include "gallery/preview_view.h"
+#include "gallery/player_view_controller.h"
+#include "gallery/share_sheet.h"
 #include "media/gallery_item.h"
 #include "ui/button.h"
 #include "ui/label.h"
@@ -35,6 +37,10 @@ class PreviewViewController : public Screen, public PreviewDelegate {
     Q_PROPERTY(bool isFromgallery READ isFromgallery WRITE setIsFromgallery NOTIFY
                    isFromgalleryChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
+    // The movie player, made with the screen and reused for every playback.
+    Q_PROPERTY(PlayerViewController *player READ player CONSTANT)
+    // The share sheet the share button presents.
+    Q_PROPERTY(ShareSheet *shareSheet READ shareSheet CONSTANT)
 
 public:
     static constexpr const char *kIdentifier = "preview";
@@ -53,6 +59,8 @@ public:
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }
     Button *editButton() const { return editButton_; }
+    PlayerViewController *player() const { return player_; }
+    ShareSheet *shareSheet() const { return shareSheet_; }
 
     bool isFromgallery() const { return isFromgallery_; }
     void setIsFromgallery(bool fromGallery);
@@ -68,9 +76,15 @@ public:
     Q_INVOKABLE void backAction();
     Q_INVOKABLE void editAction();
     Q_INVOKABLE void deleteAction();
+    // Shares the item shown: a video's file, or a photograph with the picture its page shows
+    // (nothing while the page has none).
+    Q_INVOKABLE void shareAction();
     // The pager's scroll came to rest: the page it rests on becomes the current one.
     void scrollViewDidEndDecelerating();
+    // Plays the current item in the player, which starts once it is shown.
     void playVideo() override;
+    // The player played its video to the end: it closes.
+    void playerDidFinishPlaying();
 
     void viewDidLoad() override;
     void viewWillAppear() override;
@@ -100,6 +114,8 @@ private:
     ScrollView *scrollView_;
     Label *titleLabel_;
     Button *editButton_;
+    PlayerViewController *player_;
+    ShareSheet *shareSheet_;
     bool isFromgallery_ = false;
     int currentIndex_ = 0;
     std::vector<GalleryItem> galleryItems_;

@@ -1,8 +1,10 @@
 #include "gallery/share_sheet.h"
 
 #include <QDBusConnection>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPointer>
 
 #include <opencv2/core.hpp>
@@ -38,7 +40,15 @@ ShareSheet::~ShareSheet() = default;
 
 QString ShareSheet::title() const
 {
-    return QFileInfo(QString::fromStdString(item_.path)).fileName();
+    const QFileInfo file(QString::fromStdString(item_.path));
+    // Kept items are named by the seconds since 1970 at which they were kept: "<T>.jpeg".
+    bool isTime = false;
+    const double seconds = file.completeBaseName().toDouble(&isTime);
+    if (!isTime || !(seconds > 0) || seconds > 1e11)
+        return file.fileName();
+    const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
+    return (isVideo() ? tr("Video, %1") : tr("Photo, %1"))
+        .arg(QLocale().toString(kept, QStringLiteral("d MMM yyyy HH:mm")));
 }
 
 void ShareSheet::present(Item item)

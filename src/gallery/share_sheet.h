@@ -25,7 +25,8 @@ class ShareSheet : public QObject {
     Q_OBJECT
     // The sheet is shown.
     Q_PROPERTY(bool presented READ isPresented NOTIFY presentedChanged)
-    // The name of the item's file, without its folder.
+    // What the item is and when it was kept ("Photo, 15 Dec 2026 21:04"), read from the kept
+    // file's name (the time it was kept); the file's name when it names no time.
     Q_PROPERTY(QString title READ title NOTIFY itemChanged)
     // The item is a video (copied as its file only) rather than a photo.
     Q_PROPERTY(bool isVideo READ isVideo NOTIFY itemChanged)

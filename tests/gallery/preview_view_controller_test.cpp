@@ -195,4 +195,52 @@ TEST_F(PreviewViewControllerTest, APageWhoseFileCannotBeReadShowsNoPictureAndSto
     EXPECT_TRUE(waitUntil([&] { return preview->previewItems()[1]->hasImage(); }));
 }
 
+// The play control of a video page presents the player, which plays once shown and closes itself
+// at the video's end; on a photograph's page it does nothing.
+TEST_F(PreviewViewControllerTest, PlayingAVideoPresentsThePlayerWhichClosesAtTheEnd)
+{
+    const std::string video = keepVideo();
+    keepPhoto();
+    showFromGallery(storeItems(), 0);
+    PlayerViewController &player = *preview->player();
+    preview->previewItems()[0]->playAction();
+    EXPECT_FALSE(player.isPresented()) << "a photograph";
+
+    scrollTo(1);
+    preview->previewItems()[1]->playAction();
+    EXPECT_TRUE(player.isPresented());
+    EXPECT_EQ(player.source(), QUrl::fromLocalFile(QString::fromStdString(video)));
+    EXPECT_FALSE(player.isPlaying()) << "not before the player is shown";
+    player.presentationFinished();
+    EXPECT_TRUE(player.isPlaying());
+    player.playedToEnd();
+    EXPECT_FALSE(player.isPresented());
+    EXPECT_EQ(navigation.identifiers(), QStringList({"root", "preview"}));
+}
+
+// Share offers a video's file at once, a photograph once its page shows the picture.
+TEST_F(PreviewViewControllerTest, ShareOffersTheVideoOrThePhotographShown)
+{
+    keepVideo();
+    keepPhoto();
+    showFromGallery(storeItems(), 0);
+    ShareSheet &sheet = *preview->shareSheet();
+    if (!preview->previewItems()[0]->hasImage()) {
+        preview->shareAction();
+        EXPECT_FALSE(sheet.isPresented()) << "the photograph's picture is not in yet";
+    }
+    ASSERT_TRUE(waitUntil([&] { return preview->previewItems()[0]->hasImage(); }));
+    preview->shareAction();
+    EXPECT_TRUE(sheet.isPresented());
+    EXPECT_TRUE(sheet.title().startsWith("Photo, ")) << sheet.title().toStdString();
+    EXPECT_FALSE(sheet.isVideo());
+    sheet.dismiss();
+
+    scrollTo(1);
+    preview->shareAction();
+    EXPECT_TRUE(sheet.isPresented());
+    EXPECT_TRUE(sheet.isVideo());
+    EXPECT_TRUE(sheet.title().startsWith("Video, ")) << sheet.title().toStdString();
+}
+
 #include "preview_view_controller_test.moc"
