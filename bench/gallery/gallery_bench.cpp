@@ -1,0 +1,130 @@
+// The gallery and the preview on large media stores, without rendering: the controllers as the
+// window drives them, on the real event loop and the real loader.
+//
+// firstScreenOfTiles: from the gallery's push to every tile of its first screen (a 360 × 640
+// view at two device pixels per point: 8 rows of 4) showing its picture, on a store of N items
+// (1080 × 1920 photographs, every eighth a 1080p video), the loader's cache cold (budget: 300 ms).
+// previewFirstPage: from the preview's push (opened as the camera's gallery button does: it reads
+// the store itself) to its first page's picture, on 500 photographs of 12 megapixels, the page
+// 1080 × 1920 pixels (budget: 300 ms); "rss_mb" is the process's resident memory once the page
+// and its neighbour have loaded (budget: 300 MB).
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "gallery/gallery_view_controller.h"
+#include "gallery/item_image_loader.h"
+#include "gallery/preview_view_controller.h"
+#include "media/file_controller.h"
+#include "platform/device.h"
+#include "sample_store.h"
+#include "ui/navigation_controller.h"
+
+namespace {
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "gallery_bench";
+    static char *argv[] = {name, nullptr};
+    static QTemporaryDir home;
+    static QCoreApplication *app = [] {
+        qputenv("NOCTERRA_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+        qputenv("NOCTERRA_PHOTO_ACCESS", "denied");
+        return new QCoreApplication(argc, argv); // lives to the end of the process
+    }();
+    return *app;
+}
+
+// Runs the main thread's events until `done` or 60 s.
+template <typename Done> bool runUntil(Done done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 60'000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void firstScreenOfTiles(benchmark::State &state)
+{
+    application();
+    const int count = int(state.range(0));
+    const std::string photo = sample_store::photo({1080, 1920}, sample_store::scratch() + "/photo.jpeg");
+    sample_store::fill(count, photo, sample_store::video(), int(state.range(1)));
+    Device device(/*readSensor=*/false);
+    for (auto _ : state) {
+        ItemImageLoader loader(FileController::shared()); // a cold cache
+        NavigationController navigation;
+        navigation.setRoot(new Screen(QString()), QUrl());
+        QElapsedTimer clock;
+        clock.start();
+        auto *gallery = new GalleryViewController({nullptr, &device, &loader});
+        gallery->setViewSize(QSizeF(360, 640));
+        gallery->setPixelRatio(2);
+        navigation.push(gallery);
+        std::vector<GalleryCell *> tiles;
+        for (int row = 0; row < std::min(32, gallery->collectionView()->count()); ++row)
+            tiles.push_back(gallery->cellForItem(row));
+        const bool shown = runUntil([&] {
+            return std::ranges::none_of(
+                tiles, [](GalleryCell *cell) { return cell->loadingView()->isAnimating(); });
+        });
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (!shown)
+            state.SkipWithError("the tiles did not load");
+        QThreadPool::globalInstance()->waitForDone();
+    }
+}
+
+void previewFirstPage(benchmark::State &state)
+{
+    application();
+    const std::string photo = sample_store::photo({4000, 3000}, sample_store::scratch() + "/large.jpeg");
+    sample_store::fill(500, photo, std::string(), 0);
+    Device device(/*readSensor=*/false);
+    double resident = 0;
+    for (auto _ : state) {
+        ItemImageLoader loader(FileController::shared());
+        NavigationController navigation;
+        navigation.setRoot(new Screen(QString()), QUrl());
+        QElapsedTimer clock;
+        clock.start();
+        auto *preview = new PreviewViewController({nullptr, &device, &loader});
+        preview->scrollView()->setSizeInPixels(QSize(1080, 1920));
+        preview->setViewSize(QSizeF(360, 640));
+        navigation.push(preview);
+        const bool shown = runUntil([&] { return preview->previewItems()[0]->hasImage(); });
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (!shown)
+            state.SkipWithError("the first page did not load");
+        runUntil([&] { return preview->previewItems()[1]->hasImage(); });
+        resident = std::max(resident, sample_store::residentMegabytes());
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["rss_mb"] = resident;
+}
+
+} // namespace
+
+BENCHMARK(firstScreenOfTiles)
+    ->ArgNames({"items", "video_every"})
+    ->Args({1000, 8})
+    ->Args({10000, 8})
+    ->Args({10000, 0})
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(previewFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
