@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -16,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "bench_application.h"
 #include "app/app_delegate.h"
 #include "app/dialog_presenter.h"
 #include "app/scene_delegate.h"
@@ -29,20 +29,7 @@
 
 namespace {
 
-QGuiApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "app_bench";
-    static char *argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static QGuiApplication *app = [] {
-        qputenv("NOCTERRA_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-        qputenv("NOCTERRA_PHOTO_ACCESS", "denied");
-        return new QGuiApplication(argc, argv); // lives to the end of the process
-    }();
-    return *app;
-}
+QGuiApplication &application() { return benchApplication<QGuiApplication>(); }
 
 template <typename Done> bool runUntil(Done done, int timeoutMs = 30'000)
 {

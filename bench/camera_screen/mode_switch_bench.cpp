@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,6 +19,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_application.h"
 #include "camera_screen/camera_view_controller.h"
 #include "capture/camera_sources.h"
 #include "nightcam/camera_controller.h"
@@ -71,19 +71,7 @@ private:
 
 // The application every round runs in, made once, with a home of its own for what the screen
 // keeps.
-TimedApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "mode_switch_bench";
-    static char *argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static TimedApplication *app = [] {
-        qputenv("NOCTERRA_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-        return new TimedApplication(argc, argv); // lives to the end of the process
-    }();
-    return *app;
-}
+TimedApplication &application() { return benchApplication<TimedApplication>(); }
 
 // Runs the main thread's event loop for `ms` milliseconds.
 void runFor(int ms)

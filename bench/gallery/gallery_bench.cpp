@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +19,7 @@
 
 #include <string>
 
+#include "bench_application.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/item_image_loader.h"
 #include "gallery/preview_view_controller.h"
@@ -30,20 +30,7 @@
 
 namespace {
 
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "gallery_bench";
-    static char *argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static QCoreApplication *app = [] {
-        qputenv("NOCTERRA_HOME", home.path().toLocal8Bit());
-        qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
-        qputenv("NOCTERRA_PHOTO_ACCESS", "denied");
-        return new QCoreApplication(argc, argv); // lives to the end of the process
-    }();
-    return *app;
-}
+QCoreApplication &application() { return benchApplication<QCoreApplication>(); }
 
 // Runs the main thread's events until `done` or 60 s.
 template <typename Done> bool runUntil(Done done)
