@@ -104,8 +104,29 @@ void previewFirstPage(benchmark::State &state)
     state.counters["rss_mb"] = resident;
 }
 
+// One tile's picture made from its file, on one core: a 1080 × 1920 photograph (range 0) or a
+// 1080p video's first frame (range 1), 174 pixels square.
+void tilePicture(benchmark::State &state)
+{
+    application();
+    const bool video = state.range(0) == 1;
+    const GalleryItem item{video ? sample_store::video()
+                                 : sample_store::photo({1080, 1920},
+                                                       sample_store::scratch() + "/tile.jpeg"),
+                           video ? GalleryItemType::video : GalleryItemType::image};
+    for (auto _ : state) {
+        std::optional<Image> picture =
+            video ? FileController::shared().videoThumbnail(item.urlString)
+                  : FileController::loadReducedImage(item.urlString, {174, 174});
+        if (picture && video)
+            picture = picture->reduced({174, 174});
+        benchmark::DoNotOptimize(picture);
+    }
+}
+
 } // namespace
 
+BENCHMARK(tilePicture)->ArgName("video")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(firstScreenOfTiles)
     ->ArgNames({"items", "video_every"})
     ->Args({1000, 8})
