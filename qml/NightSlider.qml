@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Controls as Controls
 import Nocterra
 
-// A slider bound to a controller's CustomSlider: its range and value come from the model (the
-// controller moves it), a user's move emits moved() with the new value. The track is the
-// model's trackHeight thick; the thumb is the "amp_slider_thumb" image.
+// A slider bound to a controller's Slider: its range and value come from the model (the
+// controller moves it), a user's move emits moved() with the new value. The track is a
+// CustomSlider's trackHeight thick, else 3; the thumb is the "amp_slider_thumb" image.
 Controls.Slider {
     id: root
 
-    required property CustomSlider model
+    required property Slider model
+    readonly property real trackHeight: model.trackHeight !== undefined ? model.trackHeight : 3
 
     from: model.minimumValue
     to: model.maximumValue
@@ -24,9 +25,9 @@ Controls.Slider {
 
             x: horizontal ? root.leftPadding : root.leftPadding + (root.availableWidth - width) / 2
             y: horizontal ? root.topPadding + (root.availableHeight - height) / 2 : root.topPadding
-            width: horizontal ? root.availableWidth : root.model.trackHeight
-            height: horizontal ? root.model.trackHeight : root.availableHeight
-            radius: root.model.trackHeight / 2
+            width: horizontal ? root.availableWidth : root.trackHeight
+            height: horizontal ? root.trackHeight : root.availableHeight
+            radius: root.trackHeight / 2
             color: "#66ffffff"
 
             Rectangle {

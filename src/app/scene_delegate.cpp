@@ -11,6 +11,8 @@
 
 #include "app/dialog_presenter.h"
 #include "camera_screen/qml_types.h"
+#include "editor/edit_view_controller.h"
+#include "editor/qml_types.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
 #include "gallery/qml_types.h"
@@ -31,6 +33,7 @@ void registerAppQmlTypes()
         registerNocterraQmlTypes();
         registerCameraScreenQmlTypes();
         registerGalleryQmlTypes();
+        registerEditorQmlTypes();
         const char *why = "made by the app";
         qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
         qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
@@ -82,6 +85,11 @@ bool SceneDelegate::connectScene()
         PreviewViewController::kIdentifier,
         [gallery] { return new PreviewViewController(gallery); },
         QUrl(QStringLiteral("qrc:/qml/PreviewScreen.qml")));
+    const EditViewController::Collaborators editor{collaborators_.fileController,
+                                                   collaborators_.device};
+    navigator_->registerScreen(
+        EditViewController::kIdentifier, [editor] { return new EditViewController(editor); },
+        QUrl(QStringLiteral("qrc:/qml/EditScreen.qml")));
     cameraScreen_ = new CameraViewController(collaborators_);
     navigator_->setRoot(cameraScreen_, kCameraScreenFile);
     return true;

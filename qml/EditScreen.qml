@@ -1,0 +1,214 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls as Controls
+import QtQuick.Window as QtWindow
+import QtMultimedia
+import Nocterra
+
+// The photo editor: the picture full screen as the controller fits it (renderFrame), under a top
+// bar (back, crop, save) and the adjustment panel: the four adjustments to choose from, the
+// slider of the chosen one and its reset. Upright, the panel lies along the bottom with the
+// horizontal slider; on a landscape window it stands at the right edge with the vertical slider
+// (the landscape slider, turned to run upwards).
+Item {
+    id: root
+
+    required property EditViewController controller
+    readonly property bool landscape: width > height
+    readonly property real barHeight: 56
+
+    objectName: "editScreen"
+
+    Binding {
+        target: root.controller
+        property: "viewSize"
+        value: Qt.size(root.width, root.height)
+    }
+    Binding {
+        target: root.controller
+        property: "renderViewSize"
+        value: Qt.size(renderArea.width, renderArea.height)
+    }
+    Binding {
+        target: root.controller
+        property: "pixelRatio"
+        value: QtWindow.Screen.devicePixelRatio
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    // --- the picture ---
+    Item {
+        id: renderArea
+
+        objectName: "editRenderView"
+        anchors.fill: parent
+        clip: true
+
+        VideoOutput {
+            id: picture
+
+            objectName: "editPicture"
+            x: root.controller.renderFrame.x
+            y: root.controller.renderFrame.y
+            width: root.controller.renderFrame.width
+            height: root.controller.renderFrame.height
+            fillMode: VideoOutput.Stretch
+        }
+    }
+    Binding {
+        target: root.controller.renderView2
+        when: root.controller.renderView2 !== null
+        property: "videoSink"
+        value: picture.videoSink
+    }
+
+    // --- top bar ---
+    Rectangle {
+        id: topBar
+
+        width: root.width
+        height: root.barHeight
+        color: Theme.bar
+
+        IconButton {
+            objectName: "editBack"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            iconSource: "assets/back.svg"
+            text: qsTr("Back without saving")
+            onActivated: root.controller.backAction()
+        }
+        Text {
+            anchors.centerIn: parent
+            text: qsTr("Edit")
+            color: Theme.text
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+        }
+        Row {
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+
+            IconButton {
+                objectName: "editCrop"
+                iconSource: "assets/crop.svg"
+                text: qsTr("Crop and turn")
+                onActivated: root.controller.cropAction()
+            }
+            AbstractButton {
+                id: save
+
+                objectName: "editSave"
+                implicitWidth: Math.max(Theme.touchTarget, saveText.implicitWidth + 28)
+                implicitHeight: Theme.touchTarget
+                focusPolicy: Qt.NoFocus
+                text: qsTr("Save")
+                Accessible.name: text
+                onClicked: root.controller.saveAction()
+
+                background: Rectangle {
+                    anchors.centerIn: parent
+                    width: parent.width - 4
+                    height: 34
+                    radius: 17
+                    color: save.pressed ? "#ffe08a" : Theme.accent
+                }
+                contentItem: Text {
+                    id: saveText
+
+                    text: save.text
+                    color: "#000000"
+                    font.pixelSize: Theme.fontNormal
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+            }
+        }
+    }
+
+    // --- the adjustment panel ---
+    Rectangle {
+        id: panel
+
+        objectName: "editPanel"
+        color: Theme.panel
+        x: root.landscape ? root.width - width + root.controller.filterViewTrailingConstraint.constant : 0
+        y: root.landscape ? root.barHeight : root.height - height
+        width: root.landscape ? 190 : root.width
+        height: root.landscape ? root.height - root.barHeight : 150
+
+        // The adjustments: a row upright, a column on a landscape window.
+        Grid {
+            id: types
+
+            columns: root.landscape ? 1 : 4
+            spacing: 4
+            anchors.horizontalCenter: root.landscape ? undefined : parent.horizontalCenter
+            x: root.landscape ? 8 : undefined
+            y: 10
+
+            Repeater {
+                model: root.controller.buttons
+
+                TitleButton {
+                    required property Button modelData
+
+                    objectName: "editType" + modelData.tag
+                    model: modelData
+                    fontSize: root.width < 380 && !root.landscape ? Theme.fontSmall : Theme.fontNormal
+                    onActivated: root.controller.filterAction(modelData)
+                }
+            }
+        }
+
+        NightSlider {
+            objectName: "editSlider"
+            visible: !root.landscape
+            model: root.controller.filterSlider
+            anchors.left: parent.left
+            anchors.right: reset.left
+            anchors.leftMargin: 16
+            anchors.verticalCenter: reset.verticalCenter
+            onMoved: {
+                root.controller.filterSlider.value = value
+                root.controller.filterSliderValueChanged(root.controller.filterSlider)
+            }
+        }
+        NightSlider {
+            objectName: "editSliderL"
+            visible: root.landscape
+            model: root.controller.filterSliderL
+            orientation: Qt.Vertical
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.top: parent.top
+            anchors.topMargin: 12
+            anchors.bottom: reset.top
+            anchors.bottomMargin: 8
+            onMoved: {
+                root.controller.filterSliderL.value = value
+                root.controller.filterSliderValueChanged(root.controller.filterSliderL)
+            }
+        }
+        IconButton {
+            id: reset
+
+            objectName: "editReset"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: root.landscape ? 12 : 24
+            iconSource: "assets/refresh.svg"
+            text: qsTr("Reset this adjustment")
+            onActivated: root.controller.resetAction()
+        }
+    }
+}
