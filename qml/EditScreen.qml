@@ -152,7 +152,8 @@ Item {
             columns: root.landscape ? 1 : 4
             spacing: 4
             anchors.horizontalCenter: root.landscape ? undefined : parent.horizontalCenter
-            x: root.landscape ? 8 : undefined
+            anchors.left: root.landscape ? parent.left : undefined
+            anchors.leftMargin: 8
             y: 10
 
             Repeater {

@@ -13,6 +13,7 @@
 #include "app/dialog_presenter.h"
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/camera_view_controller.h"
+#include "editor/edit_view_controller.h"
 #include "filters/render_view.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
@@ -190,6 +191,31 @@ void Tour::browse()
         },
         [] { return true; });
     pause(300ms);
+    // The photograph in the editor: more colour, then kept as a new photograph.
+    reach<EditViewController>("the editor", [this] {
+        if (PreviewViewController *preview = settledTop<PreviewViewController>())
+            preview->editAction();
+    });
+    add(
+        "the editor's picture with more colour",
+        [this] {
+            if (EditViewController *editor = settledTop<EditViewController>()) {
+                editor->filterAction(editor->buttons()[int(FilterType::Saturation)]);
+                editor->filterSlider()->setValue(1.8);
+                editor->filterSliderValueChanged(editor->filterSlider());
+            }
+        },
+        [this] {
+            EditViewController *editor = settledTop<EditViewController>();
+            return editor && editor->renderView2() && editor->renderView2()->framesReceived() > 1;
+        });
+    pause(500ms);
+    screenshot("editor.png");
+    reach<PreviewViewController>("the preview on the edited photograph", [this] {
+        if (EditViewController *editor = settledTop<EditViewController>())
+            editor->saveAction();
+    });
+    pause(500ms);
     // A video played: page to the newest one and press its play control.
     add(
         "a video playing",
