@@ -11,6 +11,7 @@
 
 #include "app/dialog_presenter.h"
 #include "camera_screen/qml_types.h"
+#include "editor/qml_types.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
 #include "gallery/qml_types.h"
@@ -31,6 +32,7 @@ void registerAppQmlTypes()
         registerNocterraQmlTypes();
         registerCameraScreenQmlTypes();
         registerGalleryQmlTypes();
+        registerEditorQmlTypes();
         const char *why = "made by the app";
         qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
         qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
