@@ -149,6 +149,17 @@ void WindowDriver::drag(QPointF from, QPointF to, int steps, std::chrono::millis
     QTest::mouseRelease(&window_, Qt::LeftButton, Qt::NoModifier, to.toPoint(), delay);
 }
 
+void WindowDriver::touchDrag(QPointF from, QPointF to, int steps)
+{
+    steps = std::max(steps, 1);
+    QTest::touchEvent(&window_, touchscreen_).press(0, from.toPoint(), &window_);
+    for (int i = 1; i <= steps; ++i) {
+        const QPointF at = from + (to - from) * (double(i) / steps);
+        QTest::touchEvent(&window_, touchscreen_).move(0, at.toPoint(), &window_);
+    }
+    QTest::touchEvent(&window_, touchscreen_).release(0, to.toPoint(), &window_);
+}
+
 ::testing::AssertionResult WindowDriver::dragItem(const QString &objectName, QPointF by, int steps)
 {
     QQuickItem *item = find(objectName);

@@ -58,6 +58,9 @@ public:
     // handlers that measure speed see a drag of steps × stepInterval.
     void drag(QPointF from, QPointF to, int steps = 10,
               std::chrono::milliseconds stepInterval = std::chrono::milliseconds(16));
+    // A finger put down at `from`, moved to `to` in `steps` even steps and lifted there (window
+    // coordinates).
+    void touchDrag(QPointF from, QPointF to, int steps = 10);
     // A drag across the item named `objectName` by `by` from its centre.
     ::testing::AssertionResult dragItem(const QString &objectName, QPointF by, int steps = 10);
     // A key press and release, delivered to the window's focused item. Makes the window the

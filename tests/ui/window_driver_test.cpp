@@ -117,6 +117,21 @@ TEST_F(WindowDriverTest, MouseDragsAcrossAStripAreSwipesInTheirDirection)
     EXPECT_EQ(property("swipes"), 1) << "too short a drag is none";
 }
 
+TEST_F(WindowDriverTest, TouchDragsAcrossAStripAreSwipesInTheirDirection)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    const QPointF middle = driver->centre(driver->find("swipeStrip"));
+    driver->touchDrag(middle, middle + QPointF(150, 0));
+    EXPECT_EQ(property("swipes"), 1) << "to the right";
+    driver->touchDrag(middle, middle - QPointF(150, 0));
+    driver->touchDrag(middle, middle - QPointF(150, 0));
+    EXPECT_EQ(property("swipes"), -1) << "twice to the left";
+    driver->touchDrag(middle, middle + QPointF(10, 0));
+    EXPECT_EQ(property("swipes"), -1) << "too short a drag is none";
+}
+
 TEST_F(WindowDriverTest, AnItemTurnedByAPropertyReachesItsAngleAfterTheAnimation)
 {
     if (!isRerunChild())

@@ -1,0 +1,38 @@
+import QtQuick
+import QtQuick.Controls as Controls
+import Nocterra
+
+// A text button of a bar (Cancel, Done): its text in bold capitals, white on the bar, or black
+// on amber when `prominent` (the action the screen is for); a touch target at least 48 logical
+// pixels each way. A press emits clicked().
+Controls.AbstractButton {
+    id: root
+
+    property bool prominent: false
+
+    implicitWidth: Math.max(Theme.touchTarget, label.implicitWidth + 32)
+    implicitHeight: Theme.touchTarget
+    focusPolicy: Qt.NoFocus
+    opacity: enabled ? 1 : 0.35
+    Accessible.name: text
+
+    background: Rectangle {
+        anchors.centerIn: parent
+        width: parent.width - 4
+        height: 38
+        radius: 19
+        color: root.prominent ? (root.pressed ? Qt.darker(Theme.accent, 1.25) : Theme.accent)
+                              : (root.pressed ? "#40ffffff" : "transparent")
+    }
+    contentItem: Item {
+        Text {
+            id: label
+
+            anchors.centerIn: parent
+            text: root.text.toUpperCase()
+            color: root.prominent ? "#000000" : Theme.text
+            font.pixelSize: Theme.fontNormal
+            font.bold: true
+        }
+    }
+}
