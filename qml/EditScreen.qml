@@ -4,12 +4,14 @@ import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra
+// The interface file "CropScreen" is shown for the controller type CropViewController.
+import "." as Interface
 
 // The photo editor: the picture full screen as the controller fits it (renderFrame), under a top
 // bar (back, crop, save) and the adjustment panel: the four adjustments to choose from, the
 // slider of the chosen one and its reset. Upright, the panel lies along the bottom with the
 // horizontal slider; on a landscape window it stands at the right edge with the vertical slider
-// (the landscape slider, turned to run upwards).
+// (the landscape slider, turned to run upwards). The crop screen opens over everything.
 Item {
     id: root
 
@@ -210,6 +212,15 @@ Item {
             iconSource: "assets/refresh.svg"
             text: qsTr("Reset this adjustment")
             onActivated: root.controller.resetAction()
+        }
+    }
+
+    Loader {
+        objectName: "editCropLoader"
+        anchors.fill: parent
+        active: root.controller.cropViewController !== null
+        sourceComponent: Interface.CropScreen {
+            controller: root.controller.cropViewController
         }
     }
 }

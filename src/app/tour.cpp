@@ -211,6 +211,42 @@ void Tour::browse()
         });
     pause(500ms);
     screenshot("editor.png");
+    add(
+        "the crop screen",
+        [this] {
+            if (EditViewController *editor = settledTop<EditViewController>())
+                editor->cropAction();
+        },
+        [this] {
+            EditViewController *editor = settledTop<EditViewController>();
+            return editor && editor->cropViewController();
+        });
+    add(
+        "a corner cropped away",
+        [this] {
+            EditViewController *editor = settledTop<EditViewController>();
+            if (!editor || !editor->cropViewController())
+                return;
+            CropViewController &crop = *editor->cropViewController();
+            const QSize size = crop.pictureSize();
+            crop.moveEdgesBy(Qt::LeftEdge | Qt::TopEdge,
+                             QPointF(size.width() * 0.15, size.height() * 0.2));
+        },
+        [] { return true; });
+    pause(700ms);
+    screenshot("crop.png");
+    add(
+        "the crop done",
+        [this] {
+            EditViewController *editor = settledTop<EditViewController>();
+            if (editor && editor->cropViewController())
+                editor->cropViewController()->done();
+        },
+        [this] {
+            EditViewController *editor = settledTop<EditViewController>();
+            return editor && !editor->cropViewController();
+        });
+    pause(500ms);
     reach<PreviewViewController>("the preview on the edited photograph", [this] {
         if (EditViewController *editor = settledTop<EditViewController>())
             editor->saveAction();

@@ -28,8 +28,9 @@ class QQuickWindow;
 // tour's folder (longexp.png, expvideo.png, square.png, photo.png, video.png) and the kept
 // files' paths in kept.txt. Then it opens what was kept: the gallery (gallery.png), two tiles
 // checked by long presses (gallery-selecting.png), a photograph in the preview (preview.png) with
-// its share sheet (share.png), the photograph in the editor (editor.png) kept with more colour,
-// a video playing (player.png), and goes back to the camera. A step that does not happen in time
+// its share sheet (share.png), the photograph in the editor (editor.png) kept with more colour
+// and a corner cropped away (crop.png), a video playing (player.png), and goes back to the
+// camera. A step that does not happen in time
 // ends the tour as failed, saying which.
 // Main thread only.
 class Tour : public QObject {

@@ -435,10 +435,39 @@ void EditViewController::cropAction()
         // The angle as it is now (the main thread may be changing it).
         Image turned = rotatedImage(float(angle->load()), *output);
         dispatch::async([self, turned = std::move(turned)] {
-            if (self && !self->leaving_)
-                emit self->cropRequested(turned);
+            if (self && !self->leaving_ && !self->cropViewController_)
+                self->presentCrop(&turned);
         });
     });
+}
+
+void EditViewController::presentCrop(const Image *picture)
+{
+    if (cropViewController_) {
+        cropViewController_->setDelegate(nullptr);
+        // The crop screen's own action may still be running: it goes once that has returned.
+        cropViewController_->deleteLater();
+        cropViewController_ = nullptr;
+    }
+    if (picture) {
+        cropViewController_ = new CropViewController(*picture, this);
+        cropViewController_->setDelegate(this);
+    }
+    emit cropViewControllerChanged();
+    if (picture)
+        emit cropRequested(*picture);
+}
+
+void EditViewController::cropViewControllerDidCrop(CropViewController &, const Image &cropped,
+                                                   QRect, int)
+{
+    presentCrop(nullptr);
+    cropDidFinish(cropped);
+}
+
+void EditViewController::cropViewControllerDidCancel(CropViewController &)
+{
+    presentCrop(nullptr);
 }
 
 void EditViewController::cropDidFinish(const Image &cropped)

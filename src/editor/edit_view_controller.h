@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+#include "editor/crop_view_controller.h"
+#include "editor/crop_view_controller_delegate.h"
 #include "editor/filter_type.h"
 #include "filters/render_view.h"
 #include "platform/image.h"
@@ -35,7 +37,7 @@ class FileController;
 // Its interface file lays the picture out at renderFrame inside the render area (renderViewSize)
 // and shows renderView2's frames there.
 // Main thread only, but for what says otherwise.
-class EditViewController : public Screen {
+class EditViewController : public Screen, public CropViewControllerDelegate {
     Q_OBJECT
     // The photograph's file URL; set by the screen that opens the editor.
     Q_PROPERTY(QUrl imageUrl READ imageUrl WRITE setImageUrl NOTIFY imageUrlChanged)
@@ -58,6 +60,9 @@ class EditViewController : public Screen {
     Q_PROPERTY(double safeAreaRightInset READ safeAreaRightInset WRITE setSafeAreaRightInset
                    NOTIFY safeAreaRightInsetChanged)
     Q_PROPERTY(int filterType READ filterTypeValue NOTIFY filterTypeChanged)
+    // The crop screen presented over the editor; null while none is.
+    Q_PROPERTY(CropViewController *cropViewController READ cropViewController NOTIFY
+                   cropViewControllerChanged)
 
 public:
     static constexpr const char *kIdentifier = "EditVC";
@@ -111,9 +116,15 @@ public:
     // The device turned to `orientation`.
     void rotated(DeviceOrientation orientation);
 
-    // The crop screen's outcomes: `cropped` becomes the working picture, the adjustments start
-    // again from neutral on it (the sliders stay where they are); a cancel changes nothing.
+    // The crop screen's outcome: `cropped` becomes the working picture, the adjustments start
+    // again from neutral on it (the sliders stay where they are).
     void cropDidFinish(const Image &cropped);
+    CropViewController *cropViewController() const { return cropViewController_; }
+    // The crop screen's callbacks: it is dismissed; Done hands its picture to cropDidFinish(),
+    // Cancel changes nothing.
+    void cropViewControllerDidCrop(CropViewController &controller, const Image &cropped,
+                                   QRect cropRect, int angle) override;
+    void cropViewControllerDidCancel(CropViewController &controller) override;
 
     // The picture `image` turned by `angle` radians (positive: clockwise) about its centre, on a
     // canvas of its turned bounding box, each side rounded down; what lies outside the turned
@@ -136,9 +147,9 @@ signals:
     void pixelRatioChanged();
     void safeAreaRightInsetChanged();
     void filterTypeChanged();
-    // A crop asked for: `picture` (the adjusted picture, turned by rotateDegree) goes to the
-    // crop screen.
+    // A crop screen was presented with `picture` (the adjusted picture, turned by rotateDegree).
     void cropRequested(const Image &picture);
+    void cropViewControllerChanged();
     // A save has kept the photograph at `path` (empty when it could not be kept).
     void saved(const QString &path);
 
@@ -158,6 +169,8 @@ private:
     void requestPicture();
     // Leaves as back does.
     void leave();
+    // Presents the crop screen with `picture`, or dismisses it (null).
+    void presentCrop(const Image *picture);
 
     FileController &fileController_;
     Device &device_;
@@ -182,6 +195,7 @@ private:
     bool appeared_ = false;        // the push that showed the screen has ended
     bool leaveWhenShown_ = false;  // the file is no picture: leave once the push has ended
 
+    CropViewController *cropViewController_ = nullptr; // child of this screen while presented
     std::shared_ptr<Chain> chain_; // shared with the pictures being made
     QRectF renderFrame_;
     bool pictureUnderWay_ = false;

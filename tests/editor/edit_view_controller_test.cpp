@@ -103,7 +103,7 @@ protected:
         editor->filterSliderValueChanged(editor->filterSlider());
     }
 
-    // The next crop's picture.
+    // The picture of the next crop screen, which stays presented.
     Image cropPicture()
     {
         Image picture;
@@ -274,7 +274,34 @@ TEST_F(EditViewControllerTest, TheCropPictureIsTurnedByTheDeviceOrientation)
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size(), row.size) << int(row.turn);
         EXPECT_TRUE(redIn(picture.pixels(), row.redRight, row.redBottom)) << int(row.turn);
+        ASSERT_TRUE(editor->cropViewController());
+        EXPECT_EQ(editor->cropViewController()->pictureSize(), QSize(row.size.width, row.size.height));
+        editor->cropViewController()->cancel();
+        EXPECT_EQ(editor->cropViewController(), nullptr);
     }
+}
+
+// Cancel leaves the editor as it was; Done on the crop screen untouched keeps the whole picture.
+TEST_F(EditViewControllerTest, TheCropScreensCancelChangesNothingAndItsDoneTakesItsPicture)
+{
+    open(keep(marked({400, 300})));
+    moveSlider(0.2);
+    settle();
+    const RenderView *view = editor->renderView2();
+    cropPicture();
+    editor->cropViewController()->cancel();
+    settle();
+    EXPECT_EQ(editor->renderView2(), view);
+    EXPECT_EQ(editor->values().at(FilterType::Brightness), 0.2f);
+    EXPECT_EQ(editor->image()->size(), cv::Size(400, 300));
+
+    cropPicture();
+    editor->cropViewController()->turnRight();
+    editor->cropViewController()->done();
+    settle();
+    EXPECT_EQ(editor->cropViewController(), nullptr);
+    EXPECT_EQ(editor->image()->size(), cv::Size(150, 200)) << "the shown picture, turned";
+    EXPECT_TRUE(editor->values().empty());
 }
 
 // Done: the crop becomes the working picture, the adjustments made before it are in its pixels,
@@ -287,7 +314,7 @@ TEST_F(EditViewControllerTest, ACropKeepsTheAdjustmentsInItsPixelsAndStartsTheFi
     settle();
     const Image picture = cropPicture();
     const Image cropped(picture.pixels()(cv::Rect(10, 10, 100, 80)).clone());
-    editor->cropDidFinish(cropped);
+    editor->cropViewControllerDidCrop(*editor->cropViewController(), cropped, QRect(), 0);
     settle();
     EXPECT_TRUE(editor->values().empty());
     EXPECT_EQ(editor->filterParameters(), (std::array<double, 4>{0.0, 1.0, 1.0, 0.0}));
