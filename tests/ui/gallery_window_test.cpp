@@ -1,6 +1,7 @@
 // The gallery and the preview as a user meets them: the app's real window, QML and controllers,
 // on a private X display, reached from the camera screen's gallery button and driven by real
 // mouse and touch events on the controls found by their objectName.
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQuickItem>
 
@@ -28,6 +29,7 @@ namespace {
 
 constexpr std::chrono::seconds kChildTimeout(180);
 constexpr std::chrono::seconds kTimeout(20);
+constexpr double kClipSeconds = 1.0;
 
 // Each test runs in a child process on its own X display (see the camera screen's window tests).
 class GalleryWindowTest : public ::testing::Test {
@@ -78,6 +80,43 @@ protected:
     GalleryViewController *gallery() const
     {
         return qobject_cast<GalleryViewController *>(app->scene->navigator()->topScreen());
+    }
+
+    PreviewViewController *preview() const
+    {
+        return qobject_cast<PreviewViewController *>(app->scene->navigator()->topScreen());
+    }
+
+    // Opens the preview from the camera screen's gallery button, on the newest item.
+    ::testing::AssertionResult openPreview()
+    {
+        if (auto clicked = driver->click("galleryButton"); !clicked)
+            return clicked;
+        if (auto stack = waitForStack({"root", "gallery", "preview"}); !stack)
+            return stack;
+        return driver->waitForReachable("previewTitle", kTimeout);
+    }
+
+    // The preview's title, "3 of 12".
+    QString previewTitle() const
+    {
+        const QQuickItem *title = driver->find("previewTitle");
+        return title ? title->property("text").toString() : QString();
+    }
+
+    ::testing::AssertionResult waitForPreviewTitle(const QString &expected) const
+    {
+        if (waitUntil([&] { return previewTitle() == expected; }, kTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the title reads " << previewTitle().toStdString();
+    }
+
+    // The window's middle, `side` pixels square: where a page's picture (fitted whole) and the
+    // player's video lie, and no control.
+    QRect middle(int side = 80) const
+    {
+        const QSize size = app->window().size();
+        return QRect(size.width() / 2 - side / 2, size.height() / 2 - side / 2, side, side);
     }
 
     std::unique_ptr<AppWindow> app;
@@ -143,4 +182,52 @@ TEST_F(GalleryWindowTest, LongPressTapAndTrashDeleteExactlyTheCheckedFiles)
     ASSERT_TRUE(waitUntil([&] { return !gallery()->isSelecting(); }, kTimeout));
     EXPECT_FALSE(driver->reachable(driver->find("galleryTrash")));
     EXPECT_FALSE(driver->reachable(driver->find("galleryTile4")));
+}
+
+// A swipe pages from a photograph to a video; its play control opens the player, which plays the
+// video in real time and closes by itself at its end, back on the video's page.
+TEST_F(GalleryWindowTest, AVideoPlaysFromItsPageToItsEndAndThePlayerClosesOnThatPage)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+    const std::string clip = app->home.scratch() + "/clip.m4v";
+    ASSERT_TRUE(sample::makeKeptClip(clip, kClipSeconds, false));
+    ASSERT_TRUE(app->files.saveVideo(clip));
+    keepPhotos(1); // the newer: the preview opens on it
+    ASSERT_TRUE(openPreview());
+    EXPECT_EQ(previewTitle(), "1 of 2");
+    EXPECT_FALSE(driver->reachable(driver->find("previewPlay0"))) << "a photograph does not play";
+
+    const QQuickItem *pager = driver->find("previewPager");
+    ASSERT_TRUE(driver->dragItem("previewPager", QPointF(-pager->width() * 0.6, 0)));
+    ASSERT_TRUE(waitForPreviewTitle("2 of 2"));
+    ASSERT_TRUE(driver->waitForReachable("previewPlay1", kTimeout));
+    PlayerViewController &player = *preview()->player();
+    EXPECT_FALSE(player.isPresented());
+
+    QElapsedTimer playing;
+    playing.start();
+    ASSERT_TRUE(driver->tap("previewPlay1"));
+    ASSERT_TRUE(driver->waitForReachable("playerView", kTimeout));
+    // Playback starts once the player has faded in and covers the page.
+    ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }, kTimeout))
+        << "message \"" << player.message().toStdString() << "\"";
+    // Its picture shows while the player covers the page (whose own picture is the video's).
+    const QQuickItem *view = driver->find("playerView");
+    EXPECT_TRUE(waitUntil([&] {
+        return player.isPresented() && view->opacity() == 1.0 &&
+               isNotBlack(driver->grab(), middle());
+    }, kTimeout)) << "no picture: brightness " << meanBrightness(driver->grab(), middle());
+    ASSERT_TRUE(waitUntil([&] { return !player.isPresented(); }, kTimeout))
+        << "the player did not close at the video's end; message \""
+        << player.message().toStdString() << "\"";
+    EXPECT_GT(playing.elapsed(), qint64(kClipSeconds * 1000 * 0.8))
+        << "it played, rather than jumping to its end";
+    EXPECT_EQ(player.message(), "");
+    EXPECT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("playerView")); }))
+        << "the player's view is gone";
+    EXPECT_EQ(previewTitle(), "2 of 2");
+    EXPECT_EQ(preview()->currentIndex(), 1);
+    EXPECT_TRUE(driver->waitForReachable("previewPlay1", kTimeout)) << "the page is back";
+    EXPECT_EQ(settledStack(), QStringList({"root", "gallery", "preview"}));
 }
