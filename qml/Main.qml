@@ -90,6 +90,9 @@ ApplicationWindow {
 
         objectName: "stack"
         anchors.fill: parent
+        // A focus scope: the keys reach a screen that takes them (the preview's Left and Right)
+        // only while the stack itself has the focus.
+        focus: true
         onBusyChanged: {
             if (busy)
                 return

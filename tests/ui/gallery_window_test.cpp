@@ -1,8 +1,11 @@
 // The gallery and the preview as a user meets them: the app's real window, QML and controllers,
 // on a private X display, reached from the camera screen's gallery button and driven by real
 // mouse and touch events on the controls found by their objectName.
+#include <QClipboard>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QQuickItem>
 
 #include <chrono>
@@ -230,4 +233,37 @@ TEST_F(GalleryWindowTest, AVideoPlaysFromItsPageToItsEndAndThePlayerClosesOnThat
     EXPECT_EQ(preview()->currentIndex(), 1);
     EXPECT_TRUE(driver->waitForReachable("previewPlay1", kTimeout)) << "the page is back";
     EXPECT_EQ(settledStack(), QStringList({"root", "gallery", "preview"}));
+}
+
+// Share, then Copy on a photograph's page: the clipboard holds that photograph at its file's full
+// size (not the page's smaller picture) and its file's URI, and the sheet closes.
+TEST_F(GalleryWindowTest, ShareThenCopyPutsThePhotographOfThePageOnTheClipboard)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+    const auto large = app->files.savePhoto(sample::jpeg(sample::markedPicture({2400, 1600})));
+    ASSERT_TRUE(large);
+    keepPhotos(1); // the newer: the preview opens on it
+    ASSERT_TRUE(openPreview());
+    ASSERT_TRUE(driver->key(Qt::Key_Right));
+    ASSERT_TRUE(waitForPreviewTitle("2 of 2"));
+    // Share offers a photograph once its page shows it.
+    ASSERT_TRUE(waitUntil([&] { return preview()->previewItems()[1]->hasImage(); }, kTimeout));
+    EXPECT_LT(preview()->previewItems()[1]->imageView()->image().size().width, 2400)
+        << "the page holds a picture at the screen's size";
+
+    ASSERT_TRUE(driver->click("previewShare"));
+    ASSERT_TRUE(driver->waitForReachable("shareCopy", kTimeout));
+    EXPECT_TRUE(driver->find("shareTitle")->property("text").toString().startsWith("Photo, "));
+    ASSERT_TRUE(driver->click("shareCopy"));
+    const ShareSheet &sheet = *preview()->shareSheet();
+    ASSERT_TRUE(waitUntil([&] { return !sheet.isPresented(); }, kTimeout))
+        << "message \"" << sheet.message().toStdString() << "\"";
+    EXPECT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("shareCopy")); }))
+        << "the sheet closed";
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(qvariant_cast<QImage>(data->imageData()).size(), QSize(2400, 1600));
+    EXPECT_EQ(data->urls(), QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(*large))});
+    EXPECT_EQ(previewTitle(), "2 of 2");
 }
