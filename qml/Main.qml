@@ -63,6 +63,18 @@ ApplicationWindow {
         stack.pop(stack.get(index - 1), StackView.Immediate)
         stack.push([item].concat(above), StackView.Immediate)
     }
+    // Every screen's item fills the stack. The stack stops sizing an item it resized before it
+    // first showed it (an item pushed below the top, then resized there): the gallery would keep
+    // the size of a turn made while the preview was over it.
+    function fitScreens() {
+        for (let i = 0; i < stack.depth; ++i) {
+            const item = stack.get(i, StackView.DontLoad)
+            if (item) {
+                item.width = stack.width
+                item.height = stack.height
+            }
+        }
+    }
     function destroyLeaving() {
         for (const item of leaving)
             item.destroy()
@@ -90,6 +102,11 @@ ApplicationWindow {
 
         objectName: "stack"
         anchors.fill: parent
+        // A focus scope: the keys reach a screen that takes them (the preview's Left and Right)
+        // only while the stack itself has the focus.
+        focus: true
+        onWidthChanged: window.fitScreens()
+        onHeightChanged: window.fitScreens()
         onBusyChanged: {
             if (busy)
                 return
