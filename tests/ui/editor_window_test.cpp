@@ -1,0 +1,119 @@
+// The photo editor as a user meets it: the app's real window on a private X display, reached
+// from a photograph in the preview and driven by real mouse events on its controls.
+#include <QGuiApplication>
+#include <QQuickItem>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include "editor/edit_view_controller.h"
+#include "gallery/preview_view_controller.h"
+#include "support/event_loop.h"
+#include "support/rerun_in_child.h"
+#include "support/sample_media.h"
+#include "support/virtual_display.h"
+#include "ui/app_window.h"
+#include "ui/window_driver.h"
+
+namespace {
+
+constexpr std::chrono::seconds kChildTimeout(180);
+constexpr std::chrono::seconds kTimeout(20);
+
+class EditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!isRerunChild())
+            return;
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
+        app = std::make_unique<AppWindow>();
+        ASSERT_TRUE(app->isOpen());
+        driver = &app->driver();
+        ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
+    }
+
+    template <typename T> T *top() const
+    {
+        NavigationController &navigation = *app->scene->navigator();
+        return navigation.isTransitioning() ? nullptr
+                                            : qobject_cast<T *>(navigation.topScreen());
+    }
+
+    std::unique_ptr<AppWindow> app;
+    WindowDriver *driver = nullptr;
+};
+
+} // namespace
+
+// Preview → edit → less colour with the slider → a corner cropped away → Done → Save: the store
+// holds one more photograph, the picture as shown (the crop's shape, grey), the opened file is
+// unchanged, and the preview shows the new photograph first.
+TEST_F(EditorWindowTest, AnAdjustedAndCroppedPhotographIsKeptAsANewOne)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+    const std::string original =
+        app->files.savePhoto(sample::jpeg(cv::Mat(900, 1200, CV_8UC3, cv::Scalar(40, 90, 200))))
+            .value_or("");
+    ASSERT_FALSE(original.empty());
+    const std::vector<std::uint8_t> originalBytes = sample::readFile(original);
+
+    ASSERT_TRUE(driver->click("galleryButton"));
+    ASSERT_TRUE(waitUntil([&] { return top<PreviewViewController>() != nullptr; }, kTimeout));
+    ASSERT_TRUE(driver->waitForReachable("previewEdit", kTimeout));
+    ASSERT_TRUE(driver->click("previewEdit"));
+    ASSERT_TRUE(waitUntil([&] { return top<EditViewController>() != nullptr; }, kTimeout));
+    EditViewController &editor = *top<EditViewController>();
+    ASSERT_TRUE(driver->waitForReachable("editType2", kTimeout));
+    ASSERT_TRUE(waitUntil([&] {
+        return editor.renderView2() && editor.renderView2()->framesReceived() > 0;
+    }, kTimeout));
+
+    ASSERT_TRUE(driver->click("editType2")); // Saturation
+    ASSERT_TRUE(driver->waitForReachable("editSlider", kTimeout));
+    // From the thumb in the middle (1.0) to the far left: no colour.
+    const QQuickItem *slider = driver->find("editSlider");
+    const QRectF track = driver->sceneRect(slider);
+    driver->drag(driver->centre(slider), QPointF(track.left() - 20, track.center().y()));
+    ASSERT_TRUE(waitUntil([&] { return editor.filterParameters()[2] < 0.05; }, kTimeout))
+        << "saturation " << editor.filterParameters()[2];
+
+    ASSERT_TRUE(driver->click("editCrop"));
+    ASSERT_TRUE(driver->waitForReachable("cropHandleTopLeft", kTimeout));
+    ASSERT_TRUE(driver->dragItem("cropHandleTopLeft", QPointF(70, 50)));
+    ASSERT_TRUE(editor.cropViewController());
+    const QRectF crop = editor.cropViewController()->cropRect();
+    const QSize whole = editor.cropViewController()->pictureSize();
+    EXPECT_LT(crop.width(), whole.width());
+    EXPECT_LT(crop.height(), whole.height());
+    ASSERT_TRUE(driver->click("cropDone"));
+    ASSERT_TRUE(waitUntil([&] { return editor.cropViewController() == nullptr; }, kTimeout));
+    ASSERT_EQ(editor.image()->size(), cv::Size(int(crop.width()), int(crop.height())));
+    const QRectF shown = editor.renderFrame();
+
+    ASSERT_TRUE(driver->waitForReachable("editSave", kTimeout));
+    ASSERT_TRUE(driver->click("editSave"));
+    ASSERT_TRUE(waitUntil([&] { return top<PreviewViewController>() != nullptr; }, kTimeout));
+    PreviewViewController &preview = *top<PreviewViewController>();
+    EXPECT_EQ(preview.titleLabel()->text(), "1 of 2");
+    const std::vector<std::string> kept = app->files.allMediaFiles();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[1], original);
+    EXPECT_EQ(sample::readFile(original), originalBytes) << "the opened file is unchanged";
+    const cv::Mat saved = cv::imread(kept[0]);
+    ASSERT_FALSE(saved.empty());
+    // The picture as shown: the crop's shape at the size the editor showed it, without colour.
+    const double ratio = driver->window().effectiveDevicePixelRatio();
+    EXPECT_NEAR(saved.cols, shown.width() * ratio, 1.0);
+    EXPECT_NEAR(saved.rows, shown.height() * ratio, 1.0);
+    EXPECT_NEAR(double(saved.cols) / saved.rows, crop.width() / crop.height(), 0.02);
+    const cv::Scalar mean = cv::mean(saved);
+    EXPECT_NEAR(mean[0], mean[2], 6) << "grey: blue and red alike";
+}
