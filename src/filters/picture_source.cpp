@@ -72,6 +72,11 @@ const cv::Mat &PictureSource::sizedPicture()
 bool PictureSource::processImage()
 {
     std::lock_guard lock(processMutex_);
+    return processLocked();
+}
+
+bool PictureSource::processLocked()
+{
     if (picture_.empty()) {
         qWarning().noquote() << "cannot process picture: the source has no picture";
         return false;
@@ -86,9 +91,12 @@ std::optional<cv::Mat> PictureSource::processImageUpToFilter(ImageOutput *filter
         qWarning().noquote() << "cannot process picture up to filter: no filter given";
         return std::nullopt;
     }
+    // The capture is attached under the processing lock: a picture another call is still
+    // making (with other parameters) must not be taken for this one's.
+    std::lock_guard lock(processMutex_);
     FrameCapture capture;
     filter->addTarget(&capture);
-    const bool processed = processImage();
+    const bool processed = processLocked();
     filter->removeTarget(&capture);
     if (!processed)
         return std::nullopt;

@@ -37,6 +37,8 @@ public:
     std::optional<cv::Mat> processImageUpToFilter(ImageOutput *filter);
 
 private:
+    // processImage() with processMutex_ held.
+    bool processLocked();
     // The picture at the processing size, scaled once per size. processMutex_ held.
     const cv::Mat &sizedPicture();
 

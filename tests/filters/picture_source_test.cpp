@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "filter_test_support.h"
+#include "filters/image_consumer.h"
+#include "filters/image_output.h"
 #include "filters/picture_source.h"
 #include "platform/image.h"
 #include "support/log_capture.h"
@@ -110,4 +118,65 @@ TEST(PictureSource, ProcessUpToAFilterFailsWithoutPictureOrConnection)
         ASSERT_EQ(log.lines().size(), 1u) << c.what;
         EXPECT_EQ(log.lines()[0], c.log) << c.what;
     }
+}
+
+namespace {
+
+// A step that numbers the pictures it hands on (in the first pixel's blue value) and holds the
+// first one until released, as a slow filter holds a picture while another call waits.
+class NumberingGate : public ImageOutput, public ImageConsumer {
+public:
+    void newFrame(const cv::Mat &frame, double seconds) override
+    {
+        const int call = ++calls_;
+        if (call == 1) {
+            std::unique_lock lock(mutex_);
+            entered_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        cv::Mat numbered = frame.clone();
+        numbered.at<cv::Vec4b>(0, 0)[0] = std::uint8_t(call);
+        deliverToTargets(numbered, seconds);
+    }
+    void waitUntilEntered()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return entered_; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::atomic<int> calls_{0};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool entered_ = false;
+    bool released_ = false;
+};
+
+} // namespace
+
+// A call that asks for the picture up to a filter while another call's picture is still on its
+// way gets its own picture (made with the parameters of its time), not the other one's.
+TEST(PictureSource, ProcessUpToAFilterTakesItsOwnPictureWhileAnotherIsUnderWay)
+{
+    PictureSource source(cv::Mat(4, 4, CV_8UC4, cv::Scalar(0, 0, 0, 255)));
+    NumberingGate gate;
+    source.addTarget(&gate);
+    std::thread first([&] { source.processImage(); });
+    gate.waitUntilEntered();
+    std::optional<cv::Mat> picture;
+    std::thread second([&] { picture = source.processImageUpToFilter(&gate); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    gate.release();
+    first.join();
+    second.join();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->at<cv::Vec4b>(0, 0)[0], 2) << "the picture of the second call";
+    source.removeTarget(&gate);
 }
