@@ -31,18 +31,6 @@ namespace {
 
 QGuiApplication &application() { return benchApplication<QGuiApplication>(); }
 
-template <typename Done> bool runUntil(Done done, int timeoutMs = 30'000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 QQuickItem *findItem(QQuickItem *root, const QString &name)
 {
     if (root->objectName() == name)

@@ -23,18 +23,6 @@
 
 namespace {
 
-template <typename Done> bool runUntil(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 30'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
 // The editor open on the large photograph, its first picture shown.
 struct OpenEditor {
     OpenEditor()

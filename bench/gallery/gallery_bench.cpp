@@ -32,19 +32,6 @@ namespace {
 
 QCoreApplication &application() { return benchApplication<QCoreApplication>(); }
 
-// Runs the main thread's events until `done` or 60 s.
-template <typename Done> bool runUntil(Done done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 60'000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
 void firstScreenOfTiles(benchmark::State &state)
 {
     application();
