@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // One tile of the gallery grid, showing the controller's GalleryCell for its row: the picture
@@ -33,12 +32,9 @@ Item {
         anchors.fill: parent
         view: tile.cell ? tile.cell.imageView : null
     }
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
-        width: 32
-        height: 32
         running: tile.cell !== null && tile.cell.loadingView.animating
-        visible: running
     }
     Image {
         anchors.centerIn: parent

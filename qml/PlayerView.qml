@@ -16,14 +16,30 @@ Item {
     // The video's length in milliseconds: Qt's figure falls short of a fragmented file's.
     readonly property real length: Math.max(player.duration, media.duration)
 
-    // Plays or pauses the media player as the controller wants; a video at its end starts over.
+    // The next playback starts from the beginning (set as the player closes).
+    property bool rewindOnPlay: false
+
+    // Plays or pauses the media player as the controller wants; a video at its end, or one whose
+    // player was closed, starts over. GStreamer changes state on the GUI thread (a pause or a seek
+    // holds it some 300 ms), so a closing player is only muted at once and paused once it has
+    // faded out, and its seek back waits for the next playback.
     function followPlaying() {
         if (player.playing) {
-            if (media.mediaStatus === MediaPlayer.EndOfMedia)
+            pauseAfterClosing.stop()
+            if ((rewindOnPlay && media.position > 0) || media.mediaStatus === MediaPlayer.EndOfMedia)
                 media.setPosition(0)
+            rewindOnPlay = false
+            if (sound.item)
+                sound.item.muted = false
             media.play()
         } else if (media.playbackState === MediaPlayer.PlayingState) {
-            media.pause()
+            if (player.presented) {
+                media.pause()
+            } else {
+                if (sound.item)
+                    sound.item.muted = true
+                pauseAfterClosing.restart()
+            }
         }
     }
 
@@ -51,7 +67,7 @@ Item {
             if (root.player.presented)
                 root.forceActiveFocus()
             else
-                media.stop() // the next playback starts from the beginning
+                root.rewindOnPlay = true
         }
     }
 
@@ -69,6 +85,15 @@ Item {
                 root.player.playedToEnd()
         }
         onErrorOccurred: (error, errorString) => root.player.playbackFailed(errorString)
+    }
+    Timer {
+        id: pauseAfterClosing
+
+        interval: 250
+        onTriggered: {
+            if (!root.player.playing && media.playbackState === MediaPlayer.PlayingState)
+                media.pause()
+        }
     }
     Loader {
         id: sound

@@ -49,8 +49,10 @@ void PlayerViewController::present(std::function<void()> completion)
 void PlayerViewController::dismiss()
 {
     completion_ = nullptr;
-    setPlaying(false);
+    // Hidden first: the interface then knows that playback stops because the player closes (it
+    // mutes at once and pauses once faded out) rather than for a pause in view.
     setPresentation(Presentation::Hidden);
+    setPlaying(false);
 }
 
 void PlayerViewController::play()

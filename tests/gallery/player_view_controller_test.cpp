@@ -71,9 +71,15 @@ TEST(PlayerViewControllerTest, DismissHidesStopsAndDropsTheCompletionOfAnOpening
     int runs = 0;
     player.present([&] { ++runs; });
     player.play();
+    // The interface learns that the player closes before it learns that playback stops, so it
+    // can tell a close (mute now, pause once faded out) from a pause in view.
+    bool hiddenBeforeStopped = false;
+    QObject::connect(&player, &PlayerViewController::playingChanged,
+                     [&] { hiddenBeforeStopped = !player.isPresented(); });
     player.dismiss();
     EXPECT_FALSE(player.isPresented());
     EXPECT_FALSE(player.isPlaying());
+    EXPECT_TRUE(hiddenBeforeStopped);
     player.presentationFinished(); // a transition that ended late
     EXPECT_EQ(runs, 0);
 
