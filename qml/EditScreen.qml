@@ -153,9 +153,7 @@ Item {
 
             columns: root.landscape ? 1 : 4
             spacing: 4
-            anchors.horizontalCenter: root.landscape ? undefined : parent.horizontalCenter
-            anchors.left: root.landscape ? parent.left : undefined
-            anchors.leftMargin: 8
+            x: 8
             y: 10
 
             Repeater {
@@ -166,7 +164,10 @@ Item {
 
                     objectName: "editType" + modelData.tag
                     model: modelData
-                    fontSize: root.width < 380 && !root.landscape ? Theme.fontSmall : Theme.fontNormal
+                    // Upright, the four share the panel's width evenly, however narrow it is.
+                    width: root.landscape ? implicitWidth
+                                          : (panel.width - 16 - 3 * types.spacing) / 4
+                    fontSize: root.width < 440 && !root.landscape ? Theme.fontSmall : Theme.fontNormal
                     onActivated: root.controller.filterAction(modelData)
                 }
             }

@@ -163,6 +163,7 @@ void EditViewController::setRenderViewSize(QSizeF size)
         return;
     renderViewSize_ = size;
     emit renderViewSizeChanged();
+    rebuildFilterChain(false); // centred in the new area
 }
 
 void EditViewController::setPixelRatio(qreal ratio)
@@ -210,8 +211,12 @@ void EditViewController::viewDidAppear()
 
 void EditViewController::viewDidLayout()
 {
-    if (!isFirstLayout_)
+    if (!isFirstLayout_) {
+        // A new size after the first layout: a desktop window resized (a phone's turn comes as
+        // an orientation change as well). The picture is fitted again, with its adjustments.
+        rebuildFilterChain(false);
         return;
+    }
     // The first layout with a size: the picture is fitted to it.
     if (viewSize().isEmpty())
         return;
@@ -255,7 +260,11 @@ void EditViewController::rebuildFilterChain(bool reset)
         for (const auto &[type, value] : values_)
             parameters[std::size_t(type)] = value;
     }
-    buildChain(orientation_ == 3 || orientation_ == 4, parameters);
+    // By height in landscape: the device held sideways, or a window wider than it is tall (a
+    // desktop, whose window does not turn with the device).
+    const bool landscape = orientation_ == 3 || orientation_ == 4 ||
+                           viewSize().width() > viewSize().height();
+    buildChain(landscape, parameters);
 }
 
 void EditViewController::buildChain(bool fitByHeight, const std::array<double, 4> &parameters)

@@ -405,3 +405,18 @@ TEST_F(EditViewControllerTest, RotatedImageTurnsClockwiseForPositiveAngles)
     const Image slanted = EditViewController::rotatedImage(float(std::numbers::pi / 4), picture);
     EXPECT_EQ(slanted.size(), cv::Size(49, 49)); // (40 + 30) / √2 = 49.5
 }
+
+// A window resized after the first layout (a desktop's "turn") fits the picture again, with its
+// adjustments: by height in a window wider than tall, by width in an upright one.
+TEST_F(EditViewControllerTest, AResizedWindowFitsThePictureAgainWithItsAdjustments)
+{
+    open(keep(marked({400, 300})));
+    moveSlider(0.3);
+    editor->setViewSize(QSizeF(600, 300));
+    editor->setRenderViewSize(QSizeF(600, 300));
+    EXPECT_EQ(editor->renderFrame(), QRectF(100, 0, 400, 300));
+    EXPECT_NEAR(editor->filterParameters()[0], 0.3, 1e-6);
+    editor->setViewSize(QSizeF(200, 400));
+    editor->setRenderViewSize(QSizeF(200, 400));
+    EXPECT_EQ(editor->renderFrame(), QRectF(0, 125, 200, 150));
+}
