@@ -25,7 +25,9 @@
 
 // One build of the chain: the picture source, the four filters run as one group, and the view
 // that shows the group's output. Pictures being made hold it, so a chain replaced meanwhile
-// finishes its picture before it goes. Its view is a QObject of the main thread: it goes there.
+// finishes its picture before it goes, perhaps on a pool thread. Its view is a QObject of the
+// main thread: the editor takes the interface's sink from it there (detach()), and it is deleted
+// there.
 class EditViewController::Chain {
 public:
     Chain(const Image &image, cv::Size pixels, const std::array<double, 4> &parameters)
@@ -47,13 +49,16 @@ public:
         group.addTarget(view);
     }
 
+    // Any thread.
     ~Chain()
     {
         source.removeAllTargets();
         group.removeAllTargets();
-        view->setVideoSink(nullptr);
         view->deleteLater();
     }
+
+    // Main thread: the view shows nothing more, whatever its picture under way brings.
+    void detach() { view->setVideoSink(nullptr); }
 
     // Any thread.
     void setParameter(FilterType type, double value)
@@ -145,7 +150,11 @@ EditViewController::EditViewController(Collaborators collaborators, QObject *par
     updateSliders();
 }
 
-EditViewController::~EditViewController() = default;
+EditViewController::~EditViewController()
+{
+    if (chain_)
+        chain_->detach();
+}
 
 void EditViewController::setImageUrl(const QUrl &url)
 {
@@ -228,6 +237,8 @@ void EditViewController::viewDidLayout()
 
 void EditViewController::setupFilterChain()
 {
+    if (chain_)
+        chain_->detach();
     chain_.reset();
     emit renderView2Changed();
     if (imageUrl_.isEmpty() || !imageUrl_.isLocalFile())
@@ -281,8 +292,10 @@ void EditViewController::buildChain(bool fitByHeight, const std::array<double, 4
                           height);
     const cv::Size pixels(std::max(1, int(std::lround(width * pixelRatio_))),
                           std::max(1, int(std::lround(height * pixelRatio_))));
-    if (chain_)
+    if (chain_) {
         chain_->source.removeAllTargets();
+        chain_->detach();
+    }
     chain_ = std::make_shared<Chain>(*image_, pixels, parameters);
     emit renderView2Changed();
     requestPicture();
