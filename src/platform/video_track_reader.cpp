@@ -250,9 +250,14 @@ private:
                                                                             : frame_->colorspace;
         const Conversion conversion{frame_->width, frame_->height, format, colorspace, fullRange};
         if (!converter_ || conversion != conversion_) {
+            // FFmpeg 5.1's fast x86 YUV → BGRA path converts 8 pixels at a time and leaves the
+            // last columns of a row whose width is not a multiple of 8 unwritten (black or
+            // garbage: a window-sized movie 518 wide got a white edge in its thumbnail). Such
+            // widths take the exact path; the common ones (1920, 1080, 1280 …) stay fast.
+            const int flags = SWS_BILINEAR | (frame_->width % 8 ? SWS_ACCURATE_RND : 0);
             converter_ = sws_getCachedContext(converter_, frame_->width, frame_->height, format,
                                               frame_->width, frame_->height, AV_PIX_FMT_BGRA,
-                                              SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                              flags, nullptr, nullptr, nullptr);
             if (!converter_) {
                 error = std::string("cannot convert pictures from ") +
                         (av_get_pix_fmt_name(format) ? av_get_pix_fmt_name(format) : "?");

@@ -29,11 +29,16 @@ cv::Mat withoutAlpha(const cv::Mat &bgra)
 }
 
 // Every picture of `path` as the ffmpeg program decodes it to B, G, R, A; empty when it fails.
+// Pictures whose width is not a multiple of 8 are converted exactly: the fast path leaves their
+// last columns unwritten.
 std::vector<cv::Mat> ffmpegPictures(const std::string &path, cv::Size size)
 {
+    QStringList arguments = {"-v", "error", "-nostdin", "-i", QString::fromStdString(path)};
+    if (size.width % 8)
+        arguments << "-sws_flags" << "bilinear+accurate_rnd";
+    arguments << "-f" << "rawvideo" << "-pix_fmt" << "bgra" << "-";
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-nostdin", "-i", QString::fromStdString(path), "-f",
-                            "rawvideo", "-pix_fmt", "bgra", "-"});
+    ffmpeg.start("ffmpeg", arguments);
     if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0)
         return {};
     const QByteArray bytes = ffmpeg.readAllStandardOutput();
@@ -58,6 +63,7 @@ TEST(VideoTrackReader, EveryPictureAsTheFfmpegProgramDecodesIt)
     const Case cases[] = {
         {"h264.mp4", "320x240", "libx264"},
         {"odd.mp4", "250x142", "libx264"}, // rows neither 16- nor 64-byte multiples
+        {"window.mp4", "518x922", "libx264"}, // a window-sized movie: 518 is no multiple of 8
         {"mpeg4.avi", "176x144", "mpeg4"},
         {"mjpeg.avi", "160x120", "mjpeg"}, // full-range YUV
     };
@@ -80,6 +86,8 @@ TEST(VideoTrackReader, EveryPictureAsTheFfmpegProgramDecodesIt)
             ASSERT_EQ(reader.read(frame, error), VideoTrackReader::Result::Frame) << error;
             ASSERT_EQ(cv::norm(frame, picture, cv::NORM_INF), 0.0);
         }
+        // The last column is the test pattern's, not left black.
+        EXPECT_GT(cv::mean(frame.col(frame.cols - 1))[1], 10.0);
         EXPECT_EQ(reader.read(frame, error), VideoTrackReader::Result::End);
     }
 }
