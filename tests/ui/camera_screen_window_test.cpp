@@ -18,33 +18,23 @@
 
 #include "camera_screen/camera_mode.h"
 #include "support/event_loop.h"
-#include "support/rerun_in_child.h"
-#include "support/virtual_display.h"
-#include "ui/app_window.h"
+#include "ui/app_window_test.h"
 #include "ui/button.h"
 #include "ui/window_driver.h"
 
 namespace {
 
-// Starting cameras, exposures and engine hand-overs take real time; a loaded machine takes
-// longer than any of them needs.
-constexpr std::chrono::seconds kChildTimeout(180);
 constexpr std::chrono::seconds kCameraTimeout(30);
 
-// Each test runs in a child process on its own X display: its body starts with
-//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
-// and the fixture opens the app's window in the child only, waiting for the live picture of the
-// mode the app opens in (long exposure).
-class CameraScreenWindowTest : public ::testing::Test {
+// The fixture opens the app's window and waits for the live picture of the mode the app opens
+// in (long exposure).
+class CameraScreenWindowTest : public AppWindowTest {
 protected:
     void SetUp() override
     {
-        if (!isRerunChild())
+        AppWindowTest::SetUp();
+        if (!isRerunChild() || HasFatalFailure())
             return;
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
-        app = std::make_unique<AppWindow>();
-        ASSERT_TRUE(app->isOpen());
-        driver = &app->driver();
         ASSERT_EQ(mode(), CameraMode::longExp);
         ASSERT_TRUE(waitForLivePicture());
     }
@@ -162,8 +152,6 @@ protected:
                                              << ", the kept picture's " << expected;
     }
 
-    std::unique_ptr<AppWindow> app;
-    WindowDriver *driver = nullptr; // the app's
 };
 
 } // namespace

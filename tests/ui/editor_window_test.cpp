@@ -15,39 +15,21 @@
 #include "editor/edit_view_controller.h"
 #include "gallery/preview_view_controller.h"
 #include "support/event_loop.h"
-#include "support/rerun_in_child.h"
 #include "support/sample_media.h"
-#include "support/virtual_display.h"
-#include "ui/app_window.h"
+#include "ui/app_window_test.h"
 #include "ui/window_driver.h"
 
 namespace {
 
-constexpr std::chrono::seconds kChildTimeout(180);
-constexpr std::chrono::seconds kTimeout(20);
-
-class EditorWindowTest : public ::testing::Test {
+class EditorWindowTest : public AppWindowTest {
 protected:
     void SetUp() override
     {
-        if (!isRerunChild())
+        AppWindowTest::SetUp();
+        if (!isRerunChild() || HasFatalFailure())
             return;
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
-        app = std::make_unique<AppWindow>();
-        ASSERT_TRUE(app->isOpen());
-        driver = &app->driver();
         ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
     }
-
-    template <typename T> T *top() const
-    {
-        NavigationController &navigation = *app->scene->navigator();
-        return navigation.isTransitioning() ? nullptr
-                                            : qobject_cast<T *>(navigation.topScreen());
-    }
-
-    std::unique_ptr<AppWindow> app;
-    WindowDriver *driver = nullptr;
 };
 
 } // namespace
@@ -66,11 +48,11 @@ TEST_F(EditorWindowTest, AnAdjustedAndCroppedPhotographIsKeptAsANewOne)
     const std::vector<std::uint8_t> originalBytes = sample::readFile(original);
 
     ASSERT_TRUE(driver->click("galleryButton"));
-    ASSERT_TRUE(waitUntil([&] { return top<PreviewViewController>() != nullptr; }, kTimeout));
+    ASSERT_TRUE(waitUntil([&] { return settledTop<PreviewViewController>() != nullptr; }, kTimeout));
     ASSERT_TRUE(driver->waitForReachable("previewEdit", kTimeout));
     ASSERT_TRUE(driver->click("previewEdit"));
-    ASSERT_TRUE(waitUntil([&] { return top<EditViewController>() != nullptr; }, kTimeout));
-    EditViewController &editor = *top<EditViewController>();
+    ASSERT_TRUE(waitUntil([&] { return settledTop<EditViewController>() != nullptr; }, kTimeout));
+    EditViewController &editor = *settledTop<EditViewController>();
     ASSERT_TRUE(driver->waitForReachable("editType2", kTimeout));
     ASSERT_TRUE(waitUntil([&] {
         return editor.renderView2() && editor.renderView2()->framesReceived() > 0;
@@ -100,8 +82,8 @@ TEST_F(EditorWindowTest, AnAdjustedAndCroppedPhotographIsKeptAsANewOne)
 
     ASSERT_TRUE(driver->waitForReachable("editSave", kTimeout));
     ASSERT_TRUE(driver->click("editSave"));
-    ASSERT_TRUE(waitUntil([&] { return top<PreviewViewController>() != nullptr; }, kTimeout));
-    PreviewViewController &preview = *top<PreviewViewController>();
+    ASSERT_TRUE(waitUntil([&] { return settledTop<PreviewViewController>() != nullptr; }, kTimeout));
+    PreviewViewController &preview = *settledTop<PreviewViewController>();
     EXPECT_EQ(preview.titleLabel()->text(), "1 of 2");
     const std::vector<std::string> kept = app->files.allMediaFiles();
     ASSERT_EQ(kept.size(), 2u);

@@ -23,18 +23,14 @@
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
 #include "support/event_loop.h"
-#include "support/rerun_in_child.h"
 #include "support/sample_media.h"
-#include "support/virtual_display.h"
-#include "ui/app_window.h"
+#include "ui/app_window_test.h"
 #include "ui/window_driver.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::chrono::seconds kChildTimeout(180);
-constexpr std::chrono::seconds kTimeout(20);
 constexpr double kClipSeconds = 1.0;
 
 // The mean colour of `rect` of `image`, each of red, green and blue 0 to 255.
@@ -68,17 +64,13 @@ QColor meanColour(const QImage &image, const QRect &rect)
            << QColor(int(bgr[2]), int(bgr[1]), int(bgr[0])).name().toStdString();
 }
 
-// Each test runs in a child process on its own X display (see the camera screen's window tests).
-class GalleryWindowTest : public ::testing::Test {
+class GalleryWindowTest : public AppWindowTest {
 protected:
     void SetUp() override
     {
-        if (!isRerunChild())
+        AppWindowTest::SetUp();
+        if (!isRerunChild() || HasFatalFailure())
             return;
-        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
-        app = std::make_unique<AppWindow>();
-        ASSERT_TRUE(app->isOpen());
-        driver = &app->driver();
         ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
     }
 
@@ -101,30 +93,18 @@ protected:
     // The identifiers of the stack's screens once its transitions are over.
     QStringList settledStack() const
     {
-        NavigationController &navigation = *app->scene->navigator();
-        waitUntil([&] { return !navigation.isTransitioning(); }, kTimeout);
-        return navigation.identifiers();
-    }
-
-    ::testing::AssertionResult waitForStack(const QStringList &expected) const
-    {
-        NavigationController &navigation = *app->scene->navigator();
-        if (waitUntil([&] {
-                return !navigation.isTransitioning() && navigation.identifiers() == expected;
-            }, kTimeout))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the stack holds " << navigation.identifiers().join(", ").toStdString();
+        waitUntil([&] { return !navigation().isTransitioning(); }, kTimeout);
+        return navigation().identifiers();
     }
 
     GalleryViewController *gallery() const
     {
-        return qobject_cast<GalleryViewController *>(app->scene->navigator()->topScreen());
+        return qobject_cast<GalleryViewController *>(navigation().topScreen());
     }
 
     PreviewViewController *preview() const
     {
-        return qobject_cast<PreviewViewController *>(app->scene->navigator()->topScreen());
+        return qobject_cast<PreviewViewController *>(navigation().topScreen());
     }
 
     // Opens the preview from the camera screen's gallery button, on the newest item.
@@ -178,7 +158,7 @@ protected:
     ::testing::AssertionResult resizeWindow(QSize size) const
     {
         app->window().resize(size);
-        const Screen &top = *app->scene->navigator()->topScreen();
+        const Screen &top = *navigation().topScreen();
         if (!waitUntil([&] {
                 return app->window().size() == size && top.viewSize().width() == size.width();
             }, kTimeout))
@@ -190,8 +170,6 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    std::unique_ptr<AppWindow> app;
-    WindowDriver *driver = nullptr;
 };
 
 } // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <chrono>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "support/event_loop.h"
+#include "support/rerun_in_child.h"
+#include "support/virtual_display.h"
+#include "ui/app_window.h"
+#include "ui/navigation_controller.h"
+#include "ui/window_driver.h"
+
+// The fixture of the tests that drive the app's window (AppWindow). Each test runs in a child
+// process on its own X display: its body starts with
+//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
+// and the fixture opens the window in the child only.
+class AppWindowTest : public ::testing::Test {
+protected:
+    // Cameras, exposures, playback and transitions take real time; a loaded machine takes longer
+    // than any of them needs.
+    static constexpr std::chrono::seconds kChildTimeout{180};
+    static constexpr std::chrono::seconds kTimeout{20};
+
+    void SetUp() override
+    {
+        if (!isRerunChild())
+            return;
+        ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
+        app = std::make_unique<AppWindow>();
+        ASSERT_TRUE(app->isOpen());
+        driver = &app->driver();
+    }
+
+    NavigationController &navigation() const { return *app->scene->navigator(); }
+
+    // The screen on top when it is a T and its transition is over; null otherwise.
+    template <typename T> T *settledTop() const
+    {
+        return navigation().isTransitioning() ? nullptr
+                                              : qobject_cast<T *>(navigation().topScreen());
+    }
+
+    // Waits until the stack, its transitions over, holds the screens `expected` from the bottom
+    // up ("root" for the camera screen).
+    ::testing::AssertionResult waitForStack(const QStringList &expected) const
+    {
+        if (waitUntil([&] {
+                return !navigation().isTransitioning() && navigation().identifiers() == expected;
+            }, kTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "the stack holds " << navigation().identifiers().join(", ").toStdString();
+    }
+
+    std::unique_ptr<AppWindow> app; // in the child only
+    WindowDriver *driver = nullptr; // the app's
+};
