@@ -172,7 +172,18 @@ void EditViewController::setRenderViewSize(QSizeF size)
         return;
     renderViewSize_ = size;
     emit renderViewSizeChanged();
-    rebuildFilterChain(false); // centred in the new area
+    // The picture keeps its size (that follows the screen's): it is only centred again.
+    if (chain_) {
+        centreRenderFrame();
+        emit renderView2Changed();
+    }
+}
+
+void EditViewController::centreRenderFrame()
+{
+    const QSizeF area = renderViewSize_.isEmpty() ? viewSize() : renderViewSize_;
+    renderFrame_.moveTopLeft(QPointF((area.width() - renderFrame_.width()) * 0.5,
+                                     (area.height() - renderFrame_.height()) * 0.5));
 }
 
 void EditViewController::setPixelRatio(qreal ratio)
@@ -287,9 +298,8 @@ void EditViewController::buildChain(bool fitByHeight, const std::array<double, 4
         fitByHeight ? viewSize().height() / halfHeight : viewSize().width() / halfWidth;
     const double width = halfWidth * scale;
     const double height = halfHeight * scale;
-    const QSizeF area = renderViewSize_.isEmpty() ? viewSize() : renderViewSize_;
-    renderFrame_ = QRectF((area.width() - width) * 0.5, (area.height() - height) * 0.5, width,
-                          height);
+    renderFrame_.setSize(QSizeF(width, height));
+    centreRenderFrame();
     const cv::Size pixels(std::max(1, int(std::lround(width * pixelRatio_))),
                           std::max(1, int(std::lround(height * pixelRatio_))));
     if (chain_) {

@@ -162,6 +162,8 @@ private:
     void rebuildFilterChain(bool reset);
     // A new chain for image_ fitted by `fitByHeight`, with `parameters`; shows its picture.
     void buildChain(bool fitByHeight, const std::array<double, 4> &parameters);
+    // Places renderFrame in the middle of the render area.
+    void centreRenderFrame();
     void updateSliders();
     // Sets `type`'s filter to `value`.
     void applyToFilter(FilterType type, float value);
