@@ -104,34 +104,11 @@ Item {
                 text: qsTr("Crop and turn")
                 onActivated: root.controller.cropAction()
             }
-            AbstractButton {
-                id: save
-
+            TextButton {
                 objectName: "editSave"
-                implicitWidth: Math.max(Theme.touchTarget, saveText.implicitWidth + 28)
-                implicitHeight: Theme.touchTarget
-                focusPolicy: Qt.NoFocus
+                prominent: true
                 text: qsTr("Save")
-                Accessible.name: text
                 onClicked: root.controller.saveAction()
-
-                background: Rectangle {
-                    anchors.centerIn: parent
-                    width: parent.width - 4
-                    height: 34
-                    radius: 17
-                    color: save.pressed ? "#ffe08a" : Theme.accent
-                }
-                contentItem: Text {
-                    id: saveText
-
-                    text: save.text
-                    color: "#000000"
-                    font.pixelSize: Theme.fontNormal
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
             }
         }
     }

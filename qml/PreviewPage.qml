@@ -21,10 +21,11 @@ Item {
         anchors.fill: parent
         view: page.view.imageView
     }
-    BusyIndicator {
+    Spinner {
         anchors.centerIn: parent
+        width: 40
+        height: 40
         running: page.view.loadingView.animating
-        visible: running
     }
     AbstractButton {
         objectName: "previewPlay" + page.index
