@@ -211,11 +211,6 @@ int EditViewController::picturesMade() const { return picturesMade_->load(); }
 
 // --- life cycle ---
 
-void EditViewController::viewDidLoad()
-{
-    // The landscape slider's quarter turn is the interface file's.
-}
-
 void EditViewController::viewWillAppear()
 {
     connect(&device_, &Device::orientationDidChange, this, &EditViewController::rotated,
@@ -522,21 +517,16 @@ void EditViewController::saveAction()
         std::optional<std::vector<std::uint8_t>> jpeg;
         if (output)
             jpeg = output->jpegData(1.0);
-        std::optional<std::string> path;
+        // The store says itself when it cannot write; the editor leaves either way.
         if (jpeg)
-            path = files->savePhoto(*jpeg);
-        dispatch::async([self, kept = jpeg.has_value(), path] {
+            files->savePhoto(*jpeg);
+        dispatch::async([self, kept = jpeg.has_value()] {
             if (!self)
                 return;
-            if (!kept) {
-                // Nothing came out of the chain: the editor stays open.
-                self->leaving_ = false;
-                return;
-            }
-            emit self->saved(QString::fromStdString(path.value_or(std::string())));
-            PreviewViewController::setPreviewNeedsReload(true);
-            if (NavigationController *navigation = self->navigationController())
-                navigation->pop(/*animated=*/true);
+            if (kept)
+                self->leave();
+            else
+                self->leaving_ = false; // nothing came out of the chain: the editor stays open
         });
     });
 }

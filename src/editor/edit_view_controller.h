@@ -135,7 +135,6 @@ public:
     // come together): for tests and benchmarks. Any thread.
     int picturesMade() const;
 
-    void viewDidLoad() override;
     void viewWillAppear() override;
     void viewDidAppear() override;
     void viewDidLayout() override;
@@ -150,8 +149,6 @@ signals:
     // A crop screen was presented with `picture` (the adjusted picture, turned by rotateDegree).
     void cropRequested(const Image &picture);
     void cropViewControllerChanged();
-    // A save has kept the photograph at `path` (empty when it could not be kept).
-    void saved(const QString &path);
 
 private:
     class Chain;
