@@ -17,10 +17,9 @@ void GalleryCell::configure(const std::string &urlString, GalleryItemType type, 
 {
     setChecked(false);
     ItemImageLoader::withdraw(loading_);
-    item_ = GalleryItem{urlString, type};
     if (type == GalleryItemType::image)
         playImageView_->setHidden(true);
-    loading_ = loader_.load(*item_, pixels, Image::Fill::cover, this,
+    loading_ = loader_.load(GalleryItem{urlString, type}, pixels, Image::Fill::cover, this,
                             [this, type](std::optional<Image> picture) {
                                 imageView_->setImage(picture.value_or(Image()));
                                 loadingView_->stopAnimating();

@@ -4,7 +4,6 @@
 
 #include <opencv2/core/types.hpp>
 
-#include <optional>
 #include <string>
 
 #include "gallery/item_image_loader.h"
@@ -46,9 +45,6 @@ public:
     // Checks or unchecks the tile; the check mark shows exactly while it is checked.
     void setChecked(bool checked);
 
-    // The item shown; none before the first configure().
-    const std::optional<GalleryItem> &item() const { return item_; }
-
 signals:
     void checkedChanged();
 
@@ -59,6 +55,5 @@ private:
     View *checkedImageView_;
     ActivityIndicator *loadingView_;
     bool checked_ = false;
-    std::optional<GalleryItem> item_;
     ItemImageLoader::Ticket loading_;
 };

@@ -57,7 +57,6 @@ void ItemImageLoader::withdraw(const Ticket &ticket)
 std::optional<Image> ItemImageLoader::make(const GalleryItem &item, cv::Size pixels,
                                            Image::Fill fill) const
 {
-    ++made_;
     if (item.type == GalleryItemType::image)
         return FileController::loadReducedImage(item.urlString, pixels, fill);
     std::optional<Image> frame = files_.videoThumbnail(item.urlString);
@@ -92,10 +91,4 @@ void ItemImageLoader::keep(const std::string &key, const Image &image)
         index_.erase(recent_.back().key);
         recent_.pop_back();
     }
-}
-
-std::size_t ItemImageLoader::cachedBytes() const
-{
-    std::lock_guard lock(mutex_);
-    return bytes_;
 }

@@ -56,10 +56,6 @@ public:
     // Withdraws the request of `ticket` (null: nothing).
     static void withdraw(const Ticket &ticket);
 
-    // Pictures made from files so far (not counting those the cache gave): for tests and
-    // benchmarks.
-    int picturesMade() const { return made_.load(); }
-    std::size_t cachedBytes() const;
 
 private:
     struct Entry {
@@ -81,5 +77,4 @@ private:
     std::list<Entry> recent_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;
     std::size_t bytes_ = 0;
-    mutable std::atomic<int> made_{0};
 };

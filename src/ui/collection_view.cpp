@@ -10,7 +10,6 @@ void CollectionView::reloadData(int count)
     beginResetModel();
     const bool changed = count_ != std::max(count, 0);
     count_ = std::max(count, 0);
-    ++reloads_;
     endResetModel();
     if (changed) {
         emit countChanged();

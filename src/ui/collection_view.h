@@ -36,8 +36,6 @@ public:
     int count() const { return count_; }
     // The grid now holds `count` items; every shown tile is asked for again.
     void reloadData(int count);
-    // How often the data was reloaded.
-    int reloadCount() const { return reloads_; }
 
     // --- layout ---
     // Lays the tiles out across `width`: tiles of `itemSize`, at least `minimumInteritemSpacing`
@@ -68,7 +66,6 @@ signals:
 
 private:
     int count_ = 0;
-    int reloads_ = 0;
     QSizeF itemSize_;
     qreal columnPitch_ = 0;
     qreal rowPitch_ = 0;
