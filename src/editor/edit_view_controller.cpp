@@ -349,7 +349,6 @@ void EditViewController::filterAction(Button *sender)
     filterType_ = FilterType(tag);
     for (Button *button : buttons_)
         button->setSelected(button->tag() == tag);
-    emit filterTypeChanged();
     updateSliders();
 }
 

@@ -59,7 +59,6 @@ class EditViewController : public Screen, public CropViewControllerDelegate {
     // The inset of the screen's right edge that the system keeps (a notch); 0 on desktops.
     Q_PROPERTY(double safeAreaRightInset READ safeAreaRightInset WRITE setSafeAreaRightInset
                    NOTIFY safeAreaRightInsetChanged)
-    Q_PROPERTY(int filterType READ filterTypeValue NOTIFY filterTypeChanged)
     // The crop screen presented over the editor; null while none is.
     Q_PROPERTY(CropViewController *cropViewController READ cropViewController NOTIFY
                    cropViewControllerChanged)
@@ -93,7 +92,6 @@ public:
     void setSafeAreaRightInset(double inset);
 
     FilterType filterType() const { return filterType_; }
-    int filterTypeValue() const { return int(filterType_); }
     // The value last set for each adjustment by the slider or reset; a missing one is neutral.
     const std::map<FilterType, float> &values() const { return values_; }
     float resetValue() const { return resetValue_; }
@@ -145,7 +143,6 @@ signals:
     void renderViewSizeChanged();
     void pixelRatioChanged();
     void safeAreaRightInsetChanged();
-    void filterTypeChanged();
     // A crop screen was presented with `picture` (the adjusted picture, turned by rotateDegree).
     void cropRequested(const Image &picture);
     void cropViewControllerChanged();
