@@ -418,15 +418,12 @@ Image EditViewController::rotatedImage(float angle, const Image &image)
     const double quarters = double(angle) / (std::numbers::pi / 2);
     const long whole = std::lround(quarters);
     if (std::abs(quarters - double(whole)) < 1e-6) {
-        const int turn = int(((whole % 4) + 4) % 4);
-        if (turn == 0)
-            return Image(upright.clone(), Image::Orientation::Up, image.scale());
-        cv::Mat turned;
-        cv::rotate(upright, turned,
-                   turn == 1   ? cv::ROTATE_90_CLOCKWISE
-                   : turn == 2 ? cv::ROTATE_180
-                               : cv::ROTATE_90_COUNTERCLOCKWISE);
-        return Image(turned, Image::Orientation::Up, image.scale());
+        // Clockwise quarter turns, as the picture's orientation shows them.
+        constexpr Image::Orientation kTurns[] = {Image::Orientation::Up, Image::Orientation::Right,
+                                                 Image::Orientation::Down,
+                                                 Image::Orientation::Left};
+        const Image turned = Image(upright).withOrientation(kTurns[((whole % 4) + 4) % 4]);
+        return Image(turned.uprightPixels(), Image::Orientation::Up, image.scale());
     }
     const double w = upright.cols, h = upright.rows;
     const double c = std::abs(std::cos(double(angle))), s = std::abs(std::sin(double(angle)));
