@@ -874,11 +874,7 @@ void CameraViewController::photoBrowserAction()
     NavigationController *navigation = navigationController();
     const bool hasItems = !fileController_.allMediaFiles().empty();
     const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
-    if (!navigation || !navigation->isRegistered(identifier)) {
-        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
-        return;
-    }
-    Screen *screen = navigation->instantiate(identifier);
+    Screen *screen = navigation ? navigation->instantiate(identifier) : nullptr;
     if (!screen)
         return;
     if (hasItems) {

@@ -1,6 +1,5 @@
 #include "gallery/gallery_view_controller.h"
 
-#include <QDebug>
 #include <QPointer>
 
 #include <algorithm>
@@ -144,12 +143,9 @@ void GalleryViewController::handleTap(QPointF point)
         return;
     }
     NavigationController *navigation = navigationController();
-    const QString identifier = QString::fromLatin1(PreviewViewController::kIdentifier);
-    if (!navigation || !navigation->isRegistered(identifier)) {
-        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
-        return;
-    }
-    auto *preview = qobject_cast<PreviewViewController *>(navigation->instantiate(identifier));
+    auto *preview = navigation ? qobject_cast<PreviewViewController *>(navigation->instantiate(
+                                     QString::fromLatin1(PreviewViewController::kIdentifier)))
+                               : nullptr;
     if (!preview)
         return;
     preview->setGalleryItems(galleryItems_);

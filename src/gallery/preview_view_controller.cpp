@@ -1,6 +1,5 @@
 #include "gallery/preview_view_controller.h"
 
-#include <QDebug>
 #include <QPointer>
 #include <QUrl>
 
@@ -179,12 +178,7 @@ void PreviewViewController::backAction()
 void PreviewViewController::editAction()
 {
     NavigationController *navigation = navigationController();
-    const QString identifier = QStringLiteral("EditVC");
-    if (!navigation || !navigation->isRegistered(identifier)) {
-        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
-        return;
-    }
-    Screen *editor = navigation->instantiate(identifier);
+    Screen *editor = navigation ? navigation->instantiate(QStringLiteral("EditVC")) : nullptr;
     if (!editor)
         return;
     std::string path;

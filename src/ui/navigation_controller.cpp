@@ -1,5 +1,7 @@
 #include "ui/navigation_controller.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 NavigationController::NavigationController(QObject *parent) : QObject(parent) {}
@@ -27,8 +29,10 @@ bool NavigationController::isRegistered(const QString &identifier) const
 Screen *NavigationController::instantiate(const QString &identifier)
 {
     const auto it = registry_.constFind(identifier);
-    if (it == registry_.cend())
+    if (it == registry_.cend()) {
+        qInfo().noquote() << "cannot open screen " + identifier + ": it is not available";
         return nullptr;
+    }
     Screen *screen = it->make();
     if (screen)
         screen->setParent(this);

@@ -42,8 +42,8 @@ public:
     // Makes screens of `identifier` with `make`, shown with the QML file `interfaceFile`.
     void registerScreen(const QString &identifier, Factory make, const QUrl &interfaceFile);
     bool isRegistered(const QString &identifier) const;
-    // A new screen of `identifier`, not yet on the stack (owned by the stack); null when no
-    // screen is registered under it.
+    // A new screen of `identifier`, not yet on the stack (owned by the stack); null, with a log
+    // line, when no screen is registered under it.
     Screen *instantiate(const QString &identifier);
     // The interface file of `screen` (its identifier's, or the root's).
     Q_INVOKABLE QUrl interfaceFile(Screen *screen) const;
