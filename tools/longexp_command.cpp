@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
 #include "capture/camera_sources.h"
@@ -161,10 +160,12 @@ bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
     if (hasExtension(path, {".png"})) {
         // Lossless: the same upright pixels the JPEG was made from.
         const Image upright = engine.fixRotation(NocterraController::UIImageFromCVMat(lastPreview));
-        if (upright.isNull() || !cv::imencode(".png", upright.uprightPixels(), png)) {
+        std::optional<std::vector<std::uint8_t>> encoded = upright.pngData();
+        if (!encoded) {
             error = "cannot encode " + path + " as PNG";
             return false;
         }
+        png = std::move(*encoded);
     }
     std::error_code ec;
     if (!files::replace(path, png.empty() ? jpeg : png, ec)) {

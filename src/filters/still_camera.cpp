@@ -3,7 +3,6 @@
 #include <QDebug>
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include "capture/microphone.h"
@@ -12,6 +11,7 @@
 #include "filters/movie_writer.h"
 #include "filters/still_camera_delegate.h"
 #include "platform/dispatch.h"
+#include "platform/image_codec.h"
 #include "platform/qt_scheduler.h"
 
 StillCamera::StillCamera(SessionPreset preset, CameraSource::Position position,
@@ -275,20 +275,13 @@ void StillCamera::failPhotoRequests(const std::string &reason)
 // Runs on a worker thread.
 void StillCamera::finishPhoto(cv::Mat picture, PhotoRequest request)
 {
-    std::vector<std::uint8_t> jpeg;
-    try {
-        cv::Mat bgr;
-        if (picture.channels() == 4)
-            cv::cvtColor(picture, bgr, cv::COLOR_BGRA2BGR);
-        else
-            bgr = picture;
-        if (!cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality}))
-            jpeg.clear();
-    } catch (const cv::Exception &e) {
-        request.completion(std::nullopt, std::string("cannot encode photograph: ") + e.what());
+    std::string error;
+    std::vector<std::uint8_t> jpeg = imagecodec::encodeJpeg(picture, kJpegQuality, error);
+    if (jpeg.empty()) {
+        request.completion(std::nullopt, "cannot encode photograph: " + error);
         return;
     }
-    if (jpeg.empty() || !insertExifOrientation(jpeg, request.orientation)) {
+    if (!insertExifOrientation(jpeg, request.orientation)) {
         request.completion(std::nullopt, "cannot encode photograph: the encoder gave no JPEG");
         return;
     }

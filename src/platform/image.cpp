@@ -1,13 +1,15 @@
 #include "platform/image.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 
 #include <QDebug>
+
+#include "platform/files.h"
+#include "platform/image_codec.h"
 
 namespace {
 
@@ -149,66 +151,73 @@ std::optional<std::vector<std::uint8_t>> Image::jpegData(double quality) const
         return std::nullopt;
     const double clamped = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 1.0;
     const int level = static_cast<int>(std::lround(clamped * 100.0));
-    std::vector<std::uint8_t> bytes;
-    try {
-        if (!cv::imencode(".jpeg", uprightPixels(), bytes, {cv::IMWRITE_JPEG_QUALITY, level}))
-            return std::nullopt;
-    } catch (const cv::Exception &e) {
-        qWarning().noquote() << "cannot encode JPEG:" << e.what();
+    std::string error;
+    std::vector<std::uint8_t> bytes = imagecodec::encodeJpeg(uprightPixels(), level, error);
+    if (bytes.empty()) {
+        qWarning().noquote() << "cannot encode JPEG:" << QString::fromStdString(error);
         return std::nullopt;
     }
     return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> Image::pngData() const
+{
+    if (isNull())
+        return std::nullopt;
+    std::string error;
+    std::vector<std::uint8_t> bytes = imagecodec::encodePng(uprightPixels(), error);
+    if (bytes.empty()) {
+        qWarning().noquote() << "cannot encode PNG:" << QString::fromStdString(error);
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+namespace {
+
+// Decodes JPEG or PNG bytes at 1/`reduction` (JPEG only), turned upright; null on failure,
+// which callers report as they see fit (a file that is not a picture is no fault of ours).
+Image decodeUpright(const std::vector<std::uint8_t> &bytes, int reduction)
+{
+    int orientation = 1;
+    std::string error;
+    const cv::Mat stored = imagecodec::decode(bytes, reduction, orientation, error);
+    if (stored.empty())
+        return {};
+    return Image(Image(stored, Image::Orientation(orientation)).uprightPixels());
+}
+
+} // namespace
+
 Image Image::fromData(const std::vector<std::uint8_t> &bytes)
 {
     if (bytes.empty())
         return {};
-    try {
-        cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
-        return decoded.empty() ? Image() : Image(decoded);
-    } catch (const cv::Exception &e) {
-        qWarning().noquote() << "cannot decode image:" << e.what();
-        return {};
-    }
+    return decodeUpright(bytes, 1);
 }
 
 Image Image::fromFile(const std::string &path)
 {
-    try {
-        cv::Mat decoded = cv::imread(path, cv::IMREAD_COLOR);
-        return decoded.empty() ? Image() : Image(decoded);
-    } catch (const cv::Exception &e) {
-        qWarning().noquote() << "cannot open file" << QString::fromStdString(path) << ":"
-                             << e.what();
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    if (!files::readAll(path, bytes, ec))
         return {};
-    }
+    return fromData(bytes);
 }
 
 Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast, Fill fill)
 {
     if (bytes.empty())
         return {};
-    try {
-        if (const std::optional<cv::Size> stored = jpegStoredSize(bytes)) {
-            const int need = neededShortSide(*stored, atLeast, fill);
-            const int shortSide = std::min(stored->width, stored->height);
-            int flags = cv::IMREAD_COLOR;
-            for (const auto &[factor, reduced] : {std::pair{8, cv::IMREAD_REDUCED_COLOR_8},
-                                                  std::pair{4, cv::IMREAD_REDUCED_COLOR_4},
-                                                  std::pair{2, cv::IMREAD_REDUCED_COLOR_2}}) {
-                if ((shortSide + factor - 1) / factor >= need) {
-                    flags = reduced;
-                    break;
-                }
-            }
-            cv::Mat decoded = cv::imdecode(bytes, flags);
-            return decoded.empty() ? Image() : Image(decoded);
+    if (const std::optional<cv::Size> stored = jpegStoredSize(bytes)) {
+        const int need = neededShortSide(*stored, atLeast, fill);
+        const int shortSide = std::min(stored->width, stored->height);
+        for (const int factor : {8, 4, 2}) {
+            if ((shortSide + factor - 1) / factor >= need)
+                return decodeUpright(bytes, factor);
         }
-        cv::Mat decoded = cv::imdecode(bytes, cv::IMREAD_COLOR);
-        return decoded.empty() ? Image() : Image(decoded).reduced(atLeast, fill);
-    } catch (const cv::Exception &e) {
-        qWarning().noquote() << "cannot decode image:" << e.what();
-        return {};
+        return decodeUpright(bytes, 1);
     }
+    const Image decoded = decodeUpright(bytes, 1);
+    return decoded.isNull() ? decoded : decoded.reduced(atLeast, fill);
 }

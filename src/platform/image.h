@@ -53,6 +53,8 @@ public:
 
     // JPEG of the upright picture; quality 0.0 to 1.0 (1.0 = the highest). Empty on failure.
     std::optional<std::vector<std::uint8_t>> jpegData(double quality) const;
+    // Lossless PNG of the upright picture. Empty on failure.
+    std::optional<std::vector<std::uint8_t>> pngData() const;
 
     // Decodes JPEG/PNG bytes, applying the file's EXIF orientation. Null on failure.
     static Image fromData(const std::vector<std::uint8_t> &bytes);

@@ -1,0 +1,384 @@
+#include "platform/image_codec.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
+
+// libjpeg and libpng report fatal errors by longjmp. Each function that calls them sets its jump
+// point before any call and creates nothing with a destructor between the jump point and the
+// calls, so a jump skips no cleanup; what it must free it frees after landing.
+
+namespace imagecodec {
+
+namespace {
+
+// --- JPEG ---
+
+struct JpegError {
+    jpeg_error_mgr manager; // first: libjpeg's callbacks get a pointer to it
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void jpegFail(j_common_ptr info)
+{
+    auto *error = reinterpret_cast<JpegError *>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+// Warnings (corrupt data that decoding gets past) are not printed: the caller gets the picture.
+void jpegQuiet(j_common_ptr) {}
+
+JpegError &installJpegErrors(jpeg_common_struct &info, JpegError &error)
+{
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jpegFail;
+    error.manager.output_message = jpegQuiet;
+    return error;
+}
+
+// The rows of `bgr` as the encoder wants them: grey or B-G-R, each row contiguous.
+cv::Mat encodableRows(const cv::Mat &pixels)
+{
+    if (pixels.channels() == 4) {
+        cv::Mat bgr;
+        cv::cvtColor(pixels, bgr, cv::COLOR_BGRA2BGR);
+        return bgr;
+    }
+    return pixels;
+}
+
+// Runs the compressor over `rows` into a malloc'd buffer; false with `message` on failure.
+bool compressJpeg(const cv::Mat &rows, int quality, unsigned char **buffer, unsigned long *size,
+                  std::string &message)
+{
+    jpeg_compress_struct info{};
+    JpegError error;
+    installJpegErrors(*reinterpret_cast<jpeg_common_struct *>(&info), error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        message = error.message;
+        return false;
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, buffer, size);
+    info.image_width = JDIMENSION(rows.cols);
+    info.image_height = JDIMENSION(rows.rows);
+    info.input_components = rows.channels();
+    info.in_color_space = rows.channels() == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE); // tables limited to baseline values
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(rows.ptr(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    return true;
+}
+
+// Adobe CMYK (stored inverted) to B-G-R, as print files carry it.
+void cmykToBgr(const cv::Mat &cmyk, cv::Mat &bgr)
+{
+    bgr.create(cmyk.size(), CV_8UC3);
+    for (int y = 0; y < cmyk.rows; ++y) {
+        const uchar *in = cmyk.ptr(y);
+        uchar *out = bgr.ptr(y);
+        for (int x = 0; x < cmyk.cols; ++x, in += 4, out += 3) {
+            const int k = in[3];
+            out[0] = uchar(in[2] * k / 255);
+            out[1] = uchar(in[1] * k / 255);
+            out[2] = uchar(in[0] * k / 255);
+        }
+    }
+}
+
+// Decompresses a JPEG into `pixels` (B-G-R, or C-M-Y-K for such files); false with `message`.
+bool decompressJpeg(const std::vector<std::uint8_t> &bytes, int reduction, cv::Mat &pixels,
+                    bool &cmyk, std::string &message)
+{
+    jpeg_decompress_struct info{};
+    JpegError error;
+    installJpegErrors(*reinterpret_cast<jpeg_common_struct *>(&info), error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        message = error.message;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(reduction);
+    jpeg_start_decompress(&info);
+    pixels.create(int(info.output_height), int(info.output_width), cmyk ? CV_8UC4 : CV_8UC3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.ptr(int(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// --- PNG ---
+
+struct PngError {
+    std::jmp_buf jump;
+    char message[200] = {};
+};
+
+[[noreturn]] void pngFail(png_structp png, png_const_charp text)
+{
+    auto *error = static_cast<PngError *>(png_get_error_ptr(png));
+    std::snprintf(error->message, sizeof error->message, "%s", text);
+    std::longjmp(error->jump, 1);
+}
+
+void pngQuiet(png_structp, png_const_charp) {}
+
+struct PngReadCursor {
+    const std::vector<std::uint8_t> *bytes;
+    std::size_t at;
+};
+
+void pngRead(png_structp png, png_bytep out, png_size_t length)
+{
+    auto *cursor = static_cast<PngReadCursor *>(png_get_io_ptr(png));
+    if (cursor->bytes->size() - cursor->at < length)
+        png_error(png, "the file ends early");
+    std::memcpy(out, cursor->bytes->data() + cursor->at, length);
+    cursor->at += length;
+}
+
+void pngWrite(png_structp png, png_bytep data, png_size_t length)
+{
+    auto *out = static_cast<std::vector<std::uint8_t> *>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void pngFlush(png_structp) {}
+
+// Reads a PNG into B-G-R pixels; false with `message`.
+bool readPng(const std::vector<std::uint8_t> &bytes, cv::Mat &pixels, std::string &message)
+{
+    PngError error;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngFail, pngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        message = "out of memory";
+        return false;
+    }
+    PngReadCursor cursor{&bytes, 0};
+    if (setjmp(error.jump)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        message = error.message;
+        return false;
+    }
+    png_set_read_fn(png, &cursor, pngRead);
+    png_read_info(png, info);
+    // Everything becomes 8-bit B, G, R: palettes and small greys expanded, 16 bits cut to 8,
+    // transparency dropped, grey spread over the three channels.
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const int width = int(png_get_image_width(png, info));
+    const int height = int(png_get_image_height(png, info));
+    if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8)
+        png_error(png, "unsupported pixel layout");
+    pixels.create(height, width, CV_8UC3);
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_read_row(png, pixels.ptr(y), nullptr);
+    }
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// Writes `pixels` (grey, B-G-R or B-G-R-A) as a PNG into `out`; false with `message`.
+bool writePng(const cv::Mat &pixels, std::vector<std::uint8_t> &out, std::string &message)
+{
+    PngError error;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngFail, pngQuiet);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        message = "out of memory";
+        return false;
+    }
+    if (setjmp(error.jump)) {
+        png_destroy_write_struct(&png, &info);
+        message = error.message;
+        return false;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    // Fast and still small for photographs: the quickest zlib level on run lengths, each row
+    // filtered against its left neighbour.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_level(png, Z_BEST_SPEED);
+    png_set_compression_strategy(png, Z_RLE);
+    const int channels = pixels.channels();
+    const int colour = channels == 1   ? PNG_COLOR_TYPE_GRAY
+                       : channels == 3 ? PNG_COLOR_TYPE_RGB
+                                       : PNG_COLOR_TYPE_RGB_ALPHA;
+    png_set_IHDR(png, info, png_uint_32(pixels.cols), png_uint_32(pixels.rows), 8, colour,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (channels > 1)
+        png_set_bgr(png);
+    for (int y = 0; y < pixels.rows; ++y)
+        png_write_row(png, pixels.ptr(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+bool isPng(const std::vector<std::uint8_t> &bytes)
+{
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes.size() >= 8 && std::memcmp(bytes.data(), kSignature, 8) == 0;
+}
+
+bool usable(const cv::Mat &pixels, std::string &error)
+{
+    if (pixels.empty() || pixels.depth() != CV_8U ||
+        (pixels.channels() != 1 && pixels.channels() != 3 && pixels.channels() != 4)) {
+        error = "no 8-bit grey, B-G-R or B-G-R-A picture to encode";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeJpeg(const cv::Mat &pixels, int quality, std::string &error)
+{
+    if (!usable(pixels, error))
+        return {};
+    if (pixels.cols > JPEG_MAX_DIMENSION || pixels.rows > JPEG_MAX_DIMENSION) {
+        error = "the picture is too large for JPEG";
+        return {};
+    }
+    const cv::Mat rows = encodableRows(pixels);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    std::vector<std::uint8_t> jpeg;
+    if (compressJpeg(rows, std::clamp(quality, 0, 100), &buffer, &size, error))
+        jpeg.assign(buffer, buffer + size);
+    std::free(buffer);
+    return jpeg;
+}
+
+std::vector<std::uint8_t> encodePng(const cv::Mat &pixels, std::string &error)
+{
+    if (!usable(pixels, error))
+        return {};
+    std::vector<std::uint8_t> png;
+    png.reserve(pixels.total() * pixels.elemSize() / 2);
+    if (!writePng(pixels, png, error))
+        return {};
+    return png;
+}
+
+bool isJpeg(const std::vector<std::uint8_t> &bytes)
+{
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orientation,
+               std::string &error)
+{
+    orientation = 1;
+    cv::Mat pixels;
+    if (isJpeg(bytes)) {
+        if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8)
+            reduction = 1;
+        bool cmyk = false;
+        if (!decompressJpeg(bytes, reduction, pixels, cmyk, error))
+            return {};
+        if (cmyk) {
+            cv::Mat bgr;
+            cmykToBgr(pixels, bgr);
+            pixels = bgr;
+        }
+        orientation = jpegExifOrientation(bytes);
+        return pixels;
+    }
+    if (isPng(bytes)) {
+        if (!readPng(bytes, pixels, error))
+            return {};
+        return pixels;
+    }
+    error = "not a JPEG or PNG picture";
+    return {};
+}
+
+int jpegExifOrientation(const std::vector<std::uint8_t> &bytes)
+{
+    if (!isJpeg(bytes))
+        return 1;
+    const std::size_t size = bytes.size();
+    // The application segments before the image data: find APP1 "Exif\0\0".
+    for (std::size_t at = 2; at + 4 <= size && bytes[at] == 0xFF;) {
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xDA || marker == 0xD9) // image data or end: no Exif before it
+            return 1;
+        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            return 1;
+        const std::uint8_t *segment = bytes.data() + at + 4;
+        const std::size_t segmentSize = length - 2;
+        if (marker == 0xE1 && segmentSize >= 14 && std::memcmp(segment, "Exif\0\0", 6) == 0) {
+            const std::uint8_t *tiff = segment + 6;
+            const std::size_t tiffSize = segmentSize - 6;
+            const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+            if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+                return 1;
+            const auto read16 = [&](std::size_t offset) -> unsigned {
+                return little ? unsigned(tiff[offset]) | unsigned(tiff[offset + 1]) << 8
+                              : unsigned(tiff[offset]) << 8 | unsigned(tiff[offset + 1]);
+            };
+            const auto read32 = [&](std::size_t offset) -> std::size_t {
+                return little ? std::size_t(read16(offset)) | std::size_t(read16(offset + 2)) << 16
+                              : std::size_t(read16(offset)) << 16 | std::size_t(read16(offset + 2));
+            };
+            const std::size_t ifd = read32(4);
+            if (ifd + 2 > tiffSize)
+                return 1;
+            const unsigned entries = read16(ifd);
+            for (unsigned i = 0; i < entries; ++i) {
+                const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+                if (entry + 12 > tiffSize)
+                    return 1;
+                if (read16(entry) == 0x0112 && read16(entry + 2) == 3) { // Orientation, SHORT
+                    const unsigned value = read16(entry + 8);
+                    return value >= 1 && value <= 8 ? int(value) : 1;
+                }
+            }
+            return 1;
+        }
+        at += 2 + length;
+    }
+    return 1;
+}
+
+} // namespace imagecodec

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "platform/image.h"
+#include "platform/image_codec.h"
+
+// OpenCV's image module serves as the independent decoder: ours must give the same pixels.
+
+namespace {
+
+// A picture with detail in every channel, so that a channel swap or an off-by-one row shows.
+cv::Mat detailed(cv::Size size, int type)
+{
+    cv::Mat pixels(size, type);
+    cv::RNG rng(11);
+    rng.fill(pixels, cv::RNG::UNIFORM, 0, type == CV_16UC3 ? 65536 : 256);
+    cv::GaussianBlur(pixels, pixels, cv::Size(5, 5), 1.5); // JPEG-friendly, still varied
+    return pixels;
+}
+
+std::vector<std::uint8_t> encodedByOpenCv(const std::string &extension, const cv::Mat &pixels)
+{
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(cv::imencode(extension, pixels, bytes));
+    return bytes;
+}
+
+bool samePixels(const cv::Mat &a, const cv::Mat &b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// Where withExifOrientation() puts the Exif segment: after the start and the JFIF segment.
+std::size_t exifAt(const std::vector<std::uint8_t> &jpeg)
+{
+    return 2 + 2 + (std::size_t(jpeg[4]) << 8 | jpeg[5]);
+}
+
+// The bytes of a JPEG with an APP1 Exif segment holding only the orientation, in either byte
+// order, after the JFIF segment.
+std::vector<std::uint8_t> withExifOrientation(std::vector<std::uint8_t> jpeg, int orientation,
+                                              bool littleEndian)
+{
+    const std::uint8_t o = std::uint8_t(orientation);
+    std::vector<std::uint8_t> segment =
+        littleEndian
+            ? std::vector<std::uint8_t>{0xFF, 0xE1, 0,    34, 'E', 'x', 'i', 'f', 0, 0, 'I', 'I',
+                                        0x2A, 0,    8,    0,  0,   0,   1,   0,   0x12, 0x01,
+                                        3,    0,    1,    0,  0,   0,   o,   0,   0, 0, 0, 0, 0, 0}
+            : std::vector<std::uint8_t>{0xFF, 0xE1, 0, 34, 'E',  'x', 'i', 'f', 0, 0, 'M', 'M',
+                                        0,    0x2A, 0, 0,  0,    8,   0,   1,   0x01, 0x12,
+                                        0,    3,    0, 0,  0,    1,   0,   o,   0, 0, 0, 0, 0, 0};
+    jpeg.insert(jpeg.begin() + long(exifAt(jpeg)), segment.begin(), segment.end());
+    return jpeg;
+}
+
+} // namespace
+
+TEST(ImageCodec, DecodesJpegLikeOpenCvAtEveryScaleAndOrientation)
+{
+    const std::vector<std::uint8_t> plain =
+        encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC3)); // sizes no scale divides
+    const std::vector<std::uint8_t> grey = encodedByOpenCv(".jpeg", detailed({64, 48}, CV_8UC1));
+    struct Case {
+        int orientation;
+        bool littleEndian;
+        int reduction;
+        int openCvFlags;
+    };
+    const Case cases[] = {
+        {1, false, 1, cv::IMREAD_COLOR},          {6, false, 1, cv::IMREAD_COLOR},
+        {8, true, 1, cv::IMREAD_COLOR},           {3, true, 2, cv::IMREAD_REDUCED_COLOR_2},
+        {5, false, 4, cv::IMREAD_REDUCED_COLOR_4}, {7, true, 8, cv::IMREAD_REDUCED_COLOR_8},
+        {2, false, 1, cv::IMREAD_COLOR},          {4, true, 2, cv::IMREAD_REDUCED_COLOR_2},
+    };
+    for (const auto *source : {&plain, &grey}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << (source == &grey ? "grey" : "colour")
+                                            << " orientation " << c.orientation << " at 1/"
+                                            << c.reduction);
+            const std::vector<std::uint8_t> jpeg =
+                withExifOrientation(*source, c.orientation, c.littleEndian);
+            int orientation = 0;
+            std::string error;
+            const cv::Mat stored = imagecodec::decode(jpeg, c.reduction, orientation, error);
+            EXPECT_EQ(orientation, c.orientation);
+            const cv::Mat expected = cv::imdecode(jpeg, c.openCvFlags);
+            EXPECT_TRUE(samePixels(Image(stored, Image::Orientation(orientation)).uprightPixels(),
+                                   expected));
+            if (c.reduction == 1)
+                EXPECT_TRUE(samePixels(Image::fromData(jpeg).pixels(), expected));
+        }
+    }
+}
+
+TEST(ImageCodec, DecodesEveryPngLayoutLikeOpenCv)
+{
+    const struct {
+        const char *name;
+        cv::Mat pixels;
+    } cases[] = {
+        {"colour", detailed({31, 17}, CV_8UC3)},
+        {"grey", detailed({31, 17}, CV_8UC1)},
+        {"transparent", detailed({31, 17}, CV_8UC4)},
+        {"16-bit", detailed({31, 17}, CV_16UC3)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> png = encodedByOpenCv(".png", c.pixels);
+        const Image ours = Image::fromData(png);
+        ASSERT_FALSE(ours.isNull());
+        EXPECT_TRUE(samePixels(ours.pixels(), cv::imdecode(png, cv::IMREAD_COLOR)));
+    }
+}
+
+TEST(ImageCodec, PngKeepsEveryPixelAndItsChannels)
+{
+    for (const int type : {CV_8UC1, CV_8UC3, CV_8UC4}) {
+        SCOPED_TRACE(type);
+        const cv::Mat pixels = detailed({45, 29}, type);
+        std::string error;
+        const std::vector<std::uint8_t> png = imagecodec::encodePng(pixels, error);
+        ASSERT_FALSE(png.empty()) << error;
+        EXPECT_TRUE(samePixels(cv::imdecode(png, cv::IMREAD_UNCHANGED), pixels));
+    }
+    // A window into a larger picture: rows are not contiguous.
+    const cv::Mat whole = detailed({60, 40}, CV_8UC3);
+    const cv::Mat window = whole(cv::Rect(7, 5, 30, 20));
+    EXPECT_TRUE(samePixels(Image::fromData(*Image(window).pngData()).pixels(), window));
+}
+
+TEST(ImageCodec, DamagedOrForeignBytesFailWithAReasonOrDecodeWhatIsThere)
+{
+    const std::vector<std::uint8_t> jpeg = encodedByOpenCv(".jpeg", detailed({64, 64}, CV_8UC3));
+    const std::vector<std::uint8_t> png = encodedByOpenCv(".png", detailed({64, 64}, CV_8UC3));
+    const auto cut = [](const std::vector<std::uint8_t> &bytes, std::size_t keep) {
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + long(keep));
+    };
+    struct Case {
+        const char *name;
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {"JPEG cut in its picture data", cut(jpeg, jpeg.size() * 2 / 3), true},
+        {"JPEG cut in its header", cut(jpeg, 30), false},
+        {"PNG cut in its picture data", cut(png, png.size() / 2), false},
+        {"PNG signature only", cut(png, 8), false},
+        {"text", {'h', 'e', 'l', 'l', 'o'}, false},
+        {"GIF", {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int orientation = 0;
+        std::string error;
+        const cv::Mat decoded = imagecodec::decode(c.bytes, 1, orientation, error);
+        EXPECT_EQ(!decoded.empty(), c.decodes);
+        if (c.decodes)
+            EXPECT_EQ(decoded.size(), cv::Size(64, 64));
+        else
+            EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(ImageCodec, UnreadableExifLeavesThePictureAsStored)
+{
+    const std::vector<std::uint8_t> jpeg = encodedByOpenCv(".jpeg", detailed({8, 8}, CV_8UC3));
+    const std::size_t at = exifAt(jpeg);
+    std::vector<std::uint8_t> badOffset = withExifOrientation(jpeg, 6, false);
+    badOffset[at + 16] = 0xF0; // IFD0 far past the segment
+    std::vector<std::uint8_t> outOfRange = withExifOrientation(jpeg, 9, true);
+    std::vector<std::uint8_t> lengthPastEnd = withExifOrientation(jpeg, 6, true);
+    lengthPastEnd[at + 2] = 0x7F; // the segment claims more bytes than the file has
+    lengthPastEnd.resize(at + 30);
+    for (const auto *bytes : {&badOffset, &outOfRange, &lengthPastEnd})
+        EXPECT_EQ(imagecodec::jpegExifOrientation(*bytes), 1);
+}
