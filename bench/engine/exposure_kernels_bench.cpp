@@ -9,9 +9,10 @@
 
 namespace {
 
-// FusedBaseline: the fused kernels with OpenCV's optimisations off, i.e. on the vectors every
-// processor of the platform has (SSE2 on x86-64) instead of the widest this one has.
-enum class Kernels { Fused, FusedBaseline, Reference };
+// FusedAvx2: the fused kernels on at most AVX2 (float vectors instead of the AVX-512 table
+// look-up). FusedBaseline: with OpenCV's optimisations off, i.e. on the vectors every processor
+// of the platform has (SSE2 on x86-64) instead of the widest this one has.
+enum class Kernels { Fused, FusedAvx2, FusedBaseline, Reference };
 enum class Work { Accumulate, Saturate, SaturateAndAccumulate };
 
 constexpr double kBeta = 1.5 * exposure::kThirtieth;
@@ -43,6 +44,8 @@ void step(benchmark::State &state, Kernels kernels, Work work)
     const int threads = static_cast<int>(state.range(2));
     cv::setNumThreads(threads);
     cv::setUseOptimized(kernels != Kernels::FusedBaseline);
+    exposure::limitVectors(kernels == Kernels::FusedAvx2 ? exposure::VectorLimit::avx2
+                                                         : exposure::VectorLimit::none);
     cv::RNG rng(7);
     cv::Mat accumulator(size, CV_8UC4);
     cv::Mat frame(size, CV_8UC4);
@@ -62,6 +65,7 @@ void step(benchmark::State &state, Kernels kernels, Work work)
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     cv::setNumThreads(-1);
     cv::setUseOptimized(true);
+    exposure::limitVectors(exposure::VectorLimit::none);
 }
 
 void sizesAndThreads(benchmark::internal::Benchmark *b)
@@ -77,6 +81,8 @@ void sizesAndThreads(benchmark::internal::Benchmark *b)
 } // namespace
 
 BENCHMARK_CAPTURE(step, fused_accumulate, Kernels::Fused, Work::Accumulate)->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, fused_avx2_accumulate, Kernels::FusedAvx2, Work::Accumulate)
+    ->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(step, fused_baseline_accumulate, Kernels::FusedBaseline, Work::Accumulate)
     ->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(step, reference_accumulate, Kernels::Reference, Work::Accumulate)

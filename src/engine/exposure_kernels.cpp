@@ -1,6 +1,10 @@
 #include "engine/exposure_kernels.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -16,6 +20,8 @@ namespace exposure {
 // Everything here runs on the camera's delivery thread, or on the OpenCV worker threads that it
 // splits rows to.
 namespace {
+
+std::atomic<VectorLimit> vectorLimit{VectorLimit::none};
 
 // Rows of one saturation strip: about 32 K pixels, so that the strip's HSV buffer (≈ 96 KB)
 // stays in the core's cache between the two colour conversions.
@@ -180,6 +186,91 @@ __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const
 }
 #endif
 
+// Every result of addScaled() for one weight k, as two tables that the AVX-512 kernel looks
+// up: the result of folding frame difference d (at most 255 - e) into accumulator byte e is
+// e + even[d] for even e and e + odd[d] for odd e (mod 256). For each d the float sum e + k * d rounds the same way
+// for all e of a parity, except where k * d lies within a rounding step of a half: there the
+// parity decides exact ties (round half to even), and for a few weights the size of e decides
+// near ones. Building the tables checks every (e, d) pair; a weight the tables cannot express
+// (a near tie, or a weight above 1 or below 0, whose results clamp) is marked inexact and takes
+// the float kernels.
+struct StepTable {
+    float k = std::numeric_limits<float>::quiet_NaN();
+    bool exact = false;
+    alignas(64) uchar even[256];
+    alignas(64) uchar odd[256];
+
+    // Runs on the camera's delivery thread, when the weight changes.
+    void build(float weight)
+    {
+        k = weight;
+        for (int d = 0; d < 256; ++d) {
+            even[d] = uchar(addScaled(0, uchar(d), k));
+            odd[d] = uchar(addScaled(1, uchar(d), k) - 1);
+        }
+        exact = true;
+        for (int e = 0; e < 256 && exact; ++e) {
+            const uchar *offset = e & 1 ? odd : even;
+            // The difference is never more than what the byte can still rise.
+            for (int d = 0; d <= 255 - e; ++d) {
+                if (uchar(e + offset[d]) != addScaled(uchar(e), uchar(d), k)) {
+                    exact = false;
+                    break;
+                }
+            }
+        }
+    }
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define EXPOSURE_AVX512 1
+// The run by table look-up, 16 pixels (64 bytes) at a time: four byte permutations find the
+// 256-entry offsets, no arithmetic on floats. Needs AVX-512 with its byte permutations (VBMI).
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+accumulateRunTable(uchar *accumulator, const uchar *frame, uchar *preview, int pixels,
+                   const StepTable &table)
+{
+    const __m512i even0 = _mm512_load_si512(table.even);
+    const __m512i even1 = _mm512_load_si512(table.even + 64);
+    const __m512i even2 = _mm512_load_si512(table.even + 128);
+    const __m512i even3 = _mm512_load_si512(table.even + 192);
+    const __m512i odd0 = _mm512_load_si512(table.odd);
+    const __m512i odd1 = _mm512_load_si512(table.odd + 64);
+    const __m512i odd2 = _mm512_load_si512(table.odd + 128);
+    const __m512i odd3 = _mm512_load_si512(table.odd + 192);
+    const __m512i one = _mm512_set1_epi8(1);
+    // B, G, R, A → R, G, B: 48 bytes from the 64 of 16 pixels.
+    alignas(64) static constexpr std::uint8_t kToRgb[64] = {
+        2,  1,  0,  6,  5,  4,  10, 9,  8,  14, 13, 12, 18, 17, 16, 22, 21, 20, 26, 25, 24, 30,
+        29, 28, 34, 33, 32, 38, 37, 36, 42, 41, 40, 46, 45, 44, 50, 49, 48, 54, 53, 52, 58, 57,
+        56, 62, 61, 60, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+    const __m512i toRgb = _mm512_load_si512(kToRgb);
+    constexpr __mmask64 kRgbBytes = (__mmask64(1) << 48) - 1;
+    int x = 0;
+    for (; x <= pixels - 16; x += 16) {
+        uchar *e = accumulator + 4 * x;
+        const __m512i before = _mm512_loadu_si512(e);
+        const __m512i d = _mm512_subs_epu8(_mm512_loadu_si512(frame + 4 * x), before);
+        // Indexes 0..127 from the first two tables, 128..255 from the other two.
+        const __mmask64 high = _mm512_movepi8_mask(d);
+        const __m512i evenOffset =
+            _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(even0, d, even1),
+                                   _mm512_permutex2var_epi8(even2, d, even3));
+        const __m512i oddOffset =
+            _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(odd0, d, odd1),
+                                   _mm512_permutex2var_epi8(odd2, d, odd3));
+        const __mmask64 odd = _mm512_test_epi8_mask(before, one);
+        const __m512i after =
+            _mm512_add_epi8(before, _mm512_mask_blend_epi8(odd, evenOffset, oddOffset));
+        _mm512_storeu_si512(e, after);
+        _mm512_mask_storeu_epi8(preview + 3 * x, kRgbBytes,
+                                _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
+    }
+    accumulateTail(accumulator, frame, preview, x, pixels, table.k);
+}
+#endif
+
 // Multiplies the S bytes of `pixels` consecutive H, S, V pixels by `s`, rounded and clamped the
 // way OpenCV's 8-bit scaled conversion does (float product, cvRound, saturation).
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
@@ -213,6 +304,11 @@ template <typename Body> void forRows(int rows, int threads, const Body &body)
 
 } // namespace
 
+void limitVectors(VectorLimit limit)
+{
+    vectorLimit.store(limit, std::memory_order_relaxed);
+}
+
 // Runs on the camera's delivery thread.
 void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta,
                          cv::Mat &preview)
@@ -236,20 +332,40 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat
     const int cols = accumulator.cols;
     const bool continuous =
         accumulator.isContinuous() && frame.isContinuous() && preview.isContinuous();
-    auto run = accumulateRun;
+    // The run over `pixels` consecutive pixels from the given row starts.
+    std::function<void(uchar *, const uchar *, uchar *, int)> run =
+        [k](uchar *e, const uchar *f, uchar *p, int pixels) { accumulateRun(e, f, p, pixels, k); };
 #ifdef EXPOSURE_AVX2
-    // OpenCV's own switch: cv::setUseOptimized(false) turns the AVX2 path off here too.
-    if (cv::checkHardwareSupport(CV_CPU_AVX2))
-        run = accumulateRunAvx2;
+    // OpenCV's own switch: cv::setUseOptimized(false) turns the wider paths off here too.
+    if (cv::checkHardwareSupport(CV_CPU_AVX2)) {
+        run = [k](uchar *e, const uchar *f, uchar *p, int pixels) {
+            accumulateRunAvx2(e, f, p, pixels, k);
+        };
+    }
+#endif
+#ifdef EXPOSURE_AVX512
+    if (vectorLimit.load(std::memory_order_relaxed) == VectorLimit::none &&
+        cv::checkHardwareSupport(CV_CPU_AVX_512BW) && cv::checkHardwareSupport(CV_CPU_AVX_512VBMI)) {
+        // The tables of this thread's last weight; a slider move builds new ones (about 0.1 ms).
+        thread_local StepTable table;
+        if (!(table.k == k)) // NaN at first
+            table.build(k);
+        if (table.exact) {
+            // Rows split to worker threads use this thread's tables, not their own.
+            run = [&built = table](uchar *e, const uchar *f, uchar *p, int pixels) {
+                accumulateRunTable(e, f, p, pixels, built);
+            };
+        }
+    }
 #endif
     forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
         if (continuous) {
             run(accumulator.ptr(rows.start), frame.ptr(rows.start), preview.ptr(rows.start),
-                rows.size() * cols, k);
+                rows.size() * cols);
             return;
         }
         for (int y = rows.start; y < rows.end; ++y)
-            run(accumulator.ptr(y), frame.ptr(y), preview.ptr(y), cols, k);
+            run(accumulator.ptr(y), frame.ptr(y), preview.ptr(y), cols);
     });
 }
 

@@ -14,10 +14,18 @@ constexpr double kThirtieth = 0.03333333333333333;
 // e + beta * max(f - e, 0), rounded and clamped to 0..255, and writes the R, G, B picture of the
 // new accumulator into `preview` (CV_8UC3, reallocated only when its size changes).
 // Same result as accumulateReference(); `threads` > 1 splits the rows between threads of
-// OpenCV's pool. Runs on AVX2 vectors when the processor has them and cv::useOptimized() is on,
-// otherwise on the platform's baseline vectors (SSE2, NEON).
+// OpenCV's pool. With cv::useOptimized() on, runs by table look-up on AVX-512 (with its byte
+// permutations) or on AVX2 float vectors, whichever the processor has; otherwise on the
+// platform's baseline vectors (SSE2, NEON).
 void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
                 int threads = 1);
+
+// The widest vectors accumulate() may use besides the platform's baseline: all the processor
+// has (AVX-512 table look-up, else AVX2), or at most AVX2. Lets tests and benchmarks run each
+// path on a processor that has them all; cv::setUseOptimized(false) still means the baseline.
+// Any thread; takes effect with the next call.
+enum class VectorLimit { none, avx2 };
+void limitVectors(VectorLimit limit);
 
 // D = frame - accumulator; addWeighted(accumulator, 1.0, D, beta, 0.0, accumulator);
 // cvtColor(accumulator, preview, COLOR_BGRA2RGB).

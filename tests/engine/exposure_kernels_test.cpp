@@ -76,22 +76,36 @@ cv::Mat saturatedReference(const cv::Mat &frame, double saturation)
 
 const int kThreadCounts[] = {1, 2};
 
-// Runs the fused kernels on the widest vectors the processor has, then, with OpenCV's
-// optimisations switched off, on the baseline vectors every processor of the platform has.
-const bool kOptimized[] = {true, false};
+// Runs the fused kernels on the widest vectors the processor has, then at most on AVX2, then,
+// with OpenCV's optimisations switched off, on the baseline vectors every processor of the
+// platform has.
+enum class Vectors { widest, avx2, baseline };
+const Vectors kVectors[] = {Vectors::widest, Vectors::avx2, Vectors::baseline};
 
-class UseOptimized {
+class UseVectors {
 public:
-    explicit UseOptimized(bool on) : saved_(cv::useOptimized()) { cv::setUseOptimized(on); }
-    ~UseOptimized() { cv::setUseOptimized(saved_); }
+    explicit UseVectors(Vectors vectors) : saved_(cv::useOptimized())
+    {
+        cv::setUseOptimized(vectors != Vectors::baseline);
+        exposure::limitVectors(vectors == Vectors::avx2 ? exposure::VectorLimit::avx2
+                                                        : exposure::VectorLimit::none);
+    }
+    ~UseVectors()
+    {
+        cv::setUseOptimized(saved_);
+        exposure::limitVectors(exposure::VectorLimit::none);
+    }
 
 private:
     bool saved_;
 };
 
-std::string variant(int threads, bool optimized)
+std::string variant(int threads, Vectors vectors)
 {
-    return "threads " + std::to_string(threads) + (optimized ? ", widest vectors" : ", baseline");
+    return "threads " + std::to_string(threads) +
+           (vectors == Vectors::widest ? ", widest vectors"
+            : vectors == Vectors::avx2 ? ", at most AVX2"
+                                       : ", baseline");
 }
 
 } // namespace
@@ -110,7 +124,8 @@ void accumulateByColumns(cv::Mat &accumulator, const cv::Mat &frame, double beta
 }
 
 // The weights the camera screen can set (1.5 … 30), the frozen accumulator (0), weights between,
-// an overshooting one (31: k > 1, results clamp at 255, and double arithmetic would round some
+// one whose products land next to halves so that the look-up tables cannot hold it (2.025), an
+// overshooting one (31: k > 1, results clamp at 255, and double arithmetic would round some
 // differently) and a negative one (−3: a fused multiply-add would round some differently).
 class AccumulateEveryBytePair : public ::testing::TestWithParam<double> {};
 
@@ -123,10 +138,10 @@ TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
     cv::Mat expectedPreview;
     exposure::accumulateReference(expected, frame, beta, expectedPreview);
 
-    for (bool optimized : kOptimized) {
+    for (Vectors vectors : kVectors) {
         for (int threads : kThreadCounts) {
-            SCOPED_TRACE(variant(threads, optimized));
-            UseOptimized use(optimized);
+            SCOPED_TRACE(variant(threads, vectors));
+            UseVectors use(vectors);
             cv::Mat accumulator = start.clone();
             cv::Mat preview;
             exposure::accumulate(accumulator, frame, beta, preview, threads);
@@ -143,7 +158,8 @@ TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
 }
 
 INSTANTIATE_TEST_SUITE_P(BrightFactors, AccumulateEveryBytePair,
-                         ::testing::Values(0.0, 1.5, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0, -3.0));
+                         ::testing::Values(0.0, 1.5, 2.025, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0,
+                                           -3.0));
 
 TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
 {
@@ -156,11 +172,11 @@ TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
         cv::Mat expected = start.clone();
         cv::Mat expectedPreview;
         exposure::accumulateReference(expected, frame, 0.2, expectedPreview);
-        for (bool optimized : kOptimized) {
+        for (Vectors vectors : kVectors) {
             for (int threads : kThreadCounts) {
                 SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                             variant(threads, optimized));
-                UseOptimized use(optimized);
+                             variant(threads, vectors));
+                UseVectors use(vectors);
                 cv::Mat accumulator = start.clone();
                 cv::Mat preview;
                 exposure::accumulate(accumulator, frame, 0.2, preview, threads);
@@ -184,10 +200,10 @@ TEST(Accumulate, WorksOnRegionsOfLargerMatricesAndLeavesTheRestAlone)
     exposure::accumulateReference(expected, frame, 0.5, expectedPreview);
     const cv::Mat previewStart(30, 60, CV_8UC3, cv::Scalar::all(7));
 
-    for (bool optimized : kOptimized) {
+    for (Vectors vectors : kVectors) {
         for (int threads : kThreadCounts) {
-            SCOPED_TRACE(variant(threads, optimized));
-            UseOptimized use(optimized);
+            SCOPED_TRACE(variant(threads, vectors));
+            UseVectors use(vectors);
             cv::Mat parent = startParent.clone();
             cv::Mat accumulator = parent(region);
             cv::Mat previewParent = previewStart.clone();
