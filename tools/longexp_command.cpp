@@ -106,6 +106,16 @@ public:
     }
 
     // Runs on the delivery thread.
+    bool processPlanarImage(const YuvFrame &frame, cv::Mat &image) override
+    {
+        if (frames_ == 0 || !engine_.processPlanarImage(frame, image))
+            return false; // the camera converts the frame and calls processImage()
+        lastPreview_ = image;
+        ++frames_;
+        return true;
+    }
+
+    // Runs on the delivery thread.
     void inputFinished() override
     {
         engine_.finishInput();

@@ -95,3 +95,46 @@ BENCHMARK_CAPTURE(step, fused_saturate_and_accumulate, Kernels::Fused, Work::Sat
 BENCHMARK_CAPTURE(step, reference_saturate_and_accumulate, Kernels::Reference,
                   Work::SaturateAndAccumulate)
     ->Apply(sizesAndThreads);
+
+namespace {
+
+// A decoded video frame's planes folded into the accumulator: in one pass (planar) against
+// converting them to B, G, R, A with the decoder's converter, then folding (converted).
+enum class FromPlanes { planar, converted };
+
+void stepFromPlanes(benchmark::State &state, FromPlanes how)
+{
+    const cv::Size size(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    cv::RNG rng(7);
+    cv::Mat accumulator(size, CV_8UC4);
+    rng.fill(accumulator, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat planes(size.height * 3 / 2, size.width, CV_8UC1); // Y, then U, then V
+    rng.fill(planes, cv::RNG::UNIFORM, 0, 256);
+    YuvFrame frame;
+    frame.size = size;
+    frame.y = planes.data;
+    frame.u = frame.y + size.area();
+    frame.v = frame.u + size.area() / 4;
+    frame.yStride = size.width;
+    frame.uStride = frame.vStride = size.width / 2;
+    frame.weights = YuvWeights::of(YuvWeights::Matrix::bt709, false);
+    frame.toBgra = [&](cv::Mat &bgra) { cv::cvtColor(planes, bgra, cv::COLOR_YUV2BGRA_I420); };
+    cv::setNumThreads(1);
+    cv::Mat preview, bgra;
+    for (auto _ : state) {
+        if (how == FromPlanes::converted || !exposure::accumulatePlanar(accumulator, frame, kBeta, preview)) {
+            frame.toBgra(bgra);
+            exposure::accumulate(accumulator, bgra, kBeta, preview);
+        }
+        benchmark::DoNotOptimize(accumulator.data);
+        benchmark::ClobberMemory();
+    }
+    cv::setNumThreads(-1);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(stepFromPlanes, planar, FromPlanes::planar)
+    ->ArgNames({"width", "height"})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(stepFromPlanes, converted, FromPlanes::converted)
+    ->ArgNames({"width", "height"})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();

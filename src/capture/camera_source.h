@@ -9,6 +9,7 @@
 
 class CaptureDevice;
 class Scheduler;
+struct YuvFrame;
 
 // A camera: delivers 8-bit B, G, R, A frames (CV_8UC4), one at a time, on a serial delivery
 // thread of its own. Frames are in the device's natural orientation, at the requested size
@@ -39,6 +40,9 @@ public:
     // Runs on the delivery thread. `frame` is valid for the call only; the handler may replace
     // it with another matrix.
     using FrameHandler = std::function<void(cv::Mat &frame)>;
+    // Runs on the delivery thread, for a frame the source has as a decoder's Y, U, V planes.
+    // `frame` is valid for the call only.
+    using PlanarFrameHandler = std::function<void(const YuvFrame &frame)>;
     // Runs on the delivery thread after a finite source has delivered its last frame.
     using FinishedHandler = std::function<void()>;
 
@@ -58,6 +62,13 @@ public:
     virtual void stop() = 0;
 
     virtual bool isRunning() const = 0;
+
+    // From the next start() on, frames that the source has as Y, U, V planes (a decoded video)
+    // go to `handler` as those planes instead of to the FrameHandler, so that a consumer able to
+    // work on them saves their conversion to B, G, R, A; other frames go to the FrameHandler as
+    // before. An empty handler sends every frame to the FrameHandler. Sources without planes
+    // ignore it.
+    virtual void setPlanarFrameHandler(PlanarFrameHandler handler) { (void)handler; }
 
     // True for sources that drop late frames (cameras); false for batch input.
     virtual bool isLive() const = 0;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/qt_scheduler.h"
+#include "platform/yuv_frame.h"
 
 namespace {
 
@@ -83,6 +84,22 @@ void ThreadedCameraSource::stop()
 
 bool ThreadedCameraSource::isRunning() const { return running_; }
 
+void ThreadedCameraSource::setPlanarFrameHandler(PlanarFrameHandler handler)
+{
+    std::lock_guard control(controlMutex_);
+    Q_ASSERT_X(!running_, "ThreadedCameraSource::setPlanarFrameHandler", "the source runs");
+    onPlanarFrame_ = std::move(handler);
+}
+
+ThreadedCameraSource::ReadResult ThreadedCameraSource::readPlanar(std::int64_t index,
+                                                                    cv::Mat &bgra,
+                                                                    const YuvFrame *&planar,
+                                                                    const std::stop_token &stop)
+{
+    planar = nullptr;
+    return read(index, bgra, stop);
+}
+
 void ThreadedCameraSource::joinThread()
 {
     if (thread_.joinable())
@@ -96,6 +113,8 @@ void ThreadedCameraSource::run(Stream stream, const Scheduler &clock, std::stop_
     deliveryThread_ = std::this_thread::get_id();
     const Scheduler::Clock begin = clock.now();
     bool ended = false; // the source delivered its last frame
+    // Planes are handed out only to a handler that takes them, and never mirrored.
+    const bool planes = onPlanarFrame_ && !settings_.mirrored;
 
     for (std::int64_t index = 0;;) {
         if (stream.pacing == Pacing::Clock) {
@@ -106,15 +125,21 @@ void ThreadedCameraSource::run(Stream stream, const Scheduler &clock, std::stop_
         }
 
         try {
-            const ReadResult result = read(index, buffer_, stop);
+            const YuvFrame *planar = nullptr;
+            const ReadResult result = planes ? readPlanar(index, buffer_, planar, stop)
+                                             : read(index, buffer_, stop);
             if (result != ReadResult::Frame) {
                 ended = result == ReadResult::End;
                 break;
             }
-            if (settings_.mirrored)
-                cv::flip(buffer_, buffer_, 1);
-            cv::Mat frame = buffer_; // the handler may replace its matrix, not our buffer
-            onFrame_(frame);
+            if (planar) {
+                onPlanarFrame_(*planar);
+            } else {
+                if (settings_.mirrored)
+                    cv::flip(buffer_, buffer_, 1);
+                cv::Mat frame = buffer_; // the handler may replace its matrix, not our buffer
+                onFrame_(frame);
+            }
         } catch (const cv::Exception &e) {
             qWarning().noquote() << QStringLiteral("cannot deliver frame %1 of %2: %3")
                                         .arg(index)

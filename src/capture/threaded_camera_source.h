@@ -37,6 +37,8 @@ public:
     // the handler returns (and the next start() or stop() joins it).
     void stop() final;
     bool isRunning() const final;
+    // Not while running.
+    void setPlanarFrameHandler(PlanarFrameHandler handler) final;
 
 protected:
     enum class Pacing { Clock, Device, Unpaced };
@@ -60,6 +62,14 @@ protected:
     // stop() returns promptly.
     virtual ReadResult read(std::int64_t index, cv::Mat &bgra, const std::stop_token &stop) = 0;
 
+    // Runs on the delivery thread. read() for a source whose frames may be Y, U, V planes: a
+    // frame that is sets `planar` to a view of its planes, valid until the next read, and leaves
+    // `bgra` alone; any other frame is read into `bgra` with `planar` null. Called instead of
+    // read() while a planar frame handler is set and frames are not mirrored. The default reads
+    // B, G, R, A.
+    virtual ReadResult readPlanar(std::int64_t index, cv::Mat &bgra, const YuvFrame *&planar,
+                                  const std::stop_token &stop);
+
     // Runs on the delivery thread once delivery has ended: releases the device or file.
     virtual void close() {}
 
@@ -79,6 +89,7 @@ private:
     std::thread thread_;
     Settings settings_;
     FrameHandler onFrame_;
+    PlanarFrameHandler onPlanarFrame_; // set between runs only
     FinishedHandler onFinished_;
     cv::Mat buffer_; // the frame buffer, touched by the delivery thread only
 

@@ -52,8 +52,10 @@ std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings
     return Stream{mode_ == Mode::Batch ? Pacing::Unpaced : Pacing::Clock, reader_.frameRate()};
 }
 
-ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra)
+ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra, const YuvFrame **planar)
 {
+    if (planar)
+        *planar = nullptr;
     if (read_ == 0 && !first_.empty()) {
         if (bgra)
             *bgra = std::move(first_);
@@ -64,8 +66,13 @@ ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra)
     std::string error;
     for (bool startedOver = false;;) {
         const std::int64_t lostBefore = reader_.lostFrames();
+        bool isPlanar = false;
         const VideoTrackReader::Result result =
-            bgra ? reader_.read(*bgra, error) : reader_.skip(error);
+            !bgra    ? reader_.skip(error)
+            : planar ? reader_.readPlanar(planar_, isPlanar, *bgra, error)
+                     : reader_.read(*bgra, error);
+        if (isPlanar)
+            *planar = &planar_;
         lost_ += reader_.lostFrames() - lostBefore;
         if (result == VideoTrackReader::Result::Frame) {
             ++read_;
@@ -91,13 +98,28 @@ ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra)
 ThreadedCameraSource::ReadResult VideoFileSource::read(std::int64_t index, cv::Mat &bgra,
                                                          const std::stop_token &)
 {
+    return readAt(index, bgra, nullptr);
+}
+
+ThreadedCameraSource::ReadResult VideoFileSource::readPlanar(std::int64_t index, cv::Mat &bgra,
+                                                              const YuvFrame *&planar,
+                                                              const std::stop_token &)
+{
+    return readAt(index, bgra, &planar);
+}
+
+ThreadedCameraSource::ReadResult VideoFileSource::readAt(std::int64_t index, cv::Mat &bgra,
+                                                           const YuvFrame **planar)
+{
+    if (planar)
+        *planar = nullptr;
     // Paced delivery may skip frames: decoding without converting is the cheap way past them.
     while (read_ < index) {
         const ReadResult result = next(nullptr);
         if (result != ReadResult::Frame)
             return result;
     }
-    return next(&bgra);
+    return next(&bgra, planar);
 }
 
 void VideoFileSource::close()

@@ -36,18 +36,24 @@ protected:
     std::optional<Stream> open(const Settings &settings) override;
     // Runs on the delivery thread.
     ReadResult read(std::int64_t index, cv::Mat &bgra, const std::stop_token &stop) override;
+    // Runs on the delivery thread. Pictures of 8-bit 4:2:0 planes come as those planes.
+    ReadResult readPlanar(std::int64_t index, cv::Mat &bgra, const YuvFrame *&planar,
+                          const std::stop_token &stop) override;
     // Runs on the delivery thread.
     void close() override;
 
 private:
+    // Runs on the delivery thread. Frame `index` as read() or, with `planar`, readPlanar() gives it.
+    ReadResult readAt(std::int64_t index, cv::Mat &bgra, const YuvFrame **planar);
     // Runs on the delivery thread. The next frame into `bgra`, or past it when null; starts over
-    // at the end when looping.
-    ReadResult next(cv::Mat *bgra);
+    // at the end when looping. With `planar`, a picture of planes sets it to planar_ instead.
+    ReadResult next(cv::Mat *bgra, const YuvFrame **planar = nullptr);
 
     const std::string path_;
     const Mode mode_;
     VideoTrackReader reader_;
     cv::Mat first_;         // the frame open() decoded to prove the file, until read(0) takes it
+    YuvFrame planar_;       // the planes of the last picture read as planes
     std::int64_t read_ = 0; // frames read since start; the next one has this index
     std::atomic<std::int64_t> lost_{0}; // since start, over every pass of a looping file
     mutable std::atomic<std::int64_t> frameCount_{-2}; // -2: not probed yet

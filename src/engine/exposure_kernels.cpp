@@ -224,34 +224,33 @@ struct StepTable {
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #define EXPOSURE_AVX512 1
-// The run by table look-up, 16 pixels (64 bytes) at a time: four byte permutations find the
-// 256-entry offsets, no arithmetic on floats. Needs AVX-512 with its byte permutations (VBMI).
-// Runs on the camera's delivery thread or on an OpenCV worker thread.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
-accumulateRunTable(uchar *accumulator, const uchar *frame, uchar *preview, int pixels,
-                   const StepTable &table)
-{
-    const __m512i even0 = _mm512_load_si512(table.even);
-    const __m512i even1 = _mm512_load_si512(table.even + 64);
-    const __m512i even2 = _mm512_load_si512(table.even + 128);
-    const __m512i even3 = _mm512_load_si512(table.even + 192);
-    const __m512i odd0 = _mm512_load_si512(table.odd);
-    const __m512i odd1 = _mm512_load_si512(table.odd + 64);
-    const __m512i odd2 = _mm512_load_si512(table.odd + 128);
-    const __m512i odd3 = _mm512_load_si512(table.odd + 192);
-    const __m512i one = _mm512_set1_epi8(1);
-    // B, G, R, A → R, G, B: 48 bytes from the 64 of 16 pixels.
-    alignas(64) static constexpr std::uint8_t kToRgb[64] = {
-        2,  1,  0,  6,  5,  4,  10, 9,  8,  14, 13, 12, 18, 17, 16, 22, 21, 20, 26, 25, 24, 30,
-        29, 28, 34, 33, 32, 38, 37, 36, 42, 41, 40, 46, 45, 44, 50, 49, 48, 54, 53, 52, 58, 57,
-        56, 62, 61, 60, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
-    const __m512i toRgb = _mm512_load_si512(kToRgb);
-    constexpr __mmask64 kRgbBytes = (__mmask64(1) << 48) - 1;
-    int x = 0;
-    for (; x <= pixels - 16; x += 16) {
-        uchar *e = accumulator + 4 * x;
-        const __m512i before = _mm512_loadu_si512(e);
-        const __m512i d = _mm512_subs_epu8(_mm512_loadu_si512(frame + 4 * x), before);
+// B, G, R, A → R, G, B: the 48 bytes of 16 pixels' preview from their 64.
+alignas(64) constexpr std::uint8_t kToRgb[64] = {
+    2,  1,  0,  6,  5,  4,  10, 9,  8,  14, 13, 12, 18, 17, 16, 22, 21, 20, 26, 25, 24, 30,
+    29, 28, 34, 33, 32, 38, 37, 36, 42, 41, 40, 46, 45, 44, 50, 49, 48, 54, 53, 52, 58, 57,
+    56, 62, 61, 60, 0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0};
+constexpr std::uint64_t kRgbBytes = (std::uint64_t(1) << 48) - 1;
+
+// A StepTable in registers, and the step on 16 pixels with it.
+struct TableVectors {
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) explicit TableVectors(
+        const StepTable &table)
+        : even0(_mm512_load_si512(table.even)), even1(_mm512_load_si512(table.even + 64)),
+          even2(_mm512_load_si512(table.even + 128)), even3(_mm512_load_si512(table.even + 192)),
+          odd0(_mm512_load_si512(table.odd)), odd1(_mm512_load_si512(table.odd + 64)),
+          odd2(_mm512_load_si512(table.odd + 128)), odd3(_mm512_load_si512(table.odd + 192)),
+          one(_mm512_set1_epi8(1)), toRgb(_mm512_load_si512(kToRgb))
+    {
+    }
+
+    // Folds the 16 B, G, R, A pixels of `frame` into the 64 bytes at `accumulator` and writes
+    // their new R, G, B values to the 48 bytes at `preview`.
+    __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void fold(uchar *accumulator,
+                                                                       __m512i frame,
+                                                                       uchar *preview) const
+    {
+        const __m512i before = _mm512_loadu_si512(accumulator);
+        const __m512i d = _mm512_subs_epu8(frame, before);
         // Indexes 0..127 from the first two tables, 128..255 from the other two.
         const __mmask64 high = _mm512_movepi8_mask(d);
         const __m512i evenOffset =
@@ -263,12 +262,159 @@ accumulateRunTable(uchar *accumulator, const uchar *frame, uchar *preview, int p
         const __mmask64 odd = _mm512_test_epi8_mask(before, one);
         const __m512i after =
             _mm512_add_epi8(before, _mm512_mask_blend_epi8(odd, evenOffset, oddOffset));
-        _mm512_storeu_si512(e, after);
-        _mm512_mask_storeu_epi8(preview + 3 * x, kRgbBytes,
+        _mm512_storeu_si512(accumulator, after);
+        _mm512_mask_storeu_epi8(preview, kRgbBytes,
                                 _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
+    }
+
+    __m512i even0, even1, even2, even3, odd0, odd1, odd2, odd3, one, toRgb;
+};
+
+// The run by table look-up, 16 pixels (64 bytes) at a time: four byte permutations find the
+// 256-entry offsets, no arithmetic on floats. Needs AVX-512 with its byte permutations (VBMI).
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+accumulateRunTable(uchar *accumulator, const uchar *frame, uchar *preview, int pixels,
+                   const StepTable &table)
+{
+    const TableVectors vectors(table);
+    int x = 0;
+    for (; x <= pixels - 16; x += 16) {
+        vectors.fold(accumulator + 4 * x, _mm512_loadu_si512(frame + 4 * x), preview + 3 * x);
     }
     accumulateTail(accumulator, frame, preview, x, pixels, table.k);
 }
+
+#endif
+
+// (a * b + 2^14) >> 15, as the vector instruction computes it.
+inline int mulhrs(int a, int b)
+{
+    return (a * b + (1 << 14)) >> 15;
+}
+
+// One B, G, R value of YuvWeights' sum of luma and colour terms.
+inline uchar yuvChannel(int luma, int colour)
+{
+    const int sum = std::clamp(luma + colour, -32768, 32767);
+    return cv::saturate_cast<uchar>(mulhrs(sum, 512));
+}
+
+// The B, G, R, A pixels [x, end) of rows of Y, U, V values as YuvWeights says, one at a time.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+void yuvToBgraRun(const uchar *y, const uchar *u, const uchar *v, uchar *bgra, int x, int end,
+                  const YuvWeights &w)
+{
+    for (; x < end; ++x, bgra += 4) {
+        const int luma0 = (y[x] - w.yOffset) * 64;
+        const int luma = luma0 + mulhrs(luma0, w.yScale);
+        const int cb = (u[x / 2] - 128) * 64;
+        const int cr = (v[x / 2] - 128) * 64;
+        bgra[0] = yuvChannel(luma, cb + cb + mulhrs(cb, w.bu));
+        bgra[1] = yuvChannel(luma, mulhrs(cb, w.gu) + mulhrs(cr, w.gv));
+        bgra[2] = yuvChannel(luma, cr + mulhrs(cr, w.rv));
+        bgra[3] = 255;
+    }
+}
+
+#ifdef EXPOSURE_AVX512
+#define EXPOSURE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+// GCC 12's AVX-512 intrinsics pass an uninitialised vector as the unused merge operand of their
+// unmasked forms, and inlined into these functions that reads as a maybe-uninitialised use.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Where B, G, R, A of 16 pixels come from in two vectors packed lane by lane: the first holds
+// B and G, the second R and A, each 128-bit lane eight B (R) bytes then eight G (A) bytes of
+// pixels 8k..8k+7. Pixels 0..15 are in lanes 0 and 1, pixels 16..31 in lanes 2 and 3.
+struct InterleaveIndexes {
+    alignas(64) std::uint8_t low[64];
+    alignas(64) std::uint8_t high[64];
+    constexpr InterleaveIndexes() : low(), high()
+    {
+        for (int p = 0; p < 32; ++p) {
+            const int lane = p / 8, at = 16 * lane + p % 8;
+            std::uint8_t *out = (p < 16 ? low : high) + 4 * (p % 16);
+            out[0] = std::uint8_t(at);          // B from the first vector
+            out[1] = std::uint8_t(at + 8);      // G
+            out[2] = std::uint8_t(64 + at);     // R from the second
+            out[3] = std::uint8_t(64 + at + 8); // A
+        }
+    }
+};
+constexpr InterleaveIndexes kInterleave;
+
+// Each of 16 colour values twice, for the two pixels it serves.
+alignas(64) constexpr std::uint16_t kTwice[32] = {0, 0, 1, 1, 2,  2,  3,  3,  4,  4,  5,
+                                                  5, 6, 6, 7, 7, 8,  8,  9,  9,  10, 10,
+                                                  11, 11, 12, 12, 13, 13, 14, 14, 15, 15};
+
+// The 16 colour values at `plane`, each twice for the two pixels it serves, less 128, in
+// YuvWeights' fixed point.
+EXPOSURE_TARGET_AVX512 inline __m512i colour32(const uchar *plane)
+{
+    const __m512i values = _mm512_castsi256_si512(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(plane))));
+    return _mm512_slli_epi16(
+        _mm512_sub_epi16(_mm512_permutexvar_epi16(_mm512_load_si512(kTwice), values),
+                         _mm512_set1_epi16(128)),
+        6);
+}
+
+// One channel of 32 pixels from the luma and colour terms: (sat16(luma + term) + 32) >> 6,
+// which is mulhrs by 512.
+EXPOSURE_TARGET_AVX512 inline __m512i channel32(__m512i luma, __m512i term)
+{
+    return _mm512_mulhrs_epi16(_mm512_adds_epi16(luma, term), _mm512_set1_epi16(512));
+}
+
+// YuvWeights' arithmetic on 32 Y values and the 16 U and 16 V values under them: the B, G, R, A
+// pixels 0..15 into `low`, 16..31 into `high`.
+EXPOSURE_TARGET_AVX512 inline void yuvToBgra32(const uchar *y, const uchar *u, const uchar *v,
+                                               const YuvWeights &w, __m512i &low, __m512i &high)
+{
+    const __m512i luma0 = _mm512_slli_epi16(
+        _mm512_sub_epi16(
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(y))),
+            _mm512_set1_epi16(w.yOffset)),
+        6);
+    const __m512i luma = _mm512_add_epi16(luma0, _mm512_mulhrs_epi16(luma0, _mm512_set1_epi16(w.yScale)));
+    const __m512i cb = colour32(u);
+    const __m512i cr = colour32(v);
+    const __m512i blue = _mm512_add_epi16(_mm512_add_epi16(cb, cb),
+                                          _mm512_mulhrs_epi16(cb, _mm512_set1_epi16(w.bu)));
+    const __m512i green = _mm512_add_epi16(_mm512_mulhrs_epi16(cb, _mm512_set1_epi16(w.gu)),
+                                           _mm512_mulhrs_epi16(cr, _mm512_set1_epi16(w.gv)));
+    const __m512i red = _mm512_add_epi16(cr, _mm512_mulhrs_epi16(cr, _mm512_set1_epi16(w.rv)));
+    // Packed with unsigned saturation: every value clamped to 0..255.
+    const __m512i blueGreen =
+        _mm512_packus_epi16(channel32(luma, blue), channel32(luma, green));
+    const __m512i redAlpha = _mm512_packus_epi16(channel32(luma, red), _mm512_set1_epi16(255));
+    low = _mm512_permutex2var_epi8(blueGreen, _mm512_load_si512(kInterleave.low), redAlpha);
+    high = _mm512_permutex2var_epi8(blueGreen, _mm512_load_si512(kInterleave.high), redAlpha);
+}
+
+// accumulateRunTable() on one row of Y, U, V planes instead of a B, G, R, A row.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+EXPOSURE_TARGET_AVX512 void
+accumulatePlanarRow(uchar *accumulator, const uchar *y, const uchar *u, const uchar *v,
+                    uchar *preview, int pixels, const YuvWeights &weights, const StepTable &table)
+{
+    const TableVectors vectors(table);
+    int x = 0;
+    for (; x <= pixels - 32; x += 32) {
+        __m512i low, high;
+        yuvToBgra32(y + x, u + x / 2, v + x / 2, weights, low, high);
+        vectors.fold(accumulator + 4 * x, low, preview + 3 * x);
+        vectors.fold(accumulator + 4 * (x + 16), high, preview + 3 * (x + 16));
+    }
+    // The last pixels through a small B, G, R, A row of their own.
+    uchar rest[4 * 32];
+    const int left = pixels - x;
+    yuvToBgraRun(y + x, u + x / 2, v + x / 2, rest, 0, left, weights);
+    accumulateTail(accumulator + 4 * x, rest, preview + 3 * x, 0, left, table.k);
+}
+#pragma GCC diagnostic pop
 #endif
 
 // Multiplies the S bytes of `pixels` consecutive H, S, V pixels by `s`, rounded and clamped the
@@ -289,6 +435,24 @@ void scaleSaturation(uchar *hsv, int pixels, float s)
     for (; x < pixels; ++x)
         hsv[3 * x + 1] = cv::saturate_cast<uchar>(float(hsv[3 * x + 1]) * s);
 }
+
+#ifdef EXPOSURE_AVX512
+// Runs on the camera's delivery thread. The look-up tables for weight `k` when this processor
+// runs the table kernels (AVX-512 with byte permutations, not limited) and they hold `k`
+// exactly; null otherwise. Rows split to worker threads use these, not tables of their own.
+const StepTable *tableFor(float k)
+{
+    if (vectorLimit.load(std::memory_order_relaxed) != VectorLimit::none ||
+        !cv::checkHardwareSupport(CV_CPU_AVX_512BW) ||
+        !cv::checkHardwareSupport(CV_CPU_AVX_512VBMI))
+        return nullptr;
+    // The tables of this thread's last weight; a slider move builds new ones (about 0.1 ms).
+    thread_local StepTable table;
+    if (!(table.k == k)) // NaN at first
+        table.build(k);
+    return table.exact ? &table : nullptr;
+}
+#endif
 
 // Runs on the camera's delivery thread.
 // Calls body(rows) for the rows of `rows`, split into `threads` parts run in parallel by
@@ -344,18 +508,10 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat
     }
 #endif
 #ifdef EXPOSURE_AVX512
-    if (vectorLimit.load(std::memory_order_relaxed) == VectorLimit::none &&
-        cv::checkHardwareSupport(CV_CPU_AVX_512BW) && cv::checkHardwareSupport(CV_CPU_AVX_512VBMI)) {
-        // The tables of this thread's last weight; a slider move builds new ones (about 0.1 ms).
-        thread_local StepTable table;
-        if (!(table.k == k)) // NaN at first
-            table.build(k);
-        if (table.exact) {
-            // Rows split to worker threads use this thread's tables, not their own.
-            run = [&built = table](uchar *e, const uchar *f, uchar *p, int pixels) {
-                accumulateRunTable(e, f, p, pixels, built);
-            };
-        }
+    if (const StepTable *table = tableFor(k)) {
+        run = [table](uchar *e, const uchar *f, uchar *p, int pixels) {
+            accumulateRunTable(e, f, p, pixels, *table);
+        };
     }
 #endif
     forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
@@ -367,6 +523,45 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat
         for (int y = rows.start; y < rows.end; ++y)
             run(accumulator.ptr(y), frame.ptr(y), preview.ptr(y), cols);
     });
+}
+
+// Runs on the camera's delivery thread.
+bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat &preview,
+                      int threads)
+{
+    CV_Assert(accumulator.type() == CV_8UC4 && accumulator.size() == frame.size);
+#ifdef EXPOSURE_AVX512
+    const StepTable *table = tableFor(static_cast<float>(beta));
+    if (!table)
+        return false;
+    preview.create(accumulator.size(), CV_8UC3);
+    forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            accumulatePlanarRow(accumulator.ptr(y), frame.y + std::ptrdiff_t(y) * frame.yStride,
+                                frame.u + std::ptrdiff_t(y / 2) * frame.uStride,
+                                frame.v + std::ptrdiff_t(y / 2) * frame.vStride, preview.ptr(y),
+                                accumulator.cols, frame.weights, *table);
+        }
+    });
+    return true;
+#else
+    (void)preview;
+    (void)threads;
+    (void)beta;
+    return false;
+#endif
+}
+
+// Runs on the camera's delivery thread.
+void yuvToBgraReference(const YuvFrame &frame, cv::Mat &bgra)
+{
+    bgra.create(frame.size, CV_8UC4);
+    for (int y = 0; y < frame.size.height; ++y) {
+        yuvToBgraRun(frame.y + std::ptrdiff_t(y) * frame.yStride,
+                     frame.u + std::ptrdiff_t(y / 2) * frame.uStride,
+                     frame.v + std::ptrdiff_t(y / 2) * frame.vStride, bgra.ptr(y), 0,
+                     frame.size.width, frame.weights);
+    }
 }
 
 // Runs on the camera's delivery thread.

@@ -2,6 +2,8 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "platform/yuv_frame.h"
+
 // The long-exposure engine's per-frame pixel work. Each fused kernel makes one pass over the
 // pixels and gives, bit for bit, the result of the OpenCV formulation beside it (kept as the
 // reference for tests and benchmarks). All run on the camera's delivery thread.
@@ -20,8 +22,20 @@ constexpr double kThirtieth = 0.03333333333333333;
 void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
                 int threads = 1);
 
-// The widest vectors accumulate() may use besides the platform's baseline: all the processor
-// has (AVX-512 table look-up, else AVX2), or at most AVX2. Lets tests and benchmarks run each
+// accumulate() of the B, G, R, A picture that Y, U, V planes give by yuvToBgraReference(), in
+// one pass over the planes: the same accumulator and preview, bit for bit, without the frame's
+// B, G, R, A pixels ever being stored. `accumulator` has the frame's size. Runs only by table
+// look-up: false, with nothing changed, where accumulate() would not (no AVX-512 with byte
+// permutations, a limit, or a weight the tables cannot hold); the caller converts the frame then.
+bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat &preview,
+                      int threads = 1);
+
+// The B, G, R, A picture (CV_8UC4, alpha 255) of Y, U, V planes by the arithmetic YuvWeights
+// states, one pixel at a time.
+void yuvToBgraReference(const YuvFrame &frame, cv::Mat &bgra);
+
+// The widest vectors accumulate() and accumulatePlanar() may use besides the platform's
+// baseline: all the processor has (AVX-512 table look-up, else AVX2), or at most AVX2. Lets tests and benchmarks run each
 // path on a processor that has them all; cv::setUseOptimized(false) still means the baseline.
 // Any thread; takes effect with the next call.
 enum class VectorLimit { none, avx2 };

@@ -325,16 +325,41 @@ void NocterraController::processImage(cv::Mat &image)
             preview_.create(_exposed.size(), CV_8UC3);
             preview_.setTo(cv::Scalar::all(0));
         }
-        ++_frameCount;
-        image = preview_;
-
-        if (videoRecording)
-            writeVideoFrame(_exposed);
-        else if (_captureThis)
-            endStillExposure();
+        finishStep(image, videoRecording);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot process camera frame:" << e.what();
     }
+}
+
+// Runs on the camera's delivery thread.
+bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &image)
+{
+    const bool videoRecording = _isVideoRecording;
+    if (saturation_ != 1.0 || (!_isRecording && !videoRecording) || _frameCount == 0 ||
+        frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
+        return false;
+    try {
+        if (!exposure::accumulatePlanar(_exposed, frame, brightFactor_ * exposure::kThirtieth,
+                                        preview_))
+            return false;
+        width_ = frame.size.width;
+        heigth_ = frame.size.height;
+        finishStep(image, videoRecording);
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot process camera frame:" << e.what();
+    }
+    return true;
+}
+
+// Runs on the camera's delivery thread.
+void NocterraController::finishStep(cv::Mat &image, bool videoRecording)
+{
+    ++_frameCount;
+    image = preview_;
+    if (videoRecording)
+        writeVideoFrame(_exposed);
+    else if (_captureThis)
+        endStillExposure();
 }
 
 // Runs on the delivery thread after the last frame of a file.

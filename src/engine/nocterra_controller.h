@@ -114,6 +114,11 @@ public:
     // --- the per-frame step and conversions ---
     // Runs on the camera's delivery thread.
     void processImage(cv::Mat &image) override;
+    // Runs on the camera's delivery thread. While an exposure runs on frames of its size with
+    // the colours as filmed (saturation 1), folds the planes straight into the accumulator, as
+    // processImage() would fold their B, G, R, A picture; false otherwise, and on processors
+    // without the table kernels.
+    bool processPlanarImage(const YuvFrame &frame, cv::Mat &image) override;
     // Runs on the delivery thread after the last frame of a file.
     void inputFinished() override;
     // Runs on the delivery thread. Scales the frame's colour saturation in place when
@@ -140,6 +145,9 @@ public:
 private:
     NocterraController(ImageView *imageView, std::unique_ptr<CameraSource> source);
 
+    // Runs on the delivery thread: counts a folded frame, shows the preview in `image`, and
+    // writes the video frame or ends the still exposure.
+    void finishStep(cv::Mat &image, bool videoRecording);
     // Runs on the delivery thread: writes the accumulator, turned for deviceOrientation.
     void writeVideoFrame(const cv::Mat &accumulator);
     // Any thread: opens `writer` at `path` for frames of `frame` size, turned for

@@ -56,6 +56,7 @@ bool VideoCamera::start()
     settings.frameSize = shape.asked;
     settings.frameRate = fps_;
     settings.mirrored = position_ == CameraSource::Position::Front;
+    source_->setPlanarFrameHandler([this](const YuvFrame &frame) { deliverPlanar(frame); });
     const bool started = source_->start(
         settings, [this](cv::Mat &frame) { deliver(frame); },
         [this] {
@@ -105,6 +106,22 @@ void VideoCamera::deliver(cv::Mat &frame)
         delegate_->processImage(frame);
     if (showsPreview_)
         showPreview(frame);
+}
+
+// Runs on the delivery thread.
+void VideoCamera::deliverPlanar(const YuvFrame &frame)
+{
+    cv::Mat image;
+    if (delegate_ && !grayscaleMode_ &&
+        frameWindow(frame.size, shapeWanted_).size() == frame.size &&
+        delegate_->processPlanarImage(frame, image)) {
+        if (showsPreview_)
+            showPreview(image);
+        return;
+    }
+    frame.toBgra(converted_);
+    image = converted_; // the delegate may replace its matrix, not our buffer
+    deliver(image);
 }
 
 // Runs on the delivery thread.

@@ -77,6 +77,9 @@ private:
 
     // Runs on the delivery thread.
     void deliver(cv::Mat &frame);
+    // Runs on the delivery thread: a frame the source has as planes. To the delegate as planes
+    // when it needs no cut and no grey, otherwise converted and delivered as any frame.
+    void deliverPlanar(const YuvFrame &frame);
     // Runs on the delivery thread; blocks until the main thread has shown the frame or the
     // camera stops.
     void showPreview(const cv::Mat &frame);
@@ -93,6 +96,7 @@ private:
     cv::Size shapeWanted_; // set by start() before delivery begins: the frames' proportions
     cv::Mat cut_;          // delivery thread only: reused buffer of a frame cut to shape
     cv::Mat grey_;         // delivery thread only: reused grey frame buffer
+    cv::Mat converted_;    // delivery thread only: reused buffer of a frame from planes
     std::shared_ptr<PreviewChannel> preview_;
     // Tells a start re-posted to the main thread whether the camera is still there; made and
     // dropped on the main thread, where the re-posted start runs.

@@ -3,6 +3,7 @@
 #include <opencv2/core.hpp>
 
 #include <cmath>
+#include <optional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -54,6 +55,32 @@ AVPixelFormat withoutRange(AVPixelFormat format, bool &fullRange)
         return AV_PIX_FMT_YUV440P;
     default:
         return format;
+    }
+}
+
+// The colour standard of 8-bit 4:2:0 pictures that can be handed out as planes, as the
+// converter reads them (an unstated standard is BT.601); none for other pictures.
+std::optional<YuvWeights> planarWeights(const AVFrame &frame, int degrees)
+{
+    bool fullRange = frame.color_range == AVCOL_RANGE_JPEG;
+    if (degrees != 0 || withoutRange(AVPixelFormat(frame.format), fullRange) != AV_PIX_FMT_YUV420P)
+        return std::nullopt;
+    switch (frame.colorspace) {
+    case AVCOL_SPC_UNSPECIFIED:
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return YuvWeights::of(YuvWeights::Matrix::bt601, fullRange);
+    case AVCOL_SPC_BT709:
+        return YuvWeights::of(YuvWeights::Matrix::bt709, fullRange);
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return YuvWeights::of(YuvWeights::Matrix::bt2020, fullRange);
+    case AVCOL_SPC_SMPTE240M:
+        return YuvWeights::of(YuvWeights::Matrix::smpte240m, fullRange);
+    case AVCOL_SPC_FCC:
+        return YuvWeights::of(YuvWeights::Matrix::fcc, fullRange);
+    default:
+        return std::nullopt;
     }
 }
 
@@ -152,8 +179,11 @@ public:
     std::int64_t frameCount() const { return frameCount_; }
     std::int64_t lostFrames() const { return lost_; }
 
-    Result read(cv::Mat *bgra, std::string &error)
+    // The next picture into `bgra` (none: passed over), or, with `planar`, as planes where
+    // the picture has them.
+    Result read(cv::Mat *bgra, YuvFrame *planar, bool &isPlanar, std::string &error)
     {
+        isPlanar = false;
         if (!decoder_) {
             error = "no file is open";
             return Result::Failed;
@@ -161,12 +191,28 @@ public:
         const Result result = decodeNext(error);
         if (result != Result::Frame)
             return result;
-        if (bgra && !convert(*bgra, error)) {
-            av_frame_unref(frame_);
-            return Result::Failed;
+        if (planar) {
+            if (const std::optional<YuvWeights> weights = planarWeights(*frame_, degrees_)) {
+                // frame_ keeps the picture until the next decodeNext() or close() lets it go.
+                planar->y = frame_->data[0];
+                planar->u = frame_->data[1];
+                planar->v = frame_->data[2];
+                planar->yStride = frame_->linesize[0];
+                planar->uStride = frame_->linesize[1];
+                planar->vStride = frame_->linesize[2];
+                planar->size = cv::Size(frame_->width, frame_->height);
+                planar->weights = *weights;
+                planar->toBgra = [this](cv::Mat &out) {
+                    std::string ignored; // the converter was set up for this kind of picture
+                    convert(out, ignored);
+                };
+                isPlanar = true;
+                return Result::Frame;
+            }
         }
+        const bool converted = !bgra || convert(*bgra, error);
         av_frame_unref(frame_);
-        return Result::Frame;
+        return converted ? Result::Frame : Result::Failed;
     }
 
 private:
@@ -354,12 +400,20 @@ std::int64_t VideoTrackReader::frameCount() const
 
 VideoTrackReader::Result VideoTrackReader::read(cv::Mat &bgra, std::string &error)
 {
-    return impl_->read(&bgra, error);
+    bool planar = false;
+    return impl_->read(&bgra, nullptr, planar, error);
+}
+
+VideoTrackReader::Result VideoTrackReader::readPlanar(YuvFrame &frame, bool &planar,
+                                                      cv::Mat &bgra, std::string &error)
+{
+    return impl_->read(&bgra, &frame, planar, error);
 }
 
 VideoTrackReader::Result VideoTrackReader::skip(std::string &error)
 {
-    return impl_->read(nullptr, error);
+    bool planar = false;
+    return impl_->read(nullptr, nullptr, planar, error);
 }
 
 std::int64_t VideoTrackReader::lostFrames() const

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/yuv_frame.h"
+
 // The pictures of a media file's first video track (a video, or a single JPEG or PNG), decoded
 // in order into 8-bit B, G, R, A and turned upright by the track's rotation metadata.
 //
@@ -40,6 +42,11 @@ public:
     // Decodes the next picture into `bgra` (CV_8UC4, its buffer reused when it has the size).
     // End after the last picture; Failed, with `error`, when reading the file failed for good.
     Result read(cv::Mat &bgra, std::string &error);
+    // Decodes the next picture. An upright picture of 8-bit 4:2:0 planes in a known colour
+    // standard is left as it is: `planar` becomes true and `frame` views its planes until the
+    // next read, skip or close. Any other picture is converted into `bgra` as read() does and
+    // `planar` becomes false.
+    Result readPlanar(YuvFrame &frame, bool &planar, cv::Mat &bgra, std::string &error);
     // Passes over the next picture without converting it.
     Result skip(std::string &error);
 

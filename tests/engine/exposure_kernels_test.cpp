@@ -277,3 +277,139 @@ TEST(Saturate, MatchesOpenCvOnOddSizesRegionsAndEitherThreadCount)
         }
     }
 }
+
+namespace {
+
+// Y, U and V planes of `size` with every row padded, filled with random values that reach both
+// ends of the range.
+struct Planes {
+    cv::Mat y, u, v;
+    YuvFrame frame;
+
+    Planes(cv::Size size, YuvWeights weights, unsigned seed)
+    {
+        const cv::Size colour((size.width + 1) / 2, (size.height + 1) / 2);
+        cv::RNG rng(seed);
+        for (auto [plane, planeSize] : {std::pair{&y, size}, std::pair{&u, colour},
+                                        std::pair{&v, colour}}) {
+            cv::Mat padded(planeSize.height, planeSize.width + 9, CV_8UC1);
+            rng.fill(padded, cv::RNG::UNIFORM, 0, 256);
+            *plane = padded.colRange(0, planeSize.width);
+        }
+        frame.y = y.data;
+        frame.u = u.data;
+        frame.v = v.data;
+        frame.yStride = int(y.step);
+        frame.uStride = int(u.step);
+        frame.vStride = int(v.step);
+        frame.size = size;
+        frame.weights = weights;
+    }
+};
+
+} // namespace
+
+TEST(AccumulatePlanar, MatchesConvertingThenAccumulatingBitForBit)
+{
+    const YuvWeights weights[] = {
+        YuvWeights::of(YuvWeights::Matrix::bt601, false),
+        YuvWeights::of(YuvWeights::Matrix::bt709, false),
+        YuvWeights::of(YuvWeights::Matrix::bt601, true),
+        YuvWeights::of(YuvWeights::Matrix::bt2020, false),
+    };
+    // Widths around the 32-pixel step and its tail, odd heights (the last colour row serves one).
+    const cv::Size sizes[] = {{1, 1}, {31, 3}, {32, 2}, {33, 5}, {65, 1}, {1921, 3}};
+    unsigned seed = 1;
+    for (const YuvWeights &w : weights) {
+        for (const cv::Size size : sizes) {
+            for (const int threads : kThreadCounts) {
+                SCOPED_TRACE(testing::Message() << size << " weights " << &w - weights
+                                                << " threads " << threads);
+                const Planes planes(size, w, ++seed);
+                const cv::Mat start = randomImage(size, CV_8UC4, seed);
+                cv::Mat expected = start.clone(), expectedPreview, bgra;
+                exposure::yuvToBgraReference(planes.frame, bgra);
+                exposure::accumulateReference(expected, bgra, 0.05, expectedPreview);
+
+                cv::Mat accumulator = start.clone(), preview;
+                if (!exposure::accumulatePlanar(accumulator, planes.frame, 0.05, preview, threads))
+                    GTEST_SKIP() << "no AVX-512 byte permutations on this processor";
+                EXPECT_EQ(difference(accumulator, expected), "");
+                EXPECT_EQ(difference(preview, expectedPreview), "");
+            }
+        }
+    }
+}
+
+TEST(AccumulatePlanar, LeavesTheAccumulatorAloneWhereTheTablesCannotServe)
+{
+    const Planes planes({64, 4}, YuvWeights::of(YuvWeights::Matrix::bt709, false), 3);
+    const cv::Mat start = randomImage({64, 4}, CV_8UC4, 5);
+    for (const double bright : {2.025, 31.0}) { // a near-tie weight, one that clamps
+        cv::Mat accumulator = start.clone(), preview;
+        EXPECT_FALSE(exposure::accumulatePlanar(accumulator, planes.frame,
+                                                bright * exposure::kThirtieth, preview));
+        EXPECT_EQ(difference(accumulator, start), "") << bright;
+    }
+    UseVectors avx2(Vectors::avx2);
+    cv::Mat accumulator = start.clone(), preview;
+    EXPECT_FALSE(exposure::accumulatePlanar(accumulator, planes.frame, 0.05, preview));
+}
+
+// The fixed-point conversion stays within one level of the standards' exact arithmetic, for
+// every luma value and a grid of colour values reaching both ends.
+TEST(YuvToBgraReference, IsWithinOneLevelOfExactArithmetic)
+{
+    struct Standard {
+        YuvWeights::Matrix matrix;
+        double kr, kb;
+    };
+    const Standard standards[] = {{YuvWeights::Matrix::bt601, 0.299, 0.114},
+                                  {YuvWeights::Matrix::bt709, 0.2126, 0.0722},
+                                  {YuvWeights::Matrix::bt2020, 0.2627, 0.0593}};
+    for (const Standard &s : standards) {
+        for (const bool full : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(s.matrix) << (full ? " full" : " limited"));
+            std::vector<std::uint8_t> ys, us, vs;
+            for (int y = 0; y < 256; ++y) {
+                for (int c = 0; c < 256; c += 15) {
+                    ys.push_back(std::uint8_t(y));
+                    us.push_back(std::uint8_t(c));
+                    vs.push_back(std::uint8_t(255 - c));
+                }
+            }
+            // One row, two pixels per colour value: every luma value once with each.
+            std::vector<std::uint8_t> luma(2 * ys.size());
+            for (std::size_t i = 0; i < ys.size(); ++i)
+                luma[2 * i] = luma[2 * i + 1] = ys[i];
+            YuvFrame frame;
+            frame.y = luma.data();
+            frame.u = us.data();
+            frame.v = vs.data();
+            frame.size = cv::Size(int(luma.size()), 1);
+            frame.weights = YuvWeights::of(s.matrix, full);
+            cv::Mat bgra;
+            exposure::yuvToBgraReference(frame, bgra);
+
+            const double kg = 1 - s.kr - s.kb;
+            const double yScale = full ? 1.0 : 255.0 / 219.0;
+            const double c = full ? 1.0 : 255.0 / 224.0;
+            int worst = 0;
+            for (std::size_t i = 0; i < ys.size(); ++i) {
+                const double y = (ys[i] - (full ? 0 : 16)) * yScale;
+                const double u = (us[i] - 128) * c, v = (vs[i] - 128) * c;
+                const double exact[3] = {y + 2 * (1 - s.kb) * u,
+                                         y - 2 * s.kb * (1 - s.kb) / kg * u -
+                                             2 * s.kr * (1 - s.kr) / kg * v,
+                                         y + 2 * (1 - s.kr) * v};
+                const cv::Vec4b got = bgra.at<cv::Vec4b>(0, int(2 * i));
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int want = std::clamp(int(std::lround(exact[ch])), 0, 255);
+                    worst = std::max(worst, std::abs(got[ch] - want));
+                }
+                EXPECT_EQ(got[3], 255);
+            }
+            EXPECT_LE(worst, 1);
+        }
+    }
+}

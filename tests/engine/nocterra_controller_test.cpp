@@ -140,6 +140,59 @@ TEST_F(EngineTest, MatchesTheOpenCvFormulationOverManyFrames)
     }
 }
 
+// A video's planes fold in as their B, G, R, A picture would, once the exposure has its first
+// frame; otherwise, with the colours changed, or at another size, the engine declines them and
+// the camera converts them.
+TEST_F(EngineTest, PlanarFramesFoldAsTheirPictureWouldOrAreDeclined)
+{
+    const cv::Size size(37, 9);
+    cv::RNG rng(3);
+    std::vector<cv::Mat> planes;
+    for (int i = 0; i < 6; ++i) {
+        planes.emplace_back(size.height * 2 + 2, size.width, CV_8UC1); // Y, then U, then V
+        rng.fill(planes.back(), cv::RNG::UNIFORM, 0, 256);
+    }
+    const auto frameOf = [&](const cv::Mat &p) {
+        YuvFrame frame;
+        frame.size = size;
+        frame.y = p.data;
+        frame.u = p.ptr(size.height);
+        frame.v = p.ptr(size.height + 3); // after U's 5 rows of half the stride
+        frame.yStride = int(p.step);
+        frame.uStride = frame.vStride = int(p.step) / 2;
+        frame.weights = YuvWeights::of(YuvWeights::Matrix::bt709, false);
+        return frame;
+    };
+    const auto picture = [&](const cv::Mat &p) {
+        cv::Mat bgra;
+        exposure::yuvToBgraReference(frameOf(p), bgra);
+        return bgra;
+    };
+
+    engine->setBrightFactor(1.5);
+    cv::Mat image;
+    EXPECT_FALSE(engine->processPlanarImage(frameOf(planes[0]), image)) << "not exposing";
+    engine->startCapturing();
+    EXPECT_FALSE(engine->processPlanarImage(frameOf(planes[0]), image)) << "no first frame";
+    step(picture(planes[0]));
+    cv::Mat reference = cv::Mat::zeros(size, CV_8UC4), referencePreview;
+    for (int i = 1; i < 4; ++i) {
+        ASSERT_TRUE(engine->processPlanarImage(frameOf(planes[i]), image));
+        exposure::accumulateReference(reference, picture(planes[i]),
+                                      1.5 * exposure::kThirtieth, referencePreview);
+        ASSERT_EQ(cv::norm(image, referencePreview, cv::NORM_INF), 0) << "frame " << i;
+    }
+    EXPECT_EQ(engine->frameCount(), 4);
+
+    engine->setSaturation(1.5);
+    EXPECT_FALSE(engine->processPlanarImage(frameOf(planes[4]), image)) << "colours changed";
+    engine->setSaturation(1.0);
+    YuvFrame smaller = frameOf(planes[5]);
+    smaller.size = cv::Size(36, 8);
+    EXPECT_FALSE(engine->processPlanarImage(smaller, image)) << "another size";
+    EXPECT_EQ(engine->frameCount(), 4);
+}
+
 TEST_F(EngineTest, StopCapturingDeliversOnePhotographAfterTheNextFrame)
 {
     engine->setBrightFactor(30.0);

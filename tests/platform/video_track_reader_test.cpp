@@ -50,6 +50,21 @@ std::vector<cv::Mat> ffmpegPictures(const std::string &path, cv::Size size)
     return pictures;
 }
 
+// Makes `frames` pictures of the test pattern at `size` ("WxH") with `codec`, in `pixels` when
+// given.
+bool makePatternClip(const std::string &path, const char *size, const char *codec, int frames,
+                     const char *pixels = nullptr)
+{
+    QStringList arguments = {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                             QStringLiteral("testsrc2=size=%1:rate=30").arg(size), "-frames:v",
+                             QString::number(frames), "-c:v", codec};
+    if (pixels)
+        arguments << "-pix_fmt" << pixels;
+    QProcess make;
+    make.start("ffmpeg", arguments << QString::fromStdString(path));
+    return make.waitForFinished(60000) && make.exitCode() == 0;
+}
+
 // Every picture comes out byte for byte as the ffmpeg program decodes and converts it, for sizes
 // that need the decoder's padding too.
 TEST(VideoTrackReader, EveryPictureAsTheFfmpegProgramDecodesIt)
@@ -70,11 +85,7 @@ TEST(VideoTrackReader, EveryPictureAsTheFfmpegProgramDecodesIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const std::string clip = home.scratch() + "/" + c.name;
-        QProcess make;
-        make.start("ffmpeg", {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                              QStringLiteral("testsrc2=size=%1:rate=30").arg(c.size),
-                              "-frames:v", "45", "-c:v", c.codec, QString::fromStdString(clip)});
-        ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0);
+        ASSERT_TRUE(makePatternClip(clip, c.size, c.codec, 45));
 
         VideoTrackReader reader;
         std::string error;
@@ -89,6 +100,60 @@ TEST(VideoTrackReader, EveryPictureAsTheFfmpegProgramDecodesIt)
         // The last column is the test pattern's, not left black.
         EXPECT_GT(cv::mean(frame.col(frame.cols - 1))[1], 10.0);
         EXPECT_EQ(reader.read(frame, error), VideoTrackReader::Result::End);
+    }
+}
+
+// Pictures of 4:2:0 planes come as those planes, and their own conversion gives the picture a
+// plain read gives; other pictures (4:2:2, turned) are converted as a plain read converts them.
+TEST(VideoTrackReader, PlanarReadsHandOutFourTwoZeroPlanesAndConvertTheRest)
+{
+    TempHome home;
+    struct Case {
+        const char *name;
+        const char *size;
+        const char *codec;
+        const char *pixels;
+        int rotate;
+        bool planar;
+    };
+    const Case cases[] = {
+        {"h264.mp4", "250x142", "libx264", "yuv420p", 0, true},
+        {"mjpeg.avi", "160x120", "mjpeg", "yuvj420p", 0, true}, // full range
+        {"h422.mp4", "160x120", "libx264", "yuv422p", 0, false},
+        {"turned.mov", "96x64", "libx264", "yuv420p", 90, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string made = home.scratch() + "/made-" + c.name;
+        ASSERT_TRUE(makePatternClip(made, c.size, c.codec, 5, c.pixels));
+        std::string clip = made;
+        if (c.rotate) {
+            clip = home.scratch() + "/" + c.name;
+            ASSERT_TRUE(sample::copyWithRotation(made, clip, c.rotate));
+        }
+        VideoTrackReader plain, planes;
+        std::string error;
+        ASSERT_TRUE(plain.open(clip, error) && planes.open(clip, error)) << error;
+        cv::Mat expected, bgra, converted;
+        for (int i = 0; i < 5; ++i) {
+            ASSERT_EQ(plain.read(expected, error), VideoTrackReader::Result::Frame) << error;
+            YuvFrame frame;
+            bool planar = !c.planar;
+            ASSERT_EQ(planes.readPlanar(frame, planar, bgra, error),
+                      VideoTrackReader::Result::Frame)
+                << error;
+            ASSERT_EQ(planar, c.planar);
+            if (planar) {
+                EXPECT_EQ(frame.size, expected.size());
+                frame.toBgra(converted);
+                EXPECT_EQ(cv::norm(converted, expected, cv::NORM_INF), 0.0);
+            } else {
+                EXPECT_EQ(cv::norm(bgra, expected, cv::NORM_INF), 0.0);
+            }
+        }
+        YuvFrame frame;
+        bool planar = false;
+        EXPECT_EQ(planes.readPlanar(frame, planar, bgra, error), VideoTrackReader::Result::End);
     }
 }
 
