@@ -88,9 +88,8 @@ v4l2_buffer mappedBuffer()
 class Mapping {
 public:
     Mapping(int fd, const v4l2_buffer &buffer)
-        : length_(buffer.length),
-          data_(v4l2_mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_SHARED, fd,
-                          buffer.m.offset))
+        : length_(buffer.length), data_(v4l2_mmap(nullptr, length_, PROT_READ | PROT_WRITE,
+                                                  MAP_SHARED, fd, buffer.m.offset))
     {
     }
     ~Mapping()
@@ -171,9 +170,9 @@ private:
     cv::Mat newest_;                  // held_'s picture, over its mapping
 };
 
-std::unique_ptr<V4l2CameraSource::Device>
-V4l2CameraSource::Device::open(const std::string &path, cv::Size size, double rate,
-                               std::string &error)
+std::unique_ptr<V4l2CameraSource::Device> V4l2CameraSource::Device::open(const std::string &path,
+                                                                         cv::Size size, double rate,
+                                                                         std::string &error)
 {
     std::unique_ptr<Device> device(new Device);
     device->fd_ = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -371,7 +370,8 @@ V4l2CameraSource::Device::Wait V4l2CameraSource::Device::waitForNewest(const std
         }
         if (stop.stop_requested())
             return Wait::Stopped;
-        const auto left = std::chrono::ceil<Milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::ceil<Milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left <= Milliseconds(0))
             return Wait::Stalled;
         pollfd ready{fd_, POLLIN, 0};

@@ -67,7 +67,8 @@ TEST(V4l2StreamFormat, Bgr24RowsStartWhereTheDriverSays)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> buffer = paddedRows(picture, c.step);
-        const cv::Mat view = bgr24View(buffer.data(), buffer.size(), picture.size(), c.bytesPerLine);
+        const cv::Mat view =
+            bgr24View(buffer.data(), buffer.size(), picture.size(), c.bytesPerLine);
         ASSERT_EQ(view.size(), picture.size());
         EXPECT_EQ(view.type(), CV_8UC3);
         EXPECT_EQ(cv::norm(view, picture, cv::NORM_INF), 0.0);
