@@ -12,8 +12,6 @@
 #include <functional>
 #include <memory>
 
-#include <opencv2/videoio.hpp>
-
 #include "capture/camera_sources.h"
 #include "cli.h"
 #include "engine/nocterra_controller.h"
@@ -21,6 +19,7 @@
 #include "engine/video_camera_delegate.h"
 #include "platform/alert_presenter.h"
 #include "platform/files.h"
+#include "platform/video_track_reader.h"
 #include "stop_signals.h"
 
 namespace fs = std::filesystem;
@@ -247,8 +246,10 @@ int runLongExposure(const std::vector<std::string> &args)
         if (!fs::is_regular_file(*input, ec))
             return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
         source = makeVideoFileSource(*input, /*paced=*/false);
-        const cv::VideoCapture probe(*input, cv::CAP_FFMPEG);
-        if (probe.get(cv::CAP_PROP_FRAME_WIDTH) > probe.get(cv::CAP_PROP_FRAME_HEIGHT))
+        // A file the probe cannot read keeps portrait; the source says why when it opens.
+        VideoTrackReader probe;
+        std::string probeError;
+        if (probe.open(*input, probeError) && probe.frameSize().width > probe.frameSize().height)
             interfaceShape = InterfaceOrientation::landscapeRight;
     } else if (const auto device = a.value("--camera")) {
         source = makeV4l2CameraSource(*device);

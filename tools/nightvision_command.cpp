@@ -17,8 +17,6 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-#include <opencv2/videoio.hpp>
-
 #include "capture/camera_sources.h"
 #include "capture/session_preset.h"
 #include "cli.h"
@@ -37,6 +35,7 @@
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
+#include "platform/video_track_reader.h"
 #include "stop_signals.h"
 
 namespace fs = std::filesystem;
@@ -297,12 +296,17 @@ std::optional<int> openInput(const Options &options, Input &input)
         if (!fs::is_regular_file(*options.input, ec))
             return cli::fail(cli::kUnreadableInput,
                              "cannot read " + *options.input + ": no such file");
-        const cv::VideoCapture probe(*options.input, cv::CAP_FFMPEG);
-        const double rate = probe.get(cv::CAP_PROP_FPS);
-        if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
-            input.frameRate = rate;
-        if (probe.get(cv::CAP_PROP_FRAME_WIDTH) > probe.get(cv::CAP_PROP_FRAME_HEIGHT))
-            input.interfaceOrientation = InterfaceOrientation::landscapeRight;
+        // A file the probe cannot read keeps the defaults; the source says why when it opens.
+        VideoTrackReader probe;
+        std::string probeError;
+        if (probe.open(*options.input, probeError)) {
+            const double rate = probe.frameRate();
+            if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
+                input.frameRate = rate;
+            const cv::Size shape = probe.frameSize(); // upright
+            if (shape.width > shape.height)
+                input.interfaceOrientation = InterfaceOrientation::landscapeRight;
+        }
         input.source = makeVideoFileSource(*options.input, /*paced=*/false);
     } else if (options.camera) {
         input.source = makeV4l2CameraSource(*options.camera);

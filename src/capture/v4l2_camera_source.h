@@ -1,20 +1,23 @@
 #pragma once
 
 #include <opencv2/core/mat.hpp>
-#include <opencv2/videoio.hpp>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "capture/threaded_camera_source.h"
 
-// A V4L2 camera (a webcam, a phone's camera) read through OpenCV's V4L2 backend, at the asked
-// frame size and rate where the device allows it. The back camera is the first of the given
-// devices, the front camera the second (the first again when there is only one).
+// A V4L2 camera (a webcam, a phone's camera) streamed through libv4l2, which turns whatever the
+// device gives (MJPEG, YUYV …) into B-G-R, at the asked frame size and rate where the device
+// allows it. The back camera is the first of the given devices, the front camera the second (the
+// first again when there is only one).
 //
 // The device paces delivery. Frames that queue up in the driver while the handler is busy are
-// skipped, so the handler always gets the newest one. stop() waits for a read in progress: at
-// most the backend's timeout (10 s) when a camera stalls.
+// skipped, so the handler always gets the newest one. A read notices a stop request within a
+// tenth of a second, so stop() returns promptly even when a camera stalls. A device that
+// delivers no frame for five seconds (or three of its frame intervals, when those are longer) has
+// stopped: delivery ends with a logged line.
 class V4l2CameraSource final : public ThreadedCameraSource {
 public:
     explicit V4l2CameraSource(std::vector<std::string> devices);
@@ -40,13 +43,11 @@ protected:
     void close() override;
 
 private:
-    // Runs on the delivery thread. Grabs the newest frame the driver holds.
-    bool grabNewest();
+    // The open device with its mapped buffers and running stream (defined in the .cpp).
+    class Device;
 
     const std::vector<std::string> devices_;
     std::string current_;
-    cv::VideoCapture capture_;
-    cv::Mat decoded_;
-    double periodMs_ = 1000.0 / 30.0;
-    bool pending_ = false; // a frame grabbed in open() waits for delivery
+    // Made by open(), then used by the delivery thread alone, which drops it in close().
+    std::unique_ptr<Device> device_;
 };

@@ -158,10 +158,11 @@ TEST(ImageCodec, DamagedOrForeignBytesFailWithAReasonOrDecodeWhatIsThere)
         std::string error;
         const cv::Mat decoded = imagecodec::decode(c.bytes, 1, orientation, error);
         EXPECT_EQ(!decoded.empty(), c.decodes);
-        if (c.decodes)
+        if (c.decodes) {
             EXPECT_EQ(decoded.size(), cv::Size(64, 64));
-        else
+        } else {
             EXPECT_FALSE(error.empty());
+        }
     }
 }
 
