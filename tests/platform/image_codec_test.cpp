@@ -90,8 +90,9 @@ TEST(ImageCodec, DecodesJpegLikeOpenCvAtEveryScaleAndOrientation)
             const cv::Mat expected = cv::imdecode(jpeg, c.openCvFlags);
             EXPECT_TRUE(samePixels(Image(stored, Image::Orientation(orientation)).uprightPixels(),
                                    expected));
-            if (c.reduction == 1)
+            if (c.reduction == 1) {
                 EXPECT_TRUE(samePixels(Image::fromData(jpeg).pixels(), expected));
+            }
         }
     }
 }
