@@ -135,6 +135,13 @@ void stepFromPlanes(benchmark::State &state, FromPlanes how)
 } // namespace
 
 BENCHMARK_CAPTURE(stepFromPlanes, planar, FromPlanes::planar)
-    ->ArgNames({"width", "height"})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"width", "height"})
+    ->Args({1920, 1080})
+    ->Args({640, 360}) // fits in the second-level cache: the arithmetic alone
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK_CAPTURE(stepFromPlanes, converted, FromPlanes::converted)
-    ->ArgNames({"width", "height"})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgNames({"width", "height"})
+    ->Args({1920, 1080})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
