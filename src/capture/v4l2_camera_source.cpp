@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -14,7 +15,7 @@
 #include <utility>
 
 #include <fcntl.h>
-#include <libv4l2.h>
+#include <libv4lconvert.h>
 #include <linux/videodev2.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -28,7 +29,7 @@ namespace {
 
 using Milliseconds = std::chrono::milliseconds;
 
-// Buffers the driver fills in turn: one being converted, the others taking the next frames.
+// Buffers the driver fills in turn: one being delivered, the others taking the next frames.
 constexpr unsigned kBufferCount = 4;
 // How long a wait for a frame goes on before it looks at a stop request again.
 constexpr Milliseconds kPollInterval(100);
@@ -83,19 +84,18 @@ v4l2_buffer mappedBuffer()
     return buffer;
 }
 
-// One of the device's buffers mapped into our memory (libv4l2 may map its converted copy
-// instead), unmapped when it goes.
+// One of the device's buffers mapped into our memory, unmapped when it goes.
 class Mapping {
 public:
     Mapping(int fd, const v4l2_buffer &buffer)
-        : length_(buffer.length), data_(v4l2_mmap(nullptr, length_, PROT_READ | PROT_WRITE,
-                                                  MAP_SHARED, fd, buffer.m.offset))
+        : length_(buffer.length), data_(::mmap(nullptr, length_, PROT_READ | PROT_WRITE, MAP_SHARED,
+                                               fd, off_t(buffer.m.offset)))
     {
     }
     ~Mapping()
     {
         if (data_ != MAP_FAILED)
-            v4l2_munmap(data_, length_);
+            ::munmap(data_, length_);
     }
     Mapping(Mapping &&other) noexcept
         : length_(other.length_), data_(std::exchange(other.data_, MAP_FAILED))
@@ -114,18 +114,32 @@ private:
     void *data_;
 };
 
+struct ConverterDeleter {
+    void operator()(v4lconvert_data *converter) const { v4lconvert_destroy(converter); }
+};
+
+// libv4lconvert's error message in one line, without its trailing line break.
+std::string conversionError(v4lconvert_data *converter)
+{
+    std::string message = v4lconvert_get_error_message(converter);
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.pop_back();
+    return message.empty() ? "the conversion failed" : message;
+}
+
 } // namespace
 
-// A capture stream from one device through libv4l2, as far as it got: the handle, the mapped
+// A capture stream from one device, as far as it got: the handle, the converter, the mapped
 // buffers and the running stream. Whatever was reached is undone in reverse order when it goes
-// (stream off, buffers unmapped, handle closed). Made and first waited on by the thread that
-// starts the source, then used by the delivery thread alone.
+// (stream off, buffers unmapped, converter dropped, handle closed). Made and first waited on by
+// the thread that starts the source, then used by the delivery thread alone.
 class V4l2CameraSource::Device {
 public:
-    enum class Wait { Frame, Stopped, Stalled, Failed };
+    // Unconvertible: frames came, but none of them could be converted.
+    enum class Wait { Frame, Stopped, Stalled, Unconvertible, Failed };
 
-    // Opens `path` and starts streaming B-G-R frames of about `size` at about `rate` frames per
-    // second. Nothing, with the reason in `error`, when the device cannot.
+    // Opens `path` and starts streaming frames that make B-G-R pictures of about `size` at about
+    // `rate` frames per second. Nothing, with the reason in `error`, when the device cannot.
     static std::unique_ptr<Device> open(const std::string &path, cv::Size size, double rate,
                                         std::string &error);
 
@@ -136,16 +150,22 @@ public:
     // Frames per second as the device states them, else as asked; 0 when neither says.
     double frameRate() const { return frameRate_; }
 
-    // Waits for a frame, then takes the newest one there is and gives the older ones back.
-    // Stopped when `stop` is requested before one comes; Stalled when none comes within the
-    // stall limit; Failed, with `error`, when the device fails.
+    // Waits for a frame, then takes the newest one there is, gives the older ones back
+    // unconverted and converts that one; one that cannot be converted goes back too, and the
+    // wait goes on. Stopped when `stop` is requested before a frame comes; Stalled when none comes
+    // within the stall limit; Unconvertible, with libv4lconvert's reason in `error`, when frames
+    // came within it but none could be converted; Failed, with `error`, when the device fails.
     Wait waitForNewest(const std::stop_token &stop, std::string &error);
 
-    // The frame taken by waitForNewest(), valid until release().
+    // The frame taken by waitForNewest() as a B-G-R picture, valid until release().
     const cv::Mat &newest() const { return newest_; }
 
     // Gives the newest frame's buffer back to the device for filling.
     bool release(std::string &error);
+
+    // libv4lconvert's reason why the first frame it could not convert could not, handed out
+    // once: empty after that, and while every frame converts.
+    std::string takeConversionError() { return std::exchange(conversionError_, std::string()); }
 
 private:
     Device() = default;
@@ -153,21 +173,33 @@ private:
     int ioctlRetrying(unsigned long request, void *argument) const;
     // ioctlRetrying() that says why it failed in `error`, naming the `step` for rare errors.
     bool call(unsigned long request, void *argument, const char *step, std::string &error) const;
-    bool setFormat(cv::Size size, std::string &error);
+    bool setFormat(cv::Size size, double rate, std::string &error);
     void setFrameRate(double rate);
     bool startStreaming(std::string &error);
     bool queue(v4l2_buffer &buffer, std::string &error);
+    // The bytes of a dequeued buffer that hold its frame.
+    std::size_t bytesUsed(const v4l2_buffer &buffer) const;
     // Takes every frame that is ready without waiting, keeping the newest; false on an error.
     bool takeReady(std::string &error);
+    // Converts the newest frame into newest_; false, with libv4lconvert's reason in `error`,
+    // when it cannot.
+    bool convertHeld(std::string &error);
 
     int fd_ = -1;
+    std::unique_ptr<v4lconvert_data, ConverterDeleter> converter_;
+    v4l2_format source_{};    // the frames as the device gives them
+    v4l2_format picture_{};   // and as libv4lconvert turns them into B-G-R
+    bool converting_ = false; // false: the device's frames are B-G-R already, seen in place
     std::vector<Mapping> buffers_;
     bool streaming_ = false;
-    cv::Size size_;
-    std::size_t bytesPerLine_ = 0;
+    cv::Size size_;                // of the delivered picture
+    std::size_t bytesPerLine_ = 0; // from one row of it to the next
     double frameRate_ = 0.0;
-    std::optional<v4l2_buffer> held_; // the newest frame's buffer, dequeued
-    cv::Mat newest_;                  // held_'s picture, over its mapping
+    std::optional<v4l2_buffer> held_;     // the newest frame's buffer, dequeued
+    cv::Mat newest_;                      // held_'s picture; empty until it is converted
+    std::vector<std::uint8_t> converted_; // newest_'s pixels when converting, reused
+    bool conversionFailed_ = false;       // some frame could not be converted
+    std::string conversionError_;         // why the first one could not, until handed out
 };
 
 std::unique_ptr<V4l2CameraSource::Device> V4l2CameraSource::Device::open(const std::string &path,
@@ -180,10 +212,8 @@ std::unique_ptr<V4l2CameraSource::Device> V4l2CameraSource::Device::open(const s
         error = errno == EISDIR ? "not a video capture device" : reasonFor(errno, "opening it");
         return nullptr;
     }
-    // Checked before libv4l2 takes the handle: it would log its own complaint about any other
-    // kind of file.
     v4l2_capability capability{};
-    if (::ioctl(device->fd_, VIDIOC_QUERYCAP, &capability) < 0) {
+    if (device->ioctlRetrying(VIDIOC_QUERYCAP, &capability) < 0) {
         error = errno == ENOTTY ? "not a video capture device" : reasonFor(errno, "querying it");
         return nullptr;
     }
@@ -191,11 +221,7 @@ std::unique_ptr<V4l2CameraSource::Device> V4l2CameraSource::Device::open(const s
         error = "not a video capture device";
         return nullptr;
     }
-    if (v4l2_fd_open(device->fd_, 0) < 0) {
-        error = reasonFor(errno, "handing it to libv4l2");
-        return nullptr;
-    }
-    if (!device->setFormat(size, error))
+    if (!device->setFormat(size, rate, error))
         return nullptr;
     device->setFrameRate(rate);
     if (!device->startStreaming(error))
@@ -210,15 +236,16 @@ V4l2CameraSource::Device::~Device()
         ioctlRetrying(VIDIOC_STREAMOFF, &type);
     }
     buffers_.clear(); // unmapped while the handle is still open
+    converter_.reset();
     if (fd_ >= 0)
-        v4l2_close(fd_); // also a handle libv4l2 never took
+        ::close(fd_);
 }
 
 int V4l2CameraSource::Device::ioctlRetrying(unsigned long request, void *argument) const
 {
     int result;
     do {
-        result = v4l2_ioctl(fd_, request, argument);
+        result = ::ioctl(fd_, request, argument);
     } while (result < 0 && errno == EINTR);
     return result;
 }
@@ -232,30 +259,63 @@ bool V4l2CameraSource::Device::call(unsigned long request, void *argument, const
     return false;
 }
 
-bool V4l2CameraSource::Device::setFormat(cv::Size size, std::string &error)
+bool V4l2CameraSource::Device::setFormat(cv::Size size, double rate, std::string &error)
 {
-    // libv4l2 picks one of the device's own formats for the size and converts its frames.
-    v4l2_format format{};
-    format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    format.fmt.pix.width = std::uint32_t(std::max(size.width, 1));
-    format.fmt.pix.height = std::uint32_t(std::max(size.height, 1));
-    format.fmt.pix.pixelformat = V4L2_PIX_FMT_BGR24;
-    format.fmt.pix.field = V4L2_FIELD_ANY;
-    const char *const refused = "none of its picture formats can be converted to B-G-R";
-    if (ioctlRetrying(VIDIOC_S_FMT, &format) < 0) {
-        error = errno == EINVAL ? refused : reasonFor(errno, "setting the picture format");
+    converter_.reset(v4lconvert_create(fd_));
+    if (!converter_) {
+        error = reasonFor(errno, "preparing the picture conversion");
         return false;
     }
-    if (format.fmt.pix.pixelformat != V4L2_PIX_FMT_BGR24) {
+    // At the asked rate an uncompressed format may need more than the device's bus carries;
+    // libv4lconvert then prefers a compressed one.
+    if (rate > 0.0 && std::isfinite(rate))
+        v4lconvert_set_fps(converter_.get(), int(std::clamp(std::ceil(rate), 1.0, 1000.0)));
+    // libv4lconvert picks the device's own format that comes closest to the size and costs least
+    // to convert into B-G-R.
+    v4l2_format wanted{};
+    wanted.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    wanted.fmt.pix.width = std::uint32_t(std::max(size.width, 1));
+    wanted.fmt.pix.height = std::uint32_t(std::max(size.height, 1));
+    wanted.fmt.pix.pixelformat = V4L2_PIX_FMT_BGR24;
+    wanted.fmt.pix.field = V4L2_FIELD_ANY;
+    v4l2_format native{};
+    const char *const refused = "none of its picture formats can be converted to B-G-R";
+    if (v4lconvert_try_format(converter_.get(), &wanted, &native) < 0) {
+        error = errno == EINVAL ? refused : reasonFor(errno, "choosing the picture format");
+        return false;
+    }
+    if (wanted.fmt.pix.pixelformat != V4L2_PIX_FMT_BGR24) {
         error = refused;
         return false;
     }
-    size_ = cv::Size(int(format.fmt.pix.width), int(format.fmt.pix.height));
-    bytesPerLine_ = format.fmt.pix.bytesperline;
+    source_ = native;
+    if (ioctlRetrying(VIDIOC_S_FMT, &source_) < 0) {
+        error = errno == EINVAL ? refused : reasonFor(errno, "setting the picture format");
+        return false;
+    }
+    if (source_.fmt.pix.pixelformat != native.fmt.pix.pixelformat) {
+        error = "the driver does not take the picture format it offers";
+        return false;
+    }
+    picture_ = wanted;
+    if (source_.fmt.pix.width != native.fmt.pix.width ||
+        source_.fmt.pix.height != native.fmt.pix.height) {
+        // The driver settled on another size than it offered: the picture is the whole frame.
+        picture_.fmt.pix.width = source_.fmt.pix.width;
+        picture_.fmt.pix.height = source_.fmt.pix.height;
+    }
+    converting_ = v4lconvert_needs_conversion(converter_.get(), &source_, &picture_) != 0;
+    if (converting_)
+        v4lconvert_fixup_fmt(&picture_); // rows without padding, as libv4lconvert writes them
+    const v4l2_pix_format &pixels = converting_ ? picture_.fmt.pix : source_.fmt.pix;
+    size_ = cv::Size(int(pixels.width), int(pixels.height));
+    bytesPerLine_ = pixels.bytesperline;
     if (size_.empty()) {
         error = "the driver gives frames without pixels";
         return false;
     }
+    if (converting_)
+        converted_.resize(std::size_t(size_.width) * 3 * std::size_t(size_.height));
     return true;
 }
 
@@ -315,28 +375,34 @@ bool V4l2CameraSource::Device::queue(v4l2_buffer &buffer, std::string &error)
     return call(VIDIOC_QBUF, &buffer, "queueing a buffer", error);
 }
 
+std::size_t V4l2CameraSource::Device::bytesUsed(const v4l2_buffer &buffer) const
+{
+    const std::size_t length = buffers_[buffer.index].length();
+    return buffer.bytesused > 0 ? std::min<std::size_t>(buffer.bytesused, length) : length;
+}
+
 bool V4l2CameraSource::Device::takeReady(std::string &error)
 {
-    // At most one round of the buffers: when converting a frame takes longer than the device
-    // needs for the next one, there is always another one ready.
+    // At most one round of the buffers, so that a device that fills them as fast as they are
+    // taken cannot keep this going.
     for (std::size_t taken = 0; taken < buffers_.size(); ++taken) {
         v4l2_buffer buffer = mappedBuffer();
         if (ioctlRetrying(VIDIOC_DQBUF, &buffer) < 0) {
-            // EIO: a damaged frame, or one libv4l2 could not convert; the next may do.
+            // EIO: a damaged frame, with some drivers; the next may do.
             if (errno == EAGAIN || errno == EIO)
                 return true;
             error = reasonFor(errno, "taking a frame");
             return false;
         }
+        const bool damaged =
+            buffer.index >= buffers_.size() || (buffer.flags & V4L2_BUF_FLAG_ERROR);
+        // A frame that is B-G-R already is seen in place, and one cut off does not count. Any
+        // other is converted only once it is known to be the newest.
         cv::Mat picture;
-        if (buffer.index < buffers_.size() && !(buffer.flags & V4L2_BUF_FLAG_ERROR)) {
-            const Mapping &mapping = buffers_[buffer.index];
-            const std::size_t used = buffer.bytesused > 0
-                                         ? std::min<std::size_t>(buffer.bytesused, mapping.length())
-                                         : mapping.length();
-            picture = bgr24View(mapping.data(), used, size_, bytesPerLine_);
-        }
-        if (picture.empty()) { // damaged or cut off: straight back to the device
+        if (!damaged && !converting_)
+            picture =
+                bgr24View(buffers_[buffer.index].data(), bytesUsed(buffer), size_, bytesPerLine_);
+        if (damaged || (!converting_ && picture.empty())) { // straight back to the device
             if (!queue(buffer, error))
                 return false;
             continue;
@@ -352,18 +418,41 @@ bool V4l2CameraSource::Device::takeReady(std::string &error)
     return true;
 }
 
+bool V4l2CameraSource::Device::convertHeld(std::string &error)
+{
+    const int written =
+        v4lconvert_convert(converter_.get(), &source_, &picture_, buffers_[held_->index].data(),
+                           int(bytesUsed(*held_)), converted_.data(), int(converted_.size()));
+    if (written >= 0)
+        newest_ = bgr24View(converted_.data(), std::size_t(written), size_, bytesPerLine_);
+    if (!newest_.empty())
+        return true;
+    error =
+        written < 0 ? conversionError(converter_.get()) : "the conversion gives a cut-off picture";
+    if (!conversionFailed_) {
+        conversionFailed_ = true;
+        conversionError_ = error;
+    }
+    return false;
+}
+
 V4l2CameraSource::Device::Wait V4l2CameraSource::Device::waitForNewest(const std::stop_token &stop,
                                                                        std::string &error)
 {
     const double periodMs = frameRate_ > 0.0 ? 1000.0 / frameRate_ : 0.0;
     const Milliseconds limit = std::max(kStallLimit, Milliseconds(std::lround(3.0 * periodMs)));
     const auto deadline = std::chrono::steady_clock::now() + limit;
-    short events = 0; // what the last poll reported
+    short events = 0;          // what the last poll reported
+    std::string unconvertible; // why the last frame of this wait could not be converted
     for (;;) {
         if (!takeReady(error))
             return Wait::Failed;
-        if (held_)
-            return Wait::Frame;
+        if (held_) {
+            if (!newest_.empty() || convertHeld(unconvertible))
+                return Wait::Frame;
+            if (!release(error))
+                return Wait::Failed;
+        }
         if (events & (POLLERR | POLLHUP | POLLNVAL)) {
             error = "the device reports an error";
             return Wait::Failed;
@@ -372,8 +461,12 @@ V4l2CameraSource::Device::Wait V4l2CameraSource::Device::waitForNewest(const std
             return Wait::Stopped;
         const auto left =
             std::chrono::ceil<Milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= Milliseconds(0))
-            return Wait::Stalled;
+        if (left <= Milliseconds(0)) {
+            if (unconvertible.empty())
+                return Wait::Stalled;
+            error = unconvertible;
+            return Wait::Unconvertible;
+        }
         pollfd ready{fd_, POLLIN, 0};
         const int count = ::poll(&ready, 1, int(std::min(left, kPollInterval).count()));
         if (count < 0 && errno != EINTR) {
@@ -446,6 +539,10 @@ std::optional<ThreadedCameraSource::Stream> V4l2CameraSource::open(const Setting
     case Device::Wait::Failed:
         logFailure("open", "camera " + current_, error);
         return std::nullopt;
+    case Device::Wait::Unconvertible:
+        logFailure("open", "camera " + current_,
+                   "its frames cannot be converted to B-G-R (" + error + ")");
+        return std::nullopt;
     default:
         logFailure("open", "camera " + current_, "no frame arrives (the camera may be in use)");
         return std::nullopt;
@@ -467,11 +564,19 @@ ThreadedCameraSource::ReadResult V4l2CameraSource::read(std::int64_t, cv::Mat &b
     case Device::Wait::Stalled:
         logFailure("read", "camera " + current_, "the device stopped delivering frames");
         return ReadResult::Failed;
+    case Device::Wait::Unconvertible:
+        logFailure("read", "camera " + current_,
+                   "its frames can no longer be converted to B-G-R (" + error + ")");
+        return ReadResult::Failed;
     case Device::Wait::Failed:
         logFailure("read", "camera " + current_,
                    "the device stopped delivering frames (" + error + ")");
         return ReadResult::Failed;
     }
+    // Frames that could not be converted were skipped: said once per stream.
+    const std::string skipped = device_->takeConversionError();
+    if (!skipped.empty())
+        logFailure("convert", "a frame of camera " + current_, skipped);
     toBgra(device_->newest(), bgra);
     if (!device_->release(error)) {
         logFailure("read", "camera " + current_, error);

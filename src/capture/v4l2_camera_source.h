@@ -8,16 +8,18 @@
 
 #include "capture/threaded_camera_source.h"
 
-// A V4L2 camera (a webcam, a phone's camera) streamed through libv4l2, which turns whatever the
-// device gives (MJPEG, YUYV …) into B-G-R, at the asked frame size and rate where the device
-// allows it. The back camera is the first of the given devices, the front camera the second (the
-// first again when there is only one).
+// A V4L2 camera (a webcam, a phone's camera) streamed through memory-mapped buffers, at the asked
+// frame size and rate where the device allows it. libv4lconvert turns the device's own format
+// (MJPEG, YUYV …) into B-G-R; frames the device gives as B-G-R already are read in place. The back
+// camera is the first of the given devices, the front camera the second (the first again when
+// there is only one).
 //
 // The device paces delivery. Frames that queue up in the driver while the handler is busy are
-// skipped, so the handler always gets the newest one. A read notices a stop request within a
-// tenth of a second, so stop() returns promptly even when a camera stalls. A device that
-// delivers no frame for five seconds (or three of its frame intervals, when those are longer) has
-// stopped: delivery ends with a logged line.
+// skipped unconverted, so the handler always gets the newest one and only that one is converted.
+// A frame that cannot be converted (a damaged one) is skipped too, which is logged once. A read
+// notices a stop request within a tenth of a second, so stop() returns promptly even when a camera
+// stalls. A device that delivers no frame for five seconds (or three of its frame intervals, when
+// those are longer), or none that can be converted, has stopped: delivery ends with a logged line.
 class V4l2CameraSource final : public ThreadedCameraSource {
 public:
     explicit V4l2CameraSource(std::vector<std::string> devices);
@@ -43,7 +45,7 @@ protected:
     void close() override;
 
 private:
-    // The open device with its mapped buffers and running stream (defined in the .cpp).
+    // The open device with its converter, mapped buffers and running stream (defined in the .cpp).
     class Device;
 
     const std::vector<std::string> devices_;
