@@ -8,6 +8,9 @@
 
 VideoFileSource::VideoFileSource(std::string path, Mode mode) : path_(std::move(path)), mode_(mode)
 {
+    // Every picture of the file is decoded, delivered or not: the decoder may as well work on
+    // the next ones while the handler has this one.
+    reader_.setDecodingAhead(true);
 }
 
 VideoFileSource::~VideoFileSource() { stop(); }

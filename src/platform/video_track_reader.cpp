@@ -3,7 +3,11 @@
 #include <opencv2/core.hpp>
 
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -96,6 +100,7 @@ public:
 
     void close()
     {
+        stopDecodingAhead();
         sws_freeContext(converter_);
         converter_ = nullptr;
         av_frame_free(&frame_);
@@ -108,8 +113,12 @@ public:
         frameCount_ = -1;
         inputEnded_ = false;
         failuresInARow_ = 0;
+        decoderLost_ = 0;
         lost_ = 0;
+        storedSize_ = cv::Size();
     }
+
+    void setDecodingAhead(bool ahead) { decodeAhead_ = ahead; }
 
     bool open(const std::string &path, std::string &error)
     {
@@ -155,6 +164,7 @@ public:
             return false;
         }
         degrees_ = clockwiseDegrees(stream);
+        storedSize_ = cv::Size(decoder_->width, decoder_->height);
         const AVRational rate = av_guess_frame_rate(format_, stream, nullptr);
         frameRate_ = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
         frameCount_ = stream->nb_frames > 0 ? stream->nb_frames : -1;
@@ -171,8 +181,7 @@ public:
     {
         if (!decoder_)
             return {};
-        const cv::Size stored(decoder_->width, decoder_->height);
-        return degrees_ % 180 ? cv::Size(stored.height, stored.width) : stored;
+        return degrees_ % 180 ? cv::Size(storedSize_.height, storedSize_.width) : storedSize_;
     }
 
     double frameRate() const { return frameRate_; }
@@ -188,12 +197,14 @@ public:
             error = "no file is open";
             return Result::Failed;
         }
-        const Result result = decodeNext(error);
+        const Result result = decodeAhead_ ? takeDecoded(error) : decodeNext(frame_, error);
+        if (!decodeAhead_)
+            lost_ = decoderLost_;
         if (result != Result::Frame)
             return result;
         if (planar) {
             if (const std::optional<YuvWeights> weights = planarWeights(*frame_, degrees_)) {
-                // frame_ keeps the picture until the next decodeNext() or close() lets it go.
+                // frame_ keeps the picture until the next read or close() lets it go.
                 planar->y = frame_->data[0];
                 planar->u = frame_->data[1];
                 planar->v = frame_->data[2];
@@ -216,12 +227,102 @@ public:
     }
 
 private:
-    // The next picture into frame_. A packet the decoder refuses and a picture it cannot finish
-    // are both one lost picture; decoding goes on.
-    Result decodeNext(std::string &error)
+    // A picture decoded ahead, or how decoding ended.
+    struct Decoded {
+        Result result = Result::End;
+        AVFrame *frame = nullptr; // owned; set for Result::Frame
+        std::string error;        // for Result::Failed
+        std::int64_t lost = 0;    // pictures lost up to this one
+    };
+
+    // The pictures decoded ahead that the caller has not taken yet, at most this many: enough
+    // to keep the decoder busy while the caller works on one, few enough to cost little memory.
+    static constexpr std::size_t kDecodedAhead = 3;
+
+    // The next picture into frame_ from the decoding thread, started at the first call.
+    Result takeDecoded(std::string &error)
+    {
+        if (ended_) {
+            error = endError_;
+            return endResult_;
+        }
+        if (!ahead_.joinable())
+            ahead_ = std::thread([this] { decodeAhead(); });
+        Decoded next;
+        {
+            std::unique_lock lock(aheadMutex_);
+            aheadChanged_.wait(lock, [this] { return !decoded_.empty(); });
+            next = decoded_.front();
+            decoded_.pop_front();
+        }
+        aheadChanged_.notify_all();
+        lost_ = next.lost;
+        if (next.result != Result::Frame) {
+            ended_ = true;
+            endResult_ = next.result;
+            endError_ = next.error;
+            error = next.error;
+            return next.result;
+        }
+        av_frame_free(&frame_);
+        frame_ = next.frame;
+        return Result::Frame;
+    }
+
+    // Runs on the decoding thread: decodes pictures ahead of the caller until the track ends,
+    // fails, or stopDecodingAhead() asks it to stop. It alone uses the decoder meanwhile.
+    void decodeAhead()
     {
         for (;;) {
-            const int received = avcodec_receive_frame(decoder_, frame_);
+            {
+                std::unique_lock lock(aheadMutex_);
+                aheadChanged_.wait(
+                    lock, [this] { return stopAhead_ || decoded_.size() < kDecodedAhead; });
+                if (stopAhead_)
+                    return;
+            }
+            Decoded next;
+            next.frame = av_frame_alloc();
+            next.result = next.frame ? decodeNext(next.frame, next.error) : Result::Failed;
+            if (!next.frame)
+                next.error = "out of memory";
+            next.lost = decoderLost_;
+            if (next.result != Result::Frame)
+                av_frame_free(&next.frame);
+            {
+                std::lock_guard lock(aheadMutex_);
+                decoded_.push_back(next);
+            }
+            aheadChanged_.notify_all();
+            if (next.result != Result::Frame)
+                return;
+        }
+    }
+
+    // Ends the decoding thread and lets go of what it decoded.
+    void stopDecodingAhead()
+    {
+        if (ahead_.joinable()) {
+            {
+                std::lock_guard lock(aheadMutex_);
+                stopAhead_ = true;
+            }
+            aheadChanged_.notify_all();
+            ahead_.join();
+        }
+        for (Decoded &left : decoded_)
+            av_frame_free(&left.frame);
+        decoded_.clear();
+        stopAhead_ = false;
+        ended_ = false;
+    }
+
+    // The next picture into `into`. A packet the decoder refuses and a picture it cannot finish
+    // are both one lost picture; decoding goes on.
+    Result decodeNext(AVFrame *into, std::string &error)
+    {
+        for (;;) {
+            const int received = avcodec_receive_frame(decoder_, into);
             if (received == 0) {
                 failuresInARow_ = 0;
                 return Result::Frame;
@@ -229,7 +330,7 @@ private:
             if (received == AVERROR_EOF)
                 return Result::End;
             if (received != AVERROR(EAGAIN)) {
-                ++lost_;
+                ++decoderLost_;
                 if (!noteFailure(error))
                     return Result::Failed;
                 continue;
@@ -253,7 +354,7 @@ private:
             if (read < 0)
                 inputEnded_ = true;
             if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
-                ++lost_;
+                ++decoderLost_;
                 if (!noteFailure(error))
                     return Result::Failed;
             }
@@ -358,7 +459,21 @@ private:
     std::int64_t frameCount_ = -1;
     bool inputEnded_ = false;
     int failuresInARow_ = 0;
-    std::int64_t lost_ = 0;
+    std::int64_t decoderLost_ = 0; // pictures the decoder lost so far (its thread, if ahead)
+    std::int64_t lost_ = 0;        // ... up to the picture the caller has
+    cv::Size storedSize_;          // the pictures' size as stored, from the track
+
+    // Decoding ahead on a thread of its own (while decodeAhead_): it owns the decoder, the
+    // demuxer and the fields above them from the first read until stopDecodingAhead().
+    bool decodeAhead_ = false;
+    std::thread ahead_;
+    std::mutex aheadMutex_; // guards decoded_ and stopAhead_
+    std::condition_variable aheadChanged_;
+    std::deque<Decoded> decoded_;
+    bool stopAhead_ = false;
+    bool ended_ = false; // the caller has taken the end of decoding (caller's thread)
+    Result endResult_ = Result::End;
+    std::string endError_;
     cv::Mat stored_; // a picture before its turn, reused
 };
 
@@ -376,6 +491,11 @@ bool VideoTrackReader::open(const std::string &path, std::string &error)
 void VideoTrackReader::close()
 {
     impl_->close();
+}
+
+void VideoTrackReader::setDecodingAhead(bool ahead)
+{
+    impl_->setDecodingAhead(ahead);
 }
 
 bool VideoTrackReader::isOpen() const

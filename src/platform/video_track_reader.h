@@ -12,7 +12,8 @@
 // in order into 8-bit B, G, R, A and turned upright by the track's rotation metadata.
 //
 // Decoding runs on the decoder's own threads a few pictures ahead of the caller, so the caller's
-// work on one picture overlaps the decoding of the next ones. A damaged packet is skipped and
+// work on one picture overlaps the decoding of the next ones; with setDecodingAhead() a thread
+// of the reader's own also keeps feeding the decoder while the caller works. A damaged packet is skipped and
 // decoding goes on with the next picture that can be decoded; lostFrames() counts what was
 // skipped.
 //
@@ -29,6 +30,11 @@ public:
     // Opens the first video track of `path` (closing what was open). False when the file has
     // none or its decoder cannot start; `error` then says why.
     bool open(const std::string &path, std::string &error);
+    // From the next open() on, or for the open file before its first read: a thread of the
+    // reader's own decodes the next few pictures while the caller works on one, so that the
+    // decoder never waits for the caller to ask. Costs a few decoded pictures of memory, and
+    // the decoding of pictures that are never read; for reading a whole track.
+    void setDecodingAhead(bool ahead);
     void close();
     bool isOpen() const;
 

@@ -276,3 +276,45 @@ TEST(VideoTrackReader, WritesNothingPastThePicture)
 }
 
 } // namespace
+
+// Decoding ahead on the reader's own thread changes nothing the caller sees: the same pictures,
+// the same count of lost ones at each, the same end; and closing while pictures wait, or
+// opening again, neither hangs nor loses the new file's first pictures.
+TEST(VideoTrackReader, DecodingAheadGivesTheSamePicturesLossesAndEnd)
+{
+    TempHome home;
+    const std::string clean = home.scratch() + "/clean.mp4";
+    const std::string damaged = home.scratch() + "/damaged.mp4";
+    ASSERT_TRUE(sample::makeClip(clean, {96, 64}, 0.5));
+    ASSERT_TRUE(sample::makeClipWithDamagedMiddle(damaged));
+    for (const std::string &clip : {clean, damaged}) {
+        SCOPED_TRACE(clip);
+        VideoTrackReader plain, ahead;
+        ahead.setDecodingAhead(true);
+        std::string error, aheadError;
+        ASSERT_TRUE(plain.open(clip, error) && ahead.open(clip, aheadError)) << error;
+        cv::Mat expected, picture;
+        for (int i = 0;; ++i) {
+            const VideoTrackReader::Result result = plain.read(expected, error);
+            ASSERT_EQ(ahead.read(picture, aheadError), result) << "picture " << i;
+            ASSERT_EQ(ahead.lostFrames(), plain.lostFrames()) << "picture " << i;
+            if (result != VideoTrackReader::Result::Frame)
+                break;
+            ASSERT_EQ(cv::norm(picture, expected, cv::NORM_INF), 0.0) << "picture " << i;
+        }
+        EXPECT_EQ(ahead.read(picture, aheadError), VideoTrackReader::Result::End);
+    }
+
+    VideoTrackReader reader;
+    reader.setDecodingAhead(true);
+    std::string error;
+    cv::Mat picture;
+    ASSERT_TRUE(reader.open(clean, error));
+    ASSERT_EQ(reader.read(picture, error), VideoTrackReader::Result::Frame);
+    reader.close(); // pictures decoded ahead are waiting
+    ASSERT_TRUE(reader.open(clean, error));
+    int pictures = 0;
+    while (reader.read(picture, error) == VideoTrackReader::Result::Frame)
+        ++pictures;
+    EXPECT_EQ(pictures, 15);
+}
