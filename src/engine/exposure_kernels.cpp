@@ -251,14 +251,18 @@ struct TableVectors {
     {
         const __m512i before = _mm512_loadu_si512(accumulator);
         const __m512i d = _mm512_subs_epu8(frame, before);
-        // Indexes 0..127 from the first two tables, 128..255 from the other two.
+        // Indexes 0..127 from the first two tables, 128..255 from the other two. Differences
+        // of half the range or more are rare once an exposure is under way (a light moving onto
+        // a dark part): vectors without any skip the second pair of tables.
         const __mmask64 high = _mm512_movepi8_mask(d);
-        const __m512i evenOffset =
-            _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(even0, d, even1),
-                                   _mm512_permutex2var_epi8(even2, d, even3));
-        const __m512i oddOffset =
-            _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(odd0, d, odd1),
-                                   _mm512_permutex2var_epi8(odd2, d, odd3));
+        __m512i evenOffset = _mm512_permutex2var_epi8(even0, d, even1);
+        __m512i oddOffset = _mm512_permutex2var_epi8(odd0, d, odd1);
+        if (high) {
+            evenOffset = _mm512_mask_blend_epi8(high, evenOffset,
+                                                _mm512_permutex2var_epi8(even2, d, even3));
+            oddOffset = _mm512_mask_blend_epi8(high, oddOffset,
+                                               _mm512_permutex2var_epi8(odd2, d, odd3));
+        }
         const __mmask64 odd = _mm512_test_epi8_mask(before, one);
         const __m512i after =
             _mm512_add_epi8(before, _mm512_mask_blend_epi8(odd, evenOffset, oddOffset));
