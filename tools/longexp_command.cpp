@@ -55,13 +55,18 @@ public:
     {
         photo = jpeg;
         photoArrived = true;
+        if (arrived)
+            arrived();
     }
     void exposureVideoResult(const std::string &path) override
     {
         videoPath = path;
         videoArrived = true;
+        if (arrived)
+            arrived();
     }
 
+    std::function<void()> arrived; // after each result
     std::vector<std::uint8_t> photo;
     bool photoArrived = false;
     std::string videoPath;
@@ -317,8 +322,9 @@ int runLongExposure(const std::vector<std::string> &args)
     // Wait for the input to end, then for the results.
     cli::Progress progress(batch ? engine->videoCamera().source().frameCount() : -1);
     bool progressEnded = false;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
+    // Checked on every tick, and as soon as a result arrives: the command ends without waiting
+    // for the next tick.
+    const auto check = [&] {
         if (batch && !inputDone)
             inputDone = driver.finished();
         if (!progressEnded) {
@@ -332,9 +338,13 @@ int runLongExposure(const std::vector<std::string> &args)
         const bool videoDone = !videoPath || results.videoArrived || alerts.shown;
         if (inputDone && ((photoDone && videoDone) || driver.frames() == 0))
             QCoreApplication::quit();
-    });
+    };
+    results.arrived = check;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, check);
     ticker.start(20);
     QCoreApplication::exec();
+    results.arrived = nullptr;
     engine->stop();
     AlertPresenter::install(nullptr);
     if (const std::int64_t lost = engine->videoCamera().source().lostFrames(); lost > 0)
