@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <jpeglib.h>
 #include <png.h>
@@ -214,9 +215,102 @@ bool readPng(const std::vector<std::uint8_t> &bytes, cv::Mat &pixels, std::strin
     return true;
 }
 
+// Rows [begin, end) of `pixels` as PNG stores them before compression: each row its filter
+// byte (Sub) and then every byte less the same byte of the pixel to its left, the colour
+// channels in R, G, B(, A) order.
+void filterRows(const cv::Mat &pixels, int begin, int end, std::vector<std::uint8_t> &out)
+{
+    const int channels = pixels.channels();
+    const std::size_t rowBytes = std::size_t(pixels.cols) * std::size_t(channels);
+    out.resize(std::size_t(end - begin) * (rowBytes + 1));
+    std::uint8_t *to = out.data();
+    // PNG's channel order for each of ours (B-G-R(-A) is stored R-G-B(-A)).
+    const int order[4] = {channels == 1 ? 0 : 2, 1, 0, 3};
+    for (int y = begin; y < end; ++y) {
+        const std::uint8_t *row = pixels.ptr(y);
+        *to++ = PNG_FILTER_VALUE_SUB;
+        for (int c = 0; c < channels; ++c)
+            to[c] = row[order[c]];
+        for (std::size_t i = std::size_t(channels); i < rowBytes; ++i) {
+            const std::size_t pixel = i - i % std::size_t(channels);
+            const std::uint8_t here = row[pixel + std::size_t(order[i % std::size_t(channels)])];
+            const std::uint8_t left =
+                row[pixel - std::size_t(channels) + std::size_t(order[i % std::size_t(channels)])];
+            to[i] = std::uint8_t(here - left);
+        }
+        to += rowBytes;
+    }
+}
+
+// `data` as raw deflate data at zlib's quickest level on run lengths. A part that is not `last`
+// ends with a full flush: on a byte boundary and referring to nothing before it, so that the
+// next part, compressed on its own, may follow it in one stream. False when zlib fails.
+bool deflatePart(const std::vector<std::uint8_t> &data, bool last, std::vector<std::uint8_t> &out)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -15, 8, Z_RLE) != Z_OK)
+        return false;
+    out.resize(deflateBound(&stream, uLong(data.size())) + 16);
+    stream.next_in = const_cast<Bytef *>(data.data());
+    stream.avail_in = uInt(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = uInt(out.size());
+    const int result = deflate(&stream, last ? Z_FINISH : Z_FULL_FLUSH);
+    const bool done = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return done;
+}
+
+// The zlib stream of `pixels`' filtered rows, compressed in parts at once on several threads
+// for large pictures (zlib is the slow part of writing a PNG). False when zlib fails.
+bool compressRows(const cv::Mat &pixels, std::vector<std::uint8_t> &stream)
+{
+    // Parts of at least about a megabyte, one per core up to four.
+    const std::size_t bytes = pixels.total() * pixels.elemSize();
+    const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+    const int parts = std::clamp(int(bytes / (1 << 20)), 1, std::min(4, cores));
+    const auto count = static_cast<std::size_t>(parts);
+    std::vector<std::vector<std::uint8_t>> filtered(count), packed(count);
+    std::vector<char> ok(count, 0);
+    const auto work = [&](int part) {
+        const int begin = pixels.rows * part / parts, end = pixels.rows * (part + 1) / parts;
+        filterRows(pixels, begin, end, filtered[std::size_t(part)]);
+        ok[std::size_t(part)] = deflatePart(filtered[std::size_t(part)], part == parts - 1,
+                                            packed[std::size_t(part)]);
+    };
+    std::vector<std::thread> helpers;
+    for (int part = 1; part < parts; ++part)
+        helpers.emplace_back(work, part);
+    work(0);
+    for (std::thread &helper : helpers)
+        helper.join();
+    if (std::find(ok.begin(), ok.end(), 0) != ok.end())
+        return false;
+
+    // zlib header (deflate, 32 K window, quickest level), the parts, the Adler-32 of it all.
+    stream = {0x78, 0x01};
+    uLong check = adler32(0, nullptr, 0);
+    for (int part = 0; part < parts; ++part) {
+        const std::vector<std::uint8_t> &data = filtered[std::size_t(part)];
+        check = adler32_combine(check, adler32(adler32(0, nullptr, 0), data.data(), uInt(data.size())),
+                                z_off_t(data.size()));
+        stream.insert(stream.end(), packed[std::size_t(part)].begin(),
+                      packed[std::size_t(part)].end());
+    }
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream.push_back(std::uint8_t(check >> shift));
+    return true;
+}
+
 // Writes `pixels` (grey, B-G-R or B-G-R-A) as a PNG into `out`; false with `message`.
 bool writePng(const cv::Mat &pixels, std::vector<std::uint8_t> &out, std::string &message)
 {
+    std::vector<std::uint8_t> compressed;
+    if (!compressRows(pixels, compressed)) {
+        message = "cannot compress the picture";
+        return false;
+    }
     PngError error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngFail, pngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -231,11 +325,6 @@ bool writePng(const cv::Mat &pixels, std::vector<std::uint8_t> &out, std::string
         return false;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    // Fast and still small for photographs: the quickest zlib level on run lengths, each row
-    // filtered against its left neighbour.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_compression_level(png, Z_BEST_SPEED);
-    png_set_compression_strategy(png, Z_RLE);
     const int channels = pixels.channels();
     const int colour = channels == 1   ? PNG_COLOR_TYPE_GRAY
                        : channels == 3 ? PNG_COLOR_TYPE_RGB
@@ -243,11 +332,10 @@ bool writePng(const cv::Mat &pixels, std::vector<std::uint8_t> &out, std::string
     png_set_IHDR(png, info, png_uint_32(pixels.cols), png_uint_32(pixels.rows), 8, colour,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    if (channels > 1)
-        png_set_bgr(png);
-    for (int y = 0; y < pixels.rows; ++y)
-        png_write_row(png, pixels.ptr(y));
-    png_write_end(png, info);
+    // The image data as compressed above, then the end; libpng frames each chunk.
+    static constexpr png_byte kData[5] = "IDAT", kEnd[5] = "IEND";
+    png_write_chunk(png, kData, compressed.data(), compressed.size());
+    png_write_chunk(png, kEnd, nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
 }

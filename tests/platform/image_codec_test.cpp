@@ -127,6 +127,15 @@ TEST(ImageCodec, PngKeepsEveryPixelAndItsChannels)
         ASSERT_FALSE(png.empty()) << error;
         EXPECT_TRUE(samePixels(cv::imdecode(png, cv::IMREAD_UNCHANGED), pixels));
     }
+    // Pictures large enough to be compressed in parts on several threads.
+    for (const int type : {CV_8UC3, CV_8UC4}) {
+        SCOPED_TRACE(testing::Message() << "large, type " << type);
+        const cv::Mat pixels = detailed({1501, 903}, type);
+        std::string error;
+        const std::vector<std::uint8_t> png = imagecodec::encodePng(pixels, error);
+        ASSERT_FALSE(png.empty()) << error;
+        EXPECT_TRUE(samePixels(cv::imdecode(png, cv::IMREAD_UNCHANGED), pixels));
+    }
     // A window into a larger picture: rows are not contiguous.
     const cv::Mat whole = detailed({60, 40}, CV_8UC3);
     const cv::Mat window = whole(cv::Rect(7, 5, 30, 20));
