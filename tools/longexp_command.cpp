@@ -19,7 +19,6 @@
 #include "engine/video_camera_delegate.h"
 #include "platform/alert_presenter.h"
 #include "platform/files.h"
-#include "platform/video_track_reader.h"
 #include "stop_signals.h"
 
 namespace fs = std::filesystem;
@@ -251,10 +250,9 @@ int runLongExposure(const std::vector<std::string> &args)
         if (!fs::is_regular_file(*input, ec))
             return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
         source = makeVideoFileSource(*input, /*paced=*/false);
-        // A file the probe cannot read keeps portrait; the source says why when it opens.
-        VideoTrackReader probe;
-        std::string probeError;
-        if (probe.open(*input, probeError) && probe.frameSize().width > probe.frameSize().height)
+        // A file that cannot be read keeps portrait; the source says why when it starts.
+        const cv::Size shape = source->frameSize(); // upright
+        if (shape.width > shape.height)
             interfaceShape = InterfaceOrientation::landscapeRight;
     } else if (const auto device = a.value("--camera")) {
         source = makeV4l2CameraSource(*device);

@@ -35,7 +35,6 @@
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
-#include "platform/video_track_reader.h"
 #include "stop_signals.h"
 
 namespace fs = std::filesystem;
@@ -296,18 +295,14 @@ std::optional<int> openInput(const Options &options, Input &input)
         if (!fs::is_regular_file(*options.input, ec))
             return cli::fail(cli::kUnreadableInput,
                              "cannot read " + *options.input + ": no such file");
-        // A file the probe cannot read keeps the defaults; the source says why when it opens.
-        VideoTrackReader probe;
-        std::string probeError;
-        if (probe.open(*options.input, probeError)) {
-            const double rate = probe.frameRate();
-            if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
-                input.frameRate = rate;
-            const cv::Size shape = probe.frameSize(); // upright
-            if (shape.width > shape.height)
-                input.interfaceOrientation = InterfaceOrientation::landscapeRight;
-        }
         input.source = makeVideoFileSource(*options.input, /*paced=*/false);
+        // A file that cannot be read keeps the defaults; the source says why when it starts.
+        const double rate = input.source->frameRate();
+        if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
+            input.frameRate = rate;
+        const cv::Size shape = input.source->frameSize(); // upright
+        if (shape.width > shape.height)
+            input.interfaceOrientation = InterfaceOrientation::landscapeRight;
     } else if (options.camera) {
         input.source = makeV4l2CameraSource(*options.camera);
         input.interfaceOrientation = InterfaceOrientation::landscapeRight;

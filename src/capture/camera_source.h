@@ -79,6 +79,10 @@ public:
 
     // Number of frames a finite source will deliver, or -1 when unknown or endless.
     virtual std::int64_t frameCount() const { return -1; }
+    // What a finite source knows of its frames before it starts: their size, upright, and rate
+    // (frames per second); empty and 0 when unknown.
+    virtual cv::Size frameSize() const { return {}; }
+    virtual double frameRate() const { return 0.0; }
 
     // Frames of a finite source that could not be decoded and were left out since the last
     // start; 0 for cameras.

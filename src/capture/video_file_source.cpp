@@ -15,19 +15,39 @@ VideoFileSource::VideoFileSource(std::string path, Mode mode) : path_(std::move(
 
 VideoFileSource::~VideoFileSource() { stop(); }
 
+void VideoFileSource::learnFile() const
+{
+    if (learnt_)
+        return;
+    learnt_ = true;
+    std::string error;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path_, ec) || !reader_.open(path_, error))
+        return; // the start says why
+    readerUnread_ = true;
+    frameSize_ = reader_.frameSize();
+    frameRate_ = reader_.frameRate();
+    frameCount_ = reader_.frameCount();
+}
+
 std::int64_t VideoFileSource::frameCount() const
 {
     if (mode_ == Mode::Looping)
         return -1;
-    if (frameCount_ == -2) {
-        VideoTrackReader probe;
-        std::string error;
-        std::error_code ec;
-        frameCount_ = std::filesystem::is_regular_file(path_, ec) && probe.open(path_, error)
-                          ? probe.frameCount()
-                          : -1;
-    }
+    learnFile();
     return frameCount_;
+}
+
+cv::Size VideoFileSource::frameSize() const
+{
+    learnFile();
+    return frameSize_;
+}
+
+double VideoFileSource::frameRate() const
+{
+    learnFile();
+    return frameRate_;
 }
 
 std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings &)
@@ -38,7 +58,10 @@ std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings
         return std::nullopt;
     }
     std::string error;
-    if (!reader_.open(path_, error)) {
+    // A reader a question opened and nothing has read from serves this start.
+    const bool unread = readerUnread_ && reader_.isOpen();
+    readerUnread_ = false;
+    if (!unread && !reader_.open(path_, error)) {
         logFailure("open", "video file " + path_, error);
         return std::nullopt;
     }
@@ -51,8 +74,11 @@ std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings
                    error.empty() ? "no frame can be decoded" : error);
         return std::nullopt;
     }
+    learnt_ = true;
+    frameSize_ = reader_.frameSize();
+    frameRate_ = reader_.frameRate();
     frameCount_ = reader_.frameCount();
-    return Stream{mode_ == Mode::Batch ? Pacing::Unpaced : Pacing::Clock, reader_.frameRate()};
+    return Stream{mode_ == Mode::Batch ? Pacing::Unpaced : Pacing::Clock, frameRate_};
 }
 
 ThreadedCameraSource::ReadResult VideoFileSource::next(cv::Mat *bgra, const YuvFrame **planar)
@@ -114,8 +140,6 @@ ThreadedCameraSource::ReadResult VideoFileSource::readPlanar(std::int64_t index,
 ThreadedCameraSource::ReadResult VideoFileSource::readAt(std::int64_t index, cv::Mat &bgra,
                                                            const YuvFrame **planar)
 {
-    if (planar)
-        *planar = nullptr;
     // Paced delivery may skip frames: decoding without converting is the cheap way past them.
     while (read_ < index) {
         const ReadResult result = next(nullptr);

@@ -30,6 +30,9 @@ public:
     // The container's frame count (an estimate for some formats; delivery does not rely on it),
     // -1 when unknown or when looping.
     std::int64_t frameCount() const override;
+    // As the file's video track states them; unknown when it cannot be opened.
+    cv::Size frameSize() const override;
+    double frameRate() const override;
     std::int64_t lostFrames() const override { return lost_; }
 
 protected:
@@ -51,10 +54,20 @@ private:
 
     const std::string path_;
     const Mode mode_;
-    VideoTrackReader reader_;
+    // Runs on the thread that asks or starts. Reads what the file says of itself once: the
+    // first question before a start opens the reader, and that start reads from it.
+    void learnFile() const;
+
+    mutable VideoTrackReader reader_; // opened by learnFile() or open()
+    mutable bool readerUnread_ = false; // opened by learnFile(), nothing read yet
     cv::Mat first_;         // the frame open() decoded to prove the file, until read(0) takes it
     YuvFrame planar_;       // the planes of the last picture read as planes
     std::int64_t read_ = 0; // frames read since start; the next one has this index
     std::atomic<std::int64_t> lost_{0}; // since start, over every pass of a looping file
-    mutable std::atomic<std::int64_t> frameCount_{-2}; // -2: not probed yet
+    // What the file says of itself (the thread that asks or starts): set by learnFile() or
+    // open().
+    mutable bool learnt_ = false;
+    mutable cv::Size frameSize_;
+    mutable double frameRate_ = 0.0;
+    mutable std::int64_t frameCount_ = -1;
 };

@@ -106,8 +106,14 @@ TEST_F(VideoFileSourceTest, BatchDeliversEveryFrameAtTheFilesSizeThenFinishes)
         EXPECT_EQ(run.sizes, std::vector<cv::Size>(run.sizes.size(), cv::Size(160, 120)));
         EXPECT_EQ(run.types, std::vector<int>(run.types.size(), CV_8UC4));
     }
+    // What the file says of itself is known before the start, and the start that follows reads
+    // from the same opening: from its first frame.
     VideoFileSource counted(path("clip.mp4"));
     EXPECT_EQ(counted.frameCount(), 30);
+    EXPECT_EQ(counted.frameSize(), cv::Size(160, 120));
+    EXPECT_DOUBLE_EQ(counted.frameRate(), 25.0);
+    EXPECT_EQ(collect(counted).sizes.size(), 30u);
+    EXPECT_EQ(collect(counted).sizes.size(), 30u) << "a second start opens the file again";
 }
 
 TEST_F(VideoFileSourceTest, AppliesTheFilesRotation)
@@ -119,6 +125,7 @@ TEST_F(VideoFileSourceTest, AppliesTheFilesRotation)
                                            QString::fromStdString(turned)}),
               0);
     VideoFileSource source(turned);
+    EXPECT_EQ(source.frameSize(), cv::Size(120, 160));
     const Run run = collect(source);
     ASSERT_EQ(run.sizes.size(), 3u);
     EXPECT_EQ(run.sizes.front(), cv::Size(120, 160));
