@@ -13,45 +13,6 @@
 
 namespace {
 
-// Width and height stored in a JPEG's frame header, or none when the bytes are not a JPEG.
-std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes)
-{
-    const std::size_t size = bytes.size();
-    if (size < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
-        return std::nullopt;
-    std::size_t at = 2;
-    while (at + 4 <= size) {
-        if (bytes[at] != 0xFF)
-            return std::nullopt;
-        const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length field
-            at += 2;
-            continue;
-        }
-        const std::size_t length = (std::size_t(bytes[at + 2]) << 8) | bytes[at + 3];
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frameHeader) {
-            if (at + 9 > size)
-                return std::nullopt;
-            const int height = (bytes[at + 5] << 8) | bytes[at + 6];
-            const int width = (bytes[at + 7] << 8) | bytes[at + 8];
-            if (width <= 0 || height <= 0)
-                return std::nullopt;
-            return cv::Size(width, height);
-        }
-        if (marker == 0xDA || length < 2) // image data before any frame header
-            return std::nullopt;
-        at += 2 + length;
-    }
-    return std::nullopt;
-}
-
-// The side every reduced picture keeps at least, whichever way it is turned.
 // The shorter side a picture stored at `stored` needs to fill `box` as `fill` says, whichever
 // way it is turned.
 int neededShortSide(cv::Size stored, cv::Size box, Image::Fill fill)
@@ -209,7 +170,7 @@ Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size at
 {
     if (bytes.empty())
         return {};
-    if (const std::optional<cv::Size> stored = jpegStoredSize(bytes)) {
+    if (const std::optional<cv::Size> stored = imagecodec::jpegStoredSize(bytes)) {
         const int need = neededShortSide(*stored, atLeast, fill);
         const int shortSide = std::min(stored->width, stored->height);
         for (const int factor : {8, 4, 2}) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include <jpeglib.h>
@@ -356,6 +357,65 @@ bool usable(const cv::Mat &pixels, std::string &error)
     return true;
 }
 
+// Calls visit(marker, data, length) for each marker segment of a JPEG's header in order, until
+// it returns true, the image data starts, or a segment runs past the bytes.
+template <typename Visit> void forEachHeaderSegment(const std::vector<std::uint8_t> &bytes, Visit visit)
+{
+    if (!isJpeg(bytes))
+        return;
+    const std::size_t size = bytes.size();
+    for (std::size_t at = 2; at + 4 <= size && bytes[at] == 0xFF;) {
+        const std::uint8_t marker = bytes[at + 1];
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length field
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) // image data or the end
+            return;
+        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            return;
+        if (visit(marker, bytes.data() + at + 4, length - 2))
+            return;
+        at += 2 + length;
+    }
+}
+
+// The Orientation tag (1 to 8) of an Exif block's first image directory; 1 when it has none or
+// it cannot be read.
+int exifOrientation(const std::uint8_t *tiff, std::size_t tiffSize)
+{
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const auto read16 = [&](std::size_t offset) -> unsigned {
+        return little ? unsigned(tiff[offset]) | unsigned(tiff[offset + 1]) << 8
+                      : unsigned(tiff[offset]) << 8 | unsigned(tiff[offset + 1]);
+    };
+    const auto read32 = [&](std::size_t offset) -> std::size_t {
+        return little ? std::size_t(read16(offset)) | std::size_t(read16(offset + 2)) << 16
+                      : std::size_t(read16(offset)) << 16 | std::size_t(read16(offset + 2));
+    };
+    const std::size_t ifd = read32(4);
+    if (ifd + 2 > tiffSize)
+        return 1;
+    const unsigned entries = read16(ifd);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+        if (entry + 12 > tiffSize)
+            return 1;
+        if (read16(entry) == 0x0112 && read16(entry + 2) == 3) { // Orientation, SHORT
+            const unsigned value = read16(entry + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> encodeJpeg(const cv::Mat &pixels, int quality, std::string &error)
@@ -420,53 +480,37 @@ cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orien
     return {};
 }
 
+std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes)
+{
+    std::optional<cv::Size> size;
+    forEachHeaderSegment(bytes, [&](std::uint8_t marker, const std::uint8_t *data,
+                                    std::size_t length) {
+        // The frame headers: start of frame in any coding, not the tables that share the range.
+        const bool frameHeader =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (!frameHeader)
+            return false;
+        if (length >= 5) {
+            const int height = data[1] << 8 | data[2], width = data[3] << 8 | data[4];
+            if (width > 0 && height > 0)
+                size = cv::Size(width, height);
+        }
+        return true;
+    });
+    return size;
+}
+
 int jpegExifOrientation(const std::vector<std::uint8_t> &bytes)
 {
-    if (!isJpeg(bytes))
-        return 1;
-    const std::size_t size = bytes.size();
-    // The application segments before the image data: find APP1 "Exif\0\0".
-    for (std::size_t at = 2; at + 4 <= size && bytes[at] == 0xFF;) {
-        const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xDA || marker == 0xD9) // image data or end: no Exif before it
-            return 1;
-        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (length < 2 || at + 2 + length > size)
-            return 1;
-        const std::uint8_t *segment = bytes.data() + at + 4;
-        const std::size_t segmentSize = length - 2;
-        if (marker == 0xE1 && segmentSize >= 14 && std::memcmp(segment, "Exif\0\0", 6) == 0) {
-            const std::uint8_t *tiff = segment + 6;
-            const std::size_t tiffSize = segmentSize - 6;
-            const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-            if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
-                return 1;
-            const auto read16 = [&](std::size_t offset) -> unsigned {
-                return little ? unsigned(tiff[offset]) | unsigned(tiff[offset + 1]) << 8
-                              : unsigned(tiff[offset]) << 8 | unsigned(tiff[offset + 1]);
-            };
-            const auto read32 = [&](std::size_t offset) -> std::size_t {
-                return little ? std::size_t(read16(offset)) | std::size_t(read16(offset + 2)) << 16
-                              : std::size_t(read16(offset)) << 16 | std::size_t(read16(offset + 2));
-            };
-            const std::size_t ifd = read32(4);
-            if (ifd + 2 > tiffSize)
-                return 1;
-            const unsigned entries = read16(ifd);
-            for (unsigned i = 0; i < entries; ++i) {
-                const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
-                if (entry + 12 > tiffSize)
-                    return 1;
-                if (read16(entry) == 0x0112 && read16(entry + 2) == 3) { // Orientation, SHORT
-                    const unsigned value = read16(entry + 8);
-                    return value >= 1 && value <= 8 ? int(value) : 1;
-                }
-            }
-            return 1;
-        }
-        at += 2 + length;
-    }
-    return 1;
+    int orientation = 1;
+    forEachHeaderSegment(bytes, [&](std::uint8_t marker, const std::uint8_t *segment,
+                                    std::size_t segmentSize) {
+        if (marker != 0xE1 || segmentSize < 14 || std::memcmp(segment, "Exif\0\0", 6) != 0)
+            return false;
+        orientation = exifOrientation(segment + 6, segmentSize - 6);
+        return true;
+    });
+    return orientation;
 }
 
 } // namespace imagecodec

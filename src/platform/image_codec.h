@@ -3,6 +3,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ bool isJpeg(const std::vector<std::uint8_t> &bytes);
 // why. A damaged but readable JPEG decodes as far as its data goes.
 cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orientation,
                std::string &error);
+
+// The width and height a JPEG's frame header states, without decoding; none for other bytes.
+std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes);
 
 // The EXIF orientation code (1 to 8) of a JPEG's APP1 Exif segment; 1 when it has none or it
 // cannot be read.
