@@ -49,17 +49,6 @@ JpegError &installJpegErrors(jpeg_common_struct &info, JpegError &error)
     return error;
 }
 
-// The rows of `bgr` as the encoder wants them: grey or B-G-R, each row contiguous.
-cv::Mat encodableRows(const cv::Mat &pixels)
-{
-    if (pixels.channels() == 4) {
-        cv::Mat bgr;
-        cv::cvtColor(pixels, bgr, cv::COLOR_BGRA2BGR);
-        return bgr;
-    }
-    return pixels;
-}
-
 // Runs the compressor over `rows` into a malloc'd buffer; false with `message` on failure.
 bool compressJpeg(const cv::Mat &rows, int quality, unsigned char **buffer, unsigned long *size,
                   std::string &message)
@@ -77,7 +66,10 @@ bool compressJpeg(const cv::Mat &rows, int quality, unsigned char **buffer, unsi
     info.image_width = JDIMENSION(rows.cols);
     info.image_height = JDIMENSION(rows.rows);
     info.input_components = rows.channels();
-    info.in_color_space = rows.channels() == 1 ? JCS_GRAYSCALE : JCS_EXT_BGR;
+    // B-G-R-A rows go in as they are: the encoder skips the fourth byte.
+    info.in_color_space = rows.channels() == 1   ? JCS_GRAYSCALE
+                          : rows.channels() == 3 ? JCS_EXT_BGR
+                                                 : JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE); // tables limited to baseline values
     jpeg_start_compress(&info, TRUE);
@@ -426,11 +418,10 @@ std::vector<std::uint8_t> encodeJpeg(const cv::Mat &pixels, int quality, std::st
         error = "the picture is too large for JPEG";
         return {};
     }
-    const cv::Mat rows = encodableRows(pixels);
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     std::vector<std::uint8_t> jpeg;
-    if (compressJpeg(rows, std::clamp(quality, 0, 100), &buffer, &size, error))
+    if (compressJpeg(pixels, std::clamp(quality, 0, 100), &buffer, &size, error))
         jpeg.assign(buffer, buffer + size);
     std::free(buffer);
     return jpeg;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "platform/image.h"
 
@@ -65,6 +66,9 @@ TEST(Image, QualityOneEncodesAtTheHighestLevel)
     std::vector<std::uint8_t> reference;
     cv::imencode(".jpeg", noise, reference, {cv::IMWRITE_JPEG_QUALITY, 100});
     EXPECT_EQ(*image.jpegData(1.0), reference);
+    cv::Mat withAlpha;
+    cv::cvtColor(noise, withAlpha, cv::COLOR_BGR2BGRA);
+    EXPECT_EQ(*Image(withAlpha).jpegData(1.0), reference) << "alpha is left out";
 }
 
 TEST(Image, BadInputGivesANullImage)
