@@ -60,3 +60,15 @@ protected:
     std::unique_ptr<AppWindow> app; // in the child only
     WindowDriver *driver = nullptr; // the app's
 };
+
+// The window once its camera screen can open the gallery: the gallery button is reachable.
+class GalleryButtonWindowTest : public AppWindowTest {
+protected:
+    void SetUp() override
+    {
+        AppWindowTest::SetUp();
+        if (!isRerunChild() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
+    }
+};

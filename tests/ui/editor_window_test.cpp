@@ -21,16 +21,7 @@
 
 namespace {
 
-class EditorWindowTest : public AppWindowTest {
-protected:
-    void SetUp() override
-    {
-        AppWindowTest::SetUp();
-        if (!isRerunChild() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
-    }
-};
+class EditorWindowTest : public GalleryButtonWindowTest {};
 
 } // namespace
 

@@ -64,16 +64,8 @@ QColor meanColour(const QImage &image, const QRect &rect)
            << QColor(int(bgr[2]), int(bgr[1]), int(bgr[0])).name().toStdString();
 }
 
-class GalleryWindowTest : public AppWindowTest {
+class GalleryWindowTest : public GalleryButtonWindowTest {
 protected:
-    void SetUp() override
-    {
-        AppWindowTest::SetUp();
-        if (!isRerunChild() || HasFatalFailure())
-            return;
-        ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
-    }
-
     // The colour of the `i`th photograph keepPhotos() keeps (the oldest is 0), B, G, R.
     static cv::Scalar photoColour(int i) { return cv::Scalar(40 * i, 90, 160); }
 
