@@ -19,12 +19,10 @@
 #include "app/app_delegate.h"
 #include "app/dialog_presenter.h"
 #include "app/scene_delegate.h"
-#include "capture/camera_sources.h"
 #include "gallery/gallery_view_controller.h"
 #include "media/file_controller.h"
-#include "nightcam/camera_controller.h"
-#include "platform/device.h"
 #include "sample_store.h"
+#include "synthetic_camera_parts.h"
 #include "ui/navigation_controller.h"
 
 namespace {
@@ -51,20 +49,11 @@ void galleryScroll(benchmark::State &state)
     for (auto _ : state) {
         AppDelegate delegate;
         ApplicationDelegate::install(&delegate);
-        Device device(/*readSensor=*/false);
         FileController files;
         DialogPresenter dialogs;
-        CameraController::Platform platform;
-        platform.makeCameraSource = [] { return makeSyntheticCameraSource(); };
-        platform.device = &device;
-        CameraController pipeline(std::move(platform));
-        CameraViewController::Collaborators collaborators;
-        collaborators.device = &device;
-        collaborators.cameraController = &pipeline;
-        collaborators.fileController = &files;
-        collaborators.makeEngineCameraSource = [] { return makeSyntheticCameraSource(); };
+        SyntheticCameraParts camera;
         {
-            SceneDelegate scene(std::move(collaborators), false, dialogs);
+            SceneDelegate scene(camera.collaborators(&files), false, dialogs);
             if (!scene.connectScene()) {
                 state.SkipWithError("the window could not be made");
                 break;

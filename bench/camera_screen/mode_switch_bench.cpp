@@ -21,9 +21,7 @@
 
 #include "bench_application.h"
 #include "camera_screen/camera_view_controller.h"
-#include "capture/camera_sources.h"
-#include "nightcam/camera_controller.h"
-#include "platform/device.h"
+#include "synthetic_camera_parts.h"
 #include "ui/navigation_controller.h"
 
 namespace {
@@ -88,18 +86,10 @@ void modeSwitch(benchmark::State &state)
     double worst = 0.0;
     std::string worstWhat;
     for (auto _ : state) {
-        Device device(/*readSensor=*/false);
-        CameraController::Platform platform;
-        platform.makeCameraSource = [] { return makeSyntheticCameraSource(); };
-        platform.device = &device;
-        CameraController pipeline(std::move(platform));
-        CameraViewController::Collaborators collaborators;
-        collaborators.device = &device;
-        collaborators.cameraController = &pipeline;
-        collaborators.makeEngineCameraSource = [] { return makeSyntheticCameraSource(); };
+        SyntheticCameraParts camera;
         {
             NavigationController navigation;
-            auto *screen = new CameraViewController(std::move(collaborators));
+            auto *screen = new CameraViewController(camera.collaborators());
             screen->setViewSize(QSizeF(400, 800));
             navigation.setRoot(screen, QUrl()); // opens in longExp, its engine starting
             runFor(1500);
