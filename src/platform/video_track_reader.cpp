@@ -252,7 +252,7 @@ private:
         {
             std::unique_lock lock(aheadMutex_);
             aheadChanged_.wait(lock, [this] { return !decoded_.empty(); });
-            next = decoded_.front();
+            next = std::move(decoded_.front());
             decoded_.pop_front();
         }
         aheadChanged_.notify_all();
@@ -289,12 +289,13 @@ private:
             next.lost = decoderLost_;
             if (next.result != Result::Frame)
                 av_frame_free(&next.frame);
+            const Result result = next.result;
             {
                 std::lock_guard lock(aheadMutex_);
-                decoded_.push_back(next);
+                decoded_.push_back(std::move(next));
             }
             aheadChanged_.notify_all();
-            if (next.result != Result::Frame)
+            if (result != Result::Frame)
                 return;
         }
     }
