@@ -51,6 +51,11 @@ int main(int argc, char **argv)
     if (options->source == CommandLine::Source::camera && !QFileInfo::exists(options->camera))
         return fail(kBadArguments, "cannot open camera " + options->camera + ": no such device");
 
+    // Where a Wayland compositor runs, the app is its client; X only where Wayland fails. Qt 6.4
+    // would take X wherever an X server is reachable too (XWayland), and ignores Wayland on GNOME.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland;xcb");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("nocterra"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Nocterra"));

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QQuickWindow>
 #include <QTextStream>
@@ -506,7 +507,8 @@ void Tour::succeed()
     poller_.stop();
     heartbeat_.stop();
     measurements_ << QStringLiteral("mode-switch-longest-stall %1 ms").arg(longestSwitchStallMs_)
-                  << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_);
+                  << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_)
+                  << QStringLiteral("window-system %1").arg(QGuiApplication::platformName());
     for (const auto &[name, lines] :
          {std::pair{QStringLiteral("kept.txt"), kept_},
           std::pair{QStringLiteral("tour-stats.txt"), measurements_}}) {
