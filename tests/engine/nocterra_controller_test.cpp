@@ -177,7 +177,18 @@ TEST_F(EngineTest, PlanarFramesFoldAsTheirPictureWouldOrAreDeclined)
     step(picture(planes[0]));
     cv::Mat reference = cv::Mat::zeros(size, CV_8UC4), referencePreview;
     for (int i = 1; i < 4; ++i) {
-        ASSERT_TRUE(engine->processPlanarImage(frameOf(planes[i]), image));
+        if (i == 1 && !engine->processPlanarImage(frameOf(planes[i]), image)) {
+            // Planes fold by table look-up only: without AVX-512 byte permutations the engine
+            // declines every frame, and the camera converts them.
+            cv::Mat probe = cv::Mat::zeros(size, CV_8UC4), probePreview;
+            ASSERT_FALSE(exposure::accumulatePlanar(probe, frameOf(planes[i]),
+                                                    1.5 * exposure::kThirtieth, probePreview))
+                << "the engine declined planes that the kernel folds";
+            GTEST_SKIP() << "no AVX-512 byte permutations on this processor";
+        }
+        if (i > 1) {
+            ASSERT_TRUE(engine->processPlanarImage(frameOf(planes[i]), image));
+        }
         exposure::accumulateReference(reference, picture(planes[i]),
                                       1.5 * exposure::kThirtieth, referencePreview);
         ASSERT_EQ(cv::norm(image, referencePreview, cv::NORM_INF), 0) << "frame " << i;
