@@ -6,14 +6,27 @@
 #include "capture/v4l2_camera_source.h"
 #include "capture/video_file_source.h"
 
+std::vector<CameraInfo> listCameras()
+{
+    return V4l2CameraSource::cameras();
+}
+
+std::unique_ptr<CameraSource> makeCameraSource(const CameraInfo &first, const CameraInfo &second)
+{
+    std::vector<std::string> devices{first.id};
+    if (second.id != first.id && second.kind == first.kind)
+        devices.push_back(second.id);
+    return std::make_unique<V4l2CameraSource>(std::move(devices));
+}
+
 std::unique_ptr<CameraSource> makeDefaultCameraSource()
 {
-    std::vector<std::string> devices = V4l2CameraSource::availableDevices();
-    if (devices.empty()) {
+    const std::vector<CameraInfo> cameras = listCameras();
+    if (cameras.empty()) {
         qInfo().noquote() << "no camera found: using the synthetic night scene";
         return makeSyntheticCameraSource();
     }
-    return std::make_unique<V4l2CameraSource>(std::move(devices));
+    return makeCameraSource(cameras.front(), cameras.size() > 1 ? cameras[1] : cameras.front());
 }
 
 std::unique_ptr<CameraSource> makeSyntheticCameraSource(std::uint64_t seed)

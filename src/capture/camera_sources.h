@@ -4,11 +4,22 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
+#include "capture/camera_info.h"
 #include "capture/camera_source.h"
 
 // Makers of the camera sources the app and the command-line tool choose from.
 
-// The first working camera (/dev/video*), or the synthetic night scene where there is none.
+// Every camera of the machine, in the order they are offered: the V4L2 capture devices.
+std::vector<CameraInfo> listCameras();
+
+// A source that films `first` and switches to `second` (the same camera where there is no
+// other).
+std::unique_ptr<CameraSource> makeCameraSource(const CameraInfo &first, const CameraInfo &second);
+
+// The first camera of listCameras(), or the synthetic night scene where there is none: for
+// programs that must film something (tests, benchmarks). The app says when there is no camera.
 std::unique_ptr<CameraSource> makeDefaultCameraSource();
 
 // The synthetic night scene: the same frames for the same seed.

@@ -46,15 +46,20 @@ bool streamsVideo(const v4l2_capability &capability)
     return (caps & V4L2_CAP_VIDEO_CAPTURE) && (caps & V4L2_CAP_STREAMING);
 }
 
-bool isVideoCaptureNode(const std::string &path)
+// The card name of a video capture node ("Integrated Camera: Integrated C"), or none for a node
+// of another kind or one that cannot be opened.
+std::optional<std::string> videoCaptureCard(const std::string &path)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return std::nullopt;
     v4l2_capability capability{};
     const bool queried = ::ioctl(fd, VIDIOC_QUERYCAP, &capability) == 0;
     ::close(fd);
-    return queried && streamsVideo(capability);
+    if (!queried || !streamsVideo(capability))
+        return std::nullopt;
+    const auto *card = reinterpret_cast<const char *>(capability.card);
+    return std::string(card, strnlen(card, sizeof capability.card));
 }
 
 // A failed call's error in words a user can act on; the rarer ones name the `step` that failed.
@@ -494,22 +499,37 @@ V4l2CameraSource::V4l2CameraSource(std::vector<std::string> devices)
 
 V4l2CameraSource::~V4l2CameraSource() { stop(); }
 
-std::vector<std::string> V4l2CameraSource::availableDevices(const std::string &dir)
+std::vector<CameraInfo> V4l2CameraSource::cameras(const std::string &dir)
 {
-    std::vector<std::pair<int, std::string>> found;
+    std::vector<std::pair<int, CameraInfo>> found;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(dir, error)) {
         const std::string name = entry.path().filename().string();
         if (name.size() <= 5 || name.compare(0, 5, "video") != 0 ||
             !std::all_of(name.begin() + 5, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        if (isVideoCaptureNode(entry.path().string()))
-            found.emplace_back(std::stoi(name.substr(5)), entry.path().string());
+        const std::optional<std::string> card = videoCaptureCard(entry.path().string());
+        if (!card)
+            continue;
+        CameraInfo camera;
+        camera.kind = CameraInfo::Kind::V4l2;
+        camera.id = entry.path().string();
+        camera.description = card->empty() ? camera.id : *card;
+        found.emplace_back(std::stoi(name.substr(5)), std::move(camera));
     }
-    std::sort(found.begin(), found.end());
+    std::sort(found.begin(), found.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<CameraInfo> cameras;
+    for (auto &[number, camera] : found)
+        cameras.push_back(std::move(camera));
+    return cameras;
+}
+
+std::vector<std::string> V4l2CameraSource::availableDevices(const std::string &dir)
+{
     std::vector<std::string> devices;
-    for (auto &[number, path] : found)
-        devices.push_back(std::move(path));
+    for (CameraInfo &camera : cameras(dir))
+        devices.push_back(std::move(camera.id));
     return devices;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/camera_info.h"
 #include "capture/threaded_camera_source.h"
 
 // A V4L2 camera (a webcam, a phone's camera) streamed through memory-mapped buffers, at the asked
@@ -29,8 +30,11 @@ public:
     std::string name() const override { return current_; }
     bool isLive() const override { return true; }
 
-    // The video capture devices under `dir` (video0, video1 … in number order); nodes of other
-    // kinds, such as the metadata nodes of USB cameras, are left out.
+    // The video capture devices under `dir` (video0, video1 … in number order), described by
+    // their card names; nodes of other kinds, such as the metadata nodes of USB cameras, are
+    // left out.
+    static std::vector<CameraInfo> cameras(const std::string &dir = "/dev");
+    // The paths of cameras().
     static std::vector<std::string> availableDevices(const std::string &dir = "/dev");
 
     // The driver's controls of the device in use, and the LED class torch under `ledRoot`.
