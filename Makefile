@@ -26,7 +26,7 @@ run: build
 		$(APP) $(ARGS); \
 	else \
 		echo "make run: no display here, so Nocterra takes its tour on a virtual display; see out/" >&2; \
-		xvfb-run -a -s "-screen 0 1280x1024x24" $(APP) --tour out $(ARGS); \
+		xvfb-run -a -s "-screen 0 1280x1024x24" $(APP) --tour out $(or $(ARGS),--synthetic); \
 	fi
 
 test: build

@@ -567,12 +567,56 @@ Item {
                     wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
-                Controls.Button {
+                TextButton {
                     objectName: "retryCameraButton"
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: qsTr("Try again")
-                    highlighted: true
+                    prominent: true
                     onClicked: root.controller.retryCameraAction()
+                }
+            }
+        }
+
+        // --- nothing to film ---
+        Rectangle {
+            objectName: "noCamera"
+            anchors.centerIn: parent
+            width: Math.min(column.width - 40, 320)
+            height: noCameraColumn.implicitHeight + 36
+            radius: 14
+            color: Theme.panel
+            visible: !root.controller.noCameraView.hidden
+
+            Column {
+                id: noCameraColumn
+
+                anchors.centerIn: parent
+                width: parent.width - 36
+                spacing: 12
+
+                Text {
+                    objectName: "noCameraLabel"
+                    width: parent.width
+                    text: qsTr("No camera found")
+                    color: Theme.text
+                    font.pixelSize: Theme.fontLarge
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                Text {
+                    width: parent.width
+                    text: qsTr("Connect a camera and it appears here. Or try Nocterra on its demo scene, a night street that it films by itself.")
+                    color: Theme.dimText
+                    font.pixelSize: Theme.fontNormal
+                    wrapMode: Text.WordWrap
+                    horizontalAlignment: Text.AlignHCenter
+                }
+                TextButton {
+                    objectName: "useDemoSceneButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: qsTr("Use the demo scene")
+                    prominent: true
+                    onClicked: root.controller.useDemoSceneAction()
                 }
             }
         }

@@ -134,16 +134,17 @@ QStringList CommandLine::withoutToolkitOptions(const QStringList &arguments)
 QString CommandLine::usage()
 {
     return QStringLiteral(
-        "Usage: nocterra [--camera /dev/videoN | --input FILE | --synthetic]\n"
+        "Usage: nocterra [--camera NAME | --input FILE | --synthetic]\n"
         "                [--orientation portrait|landscape-left|landscape-right]\n"
         "                [--fullscreen] [--tour DIR]\n"
         "\n"
         "A night camera: long exposures and night vision.\n"
         "\n"
-        "  --camera DEVICE     film with this V4L2 camera\n"
+        "  --camera NAME       film with this camera: a PipeWire camera's name or a V4L2\n"
+        "                      device such as /dev/video0 (nocterra-cli cameras lists them)\n"
         "  --input FILE        film a video file, played in a loop like a camera\n"
-        "  --synthetic         film the synthetic night scene\n"
-        "                      (default: the first camera, else the synthetic night scene)\n"
+        "  --synthetic         film the demo scene, a synthetic night street\n"
+        "                      (default: the camera last used, else the first one)\n"
         "  --orientation WAY   hold the device this way to begin with (desktops have no sensor)\n"
         "  --fullscreen        fill the screen instead of a phone-shaped window\n"
         "  --tour DIR          walk through every mode unattended, saving screenshots to DIR\n"
@@ -156,8 +157,6 @@ QString CommandLine::usage()
 std::function<std::unique_ptr<CameraSource>()> CommandLine::cameraSourceMaker() const
 {
     switch (source) {
-    case Source::camera:
-        return [device = camera.toStdString()] { return makeV4l2CameraSource(device); };
     case Source::input:
         return [path = input.toStdString()] {
             return makeVideoFileSource(path, /*paced=*/true, /*loop=*/true);
@@ -165,7 +164,8 @@ std::function<std::unique_ptr<CameraSource>()> CommandLine::cameraSourceMaker() 
     case Source::synthetic:
         return [] { return makeSyntheticCameraSource(); };
     case Source::automatic:
+    case Source::camera:
         break;
     }
-    return [] { return makeDefaultCameraSource(); };
+    return {};
 }

@@ -13,12 +13,12 @@
 class CameraSource;
 
 // What the user asked for on the command line:
-//   nocterra [--camera /dev/videoN | --input FILE | --synthetic]
+//   nocterra [--camera NAME | --input FILE | --synthetic]
 //            [--orientation portrait|landscape-left|landscape-right] [--fullscreen] [--tour DIR]
 struct CommandLine {
     enum class Source {
-        automatic, // the first V4L2 camera, else the synthetic night scene
-        camera,    // the V4L2 device `camera`
+        automatic, // the camera last used, else the first camera; none: the screen says so
+        camera,    // the camera `camera`: a PipeWire node's name or a V4L2 device path
         input,     // the video file `input`, played like a camera, looping
         synthetic, // the synthetic night scene
     };
@@ -50,6 +50,10 @@ struct CommandLine {
     // made: --help and mistakes are answered where no display is open.
     static QStringList withoutToolkitOptions(const QStringList &arguments);
 
-    // Makes the camera sources of both engines: a new one for every engine that starts.
+    // Whether the engines film the machine's cameras (automatic, or one named), as opposed to
+    // a file or the synthetic scene.
+    bool filmsCameras() const { return source == Source::automatic || source == Source::camera; }
+    // For a file or the synthetic scene: makes the camera sources of both engines, a new one
+    // for every engine that starts. Empty where the machine's cameras are filmed.
     std::function<std::unique_ptr<CameraSource>()> cameraSourceMaker() const;
 };

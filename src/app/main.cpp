@@ -48,7 +48,8 @@ int main(int argc, char **argv)
     }
     if (options->source == CommandLine::Source::input && !QFileInfo(options->input).isFile())
         return fail(kBadArguments, "cannot open input " + options->input + ": no such file");
-    if (options->source == CommandLine::Source::camera && !QFileInfo::exists(options->camera))
+    if (options->source == CommandLine::Source::camera && options->camera.startsWith(u"/dev/") &&
+        !QFileInfo::exists(options->camera))
         return fail(kBadArguments, "cannot open camera " + options->camera + ": no such device");
 
     // Where a Wayland compositor runs, the app is its client; X only where Wayland fails. Qt 6.4

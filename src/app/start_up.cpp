@@ -1,10 +1,54 @@
 #include "app/start_up.h"
 
+#include <QDebug>
+#include <QString>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/command_line.h"
+#include "capture/camera_choice.h"
+#include "capture/camera_sources.h"
 #include "media/file_controller.h"
 #include "nightcam/camera_controller.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
+
+namespace {
+
+// The process's camera choice, never released, like the shared services that film through it.
+CameraChoice *makeCameraChoice(const CommandLine &options)
+{
+    std::optional<std::string> named;
+    if (options.source == CommandLine::Source::camera)
+        named = options.camera.toStdString();
+    CameraChoice::Platform platform;
+    platform.listCameras = [named] {
+        std::vector<CameraInfo> cameras = listCameras();
+        // A device named by its path is filmed as it is, even where the list has it under
+        // another name (PipeWire's) or not at all.
+        if (named && named->starts_with("/dev/") &&
+            std::none_of(cameras.begin(), cameras.end(),
+                         [&](const CameraInfo &camera) { return camera.id == *named; })) {
+            CameraInfo device;
+            device.kind = CameraInfo::Kind::V4l2;
+            device.id = device.description = *named;
+            cameras.insert(cameras.begin(), device);
+        }
+        return cameras;
+    };
+    platform.makeCameraSource = makeCameraSource;
+    platform.makeDemoSource = [] { return makeSyntheticCameraSource(); };
+    auto *choice = new CameraChoice(std::move(platform), named);
+    if (named && (!choice->current() || choice->current()->id != *named))
+        qWarning().noquote() << QString::fromStdString("cannot open camera " + *named +
+                                                       ": no such camera");
+    return choice;
+}
+
+} // namespace
 
 CameraViewController::Collaborators startServices(const CommandLine &options)
 {
@@ -17,9 +61,15 @@ CameraViewController::Collaborators startServices(const CommandLine &options)
     }
 
     CameraViewController::Collaborators collaborators;
-    collaborators.makeEngineCameraSource = options.cameraSourceMaker();
+    std::function<std::unique_ptr<CameraSource>()> makeSource = options.cameraSourceMaker();
+    if (options.filmsCameras()) {
+        CameraChoice *choice = makeCameraChoice(options);
+        collaborators.cameraChoice = choice;
+        makeSource = [choice] { return choice->makeSource(); };
+    }
+    collaborators.makeEngineCameraSource = makeSource;
     CameraController::Platform platform;
-    platform.makeCameraSource = options.cameraSourceMaker();
+    platform.makeCameraSource = makeSource;
     if (!CameraController::configureShared(std::move(platform)))
         qWarning("cannot choose the night-vision camera: the pipeline was already made");
 

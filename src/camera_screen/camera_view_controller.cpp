@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "camera_screen/sliders_view.h"
+#include "capture/camera_choice.h"
+#include "capture/led_torch.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_adapter.h"
 #include "engine/video_camera.h"
@@ -84,11 +87,15 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       fileController_(collaborators.fileController ? *collaborators.fileController
                                                    : FileController::shared()),
       makeEngineCameraSource_(std::move(collaborators.makeEngineCameraSource)),
+      cameraChoice_(collaborators.cameraChoice),
+      hasTorch_(collaborators.hasTorch ? collaborators.hasTorch()
+                                       : LedTorch(LedTorch::kDefaultRoot).exists()),
       cameraView_(new RenderView(this)), captureImageView_(new ImageView(this)),
       cameraViewTopConstraint_(new LayoutConstraint(0.0, true, this)),
       tapMessageImgView_(new View(this)), prepareCameraView_(new View(this)),
       prepareCameraSubView_(new View(this)), howToUseView_(new View(this)),
-      cameraErrorLabel_(new Label(this)), cameraTypeView_(new View(this)),
+      cameraErrorLabel_(new Label(this)), noCameraView_(new View(this)),
+      cameraTypeView_(new View(this)),
       videoButton_(new Button(int(CameraMode::video), QStringLiteral("VIDEO"), this)),
       photoButton_(new Button(int(CameraMode::photo), QStringLiteral("PHOTO"), this)),
       squareButton_(new Button(int(CameraMode::square), QStringLiteral("SQUARE"), this)),
@@ -139,6 +146,11 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
     slidersView_->setDelegate(this);
     updateModeButtons();
     updateModeControls();
+    if (cameraChoice_)
+        connect(cameraChoice_, &CameraChoice::changed, this,
+                &CameraViewController::cameraChoiceChanged);
+    hadCamera_ = hasCamera();
+    updateCameraControls();
 }
 
 CameraViewController::~CameraViewController()
@@ -355,8 +367,8 @@ void CameraViewController::updateModeControls()
     nightModeView_->setHidden(!night);
     colorView_->setHidden(!night);
     greenView_->setHidden(!night);
-    for (View *always : {flashView_, infoView_, static_cast<View *>(rotateCameraButton_)})
-        always->setHidden(false);
+    infoView_->setHidden(false);
+    updateCameraControls();
 
     slidersView_->setZoomSliderHidden(!night);
     slidersView_->setSliderName(night ? QStringLiteral("AMP") : QStringLiteral("THR"));
@@ -365,6 +377,8 @@ void CameraViewController::updateModeControls()
 
 void CameraViewController::setupExposureEngine()
 {
+    if (!hasCamera())
+        return;
     showPrepareCamera();
     if (!nocterraController_) {
         std::unique_ptr<CameraSource> source =
@@ -400,6 +414,8 @@ void CameraViewController::showPrepareCamera()
 
 void CameraViewController::setupNightVisionCamera()
 {
+    if (!hasCamera())
+        return;
     bool started = true;
     if (nocterraController_) {
         nocterraController_->stop();
@@ -1066,6 +1082,8 @@ void CameraViewController::watchCamera()
 
 void CameraViewController::retryCameraAction()
 {
+    if (!hasCamera())
+        return;
     if (isExposureMode(cameraMode_)) {
         if (nocterraController_)
             startCamera();
@@ -1087,6 +1105,43 @@ void CameraViewController::retryCameraAction()
     else
         cameraController_->applyGreenFilters(square);
     clearCameraFailure();
+}
+
+// --- no camera ---
+
+bool CameraViewController::hasCamera() const
+{
+    return !cameraChoice_ || cameraChoice_->hasSource();
+}
+
+void CameraViewController::useDemoSceneAction()
+{
+    if (cameraChoice_)
+        cameraChoice_->useDemoScene(); // calls cameraChoiceChanged()
+}
+
+void CameraViewController::cameraChoiceChanged()
+{
+    const bool had = std::exchange(hadCamera_, hasCamera());
+    updateCameraControls();
+    if (!had && hadCamera_)
+        retryCameraAction(); // the mode takes the camera that has come
+}
+
+void CameraViewController::updateCameraControls()
+{
+    const bool camera = hasCamera();
+    noCameraView_->setHidden(camera);
+    for (Button *shutter : {capturePhotoButton_, captureVideoButton_, captureExpPhotoButton_,
+                            captureExpVideoButton_})
+        shutter->setEnabled(camera);
+    if (!camera)
+        tapMessageImgView_->setHidden(true); // it asks for a tap on a shutter that cannot work
+    // The demo scene lights itself and has a street behind and a room in front; a camera has
+    // the machine's torch, if any, and switches only where there is another camera.
+    const bool given = !cameraChoice_ || cameraChoice_->usesDemoScene();
+    flashView_->setHidden(!camera || !(given || hasTorch_));
+    rotateCameraButton_->setHidden(!camera || !(given || cameraChoice_->cameras().size() > 1));
 }
 
 // --- small setters ---

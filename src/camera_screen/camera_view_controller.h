@@ -26,6 +26,7 @@
 #include "ui/screen.h"
 #include "ui/view.h"
 
+class CameraChoice;
 class CameraController;
 class CameraSource;
 class Device;
@@ -65,6 +66,9 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     // Shown over the live area when the camera cannot start or stopped delivering; its text
     // says what happened and that a press tries again (retryCameraAction).
     Q_PROPERTY(Label *cameraErrorLabel READ cameraErrorLabel CONSTANT)
+    // Shown over the live area while there is nothing to film: no camera, and the demo scene
+    // not chosen (useDemoSceneAction).
+    Q_PROPERTY(View *noCameraView READ noCameraView CONSTANT)
 
     // --- mode strip ---
     // Receives the swipes.
@@ -188,6 +192,11 @@ public:
         FileController *fileController = nullptr;
         // Makes the camera of each new long-exposure engine.
         std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource;
+        // Which camera both engines film, and whether there is one; none: there always is (the
+        // engines' sources are given).
+        CameraChoice *cameraChoice = nullptr;
+        // Whether the machine has a torch; none: whether the kernel LED class lists one.
+        std::function<bool()> hasTorch;
     };
 
     // Height of the top controls bar below the top safe inset, and of the bottom panel above
@@ -234,6 +243,7 @@ public:
     View *prepareCameraSubView() const { return prepareCameraSubView_; }
     View *howToUseView() const { return howToUseView_; }
     Label *cameraErrorLabel() const { return cameraErrorLabel_; }
+    View *noCameraView() const { return noCameraView_; }
     View *cameraTypeView() const { return cameraTypeView_; }
     Button *videoButton() const { return videoButton_; }
     Button *photoButton() const { return photoButton_; }
@@ -344,6 +354,8 @@ public:
     Q_INVOKABLE void photoBrowserAction();
     // Starts the current mode's camera again after a failure.
     Q_INVOKABLE void retryCameraAction();
+    // Films the demo scene (the synthetic night street) where there is no camera.
+    Q_INVOKABLE void useDemoSceneAction();
 
     // The device orientation changed (connected to Device::orientationDidChange).
     void rotated();
@@ -433,6 +445,12 @@ private:
     void cameraFailed(const QString &message);
     void clearCameraFailure();
     void watchCamera();
+    // Whether there is something to film (a camera, or the demo scene chosen).
+    bool hasCamera() const;
+    // Shows or hides what depends on having a camera: the no-camera card, the shutters, the
+    // hint, the switch and torch buttons. Starts the mode's camera when one has come.
+    void cameraChoiceChanged();
+    void updateCameraControls();
     // Orientation.
     void applyRotationTransform();
     void updateSlidersViewFrame();
@@ -457,6 +475,9 @@ private:
     std::uint64_t keepsStarted_ = 0;
     std::uint64_t keepShown_ = 0;
     std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
+    QPointer<CameraChoice> cameraChoice_;
+    const bool hasTorch_;
+    bool hadCamera_ = true; // what cameraChoiceChanged() found last
 
     // Outlets (children of this object).
     RenderView *cameraView_;
@@ -467,6 +488,7 @@ private:
     View *prepareCameraSubView_;
     View *howToUseView_;
     Label *cameraErrorLabel_;
+    View *noCameraView_;
     View *cameraTypeView_;
     Button *videoButton_;
     Button *photoButton_;

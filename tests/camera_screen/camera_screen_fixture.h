@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "camera_screen/camera_view_controller.h"
+#include "capture/camera_choice.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_adapter.h"
 #include "filters/still_camera.h"
@@ -80,12 +81,28 @@ protected:
             ++enginesMade;
             return fake;
         };
+        collaborators.cameraChoice = cameraChoice.get();
+        collaborators.hasTorch = [this] { return machineHasTorch; };
         screen = new CameraViewController(std::move(collaborators));
         QObject::connect(screen, &CameraViewController::mediaKept,
                          [this](const QString &path) { kept.push_back(path.toStdString()); });
         screen->setViewSize(QSizeF(400, 800));
         navigation->setRoot(screen, QUrl());
         return *screen;
+    }
+
+    // Gives the screen a camera choice over `cameras` (before show()); its sources are the
+    // fixture's fakes all the same.
+    void chooseAmong(std::vector<CameraInfo> cameras)
+    {
+        machineCameras = std::move(cameras);
+        CameraChoice::Platform platform;
+        platform.listCameras = [this] { return machineCameras; };
+        platform.makeCameraSource = [](const CameraInfo &, const CameraInfo &) {
+            return std::make_unique<FakeCameraSource>();
+        };
+        platform.makeDemoSource = [] { return std::make_unique<FakeCameraSource>(); };
+        cameraChoice = std::make_unique<CameraChoice>(std::move(platform));
     }
 
     // Moves virtual time on.
@@ -193,6 +210,9 @@ protected:
     FakeCameraSource *nightSource = nullptr;  // owned by the pipeline's still camera
     FakeCameraSource *engineSource = nullptr; // owned by the engine's camera
     int enginesMade = 0;
+    bool machineHasTorch = true;
+    std::vector<CameraInfo> machineCameras;
+    std::unique_ptr<CameraChoice> cameraChoice; // none: the screen always has a camera
     std::vector<std::string> kept;
     std::unique_ptr<CameraController> pipeline;
     CameraViewController *screen = nullptr; // owned by the navigation stack

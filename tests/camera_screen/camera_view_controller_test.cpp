@@ -974,4 +974,58 @@ TEST_F(CameraScreenTest, CameraThatStopsDeliveringSaysSoAndKeepsTheExposure)
     EXPECT_TRUE(engine()->videoCamera().running());
 }
 
+TEST_F(CameraScreenTest, WithoutACameraTheScreenSaysSoUntilTheDemoSceneIsChosen)
+{
+    chooseAmong({});
+    CameraViewController &s = show();
+    advance(300ms);
+    EXPECT_FALSE(s.noCameraView()->isHidden());
+    EXPECT_EQ(enginesMade, 0) << "nothing is filmed";
+    EXPECT_TRUE(s.tapMessageImgView()->isHidden()) << "the hint asks for a tap on the shutter";
+    EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
+    for (Button *shutter : {s.capturePhotoButton(), s.captureVideoButton(),
+                            s.captureExpPhotoButton(), s.captureExpVideoButton()})
+        EXPECT_FALSE(shutter->isEnabled());
+    EXPECT_TRUE(s.rotateCameraButton()->isHidden());
+    EXPECT_TRUE(s.flashView()->isHidden());
+
+    // The night-vision modes have nothing to film either.
+    swipeTo(CameraMode::photo);
+    EXPECT_FALSE(s.noCameraView()->isHidden());
+    EXPECT_FALSE(pipeline->videoCamera());
+
+    s.useDemoSceneAction();
+    EXPECT_TRUE(s.noCameraView()->isHidden());
+    EXPECT_TRUE(s.capturePhotoButton()->isEnabled());
+    ASSERT_TRUE(pipeline->videoCamera()) << "the mode takes the demo scene at once";
+    EXPECT_TRUE(pipeline->videoCamera()->isRunning());
+    EXPECT_FALSE(s.rotateCameraButton()->isHidden()) << "the demo scene has two sides";
+
+    swipeTo(CameraMode::longExp);
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
+}
+
+TEST_F(CameraScreenTest, ACameraPluggedInWhileThereWasNoneIsFilmedAtOnce)
+{
+    chooseAmong({});
+    machineHasTorch = false;
+    CameraViewController &s = show();
+    advance(300ms);
+    ASSERT_FALSE(s.noCameraView()->isHidden());
+
+    CameraInfo webcam;
+    webcam.id = "webcam";
+    machineCameras = {webcam};
+    cameraChoice->refresh();
+    EXPECT_TRUE(s.noCameraView()->isHidden());
+    EXPECT_EQ(enginesMade, 1);
+    ASSERT_TRUE(engine());
+    EXPECT_TRUE(engine()->videoCamera().running());
+    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
+    // One camera, and no torch on the machine: neither button offers what is not there.
+    EXPECT_TRUE(s.rotateCameraButton()->isHidden());
+    EXPECT_TRUE(s.flashView()->isHidden());
+}
+
 } // namespace

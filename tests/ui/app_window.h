@@ -9,6 +9,7 @@
 #include "app/app_delegate.h"
 #include "app/dialog_presenter.h"
 #include "app/scene_delegate.h"
+#include "capture/camera_choice.h"
 #include "capture/camera_sources.h"
 #include "media/file_controller.h"
 #include "nightcam/camera_controller.h"
@@ -23,22 +24,23 @@
 // Main thread only.
 class AppWindow {
 public:
-    AppWindow()
+    // With `choice` (borrowed), both engines film what it makes, as in the app.
+    explicit AppWindow(CameraChoice *choice = nullptr)
     {
         ApplicationDelegate::install(&delegate);
-        CameraController::Platform platform;
-        platform.makeCameraSource = [] {
-            return makeSyntheticCameraSource();
+        const auto makeSource = [choice]() -> std::unique_ptr<CameraSource> {
+            return choice ? choice->makeSource() : makeSyntheticCameraSource();
         };
+        CameraController::Platform platform;
+        platform.makeCameraSource = makeSource;
         platform.device = &device;
         pipeline = std::make_unique<CameraController>(std::move(platform));
         CameraViewController::Collaborators collaborators;
         collaborators.device = &device;
         collaborators.cameraController = pipeline.get();
         collaborators.fileController = &files;
-        collaborators.makeEngineCameraSource = [] {
-            return makeSyntheticCameraSource();
-        };
+        collaborators.makeEngineCameraSource = makeSource;
+        collaborators.cameraChoice = choice;
         scene = std::make_unique<SceneDelegate>(std::move(collaborators), false, dialogs);
         if (!scene->connectScene())
             return;

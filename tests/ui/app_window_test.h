@@ -31,10 +31,14 @@ protected:
         if (!isRerunChild())
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
-        app = std::make_unique<AppWindow>();
+        app = std::make_unique<AppWindow>(cameraChoice());
         ASSERT_TRUE(app->isOpen());
         driver = &app->driver();
     }
+
+    // What the app films; none: the synthetic night scene. Called in the child, before the
+    // window opens.
+    virtual CameraChoice *cameraChoice() { return nullptr; }
 
     NavigationController &navigation() const { return *app->scene->navigator(); }
 

@@ -299,3 +299,49 @@ TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
     ASSERT_TRUE(driver->key(Qt::Key_Space));
     ASSERT_TRUE(waitForKeptFiles(2));
 }
+
+// A machine without a camera: the app says so and films only when asked to.
+class NoCameraWindowTest : public AppWindowTest {
+protected:
+    CameraChoice *cameraChoice() override
+    {
+        CameraChoice::Platform platform;
+        platform.listCameras = [] { return std::vector<CameraInfo>(); };
+        platform.makeCameraSource = [](const CameraInfo &, const CameraInfo &) {
+            return makeSyntheticCameraSource();
+        };
+        platform.makeDemoSource = [] { return makeSyntheticCameraSource(); };
+        choice = std::make_unique<CameraChoice>(std::move(platform));
+        return choice.get();
+    }
+
+    std::unique_ptr<CameraChoice> choice;
+};
+
+TEST_F(NoCameraWindowTest, TheDemoSceneRunsOnlyWhenItsButtonIsPressed)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    ASSERT_TRUE(driver->waitForReachable("useDemoSceneButton", kTimeout));
+    QQuickItem *label = driver->find("noCameraLabel");
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->property("text").toString(), "No camera found");
+    EXPECT_FALSE(app->cameraScreen().nocterraController()) << "nothing is filmed";
+    EXPECT_FALSE(driver->click("captureExpPhotoButton")) << "the shutter cannot be pressed";
+    EXPECT_FALSE(app->cameraScreen().isExpPhotoStart());
+
+    const QRect live = app->liveBand();
+    const QImage before = driver->grab();
+    ASSERT_TRUE(driver->click("useDemoSceneButton"));
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return app->cameraScreen().nocterraController() &&
+                   app->cameraScreen().captureImageView()->imageSerial() > 0 &&
+                   hasChanged(before, driver->grab(), live, 4.0);
+        },
+        kCameraTimeout))
+        << "the demo scene shows in the live area";
+    EXPECT_FALSE(driver->find("noCamera")->isVisible());
+    EXPECT_TRUE(driver->waitForReachable("captureExpPhotoButton", kTimeout));
+}
