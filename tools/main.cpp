@@ -24,6 +24,7 @@ struct Command {
 const std::vector<Command> &commands()
 {
     static const std::vector<Command> list = {
+        {"cameras", "the cameras to film with, by the names --camera takes", runCameras},
         {"longexp", "long-exposure photo and exposure video of a file, camera or synthetic scene",
          runLongExposure},
         {"media", "list, keep and delete photographs and videos, with their photo library copies",
