@@ -1040,6 +1040,9 @@ void CameraViewController::cameraFailed(const QString &message)
     stopTimer(cameraWatchTimer_);
     cameraErrorLabel_->setText(message);
     cameraErrorLabel_->setHidden(false);
+    // A movie being recorded ends with the pictures it has, and is kept.
+    if (captureVideoButton_->isSelected())
+        captureVideoAction(captureVideoButton_);
     if (!nocterraController_)
         return;
     // What the engine gathered is delivered as if the input had ended, so no light is lost.

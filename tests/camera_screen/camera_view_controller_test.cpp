@@ -1028,4 +1028,25 @@ TEST_F(CameraScreenTest, ACameraPluggedInWhileThereWasNoneIsFilmedAtOnce)
     EXPECT_TRUE(s.flashView()->isHidden());
 }
 
+TEST_F(CameraScreenTest, AMovieWhoseCameraGoesAwayIsFinishedAndKept)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::video);
+    s.cameraView()->setSizeInPixels(QSize(240, 320));
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_TRUE(s.captureVideoButton()->isSelected());
+    for (int i = 0; i < 3; ++i)
+        pushToNightCamera();
+    nightSource->pushFailure(); // the camera is unplugged
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->videoCamera()->isRunning(); }));
+    advance(1s);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_FALSE(s.captureVideoButton()->isSelected());
+    EXPECT_FALSE(pipeline->isRecording());
+    EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
+    ASSERT_TRUE(waitForKept(1)) << "the movie recorded so far is kept";
+    EXPECT_NE(kept[0].find(".m4v"), std::string::npos);
+}
+
 } // namespace
