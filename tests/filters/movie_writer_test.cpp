@@ -259,8 +259,7 @@ TEST_F(MovieWriterTest, AMovieSizedByItsFirstPictureKeepsItWhole)
         EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(middle, 1), {0, 0, 255}))
             << "the left edge is there: " << frames[0].at<cv::Vec3b>(middle, 1);
         EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(middle, row.movie.width - 2), {255, 0, 0}))
-            << "the right edge is there: "
-            << frames[0].at<cv::Vec3b>(middle, row.movie.width - 2);
+            << "the right edge is there: " << frames[0].at<cv::Vec3b>(middle, row.movie.width - 2);
         EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(1, row.movie.width / 4), {0, 0, 255}))
             << "no bar at the top";
     }
