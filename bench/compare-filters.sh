@@ -3,7 +3,7 @@
 # 1920×1080 B, G, R, A frames, two threads each. Usage: compare-filters.sh BUILD_DIR
 #
 # Our chain: green monochrome tint, gamma 1.2, sharpen 0.5, zoom 1.5, saturation 1.3,
-# exposure 0.7 stops, the left 0.55 as the square (filters_bench, GreenSquareOnRawFile).
+# exposure 0.7 stops, the left 1080 x 1080 as the square (filters_bench, GreenSquareOnRawFile).
 # ffmpeg: colorchannelmixer (the green tint), eq (gamma), unsharp (3×3, amount 2 = 4 × 0.5),
 # crop and bilinear scale (the zoom), eq (saturation), lutyuv (exposure on luma, ×2^0.7), crop
 # (the square). Its filters work in Y, U, V: it converts once after the tint, at its own cost.
@@ -26,7 +26,7 @@ ffmpeg -nostdin -v error -f lavfi -i "testsrc2=size=$size:rate=30,noise=alls=24:
 graph="colorchannelmixer=rr=0:rg=0:rb=0:gr=0.2125:gg=0.7154:gb=0.0721:br=0:bg=0:bb=0"
 graph+=",eq=gamma=1.2,unsharp=3:3:2.0:3:3:2.0"
 graph+=",crop=iw/1.5:ih/1.5,scale=1920:1080:flags=bilinear"
-graph+=",eq=saturation=1.3,lutyuv=y=val*1.6245,crop=1056:1080:0:0"
+graph+=",eq=saturation=1.3,lutyuv=y=val*1.6245,crop=1080:1080:0:0"
 # -benchmark prints "bench: utime=… stime=… rtime=…s"; rtime is wall-clock time.
 ffmpeg_seconds=$(ffmpeg -nostdin -hide_banner -benchmark -threads 2 -filter_threads 2 \
     -stream_loop $((passes - 1)) -f rawvideo -pix_fmt bgra -s "$size" -i "$raw" \

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls as Controls
-import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra
 // The interface file "SlidersView" shares its name with the panel's controller type.
@@ -63,7 +62,8 @@ Item {
             value: Qt.size(column.width, column.height)
         }
 
-        // --- the live picture: one engine's view at a time, both filling the area alike ---
+        // --- the live picture: one engine's view at a time, both fitting the whole picture into
+        // the area alike (bars where the shapes differ): what is seen is what is kept ---
         Item {
             id: liveArea
 
@@ -90,12 +90,6 @@ Item {
             target: root.controller.cameraView
             property: "videoSink"
             value: liveVideo.videoSink
-        }
-        Binding {
-            target: root.controller.cameraView
-            property: "sizeInPixels"
-            value: Qt.size(Math.round(liveVideo.width * QtWindow.Screen.devicePixelRatio),
-                           Math.round(liveVideo.height * QtWindow.Screen.devicePixelRatio))
         }
 
         Interface.SlidersView {

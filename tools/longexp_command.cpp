@@ -241,22 +241,16 @@ int runLongExposure(const std::vector<std::string> &args)
             return cli::fail(cli::kUnwritableOutput, error);
     }
 
-    // The input, and the interface its frames are shaped for, as nightvision chooses it: a
-    // file's own shape, a webcam's landscape, the camera screen's portrait for the synthetic scene.
+    // The input. Its frames are kept whole, as nightvision keeps them; the synthetic scene is
+    // filmed portrait, as by a phone held upright on the camera screen.
     std::unique_ptr<CameraSource> source;
-    InterfaceOrientation interfaceShape = InterfaceOrientation::portrait;
     if (const auto input = a.value("--input")) {
         std::error_code ec;
         if (!fs::is_regular_file(*input, ec))
             return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
         source = makeVideoFileSource(*input, /*paced=*/false);
-        // A file that cannot be read keeps portrait; the source says why when it starts.
-        const cv::Size shape = source->frameSize(); // upright
-        if (shape.width > shape.height)
-            interfaceShape = InterfaceOrientation::landscapeRight;
     } else if (const auto device = a.value("--camera")) {
         source = makeV4l2CameraSource(*device);
-        interfaceShape = InterfaceOrientation::landscapeRight;
     } else {
         source = makeSyntheticCameraSource(std::uint64_t(seed));
     }
@@ -269,7 +263,7 @@ int runLongExposure(const std::vector<std::string> &args)
     std::shared_ptr<NocterraController> engine =
         NocterraController::create(nullptr, std::move(source));
     engine->setDelegate(&results);
-    engine->videoCamera().setVideoOrientation(interfaceShape);
+    engine->videoCamera().setVideoOrientation(InterfaceOrientation::portrait);
     // Live input: the exposure lasts `seconds` from its first frame. A stop signal ends any
     // exposure the same way, at once, but not before it has started.
     bool inputDone = false;

@@ -2,7 +2,6 @@
 // night scene, kept as a photograph or a movie, through the pipeline the camera screen drives.
 #include "commands.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +19,6 @@
 #include "capture/camera_sources.h"
 #include "capture/session_preset.h"
 #include "cli.h"
-#include "filters/crop_filter.h"
 #include "filters/exposure_filter.h"
 #include "filters/filter_group.h"
 #include "filters/image_consumer.h"
@@ -68,9 +66,9 @@ const char *const kUsage =
     "  --preset P          normal | high | max: the camera's ISO and exposure time (not for "
     "files)\n"
     "  --front             the front camera\n"
-    "  --interface I       portrait | landscape: the shape of the picture (default portrait for\n"
-    "                      --synthetic, landscape for a camera, the file's own for a file); a\n"
-    "                      picture of the other shape is cut to it around its middle\n"
+    "  --interface I       portrait | landscape: the shape the synthetic scene is filmed in\n"
+    "                      (default portrait, as a phone held upright films); a camera or a\n"
+    "                      file gives its own pictures, kept whole\n"
     "  --orientation O     how the device is held: portrait | upside-down | landscape-left |\n"
     "                      landscape-right (default portrait); turns the photograph's EXIF\n"
     "                      orientation and the movie's rotation\n"
@@ -153,25 +151,6 @@ private:
     std::atomic<bool> pastEnd_{false};
     std::atomic<bool> photoAsked_{false};
 };
-
-// The default size of a live movie: the picture the camera is asked for, cropped as the chain
-// crops it, shrunk to at most the pixels of 1920 x 1080 (even sides), which the encoder takes at
-// 30 frames per second here. A bigger movie still runs in real time, with the pictures the
-// encoder could not take left out.
-cv::Size liveMovieSize(const StillCamera &camera, const CameraController &controller, bool square)
-{
-    constexpr double kMostLivePixels = 1920.0 * 1080.0;
-    cv::Size picture = frameSizeFor(camera.captureSessionPreset());
-    if (isPortrait(camera.outputImageOrientation()))
-        picture = {picture.height, picture.width};
-    if (square)
-        picture = CropFilter::pixelRegion(controller.cropFilter()->cropRegion(), picture).size();
-    const double scale = std::min(1.0, std::sqrt(kMostLivePixels / picture.area()));
-    const auto even = [scale](int side) {
-        return std::max(2, int(std::lround(side * scale / 2)) * 2);
-    };
-    return {even(picture.width), even(picture.height)};
-}
 
 // What the photograph completion received, from a worker thread.
 struct PhotoResult {
@@ -272,6 +251,10 @@ std::optional<int> parseOptions(const std::vector<std::string> &args, Options &o
         return cli::fail(cli::kBadArguments,
                          "nightvision: --interface is portrait or landscape, not " +
                              *options.interface);
+    if (options.interface && !a.has("--synthetic"))
+        return cli::fail(cli::kBadArguments,
+                         "nightvision: --interface shapes the synthetic scene only; a camera or "
+                         "a file gives its own pictures, kept whole");
     options.green = a.has("--green");
     options.square = a.has("--square");
     options.front = a.has("--front");
@@ -280,7 +263,7 @@ std::optional<int> parseOptions(const std::vector<std::string> &args, Options &o
     return std::nullopt;
 }
 
-// The camera source, and the interface orientation that keeps its shape.
+// The camera source, and the interface orientation the synthetic scene is filmed in.
 struct Input {
     std::unique_ptr<CameraSource> source;
     double frameRate = 30.0;
@@ -300,19 +283,13 @@ std::optional<int> openInput(const Options &options, Input &input)
         const double rate = input.source->frameRate();
         if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
             input.frameRate = rate;
-        const cv::Size shape = input.source->frameSize(); // upright
-        if (shape.width > shape.height)
-            input.interfaceOrientation = InterfaceOrientation::landscapeRight;
     } else if (options.camera) {
         input.source = makeV4l2CameraSource(*options.camera);
-        input.interfaceOrientation = InterfaceOrientation::landscapeRight;
     } else {
         input.source = makeSyntheticCameraSource(std::uint64_t(options.seed));
+        if (options.interface == "landscape")
+            input.interfaceOrientation = InterfaceOrientation::landscapeRight;
     }
-    if (options.interface)
-        input.interfaceOrientation = *options.interface == "portrait"
-                                         ? InterfaceOrientation::portrait
-                                         : InterfaceOrientation::landscapeRight;
     return std::nullopt;
 }
 
@@ -366,11 +343,12 @@ std::optional<int> prepareCapture(const Options &options, CameraController &cont
         };
         return std::nullopt;
     }
-    cv::Size size = options.size;
-    if (!batch && size.empty())
-        size = liveMovieSize(camera, controller, options.square);
     capture.temporary = cli::temporaryPathFor(options.output);
-    auto movie = std::make_shared<MovieWriter>(capture.temporary, size);
+    // Without --size the movie has the picture's own size; a live one is shrunk whole to what
+    // the encoder takes as the camera films.
+    auto movie = std::make_shared<MovieWriter>(capture.temporary, options.size);
+    if (!batch)
+        movie->setMostPixels(MovieWriter::kLiveMostPixels);
     movie->setFillMode(view.fillMode());
     movie->setFrameRate(frameRate);
     movie->setLive(!batch);

@@ -17,7 +17,8 @@
 
 // The chains the camera and the editor build, connected filter to filter and grouped.
 // Active chains use the values of the performance targets: sharpen 0.5, zoom 1.5,
-// saturation 1.3, exposure 0.7, gamma 1.2; the square is the left 0.55 of a landscape picture.
+// saturation 1.3, exposure 0.7, gamma 1.2; the square is the left min(w, h) square of a landscape
+// picture, as the camera's square mode cuts it.
 class CameraChain {
 public:
     enum class Kind {
@@ -47,7 +48,7 @@ public:
             add<SaturationFilter>().setSaturation(active ? 1.3 : 1.0);
             add<ExposureFilter>().setExposure(active ? 0.7 : 0.0);
             if (kind == Kind::GreenSquare || kind == Kind::NeutralColourSquare)
-                add<CropFilter>().setCropRegion({0.0, 0.0, 0.55, 1.0});
+                add<CropFilter>().setSquare(true);
         }
         group.setInitialFilters({filters_.front().get()});
         group.setTerminalFilter(filters_.back().get());

@@ -34,7 +34,6 @@ public:
         : source(image), view(new RenderView)
     {
         view->setFillMode(RenderView::Stretch);
-        view->setSizeInPixels(QSize(pixels.width, pixels.height));
         source.setProcessingSize(pixels);
         setParameter(FilterType::Brightness, parameters[0]);
         setParameter(FilterType::Contrast, parameters[1]);

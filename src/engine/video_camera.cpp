@@ -49,11 +49,9 @@ bool VideoCamera::start()
         std::lock_guard lock(preview_->mutex);
         preview_->cancelled = false;
     }
-    const FrameShape shape = frameShapeFor(preset_, videoOrientation_, source_->filmsAnyShape());
-    shapeWanted_ = shape.wanted;
     CameraSource::Settings settings;
     settings.position = position_;
-    settings.frameSize = shape.asked;
+    settings.frameSize = askedFrameSize(preset_, videoOrientation_, source_->filmsAnyShape());
     settings.frameRate = fps_;
     settings.mirrored = position_ == CameraSource::Position::Front;
     source_->setPlanarFrameHandler([this](const YuvFrame &frame) { deliverPlanar(frame); });
@@ -93,11 +91,6 @@ void VideoCamera::switchCameras()
 // Runs on the delivery thread.
 void VideoCamera::deliver(cv::Mat &frame)
 {
-    const cv::Rect window = frameWindow(frame.size(), shapeWanted_);
-    if (window.size() != frame.size()) {
-        frame(window).copyTo(cut_); // the delegate gets a whole matrix, not a window into one
-        frame = cut_;
-    }
     if (grayscaleMode_) {
         cv::cvtColor(frame, grey_, cv::COLOR_BGRA2GRAY);
         frame = grey_;
@@ -112,9 +105,7 @@ void VideoCamera::deliver(cv::Mat &frame)
 void VideoCamera::deliverPlanar(const YuvFrame &frame)
 {
     cv::Mat image;
-    if (delegate_ && !grayscaleMode_ &&
-        frameWindow(frame.size, shapeWanted_).size() == frame.size &&
-        delegate_->processPlanarImage(frame, image)) {
+    if (delegate_ && !grayscaleMode_ && delegate_->processPlanarImage(frame, image)) {
         if (showsPreview_)
             showPreview(image);
         return;

@@ -17,8 +17,9 @@ class VideoCameraDelegate;
 // The camera frame source of the long-exposure engine: runs a camera source, hands every frame
 // to its delegate on the source's delivery thread, and shows the matrix the delegate leaves in
 // the frame in the parent view, waiting on the delivery thread until the main thread has done so.
-// Frames come in the shape of the video orientation (portrait for the camera screen), by the
-// rule of frame_shape.h that the night-vision camera follows too.
+// Frames pass whole, as the camera films them (the rule of frame_shape.h, which the night-vision
+// camera follows too); the video orientation only says what shape to ask of a camera that films
+// any shape.
 //
 // Control calls (start, stop, switchCameras, setters) belong to the main thread.
 // Shutdown order: the destructor stops delivery (joining the delivery thread) before the source
@@ -41,7 +42,8 @@ public:
     SessionPreset sessionPreset() const { return preset_; }
     void setSessionPreset(SessionPreset preset) { preset_ = preset; }
 
-    // The interface orientation the frames are shaped for; applied at the next start.
+    // The interface orientation of the frames asked of a camera that films any shape (portrait
+    // for the camera screen); applied at the next start.
     InterfaceOrientation videoOrientation() const { return videoOrientation_; }
     void setVideoOrientation(InterfaceOrientation orientation) { videoOrientation_ = orientation; }
 
@@ -78,7 +80,8 @@ private:
     // Runs on the delivery thread.
     void deliver(cv::Mat &frame);
     // Runs on the delivery thread: a frame the source has as planes. To the delegate as planes
-    // when it needs no cut and no grey, otherwise converted and delivered as any frame.
+    // when no grey is wanted and the delegate takes them, otherwise converted and delivered as
+    // any frame.
     void deliverPlanar(const YuvFrame &frame);
     // Runs on the delivery thread; blocks until the main thread has shown the frame or the
     // camera stops.
@@ -93,10 +96,8 @@ private:
     InterfaceOrientation videoOrientation_ = InterfaceOrientation::portrait;
     double fps_ = 30.0;
     std::atomic<bool> grayscaleMode_{false};
-    cv::Size shapeWanted_; // set by start() before delivery begins: the frames' proportions
-    cv::Mat cut_;          // delivery thread only: reused buffer of a frame cut to shape
-    cv::Mat grey_;         // delivery thread only: reused grey frame buffer
-    cv::Mat converted_;    // delivery thread only: reused buffer of a frame from planes
+    cv::Mat grey_;      // delivery thread only: reused grey frame buffer
+    cv::Mat converted_; // delivery thread only: reused buffer of a frame from planes
     std::shared_ptr<PreviewChannel> preview_;
     // Tells a start re-posted to the main thread whether the camera is still there; made and
     // dropped on the main thread, where the re-posted start runs.

@@ -17,7 +17,17 @@ int edge(double f, int size)
 
 } // namespace
 
-CropFilter::CropFilter() : region_(kWhole)
+cv::Rect CropFilter::Region::in(cv::Size size) const
+{
+    return square ? squareRegion(size) : pixelRegion(fractions, size);
+}
+
+bool CropFilter::Region::isWhole() const
+{
+    return !square && fractions == kWhole;
+}
+
+CropFilter::CropFilter() : region_(Region{kWhole})
 {
 }
 
@@ -29,7 +39,12 @@ void CropFilter::setCropRegion(const cv::Rect2d &region)
     const cv::Rect2d inside = region & kWhole;
     if (inside.width <= 0.0 || inside.height <= 0.0)
         return;
-    region_.set(inside);
+    region_.update([&](Region &r) { r.fractions = inside; });
+}
+
+void CropFilter::setSquare(bool square)
+{
+    region_.update([&](Region &r) { r.square = square; });
 }
 
 cv::Rect CropFilter::pixelRegion(const cv::Rect2d &region, cv::Size size)
@@ -41,27 +56,33 @@ cv::Rect CropFilter::pixelRegion(const cv::Rect2d &region, cv::Size size)
     return cv::Rect(cv::Point(x0, y0), cv::Point(x1, y1));
 }
 
+cv::Rect CropFilter::squareRegion(cv::Size size)
+{
+    const int side = std::max(1, std::min(size.width, size.height));
+    return {0, 0, side, side};
+}
+
 bool CropFilter::isNeutral() const
 {
-    return region_.get() == kWhole;
+    return region_.get().isWhole();
 }
 
 // Runs on the processing thread.
 bool CropFilter::isFrozenNeutral() const
 {
-    return region_.frozen() == kWhole;
+    return region_.frozen().isWhole();
 }
 
 // Runs on the processing thread.
 cv::Size CropFilter::outputSize(cv::Size inputSize) const
 {
-    return pixelRegion(region_.frozen(), inputSize).size();
+    return region_.frozen().in(inputSize).size();
 }
 
 // Runs on the processing thread.
 cv::Rect CropFilter::inputRegion(const cv::Rect &outputRegion, cv::Size inputSize) const
 {
-    return outputRegion + pixelRegion(region_.frozen(), inputSize).tl();
+    return outputRegion + region_.frozen().in(inputSize).tl();
 }
 
 // Runs on the processing thread.

@@ -1,8 +1,11 @@
 #include "filters/movie_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <numbers>
 
 #include <QDebug>
@@ -64,8 +67,21 @@ bool MovieWriter::startRecording(double rotationRadians)
     rotation_ = rotationDegrees(rotationRadians);
     firstSeconds_ = -1.0;
     soundFrames_ = 0;
-    if (!size_.empty() && !openLocked(size_))
-        return false;
+    if (!size_.empty()) {
+        if (!openLocked(size_))
+            return false;
+    } else {
+        // The file is made at the first picture, which gives its size; whether it can be made
+        // at all is found out now, so that a recording that cannot be does not start.
+        std::FILE *file = std::fopen(path_.c_str(), "wb");
+        if (!file) {
+            qWarning().noquote() << QStringLiteral("cannot create movie %1: %2")
+                                        .arg(QString::fromStdString(path_),
+                                             QString::fromLocal8Bit(std::strerror(errno)));
+            return false;
+        }
+        std::fclose(file);
+    }
     recording_ = true;
     return true;
 }
@@ -85,6 +101,17 @@ bool MovieWriter::openLocked(cv::Size size)
         return false;
     frameSize_ = size;
     return true;
+}
+
+cv::Size MovieWriter::sizeForFirst(cv::Size picture) const
+{
+    if (mostPixels_ <= 0 || picture.area() <= mostPixels_)
+        return picture;
+    const double scale = std::sqrt(double(mostPixels_) / picture.area());
+    const auto even = [scale](int side) {
+        return std::max(2, int(side * scale / 2) * 2);
+    };
+    return {even(picture.width), even(picture.height)};
 }
 
 bool MovieWriter::finishRecording()
@@ -126,7 +153,7 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
     if (!recording_ || frame.empty())
         return;
     try {
-        if (!writer_.isOpened() && !openLocked(frame.size())) {
+        if (!writer_.isOpened() && !openLocked(sizeForFirst(frame.size()))) {
             recording_ = false; // the file cannot be made; the log says why
             return;
         }
@@ -183,16 +210,19 @@ const cv::Mat &MovieWriter::fitted(const cv::Mat &frame)
     const cv::Size target = frameSize_;
     if (frame.size() == target)
         return frame;
-    switch (fillMode_) {
+    // A picture of the movie's shape up to the rounding of its sides (one shrunk to the most
+    // pixels) is scaled to it whole, without bars or cuts a pixel wide.
+    const cv::Rect fit = centredFit(target, frame.size());
+    const bool sameShape = target.width - fit.width <= 2 && target.height - fit.height <= 2;
+    switch (sameShape ? RenderView::Stretch : fillMode_) {
     case RenderView::Stretch:
         cv::resize(frame, fitted_, target, 0, 0, cv::INTER_LINEAR);
         break;
     case RenderView::PreserveAspectRatio: {
         fitted_.create(target, frame.type());
         fitted_.setTo(cv::Scalar(0, 0, 0, 255));
-        const cv::Rect area = centredFit(target, frame.size());
-        cv::Mat inside = fitted_(area);
-        cv::resize(frame, inside, area.size(), 0, 0, cv::INTER_LINEAR);
+        cv::Mat inside = fitted_(fit);
+        cv::resize(frame, inside, fit.size(), 0, 0, cv::INTER_LINEAR);
         break;
     }
     case RenderView::PreserveAspectRatioAndFill:

@@ -32,9 +32,13 @@ public:
     // the movie keeps what the view shows (PreserveAspectRatio adds black bars).
     using FillMode = RenderView::FillMode;
 
+    // The most pixels a live movie's pictures should have: this machine's encoder takes
+    // 1920 x 1080 at 30 frames per second as the camera films.
+    static constexpr int kLiveMostPixels = 1920 * 1080;
+
     // A movie of `size` pixels at `path` (.mov, .mp4 or .m4v); an empty size takes the size of
-    // the first picture. `clock` (borrowed) is the one the pictures' times come from (the
-    // camera's); none: real time.
+    // the first picture (see setMostPixels). `clock` (borrowed) is the one the pictures' times
+    // come from (the camera's); none: real time.
     MovieWriter(std::string path, cv::Size size, const Scheduler *clock = nullptr);
     ~MovieWriter() override; // finishes a recording still running
 
@@ -43,6 +47,11 @@ public:
 
     FillMode fillMode() const { return fillMode_; }
     void setFillMode(FillMode mode) { fillMode_ = mode; }
+    // Without a size given: a first picture of more than `pixels` pixels makes the movie that
+    // picture shrunk whole, its shape kept (even sides), and every picture is scaled to it;
+    // 0 (the default): the first picture's own size.
+    int mostPixels() const { return mostPixels_; }
+    void setMostPixels(int pixels) { mostPixels_ = pixels; }
     // Frames per second of the movie (30 unless set).
     double frameRate() const { return frameRate_; }
     void setFrameRate(double frameRate) { frameRate_ = frameRate; }
@@ -56,7 +65,7 @@ public:
 
     // Creates the file and starts taking pictures, with the display rotation `radians` (0, π,
     // ±π/2: the turn players apply, clockwise as seen) in the file. False, logged, when the file
-    // cannot be made; with an empty size the file is made at the first picture.
+    // cannot be made; with an empty size it is left empty until the first picture.
     bool startRecording(double rotationRadians = 0.0);
     // Ends the file. True when it is complete with at least one picture; false, logged,
     // otherwise.
@@ -81,6 +90,8 @@ public:
 private:
     // Called with mutex_ held.
     bool openLocked(cv::Size size);
+    // The movie's size for a first picture of `picture` when none was given.
+    cv::Size sizeForFirst(cv::Size picture) const;
     const cv::Mat &fitted(const cv::Mat &frame);
     void keepSoundPaceLocked();
 
@@ -88,6 +99,7 @@ private:
     const cv::Size size_;
     const Scheduler &clock_;
     FillMode fillMode_ = FillMode::PreserveAspectRatioAndFill;
+    int mostPixels_ = 0;
     double frameRate_ = 30.0;
     bool live_ = true;
     int audioSampleRate_ = 0;

@@ -33,23 +33,6 @@ void RenderView::setFillMode(FillMode mode)
     emit fillModeChanged();
 }
 
-QSize RenderView::sizeInPixels() const
-{
-    std::lock_guard lock(mutex_);
-    return sizeInPixels_;
-}
-
-void RenderView::setSizeInPixels(const QSize &size)
-{
-    {
-        std::lock_guard lock(mutex_);
-        if (size == sizeInPixels_)
-            return;
-        sizeInPixels_ = size;
-    }
-    emit sizeInPixelsChanged();
-}
-
 void RenderView::setVideoSink(QVideoSink *sink)
 {
     if (sink == sink_)

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSize>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -20,10 +19,6 @@ class RenderView : public QObject, public ImageConsumer {
     Q_OBJECT
     // How the picture fits the view; the numbers are those of VideoOutput.fillMode.
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
-    // The view's size in device pixels (a movie of the view is recorded at it); empty until the
-    // interface sets it.
-    Q_PROPERTY(
-        QSize sizeInPixels READ sizeInPixels WRITE setSizeInPixels NOTIFY sizeInPixelsChanged)
     // Where the frames go: a VideoOutput's videoSink; borrowed, may be null.
     Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
 
@@ -40,8 +35,6 @@ public:
 
     FillMode fillMode() const;
     void setFillMode(FillMode mode);
-    QSize sizeInPixels() const;
-    void setSizeInPixels(const QSize &size);
     QVideoSink *videoSink() const { return sink_; }
     void setVideoSink(QVideoSink *sink);
 
@@ -56,7 +49,6 @@ public:
 
 signals:
     void fillModeChanged();
-    void sizeInPixelsChanged();
     void videoSinkChanged();
 
 private:
@@ -75,7 +67,6 @@ private:
     mutable std::mutex copyMutex_; // one lastFrame() copy at a time
     mutable std::mutex mutex_;     // guards everything below
     FillMode fillMode_ = PreserveAspectRatioAndFill;
-    QSize sizeInPixels_;
     std::array<QVideoFrame, kPoolSize> pool_;
     int newest_ = -1;          // the last written frame
     int shown_ = -1;           // the last frame handed to the sink

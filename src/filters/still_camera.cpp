@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "capture/frame_shape.h"
 #include "capture/microphone.h"
 #include "filters/exif_orientation.h"
 #include "filters/image_filter.h"
@@ -32,9 +33,9 @@ StillCamera::~StillCamera()
 
 void StillCamera::setCaptureSessionPreset(SessionPreset preset)
 {
-    const cv::Size before = askedFrameSize();
+    const cv::Size before = askedSize();
     preset_ = preset;
-    if (askedFrameSize() != before && isRunning()) {
+    if (askedSize() != before && isRunning()) {
         stopCameraCapture();
         startCameraCapture();
     }
@@ -57,27 +58,17 @@ void StillCamera::rotateCamera()
 
 void StillCamera::setOutputImageOrientation(InterfaceOrientation orientation)
 {
-    const bool wasPortrait = portraitShape();
+    const cv::Size before = askedSize();
     outputOrientation_ = orientation;
-    if (portraitShape() != wasPortrait && isRunning()) {
+    if (askedSize() != before && isRunning()) {
         stopCameraCapture();
         startCameraCapture();
     }
 }
 
-bool StillCamera::portraitShape() const
+cv::Size StillCamera::askedSize() const
 {
-    return isPortrait(outputOrientation_);
-}
-
-FrameShape StillCamera::frameShape() const
-{
-    return frameShapeFor(preset_, outputOrientation_, source_->filmsAnyShape());
-}
-
-cv::Size StillCamera::askedFrameSize() const
-{
-    return frameShape().asked;
+    return askedFrameSize(preset_, outputOrientation_, source_->filmsAnyShape());
 }
 
 void StillCamera::setInputFinishedHandler(std::function<void()> handler)
@@ -92,12 +83,10 @@ bool StillCamera::startCameraCapture()
         return true;
     CameraSource::Settings settings;
     settings.position = position_;
-    const FrameShape shape = frameShape();
-    settings.frameSize = shape.asked;
+    settings.frameSize = askedSize();
     settings.frameRate = frameRate_;
     settings.mirrored = false; // mirrored here, so that the switches act at once
     settings.clock = &clock_;
-    shapeWanted_ = shape.wanted;
     // Picture times run on over a restart (a chain rebuild, a camera switch), so that a movie
     // recording through it goes on from where it was.
     if (delivered_ == 0)
@@ -127,7 +116,7 @@ void StillCamera::deliver(cv::Mat &frame)
     const double seconds =
         isLive() ? Scheduler::seconds(clock_.now() - startTime_) : double(index) / frameRate_;
     try {
-        const cv::Mat &picture = shape(frame);
+        const cv::Mat &picture = mirroredAsSet(frame);
         deliverToTargets(picture, seconds);
         if (exposureChanged_.exchange(false)) {
             if (StillCameraDelegate *delegate = delegate_.load())
@@ -140,21 +129,14 @@ void StillCamera::deliver(cv::Mat &frame)
 }
 
 // Runs on the delivery thread.
-const cv::Mat &StillCamera::shape(const cv::Mat &frame)
+const cv::Mat &StillCamera::mirroredAsSet(const cv::Mat &frame)
 {
     const bool mirror =
         position_ == CameraSource::Position::Front ? mirrorFront_.load() : mirrorRear_.load();
-    const cv::Rect window = frameWindow(frame.size(), shapeWanted_);
-    const cv::Mat view = frame(window);
-    if (mirror) {
-        cv::flip(view, shaped_, 1);
-        return shaped_;
-    }
-    if (window.size() != frame.size()) {
-        view.copyTo(shaped_); // consumers get a whole matrix, not a window into one
-        return shaped_;
-    }
-    return frame;
+    if (!mirror)
+        return frame;
+    cv::flip(frame, mirrored_, 1);
+    return mirrored_;
 }
 
 // --- exposure ---

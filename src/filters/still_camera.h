@@ -13,7 +13,6 @@
 
 #include "capture/camera_source.h"
 #include "capture/capture_device.h"
-#include "capture/frame_shape.h"
 #include "capture/session_preset.h"
 #include "filters/image_output.h"
 #include "platform/image.h"
@@ -26,22 +25,17 @@ class MovieWriter;
 class StillCameraDelegate;
 
 // A camera as the start of a filter chain: runs a camera source and hands every picture to its
-// targets, in the shape of the interface orientation and mirrored as set. It also takes
-// JPEG photographs through a filter, controls the device's exposure, and sends the microphone's
-// sound to a movie writer. A live picture's time is when it arrived, by the camera's clock, which
-// also paces a source that keeps its own time.
-//
-// Pictures take the shape of the output orientation by the rule of frame_shape.h, which the
-// long-exposure engine's camera follows too: a camera that films any shape (the synthetic scene)
-// is asked for the preset's size in that shape; a webcam's landscape frame in a portrait
-// interface is cut to it around its centre. A picture's time counts from the first start and
-// runs on over a restart.
+// targets whole, as the camera films it (the rule of frame_shape.h, which the long-exposure
+// engine's camera follows too), mirrored as set. It also takes JPEG photographs through a
+// filter, controls the device's exposure, and sends the microphone's sound to a movie writer. A
+// live picture's time is when it arrived, by the camera's clock, which also paces a source that
+// keeps its own time. A picture's time counts from the first start and runs on over a restart.
 //
 // Control calls belong to the main thread; the exposure calls may come from any thread. The
 // delivery thread reads two kinds of fields: atomics, which the main thread may change at any
 // time (a change applies from the next picture), and fields that change only while capture is
-// stopped (the camera position, the wanted shape, the picture clock, the finished handler), which
-// the source's start and stop hand over between the threads.
+// stopped (the camera position, the picture clock, the finished handler), which the source's
+// start and stop hand over between the threads.
 // Shutdown order: the destructor stops capture (joining the delivery thread), then fails any
 // photograph still waiting, then lets the device and the source go, in that order.
 class StillCamera : public ImageOutput {
@@ -70,8 +64,9 @@ public:
     // Switches between back and front camera; a running capture restarts on the other one.
     void rotateCamera();
 
-    // The interface orientation the pictures are shaped for. A running capture restarts when the
-    // shape changes.
+    // The interface orientation of the pictures asked of a camera that films any shape (the
+    // synthetic scene); other cameras give their own. A running capture restarts when the size
+    // asked changes.
     InterfaceOrientation outputImageOrientation() const { return outputOrientation_; }
     void setOutputImageOrientation(InterfaceOrientation orientation);
 
@@ -150,14 +145,12 @@ private:
         PhotoCompletion completion;
     };
 
-    FrameShape frameShape() const;
-    cv::Size askedFrameSize() const;
-    bool portraitShape() const;
+    // The frame size asked of the source.
+    cv::Size askedSize() const;
     // Runs on the delivery thread.
     void deliver(cv::Mat &frame);
-    // Runs on the delivery thread: the picture cut to shape and mirrored, in shaped_ or
-    // `frame` itself.
-    const cv::Mat &shape(const cv::Mat &frame);
+    // Runs on the delivery thread: the picture mirrored as set, in mirrored_, or `frame` itself.
+    const cv::Mat &mirroredAsSet(const cv::Mat &frame);
     // Runs on the delivery thread.
     void servePhotoRequests(const cv::Mat &picture);
     void failPhotoRequests(const std::string &reason);
@@ -180,12 +173,11 @@ private:
     // Changed only while capture is stopped; read by the delivery thread while it runs.
     CameraSource::Position position_;
     std::function<void()> finishedHandler_;
-    cv::Size shapeWanted_; // the preset's size turned to the output's shape
     Scheduler::Clock startTime_{0}; // the picture clock's zero, on clock_
 
     // The delivery thread's own while capture runs; the next start reads delivered_.
     std::int64_t delivered_ = 0;
-    cv::Mat shaped_;
+    cv::Mat mirrored_;
 
     std::mutex exposureMutex_; // guards the staged values
     std::optional<float> stagedISO_;

@@ -164,7 +164,8 @@ bool CameraController::buildChain(Rendering rendering, bool squareCrop)
     if (!videoCamera_)
         return false;
     RenderView &target = view();
-    target.setFillMode(RenderView::PreserveAspectRatioAndFill);
+    // What is seen is what is kept: the whole picture, with bars where the shapes differ.
+    target.setFillMode(RenderView::PreserveAspectRatio);
     videoCamera_->stopCameraCapture();
     videoCamera_->removeAllTargets();
     nightVisionCameraFilterGroup_->removeAllTargets();
@@ -200,13 +201,10 @@ bool CameraController::buildChain(Rendering rendering, bool squareCrop)
 
     ImageFilter *terminal = exposureFilter_.get();
     if (squareCrop) {
-        target.setFillMode(RenderView::PreserveAspectRatio);
         cropFilter_ = std::make_unique<CropFilter>();
-        cropFilter_->setCropRegion(cropRegion(cameraOrientation_, captureSessionPreset_));
+        cropFilter_->setSquare(true);
         exposureFilter_->addTarget(cropFilter_.get());
         terminal = cropFilter_.get();
-    } else {
-        target.setFillMode(RenderView::PreserveAspectRatioAndFill);
     }
 
     FilterGroup &chain = *nightVisionCameraFilterGroup_;
@@ -221,21 +219,11 @@ bool CameraController::buildChain(Rendering rendering, bool squareCrop)
     return videoCamera_->startCameraCapture();
 }
 
-void CameraController::updateCropRegion()
+void CameraController::setCameraOrientation(InterfaceOrientation orientation)
 {
-    if (!videoCamera_)
-        return;
-    videoCamera_->setOutputImageOrientation(cameraOrientation_);
-    cropFilter_->setCropRegion(cropRegion(cameraOrientation_, captureSessionPreset_));
-}
-
-cv::Rect2d CameraController::cropRegion(InterfaceOrientation cameraOrientation,
-                                        SessionPreset preset)
-{
-    const double f = preset == SessionPreset::Hd1920x1080 ? 0.55 : 0.5625;
-    if (isPortrait(cameraOrientation))
-        return {0.0, 0.0, 1.0, f};
-    return {0.0, 0.0, f, 1.0};
+    cameraOrientation_ = orientation;
+    if (videoCamera_)
+        videoCamera_->setOutputImageOrientation(orientation);
 }
 
 // --- capture device control ---
@@ -425,15 +413,16 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     }
     fs::create_directories(fs::path(moviePath_).parent_path(), error);
 
-    const QSize pixels = view().sizeInPixels();
-    // Sound is placed by the clock that times the pictures.
-    auto writer =
-        std::make_shared<MovieWriter>(moviePath_, cv::Size(pixels.width(), pixels.height()),
-                                      videoCamera_ ? &videoCamera_->clock() : platform_.clock);
-    writer->setFillMode(view().fillMode());
+    // The movie keeps the whole picture: sized by the first one. Sound is placed by the clock
+    // that times the pictures.
+    auto writer = std::make_shared<MovieWriter>(
+        moviePath_, cv::Size(), videoCamera_ ? &videoCamera_->clock() : platform_.clock);
+    writer->setFillMode(view().fillMode()); // for pictures of another shape, after a rebuild
     if (videoCamera_) {
         writer->setFrameRate(videoCamera_->frameRate());
         writer->setLive(videoCamera_->isLive());
+        if (videoCamera_->isLive())
+            writer->setMostPixels(MovieWriter::kLiveMostPixels);
     }
     movieWriter_ = writer;
     chain.addTarget(writer.get());

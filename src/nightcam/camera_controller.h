@@ -36,9 +36,10 @@ class SharpenFilter;
 class TransformFilter;
 
 // The night-vision camera pipeline: one still camera whose pictures run through a chain of
-// filters (colour or green rendering, with or without a square crop) into a render view; the
-// presets of sensitivity and exposure time, the torch, camera switching, photographs and movies
-// of the filtered picture.
+// filters (colour or green rendering, with or without a square crop) into a render view, which
+// fits each picture whole into its area; the presets of sensitivity and exposure time, the
+// torch, camera switching, photographs and movies of the filtered picture. Pictures are the
+// camera's whole frames (see capture/frame_shape.h); photographs and movies keep them whole.
 //
 // Every operation belongs to the main thread; all but setupCamera do nothing while there is no
 // still camera. The still camera delivers pictures on its own thread.
@@ -115,12 +116,10 @@ public:
     RenderView *renderView() const;
     // Path of the movie file; empty before the first recording.
     const std::string &moviePath() const { return moviePath_; }
-    // The interface orientation of the camera's pictures. Applied by updateCropRegion().
+    // The interface orientation whose shape a camera that films any shape (the synthetic scene)
+    // is asked for; applied to the still camera at once when there is one.
     InterfaceOrientation cameraOrientation() const { return cameraOrientation_; }
-    void setCameraOrientation(InterfaceOrientation orientation)
-    {
-        cameraOrientation_ = orientation;
-    }
+    void setCameraOrientation(InterfaceOrientation orientation);
     // The back camera's session preset.
     SessionPreset captureSessionPreset() const { return captureSessionPreset_; }
 
@@ -132,12 +131,11 @@ public:
     // by the time this returns: that still counts as started.
     bool setupCamera(RenderView *view);
     // Rebuild the chain for colour or green rendering, square-cropped or not, and restart the
-    // picture. Every filter of the chain is new, at its neutral value (green: a green tint). A
+    // picture. Every filter of the chain is new, at its neutral value (green: a green tint). The
+    // square crop keeps the top-left square of side min(width, height) of every picture. A
     // movie being recorded goes on with the new chain's picture.
     void applyColorFilters(bool squareCrop);
     void applyGreenFilters(bool squareCrop);
-    // Applies cameraOrientation to the camera and recomputes the square crop region.
-    void updateCropRegion();
 
     // --- capture device control ---
     // Stores the preset and applies it to the camera.
@@ -158,20 +156,20 @@ public:
     // camera.
     void capturePhoto(PhotoCompletion completion);
     // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, turned for the
-    // way the device is held as it starts, or stops the running one. Stopping takes the writer
-    // off the picture and the sound at once and finishes the file on the global queue; then, on
-    // the main thread, shows the movie's first frame in every view of `imageViews` still there
-    // and calls `completion` with the movie's path, or with none when the movie could not be
-    // finished (the views are then left alone). A start while the last file is still being
-    // finished is ignored (the file's path is the same), logged.
+    // way the device is held as it starts, or stops the running one. The movie has the size of
+    // the first picture, shrunk whole on a live camera to what the encoder takes as it films
+    // (MovieWriter::kLiveMostPixels). Stopping takes the writer off the picture and the sound
+    // at once and finishes the file on the global queue; then, on the main thread, shows the
+    // movie's first frame in every view of `imageViews` still there and calls `completion` with
+    // the movie's path, or with none when the movie could not be finished (the views are then
+    // left alone). A start while the last file is still being finished is ignored (the file's
+    // path is the same), logged.
     void toggleMovieRecording(const std::vector<ImageView *> &imageViews,
                               MovieCompletion completion);
     // The last movie's recorded length as "HH:MM:SS"; empty before the first recording.
     std::string recordingDuration() const;
 
     // --- the tables ---
-    // The square crop region (fractions) for an interface orientation and back camera preset.
-    static cv::Rect2d cropRegion(InterfaceOrientation cameraOrientation, SessionPreset preset);
     // A photograph's image orientation for a device orientation.
     static Image::Orientation photoOrientation(DeviceOrientation deviceOrientation);
     // A recording's rotation, in radians, for a device orientation.

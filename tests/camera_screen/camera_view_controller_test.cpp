@@ -259,8 +259,8 @@ TEST_F(CameraScreenTest, SwipesFasterThanTheStripStillHandTheCameraOver)
     ASSERT_NE(pipeline->videoCamera(), nullptr);
     EXPECT_TRUE(pipeline->videoCamera()->isRunning());
     EXPECT_EQ(s.cameraViewTopConstraint()->constant(), 0.0);
-    EXPECT_EQ(s.cameraView()->fillMode(), RenderView::PreserveAspectRatioAndFill)
-        << "no square crop in photo";
+    EXPECT_EQ(s.cameraView()->fillMode(), RenderView::PreserveAspectRatio)
+        << "the whole picture, as the photograph keeps it";
 }
 
 TEST_F(CameraScreenTest, PhotoToSquareKeepsTheSlidersSquareToPhotoResetsThem)
@@ -493,7 +493,6 @@ TEST_F(CameraScreenTest, NightVisionVideoLabelAndKeptMovie)
     CameraViewController &s = show();
     advance(300ms);
     swipeTo(CameraMode::video);
-    s.cameraView()->setSizeInPixels(QSize(240, 320));
     s.captureVideoAction(s.captureVideoButton());
     ASSERT_TRUE(s.captureVideoButton()->isSelected());
     EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
@@ -523,7 +522,6 @@ TEST_F(CameraScreenTest, VideoButtonPressWhileTheLastMovieIsCopiedStartsNothing)
     CameraViewController &s = show();
     advance(300ms);
     swipeTo(CameraMode::video);
-    s.cameraView()->setSizeInPixels(QSize(240, 320));
     s.captureVideoAction(s.captureVideoButton());
     for (int i = 0; i < 3; ++i)
         pushToNightCamera();

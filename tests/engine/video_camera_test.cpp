@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include "engine/video_camera.h"
 #include "engine/video_camera_delegate.h"
@@ -112,6 +113,41 @@ TEST(VideoCamera, SwitchingCamerasRestartsARunningCameraOnTheOtherSide)
     EXPECT_FALSE(starts[1].mirrored);
     EXPECT_EQ(rig.fake->stops(), 1);
     EXPECT_TRUE(rig.camera->running());
+}
+
+// Keeps a copy of every frame it is handed.
+class KeepingDelegate final : public VideoCameraDelegate {
+public:
+    void processImage(cv::Mat &image) override { frames.push_back(image.clone()); }
+    std::vector<cv::Mat> frames; // delivery thread while running
+};
+
+// Regression: a landscape webcam's frames reached the engine cut to the portrait camera
+// screen's shape (the middle 405 x 720 of 1280 x 720). Every frame comes whole, as filmed, and
+// the camera is asked for the preset's size as it is.
+TEST(VideoCamera, FramesReachTheDelegateWholeWhateverTheVideoOrientation)
+{
+    cv::Mat webcam(720, 1280, CV_8UC4);
+    cv::randu(webcam, 0, 256);
+    for (const InterfaceOrientation orientation :
+         {InterfaceOrientation::portrait, InterfaceOrientation::landscapeLeft}) {
+        SCOPED_TRACE(int(orientation));
+        auto source = std::make_unique<FakeCameraSource>();
+        FakeCameraSource &fake = *source;
+        VideoCamera camera(nullptr, std::move(source));
+        KeepingDelegate delegate;
+        camera.setDelegate(&delegate);
+        camera.setVideoOrientation(orientation);
+        ASSERT_TRUE(camera.start());
+        EXPECT_EQ(fake.starts().back().frameSize, cv::Size(1920, 1080)) << "never turned";
+        fake.push(webcam);
+        fake.push(frame());
+        ASSERT_TRUE(fake.waitIdle());
+        camera.stop();
+        ASSERT_EQ(delegate.frames.size(), 2u);
+        EXPECT_EQ(cv::norm(delegate.frames[0], webcam, cv::NORM_INF), 0.0);
+        EXPECT_EQ(delegate.frames[1].size(), cv::Size(4, 6));
+    }
 }
 
 TEST(VideoCamera, WithoutACameraNothingStarts)

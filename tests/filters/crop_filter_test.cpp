@@ -16,7 +16,7 @@ cv::Mat coordinates(cv::Size size)
 
 } // namespace
 
-// The square crops of the camera chains: the top (portrait) or the left (landscape) part.
+// A fractional region: the top (portrait) or the left (landscape) part, or one inside.
 TEST(CropFilter, KeepsTheRegionsPixels)
 {
     struct Case {
@@ -39,13 +39,51 @@ TEST(CropFilter, KeepsTheRegionsPixels)
     }
 }
 
-TEST(CropFilter, PixelRegionsOfTheCameraSizes)
+// Fractions of a size are rounded to the nearest pixel: 0.55 of 1920 is 1056, not a square of
+// 1080 (the square mode below cuts exact squares).
+TEST(CropFilter, PixelRegionsRoundFractionsToTheNearestPixel)
 {
     EXPECT_EQ(CropFilter::pixelRegion({0, 0, 1, 0.55}, {1080, 1920}), cv::Rect(0, 0, 1080, 1056));
     EXPECT_EQ(CropFilter::pixelRegion({0, 0, 0.55, 1}, {1920, 1080}), cv::Rect(0, 0, 1056, 1080));
     EXPECT_EQ(CropFilter::pixelRegion({0, 0, 1, 0.5625}, {2160, 3840}), cv::Rect(0, 0, 2160, 2160));
     // Never empty: a sliver keeps at least one pixel.
     EXPECT_EQ(CropFilter::pixelRegion({0.999, 0, 0.0001, 1}, {10, 10}), cv::Rect(9, 0, 1, 10));
+}
+
+// Square mode cuts the top-left square of side min(width, height) of every picture, exactly,
+// whatever its size or shape: the top of a portrait picture, the left of a landscape one.
+TEST(CropFilter, SquareModeKeepsTheTopLeftSquareOfAnyPicture)
+{
+    struct Case {
+        const char *what;
+        cv::Size in;
+        int side;
+    };
+    const Case cases[] = {
+        {"1080p landscape webcam", {1920, 1080}, 1080},
+        {"1080p portrait phone camera", {1080, 1920}, 1080},
+        {"720p webcam", {1280, 720}, 720},
+        {"4:3 webcam", {640, 480}, 480},
+        {"already square", {300, 300}, 300},
+        {"odd sides", {641, 479}, 479},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CropFilter::squareRegion(c.in), cv::Rect(0, 0, c.side, c.side));
+        CropFilter filter;
+        filter.setCropRegion({0.5, 0.5, 0.5, 0.5}); // set aside while square
+        filter.setSquare(true);
+        EXPECT_TRUE(filter.isSquare());
+        EXPECT_FALSE(filter.isNeutral());
+        const cv::Mat picture = coordinates(c.in);
+        const cv::Mat out = processed(filter, picture);
+        ASSERT_EQ(out.size(), cv::Size(c.side, c.side));
+        EXPECT_EQ(largestDifference(out, picture(cv::Rect(0, 0, c.side, c.side))), 0);
+        filter.setSquare(false);
+        EXPECT_EQ(processed(filter, picture).size(),
+                  CropFilter::pixelRegion({0.5, 0.5, 0.5, 0.5}, c.in).size())
+            << "out of square mode the fractions apply again";
+    }
 }
 
 TEST(CropFilter, RegionsAreClampedAndEmptyOnesIgnored)

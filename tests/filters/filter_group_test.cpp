@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -65,8 +67,9 @@ template <typename... Filters> std::vector<std::unique_ptr<FusableFilter>> make(
 }
 
 // The camera's green chain with a square crop: monochrome, gamma, sharpen, transform,
-// saturation, exposure, crop.
-std::unique_ptr<Chain> greenSquareChain(double zoom, cv::Rect2d crop)
+// saturation, exposure, crop. The crop keeps the top-left square of side min(width, height),
+// as the camera's square mode does, or the fractions `crop` when given.
+std::unique_ptr<Chain> greenSquareChain(double zoom, std::optional<cv::Rect2d> crop = {})
 {
     auto chain =
         std::make_unique<Chain>(make<MonochromeFilter, GammaFilter, SharpenFilter, TransformFilter,
@@ -77,7 +80,10 @@ std::unique_ptr<Chain> greenSquareChain(double zoom, cv::Rect2d crop)
     chain->at<TransformFilter>(3).setScale(zoom, zoom);
     chain->at<SaturationFilter>(4).setSaturation(1.3);
     chain->at<ExposureFilter>(5).setExposure(0.7);
-    chain->at<CropFilter>(6).setCropRegion(crop);
+    if (crop)
+        chain->at<CropFilter>(6).setCropRegion(*crop);
+    else
+        chain->at<CropFilter>(6).setSquare(true);
     return chain;
 }
 
@@ -107,24 +113,34 @@ void expectFusedEqualsOneByOne(Chain &chain, cv::Size size, const std::string &w
 // computed.
 TEST(FilterGroup, FusedGreenSquareEqualsItsFiltersOneByOne)
 {
+    const std::optional<cv::Rect2d> square;
     struct Case {
         const char *what;
         double zoom;
-        cv::Rect2d crop;
+        std::optional<cv::Rect2d> crop; // none: the square
         cv::Size picture;
     };
     const Case cases[] = {
-        {"portrait, zoom 1.5", 1.5, {0, 0, 1, 0.55}, {97, 171}},
-        {"landscape, zoom 1.5", 1.5, {0, 0, 0.55, 1}, {171, 97}},
-        {"zoomed out to 0.7 (black border)", 0.7, {0, 0, 1, 0.55}, {97, 171}},
-        {"strong zoom on a crop inside", 3.25, {0.3, 0.2, 0.4, 0.5}, {120, 90}},
+        {"portrait square, zoom 1.5", 1.5, square, {97, 171}},
+        {"landscape square, zoom 1.5", 1.5, square, {171, 97}},
+        {"square of a square picture", 1.2, square, {64, 64}},
+        {"zoomed out to 0.7 (black border)", 0.7, square, {97, 171}},
+        {"the top 0.55 of a portrait picture", 1.5, cv::Rect2d(0, 0, 1, 0.55), {97, 171}},
+        {"strong zoom on a crop inside", 3.25, cv::Rect2d(0.3, 0.2, 0.4, 0.5), {120, 90}},
         // Wide pictures run in bands of rows (about 64 K pixels each), on several threads.
-        {"in bands, landscape square", 1.5, {0, 0, 0.55, 1}, {1200, 320}},
-        {"in bands, zoomed out", 0.8, {0, 0, 1, 0.55}, {1000, 400}},
-        {"in bands, crop inside", 2.0, {0.3, 0.2, 0.4, 0.5}, {1200, 320}},
+        {"in bands, landscape square", 1.5, square, {1200, 320}},
+        {"in bands, portrait square, zoomed out", 0.8, square, {400, 1000}},
+        {"in bands, the left 0.55", 0.8, cv::Rect2d(0, 0, 0.55, 1), {1000, 400}},
+        {"in bands, crop inside", 2.0, cv::Rect2d(0.3, 0.2, 0.4, 0.5), {1200, 320}},
     };
-    for (const Case &c : cases)
-        expectFusedEqualsOneByOne(*greenSquareChain(c.zoom, c.crop), c.picture, c.what);
+    for (const Case &c : cases) {
+        auto chain = greenSquareChain(c.zoom, c.crop);
+        if (!c.crop) {
+            const int side = std::min(c.picture.width, c.picture.height);
+            EXPECT_EQ(chain->run(noisePicture(c.picture)).size(), cv::Size(side, side)) << c.what;
+        }
+        expectFusedEqualsOneByOne(*chain, c.picture, c.what);
+    }
 }
 
 TEST(FilterGroup, FusedColourAndEditorChainsEqualTheirFiltersOneByOne)
@@ -154,7 +170,7 @@ TEST(FilterGroup, FusedColourAndEditorChainsEqualTheirFiltersOneByOne)
 // size of the intermediate pictures.
 TEST(FilterGroup, ParameterChangesBetweenPicturesApply)
 {
-    auto chain = greenSquareChain(1.5, {0, 0, 1, 0.55});
+    auto chain = greenSquareChain(1.5);
     const cv::Mat picture = noisePicture({80, 120}, 5);
     for (double zoom : {1.0, 2.5, 1.1, 0.8}) {
         chain->at<TransformFilter>(3).setScale(zoom, zoom);
@@ -175,18 +191,18 @@ TEST(FilterGroup, NeutralChainHandsOnThePictureItself)
     // With the square crop: a view of the camera's picture, still no copy.
     Chain square(
         make<SharpenFilter, TransformFilter, SaturationFilter, ExposureFilter, CropFilter>());
-    square.at<CropFilter>(4).setCropRegion({0, 0, 1, 0.55});
+    square.at<CropFilter>(4).setSquare(true);
     EXPECT_FALSE(square.group.isNeutral());
     const cv::Mat out = square.run(picture);
     EXPECT_EQ(square.sink.addresses.back(), picture.data);
-    EXPECT_EQ(largestDifference(out, picture.rowRange(0, 20)), 0);
+    EXPECT_EQ(largestDifference(out, picture.colRange(0, 36)), 0);
 }
 
 // A second target on a filter inside the chain (a capture "up to this filter") makes the group
 // run filter by filter: both targets get their pictures, and the result is unchanged.
 TEST(FilterGroup, ExtraTargetInsideRunsFilterByFilter)
 {
-    auto chain = greenSquareChain(1.5, {0, 0, 1, 0.55});
+    auto chain = greenSquareChain(1.5);
     RecordingConsumer afterGamma;
     (*chain)[1].addTarget(&afterGamma);
     const cv::Mat picture = noisePicture({60, 90}, 8);
@@ -300,7 +316,7 @@ TEST(FilterGroup, PictureItCannotTakeIsDroppedAndLogged)
 // wrong size or a torn read of the zoom (each picture reads one frozen set of values).
 TEST(FilterGroup, ValuesChangeWhilePicturesFlow)
 {
-    auto chain = greenSquareChain(1.5, {0, 0, 1, 0.55});
+    auto chain = greenSquareChain(1.5, cv::Rect2d(0, 0, 0.5, 1));
     const cv::Mat picture = noisePicture({64, 96}, 2);
     std::atomic<bool> done{false};
     std::thread camera([&] {
@@ -310,13 +326,12 @@ TEST(FilterGroup, ValuesChangeWhilePicturesFlow)
     });
     for (int i = 0; !done; ++i) {
         chain->at<TransformFilter>(3).setScale(1.0 + (i % 7) * 0.3, 1.0 + (i % 7) * 0.3);
-        chain->at<CropFilter>(6).setCropRegion(i % 2 ? cv::Rect2d(0, 0, 1, 0.55)
-                                                     : cv::Rect2d(0, 0, 0.5, 1));
+        chain->at<CropFilter>(6).setSquare(i % 2 == 1); // else the left half
         std::this_thread::yield();
     }
     camera.join();
     std::lock_guard lock(chain->sink.mutex);
     ASSERT_EQ(chain->sink.frames.size(), 150u);
     for (const cv::Mat &out : chain->sink.frames)
-        EXPECT_TRUE(out.size() == cv::Size(64, 53) || out.size() == cv::Size(32, 96)) << out.size();
+        EXPECT_TRUE(out.size() == cv::Size(64, 64) || out.size() == cv::Size(32, 96)) << out.size();
 }

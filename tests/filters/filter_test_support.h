@@ -141,6 +141,7 @@ inline std::vector<FilterKind> allFilterKinds()
                                [](auto &f) {
                                    f.setCropRegion({0.1, 0.2, 0.55, 0.6});
                                }),
+        filterKind<CropFilter>("squareCrop", [](auto &f) { f.setSquare(true); }),
         filterKind<BrightnessFilter>("brightness", [](auto &f) { f.setBrightness(-0.2); }),
         filterKind<ContrastFilter>("contrast", [](auto &f) { f.setContrast(1.7); }),
         filterKind<HueFilter>("hue", [](auto &f) { f.setHue(75.0); }),

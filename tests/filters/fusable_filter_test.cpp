@@ -95,7 +95,7 @@ TEST_P(EveryFilter, PicturesUseTheParametersFrozenForThem)
 TEST(FusableFilter, WrongPictureTypeIsDroppedAndLogged)
 {
     for (const FilterKind &kind : allFilterKinds()) {
-        if (kind.name == "crop")
+        if (kind.name == "crop" || kind.name == "squareCrop")
             continue;
         auto filter = kind.make();
         kind.activate(*filter);

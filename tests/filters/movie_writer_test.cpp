@@ -211,7 +211,56 @@ TEST_F(MovieWriterTest, NothingIsTakenOutsideARecording)
     writer.newFrame(noisePicture({32, 24}), 0.0);
     EXPECT_FALSE(writer.finishRecording());
     EXPECT_EQ(writer.recordedDuration(), 0.0);
-    MovieWriter unwritable(path("missing/folder/x.mov"), {32, 24});
-    EXPECT_FALSE(unwritable.startRecording());
-    EXPECT_FALSE(unwritable.isRecording());
+    for (const cv::Size size : {cv::Size(32, 24), cv::Size()}) {
+        SCOPED_TRACE(size.empty() ? "sized by the first picture" : "sized");
+        MovieWriter unwritable(path("missing/folder/x.mov"), size);
+        EXPECT_FALSE(unwritable.startRecording()) << "known at the start, before any picture";
+        EXPECT_FALSE(unwritable.isRecording());
+    }
+}
+
+// Without a size the movie keeps the first picture whole: at its own size, or shrunk (its shape
+// kept, even sides) to at most the pixels asked, never cut.
+TEST_F(MovieWriterTest, AMovieSizedByItsFirstPictureKeepsItWhole)
+{
+    struct Row {
+        const char *what;
+        cv::Size picture;
+        int mostPixels;
+        cv::Size movie;
+    };
+    const std::vector<Row> rows = {
+        {"no limit: the picture's size", {160, 90}, 0, {160, 90}},
+        {"within the limit: the picture's size", {128, 72}, 128 * 72, {128, 72}},
+        {"over the limit: shrunk whole", {256, 144}, 128 * 72, {128, 72}},
+        {"portrait, over the limit", {90, 160}, 45 * 80, {44, 80}},
+        {"4:3, shrunk to even sides", {100, 75}, 1000, {36, 26}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string file = path(std::string(row.what) + ".mov");
+        MovieWriter writer(file, {});
+        writer.setMostPixels(row.mostPixels);
+        writer.setFillMode(MovieWriter::FillMode::PreserveAspectRatioAndFill);
+        writer.setLive(false);
+        ASSERT_TRUE(writer.startRecording());
+        // Red left half, blue right half: a cut would lose the edges, bars would darken them.
+        cv::Mat picture(row.picture, CV_8UC4, cv::Scalar(255, 0, 0, 255));
+        picture.colRange(0, row.picture.width / 2).setTo(cv::Scalar(0, 0, 255, 255));
+        writer.newFrame(picture, 0.0);
+        ASSERT_TRUE(writer.finishRecording());
+        const std::vector<cv::Mat> frames = readVideoFrames(file);
+        ASSERT_EQ(frames.size(), 1u);
+        ASSERT_EQ(frames[0].size(), row.movie);
+        const auto near = [](cv::Vec3b a, cv::Vec3b b) {
+            return cv::norm(a, b, cv::NORM_INF) < 60;
+        };
+        const int middle = row.movie.height / 2;
+        EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(middle, 1), {0, 0, 255}))
+            << "the left edge is there: " << frames[0].at<cv::Vec3b>(middle, 1);
+        EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(middle, row.movie.width - 2), {255, 0, 0}))
+            << "the right edge is there: " << frames[0].at<cv::Vec3b>(middle, row.movie.width - 2);
+        EXPECT_TRUE(near(frames[0].at<cv::Vec3b>(1, row.movie.width / 4), {0, 0, 255}))
+            << "no bar at the top";
+    }
 }

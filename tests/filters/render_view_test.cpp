@@ -82,19 +82,15 @@ TEST(RenderView, ShowsViewsOfLargerPictures)
     EXPECT_EQ(largestDifference(view.lastFrame(), picture(cv::Rect(5, 7, 21, 13))), 0);
 }
 
-TEST(RenderView, RecordsFillModeAndSize)
+TEST(RenderView, RecordsFillMode)
 {
     RenderView view;
-    int fillChanged = 0, sizeChanged = 0;
+    int fillChanged = 0;
     QObject::connect(&view, &RenderView::fillModeChanged, [&] { ++fillChanged; });
-    QObject::connect(&view, &RenderView::sizeInPixelsChanged, [&] { ++sizeChanged; });
     view.setFillMode(RenderView::PreserveAspectRatio);
     view.setFillMode(RenderView::PreserveAspectRatio);
-    view.setSizeInPixels({720, 1280});
     EXPECT_EQ(view.fillMode(), RenderView::PreserveAspectRatio);
     EXPECT_EQ(int(view.fillMode()), 1);
-    EXPECT_EQ(view.sizeInPixels(), QSize(720, 1280));
     EXPECT_EQ(fillChanged, 1);
-    EXPECT_EQ(sizeChanged, 1);
     EXPECT_TRUE(view.lastFrame().empty());
 }

@@ -68,40 +68,40 @@ protected:
 
 } // namespace
 
-TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
+// Whatever the interface, a picture reaches the targets whole, as the camera filmed it: a
+// webcam's landscape frame in the portrait interface too. Only a camera that films any shape is
+// asked for the interface's shape.
+TEST_F(StillCameraTest, PicturesPassWholeWhateverTheOutputOrientation)
 {
     struct Row {
         const char *what;
         bool filmsAnyShape;
         InterfaceOrientation orientation;
         cv::Size asked;     // of the source
-        cv::Size delivered; // by the source
-        cv::Size handedOn;  // to the targets
+        cv::Size delivered; // by the source, handed on as it is
     };
     const std::vector<Row> rows = {
-        {"sensor, portrait: the landscape frame's middle",
+        {"webcam, portrait: its landscape frame whole",
          false,
          InterfaceOrientation::portrait,
          {1920, 1080},
-         {160, 90},
-         {51, 90}},
-        {"sensor, landscape: as it comes",
+         {1280, 720}},
+        {"webcam, landscape", false, InterfaceOrientation::landscapeRight, {1920, 1080}, {160, 90}},
+        {"4:3 webcam, portrait", false, InterfaceOrientation::portrait, {1920, 1080}, {64, 48}},
+        {"portrait clip in a landscape interface",
          false,
-         InterfaceOrientation::landscapeRight,
+         InterfaceOrientation::landscapeLeft,
          {1920, 1080},
-         {160, 90},
-         {160, 90}},
+         {90, 160}},
         {"rendered scene, portrait: asked turned",
          true,
          InterfaceOrientation::portraitUpsideDown,
          {1080, 1920},
-         {90, 160},
          {90, 160}},
         {"rendered scene, landscape",
          true,
          InterfaceOrientation::landscapeLeft,
          {1920, 1080},
-         {160, 90},
          {160, 90}},
     };
     for (const Row &row : rows) {
@@ -114,18 +114,16 @@ TEST_F(StillCameraTest, PicturesTakeTheShapeOfTheOutputOrientation)
         show(picture);
         ASSERT_EQ(out.count(), 1u);
         std::lock_guard lock(out.mutex);
-        EXPECT_EQ(out.frames[0].size(), row.handedOn);
-        if (row.handedOn != row.delivered) {
-            const cv::Rect middle((row.delivered.width - row.handedOn.width) / 2, 0,
-                                  row.handedOn.width, row.handedOn.height);
-            EXPECT_EQ(largestDifference(out.frames[0], picture(middle).clone()), 0);
-        }
+        ASSERT_EQ(out.frames[0].size(), row.delivered);
+        EXPECT_EQ(largestDifference(out.frames[0], picture), 0);
         out.frames.clear();
         camera.reset();
     }
 }
 
-TEST_F(StillCameraTest, TurningTheInterfaceRestartsOnlyWhenTheShapeChanges)
+// Turning the interface changes only what a camera that films any shape is asked for: a sensor
+// camera runs on untouched.
+TEST_F(StillCameraTest, TurningTheInterfaceRestartsOnlyWhenTheSizeAskedChanges)
 {
     StillCamera &c = make({}, true, /*filmsAnyShape=*/true);
     c.startCameraCapture();
@@ -135,6 +133,13 @@ TEST_F(StillCameraTest, TurningTheInterfaceRestartsOnlyWhenTheShapeChanges)
     c.setOutputImageOrientation(InterfaceOrientation::landscapeRight);
     ASSERT_EQ(source->starts().size(), 2u);
     EXPECT_EQ(source->starts().back().frameSize, cv::Size(1920, 1080));
+
+    camera.reset();
+    StillCamera &sensor = make();
+    sensor.startCameraCapture();
+    sensor.setOutputImageOrientation(InterfaceOrientation::landscapeLeft);
+    sensor.setOutputImageOrientation(InterfaceOrientation::portrait);
+    EXPECT_EQ(source->starts().size(), 1u) << "a sensor is asked for the same size either way";
 }
 
 TEST_F(StillCameraTest, MirroringFollowsTheCameraInUse)

@@ -65,14 +65,13 @@ int clockwiseDegrees(const VideoProbe &movie)
 
 class CameraControllerCaptureTest : public NightcamFixture {
 protected:
-    // A controller on a device with 3840 x 2160 (so the square crop keeps 0.5625), set up on the
-    // view, whose size in pixels the movies take.
+    // A controller on a device with 3840 x 2160 (its 4K preset chosen), set up on the view.
+    // Movies take the size of the pictures.
     CameraController &ready()
     {
         FakeCaptureDevice::Settings settings;
         settings.largestFrame = {3840, 2160};
         CameraController &c = makeController(settings);
-        view.setSizeInPixels(QSize(48, 64));
         c.setupCamera(&view);
         return c;
     }
@@ -140,7 +139,7 @@ TEST_F(CameraControllerCaptureTest, SquareGreenPhotographIsSquareAndGreen)
     photograph(c, marked({90, 160}), result);
     ASSERT_TRUE(result.jpeg.has_value()) << result.error.value_or("");
     const cv::Mat shown = cv::imdecode(*result.jpeg, cv::IMREAD_COLOR);
-    EXPECT_EQ(shown.size(), cv::Size(90, 90)) << "0.5625 of the portrait picture's height";
+    EXPECT_EQ(shown.size(), cv::Size(90, 90)) << "the top square of the portrait picture";
     const cv::Scalar mean = cv::mean(shown);
     EXPECT_LT(mean[0], 3.0);
     EXPECT_LT(mean[2], 3.0);
@@ -219,7 +218,7 @@ TEST_F(CameraControllerCaptureTest, StoppingFinishesTheMovieOffTheMainThreadThen
     ASSERT_TRUE(movie);
     EXPECT_EQ(movie->video["codec_name"].toString(), "h264") << "the file is whole by then";
     ASSERT_FALSE(first.image().isNull());
-    EXPECT_EQ(first.image().size(), cv::Size(48, 64)) << "the render view's size in pixels";
+    EXPECT_EQ(first.image().size(), cv::Size(48, 64)) << "the picture's own size";
     EXPECT_EQ(second.image().size(), cv::Size(48, 64));
     EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view})
         << "the writer is no longer a target";
@@ -294,7 +293,7 @@ TEST_F(CameraControllerCaptureTest, MovieThatCannotBeFinishedIsReportedAsNone)
 {
     struct Row {
         const char *what;
-        bool diskFills; // the file may not grow past its size when the recording started
+        bool diskFills; // the file may not grow past its size after its first picture
     };
     for (const Row &row : {Row{"no picture arrived", false}, Row{"the disk filled up", true}}) {
         SCOPED_TRACE(row.what);
@@ -303,6 +302,7 @@ TEST_F(CameraControllerCaptureTest, MovieThatCannotBeFinishedIsReportedAsNone)
         ASSERT_TRUE(c.isRecording());
         std::optional<FileSizeLimit> full;
         if (row.diskFills) {
+            show(marked({48, 64})); // the file is made at its size
             full.emplace(fs::file_size(c.moviePath()));
             for (int i = 0; i < 3; ++i)
                 show(marked({48, 64}));

@@ -51,7 +51,6 @@ protected:
     CameraController &ready()
     {
         CameraController &c = makeController();
-        view.setSizeInPixels(QSize(64, 48));
         c.setupCamera(&view);
         return c;
     }

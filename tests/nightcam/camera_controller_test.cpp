@@ -1,5 +1,6 @@
 #include "nightcam/camera_controller.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -76,35 +77,23 @@ const std::string kGreenTint = "monochrome " + std::to_string(0.0) + " " + std::
 
 using CameraControllerTest = NightcamFixture;
 
-TEST_F(CameraControllerTest, BuildsTheFourChainsWithTheirFillModes)
+// Every chain is shown whole in its view (bars where the shapes differ): what is seen is what a
+// photograph or a movie keeps.
+TEST_F(CameraControllerTest, BuildsTheFourChainsEachShownWhole)
 {
     struct Row {
         const char *what;
         bool green, square;
         std::vector<std::string> chain;
-        RenderView::FillMode fillMode;
     };
     const std::vector<Row> rows = {
-        {"colour",
-         false,
-         false,
-         {kSharpen, kTransform, kSaturation, kExposure},
-         RenderView::PreserveAspectRatioAndFill},
-        {"colour square",
-         false,
-         true,
-         {kSharpen, kTransform, kSaturation, kExposure, "crop"},
-         RenderView::PreserveAspectRatio},
-        {"green",
-         true,
-         false,
-         {kGreenTint, kGamma, kSharpen, kTransform, kSaturation, kExposure},
-         RenderView::PreserveAspectRatioAndFill},
+        {"colour", false, false, {kSharpen, kTransform, kSaturation, kExposure}},
+        {"colour square", false, true, {kSharpen, kTransform, kSaturation, kExposure, "crop"}},
+        {"green", true, false, {kGreenTint, kGamma, kSharpen, kTransform, kSaturation, kExposure}},
         {"green square",
          true,
          true,
-         {kGreenTint, kGamma, kSharpen, kTransform, kSaturation, kExposure, "crop"},
-         RenderView::PreserveAspectRatio},
+         {kGreenTint, kGamma, kSharpen, kTransform, kSaturation, kExposure, "crop"}},
     };
     CameraController &c = makeController();
     c.setupCamera(&view);
@@ -118,7 +107,10 @@ TEST_F(CameraControllerTest, BuildsTheFourChainsWithTheirFillModes)
         else
             c.applyColorFilters(row.square);
         EXPECT_EQ(chainOf(*c.nightVisionCameraFilterGroup()), row.chain);
-        EXPECT_EQ(view.fillMode(), row.fillMode);
+        EXPECT_EQ(view.fillMode(), RenderView::PreserveAspectRatio);
+        if (row.square) {
+            EXPECT_TRUE(c.cropFilter()->isSquare());
+        }
         EXPECT_EQ(c.videoCamera()->targets(),
                   std::vector<ImageConsumer *>{c.nightVisionCameraFilterGroup()});
         EXPECT_EQ(c.nightVisionCameraFilterGroup()->targets(), std::vector<ImageConsumer *>{&view});
@@ -160,32 +152,29 @@ TEST_F(CameraControllerTest, GreenRenderingShowsAGreenPicture)
     EXPECT_GT(mean[1], 20.0) << "green";
 }
 
-TEST_F(CameraControllerTest, CropRegionFollowsOrientationAndBackCameraPreset)
+// Regression: the square crop kept fixed fractions of the picture (0.55 of its height at
+// 1920 x 1080), a 1080 x 1056 "square". It keeps the exact top-left square of side
+// min(width, height) of whatever picture arrives, on either preset and in any orientation.
+TEST_F(CameraControllerTest, TheSquareCropIsTheTopLeftSquareOfEachPicture)
 {
     struct Row {
         const char *what;
-        cv::Size largestFrame;
+        cv::Size largestFrame; // of the device: chooses the preset
         InterfaceOrientation orientation;
-        cv::Rect2d region;
+        cv::Size picture;
     };
     const std::vector<Row> rows = {
-        {"portrait, 1920 x 1080", {1920, 1080}, InterfaceOrientation::portrait, {0, 0, 1.0, 0.55}},
-        {"portrait upside down, 1920 x 1080",
+        {"1080p landscape webcam, portrait screen",
          {1920, 1080},
-         InterfaceOrientation::portraitUpsideDown,
-         {0, 0, 1.0, 0.55}},
-        {"landscape right, 1920 x 1080",
-         {1920, 1080},
-         InterfaceOrientation::landscapeRight,
-         {0, 0, 0.55, 1.0}},
-        {"portrait, 3840 x 2160",
-         {3840, 2160},
          InterfaceOrientation::portrait,
-         {0, 0, 1.0, 0.5625}},
-        {"landscape left, 3840 x 2160",
-         {3840, 2160},
+         {1920, 1080}},
+        {"portrait phone camera", {1920, 1080}, InterfaceOrientation::portrait, {1080, 1920}},
+        {"720p webcam, 4K preset asked", {3840, 2160}, InterfaceOrientation::portrait, {1280, 720}},
+        {"4:3 webcam, landscape interface",
+         {1920, 1080},
          InterfaceOrientation::landscapeLeft,
-         {0, 0, 0.5625, 1.0}},
+         {640, 480}},
+        {"portrait upside down", {3840, 2160}, InterfaceOrientation::portraitUpsideDown, {90, 160}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -196,26 +185,35 @@ TEST_F(CameraControllerTest, CropRegionFollowsOrientationAndBackCameraPreset)
         EXPECT_EQ(c.captureSessionPreset(), row.largestFrame.width == 3840
                                                 ? SessionPreset::Hd3840x2160
                                                 : SessionPreset::Hd1920x1080);
-        c.applyGreenFilters(true);
         c.setCameraOrientation(row.orientation);
-        c.updateCropRegion();
-        EXPECT_EQ(c.cropFilter()->cropRegion(), row.region);
-        EXPECT_EQ(c.videoCamera()->outputImageOrientation(), row.orientation);
-        c.applyColorFilters(true);
-        EXPECT_EQ(c.cropFilter()->cropRegion(), row.region) << "a square build uses the table too";
+        EXPECT_EQ(c.videoCamera()->outputImageOrientation(), row.orientation) << "applied at once";
+        const int side = std::min(row.picture.width, row.picture.height);
+        const cv::Mat picture = marked(row.picture);
+        for (const bool green : {false, true}) {
+            if (green)
+                c.applyGreenFilters(true);
+            else
+                c.applyColorFilters(true);
+            show(picture);
+            const cv::Mat shown = view.lastFrame();
+            ASSERT_EQ(shown.size(), cv::Size(side, side)) << (green ? "green" : "colour");
+            if (!green) {
+                EXPECT_EQ(cv::norm(shown, picture(cv::Rect(0, 0, side, side)), cv::NORM_INF), 0.0)
+                    << "the top-left square, as filmed";
+            }
+        }
     }
 }
 
 TEST_F(CameraControllerTest, OperationsWithoutAStillCameraOnlyStoreTheirValues)
 {
     CameraController &c = makeController();
-    const cv::Rect2d region = c.cropFilter()->cropRegion();
     c.setCameraOrientation(InterfaceOrientation::landscapeRight);
-    c.updateCropRegion();
     c.applyGreenFilters(true);
     c.switchCamera();
     c.setNightVisionMode(NVMode::max);
-    EXPECT_EQ(c.cropFilter()->cropRegion(), region);
+    EXPECT_FALSE(c.cropFilter()->isSquare()) << "no chain was built";
+    EXPECT_EQ(c.cameraOrientation(), InterfaceOrientation::landscapeRight);
     EXPECT_EQ(c.mode(), NVMode::max);
     EXPECT_FALSE(c.isFronCamera());
     EXPECT_FALSE(c.isorange().has_value());

@@ -7,6 +7,8 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "support/sample_media.h"
 #include "support/video_probe.h"
 #include "tools/cli_fixture.h"
@@ -42,6 +44,37 @@ TEST_F(CliTest, LongExposureOutputsWrittenAgainKeepTheirPermissions)
     EXPECT_EQ(modeOf(video), 0600);
     EXPECT_GT(fs::file_size(photo), 3u); // the new contents
     EXPECT_GT(probeVideo(video).videoFrames, 0);
+}
+
+// A clip's whole picture is kept at its size, turned a quarter only for a device held sideways.
+TEST_F(CliTest, LongExposureKeepsTheClipsWholePicture)
+{
+    struct Row {
+        const char *what;
+        cv::Size clip;
+        const char *orientation;
+        cv::Size kept;
+    };
+    const std::vector<Row> rows = {
+        {"a landscape webcam clip", {1280, 720}, "portrait", {1280, 720}},
+        {"held landscape left: turned upright", {1280, 720}, "landscape-left", {720, 1280}},
+        {"a portrait clip", {720, 1280}, "portrait", {720, 1280}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string clip = home.scratch() + "/clip.mp4";
+        const std::string photo = home.scratch() + "/out.png";
+        const std::string video = home.scratch() + "/out.m4v";
+        ASSERT_TRUE(sample::makeClip(clip, row.clip, 0.2));
+        const CliRun run = runCli(
+            {"longexp", "--input", QString::fromStdString(clip), "--orientation", row.orientation,
+             "-o", QString::fromStdString(photo), "--video", QString::fromStdString(video)});
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(cv::imread(photo).size(), row.kept);
+        const VideoProbe probe = probeVideo(video);
+        EXPECT_EQ(cv::Size(probe.video["width"].toInt(), probe.video["height"].toInt()), row.kept);
+    }
 }
 
 // Every file below `folder`, hidden ones included.

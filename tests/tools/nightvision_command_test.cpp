@@ -2,10 +2,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 
 #include <QProcess>
+
+#include <opencv2/imgcodecs.hpp>
 
 #include "support/sample_media.h"
 #include "support/video_probe.h"
@@ -79,3 +82,52 @@ TEST_F(CliTest, DamagedClipGivesAMovieOfTheFramesFfmpegKeeps)
 }
 
 } // namespace
+
+// Both commands keep a file's whole picture, whatever its shape, and the square is an exact
+// min(w, h) square from its top left (a 1280 x 720 clip gave a 704 x 720 "square", cut by
+// fractions of the picture).
+TEST_F(CliTest, BothCommandsKeepTheWholePictureAndTheSquareIsExact)
+{
+    struct Row {
+        const char *what;
+        cv::Size clip;
+        QStringList arguments; // after the input
+        cv::Size kept;
+    };
+    const std::vector<Row> rows = {
+        {"night vision of a landscape webcam clip", {1280, 720}, {}, {1280, 720}},
+        {"its square: the left square", {1280, 720}, {"--square"}, {720, 720}},
+        {"a portrait clip's square: the top square",
+         {720, 1280},
+         {"--square", "--exposure", "0.5"},
+         {720, 720}},
+        {"a 4:3 clip, held sideways: the pixels whole, EXIF turns them",
+         {640, 480},
+         {"--orientation", "landscape-left"},
+         {640, 480}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string clip = home.scratch() + "/clip.mp4";
+        const std::string photo = home.scratch() + "/photo.jpeg";
+        ASSERT_TRUE(sample::makeClip(clip, row.clip, 0.2));
+        const CliRun run =
+            runCli(QStringList{"nightvision", "--input", QString::fromStdString(clip), "-o",
+                               QString::fromStdString(photo)} +
+                   row.arguments);
+        ASSERT_TRUE(run.finished);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const cv::Mat kept = cv::imread(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        ASSERT_EQ(kept.size(), row.kept);
+        // The clip's bright top-left block is in the top-left corner, its dark rest across.
+        const cv::Scalar topLeft = cv::sum(kept.at<cv::Vec3b>(4, 4));
+        const cv::Scalar bottomRight = cv::sum(kept.at<cv::Vec3b>(kept.rows - 5, kept.cols - 5));
+        EXPECT_GT(topLeft[0], bottomRight[0] + 30) << topLeft[0] << " against " << bottomRight[0];
+    }
+
+    const std::string clip = home.scratch() + "/clip.mp4";
+    const CliRun run =
+        runCli({"nightvision", "--input", QString::fromStdString(clip), "--interface", "portrait",
+                "-o", QString::fromStdString(home.scratch() + "/x.jpeg")});
+    EXPECT_EQ(run.exitCode, 2) << "a file keeps its own shape: " << run.err;
+}

@@ -173,7 +173,8 @@ TEST_F(CameraScreenWindowTest, LongExposureFromTheShutterIsKeptAndShownOnTheGall
     ASSERT_TRUE(driver->click("captureExpPhotoButton"));
     ASSERT_TRUE(waitForKeptFiles(1));
     EXPECT_FALSE(screen().isExpPhotoStart());
-    EXPECT_TRUE(pictureSize(keptFiles().front()).isValid()) << keptFiles().front();
+    EXPECT_EQ(pictureSize(keptFiles().front()), QSize(1080, 1920))
+        << "the synthetic scene's whole portrait frame: " << keptFiles().front();
 
     EXPECT_TRUE(waitUntil([&] { return !screen().previewImgView()->imageSize().isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return hasChanged(before, driver->grab(), gallery, 4.0); }))
@@ -191,10 +192,11 @@ TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept
     struct Row {
         const char *mode;
         CameraMode expected;
-        bool square; // the kept picture is square, else a tall portrait
+        QSize kept; // the synthetic scene films 1080 x 1920 on the portrait screen
     };
     // From the long exposure, a drag to the right goes back one mode along the strip.
-    const Row rows[] = {{"square", CameraMode::square, true}, {"photo", CameraMode::photo, false}};
+    const Row rows[] = {{"square", CameraMode::square, {1080, 1080}},
+                        {"photo", CameraMode::photo, {1080, 1920}}};
     std::size_t kept = 0;
     for (const Row &row : rows) {
         SCOPED_TRACE(row.mode);
@@ -203,15 +205,8 @@ TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept
         ASSERT_TRUE(driver->tap("capturePhotoButton")) << "a finger, as on a phone";
         ASSERT_TRUE(waitForKeptFiles(++kept));
         EXPECT_TRUE(waitForGalleryButtonToShow(keptFiles().front())) << "the newest";
-        const QSize size = pictureSize(keptFiles().front()); // the newest
-        ASSERT_TRUE(size.isValid());
-        // The chain's square crop keeps 0.55 of a 1080p picture's height (0.5625 at 4K): a
-        // 1080-wide portrait gives 1080 × 1056.
-        const double aspect = double(size.height()) / size.width();
-        if (row.square)
-            EXPECT_NEAR(aspect, 1.0, 0.03) << size.width() << "×" << size.height();
-        else
-            EXPECT_GT(aspect, 1.5) << size.width() << "×" << size.height();
+        // The whole picture, or its exact top square (it was 1080 x 1056, cut by fractions).
+        EXPECT_EQ(pictureSize(keptFiles().front()), row.kept); // the newest
     }
 }
 
