@@ -1031,7 +1031,6 @@ TEST_F(CameraScreenTest, AMovieWhoseCameraGoesAwayIsFinishedAndKept)
     CameraViewController &s = show();
     advance(300ms);
     swipeTo(CameraMode::video);
-    s.cameraView()->setSizeInPixels(QSize(240, 320));
     s.captureVideoAction(s.captureVideoButton());
     ASSERT_TRUE(s.captureVideoButton()->isSelected());
     for (int i = 0; i < 3; ++i)
