@@ -11,7 +11,6 @@
 
 #include "camera_screen/sliders_view.h"
 #include "capture/camera_choice.h"
-#include "capture/led_torch.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_adapter.h"
 #include "engine/video_camera.h"
@@ -88,8 +87,8 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
                                                    : FileController::shared()),
       makeEngineCameraSource_(std::move(collaborators.makeEngineCameraSource)),
       cameraChoice_(collaborators.cameraChoice),
-      hasTorch_(collaborators.hasTorch ? collaborators.hasTorch()
-                                       : LedTorch(LedTorch::kDefaultRoot).exists()),
+      hasTorch_(collaborators.hasTorch ? std::move(collaborators.hasTorch)
+                                       : [this] { return cameraController_->hasTorch(); }),
       cameraView_(new RenderView(this)), captureImageView_(new ImageView(this)),
       cameraViewTopConstraint_(new LayoutConstraint(0.0, true, this)),
       tapMessageImgView_(new View(this)), prepareCameraView_(new View(this)),
@@ -340,6 +339,7 @@ void CameraViewController::modeChangeCompleted()
         else
             cameraController_->applyGreenFilters(square);
     }
+    updateCameraControls(); // the torch is that of the camera the mode took
 }
 
 void CameraViewController::updateModeButtons()
@@ -1126,9 +1126,9 @@ void CameraViewController::useDemoSceneAction()
 void CameraViewController::cameraChoiceChanged()
 {
     const bool had = std::exchange(hadCamera_, hasCamera());
-    updateCameraControls();
     if (!had && hadCamera_)
         retryCameraAction(); // the mode takes the camera that has come
+    updateCameraControls();
 }
 
 void CameraViewController::updateCameraControls()
@@ -1140,10 +1140,10 @@ void CameraViewController::updateCameraControls()
         shutter->setEnabled(camera);
     if (!camera)
         tapMessageImgView_->setHidden(true); // it asks for a tap on a shutter that cannot work
-    // The demo scene lights itself and has a street behind and a room in front; a camera has
-    // the machine's torch, if any, and switches only where there is another camera.
+    flashView_->setHidden(!camera || !hasTorch_());
+    // The demo scene has a street behind and a room in front; a camera switches only where
+    // there is another one.
     const bool given = !cameraChoice_ || cameraChoice_->usesDemoScene();
-    flashView_->setHidden(!camera || !(given || hasTorch_));
     rotateCameraButton_->setHidden(!camera || !(given || cameraChoice_->cameras().size() > 1));
 }
 

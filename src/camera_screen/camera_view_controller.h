@@ -195,7 +195,7 @@ public:
         // Which camera both engines film, and whether there is one; none: there always is (the
         // engines' sources are given).
         CameraChoice *cameraChoice = nullptr;
-        // Whether the machine has a torch; none: whether the kernel LED class lists one.
+        // Whether the torch button has a torch to switch; none: the night-vision pipeline's say.
         std::function<bool()> hasTorch;
     };
 
@@ -476,7 +476,7 @@ private:
     std::uint64_t keepShown_ = 0;
     std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
     QPointer<CameraChoice> cameraChoice_;
-    const bool hasTorch_;
+    std::function<bool()> hasTorch_;
     bool hadCamera_ = true; // what cameraChoiceChanged() found last
 
     // Outlets (children of this object).

@@ -279,6 +279,12 @@ CaptureDevice *CameraController::defaultVideoDevice()
     return torchDevice_.get();
 }
 
+bool CameraController::hasTorch()
+{
+    CaptureDevice *device = defaultVideoDevice();
+    return device && device->hasTorch();
+}
+
 bool CameraController::toggleTorch()
 {
     CaptureDevice *device = defaultVideoDevice();

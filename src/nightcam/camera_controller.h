@@ -144,6 +144,9 @@ public:
     // changed; false, with the reason logged, when it cannot be switched (or there is none).
     // isFlashOn follows the torch either way.
     bool toggleTorch();
+    // Whether toggleTorch() has a torch to switch: the still camera's, else the default
+    // device's (the kernel LED class torch).
+    bool hasTorch();
     // Switches between back and front camera, with the matching session preset and mirroring.
     void switchCamera();
     // Runs on the camera's delivery thread: on the front camera in `normal`, gives the fixed

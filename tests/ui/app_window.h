@@ -4,7 +4,10 @@
 #include <QQuickWindow>
 #include <QRect>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 #include "app/app_delegate.h"
 #include "app/dialog_presenter.h"
@@ -33,6 +36,7 @@ public:
         };
         CameraController::Platform platform;
         platform.makeCameraSource = makeSource;
+        platform.ledClassRoot = makeTorch();
         platform.device = &device;
         pipeline = std::make_unique<CameraController>(std::move(platform));
         CameraViewController::Collaborators collaborators;
@@ -76,6 +80,18 @@ public:
         const QRect live = driver_->sceneRect(area).toAlignedRect();
         return QRect(live.x() + live.width() / 4, live.y() + live.height() * 15 / 100,
                      live.width() * 7 / 10, live.height() * 40 / 100);
+    }
+
+    // A torch in the kernel LED class's shape, as phones have one, under the home: the torch
+    // button has something to switch. Returns the class folder.
+    std::string makeTorch() const
+    {
+        const std::filesystem::path led =
+            std::filesystem::path(home.scratch()) / "leds" / "white:torch";
+        std::filesystem::create_directories(led);
+        std::ofstream(led / "max_brightness") << "255\n";
+        std::ofstream(led / "brightness") << "0\n";
+        return led.parent_path().string();
     }
 
     TempHome home; // first: the media store and the settings find their folders through it
