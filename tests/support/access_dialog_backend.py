@@ -68,11 +68,11 @@ def main():
 
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
+    # Both live as long as the loop runs.
     access = Access(bus, args.answer, args.delay_ms)
     name = dbus.service.BusName(args.name, bus, do_not_queue=True)
     say("ready")
     GLib.MainLoop().run()
-    del access, name
 
 
 if __name__ == "__main__":
