@@ -579,7 +579,7 @@ Item {
             height: noCameraColumn.implicitHeight + 36
             radius: 14
             color: Theme.panel
-            visible: !root.controller.noCameraView.hidden
+            visible: !root.controller.noCameraLabel.hidden
 
             Column {
                 id: noCameraColumn
@@ -591,15 +591,16 @@ Item {
                 Text {
                     objectName: "noCameraLabel"
                     width: parent.width
-                    text: qsTr("No camera found")
+                    text: root.controller.noCameraLabel.text
                     color: Theme.text
                     font.pixelSize: Theme.fontLarge
                     font.bold: true
+                    wrapMode: Text.WordWrap
                     horizontalAlignment: Text.AlignHCenter
                 }
                 Text {
                     width: parent.width
-                    text: qsTr("Connect a camera and it appears here. Or try Nocterra on its demo scene, a night street that it films by itself.")
+                    text: root.controller.noCameraDetailLabel.text
                     color: Theme.dimText
                     font.pixelSize: Theme.fontNormal
                     wrapMode: Text.WordWrap

@@ -93,7 +93,8 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       cameraViewTopConstraint_(new LayoutConstraint(0.0, true, this)),
       tapMessageImgView_(new View(this)), prepareCameraView_(new View(this)),
       prepareCameraSubView_(new View(this)), howToUseView_(new View(this)),
-      cameraErrorLabel_(new Label(this)), noCameraView_(new View(this)),
+      cameraErrorLabel_(new Label(this)), noCameraLabel_(new Label(this)),
+      noCameraDetailLabel_(new Label(this)),
       cameraTypeView_(new View(this)),
       videoButton_(new Button(int(CameraMode::video), QStringLiteral("VIDEO"), this)),
       photoButton_(new Button(int(CameraMode::photo), QStringLiteral("PHOTO"), this)),
@@ -1134,7 +1135,17 @@ void CameraViewController::cameraChoiceChanged()
 void CameraViewController::updateCameraControls()
 {
     const bool camera = hasCamera();
-    noCameraView_->setHidden(camera);
+    const bool refused =
+        cameraChoice_ && cameraChoice_->access() == CameraChoice::Access::Refused;
+    const bool pending =
+        cameraChoice_ && cameraChoice_->access() == CameraChoice::Access::Pending;
+    noCameraLabel_->setText(refused ? cameraChoice_->refusal() : tr("No camera found"));
+    noCameraDetailLabel_->setText(
+        refused ? tr("Meanwhile you can try Nocterra on its demo scene, a night street that it "
+                     "films by itself.")
+                : tr("Connect a camera and it appears here. Or try Nocterra on its demo scene, "
+                     "a night street that it films by itself."));
+    noCameraLabel_->setHidden(camera || pending);
     for (Button *shutter : {capturePhotoButton_, captureVideoButton_, captureExpPhotoButton_,
                             captureExpVideoButton_})
         shutter->setEnabled(camera);

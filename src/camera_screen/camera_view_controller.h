@@ -66,9 +66,11 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     // Shown over the live area when the camera cannot start or stopped delivering; its text
     // says what happened and that a press tries again (retryCameraAction).
     Q_PROPERTY(Label *cameraErrorLabel READ cameraErrorLabel CONSTANT)
-    // Shown over the live area while there is nothing to film: no camera, and the demo scene
-    // not chosen (useDemoSceneAction).
-    Q_PROPERTY(View *noCameraView READ noCameraView CONSTANT)
+    // Shown over the live area while there is nothing to film and the demo scene is not chosen
+    // (useDemoSceneAction): its text says why ("No camera found", or the desktop's refusal), and
+    // noCameraDetailLabel what the user can do. Hidden while the desktop is still being asked.
+    Q_PROPERTY(Label *noCameraLabel READ noCameraLabel CONSTANT)
+    Q_PROPERTY(Label *noCameraDetailLabel READ noCameraDetailLabel CONSTANT)
 
     // --- mode strip ---
     // Receives the swipes.
@@ -243,7 +245,8 @@ public:
     View *prepareCameraSubView() const { return prepareCameraSubView_; }
     View *howToUseView() const { return howToUseView_; }
     Label *cameraErrorLabel() const { return cameraErrorLabel_; }
-    View *noCameraView() const { return noCameraView_; }
+    Label *noCameraLabel() const { return noCameraLabel_; }
+    Label *noCameraDetailLabel() const { return noCameraDetailLabel_; }
     View *cameraTypeView() const { return cameraTypeView_; }
     Button *videoButton() const { return videoButton_; }
     Button *photoButton() const { return photoButton_; }
@@ -488,7 +491,8 @@ private:
     View *prepareCameraSubView_;
     View *howToUseView_;
     Label *cameraErrorLabel_;
-    View *noCameraView_;
+    Label *noCameraLabel_;
+    Label *noCameraDetailLabel_;
     View *cameraTypeView_;
     Button *videoButton_;
     Button *photoButton_;

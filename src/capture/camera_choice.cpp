@@ -7,14 +7,34 @@
 #include "capture/camera_source.h"
 #include "platform/user_defaults.h"
 
-CameraChoice::CameraChoice(Platform platform, std::optional<std::string> preferred, QObject *parent)
-    : QObject(parent), platform_(std::move(platform))
+CameraChoice::CameraChoice(Platform platform, std::optional<std::string> preferred,
+                           Access access, QObject *parent)
+    : QObject(parent), platform_(std::move(platform)), preferred_(std::move(preferred)),
+      access_(access)
 {
     Q_ASSERT(platform_.listCameras && platform_.makeCameraSource && platform_.makeDemoSource);
+    if (access_ != Access::Granted)
+        return;
     cameras_ = platform_.listCameras();
-    current_ = startingCamera(preferred);
+    current_ = startingCamera(preferred_);
     if (!current_)
         qInfo().noquote() << "no camera found";
+}
+
+void CameraChoice::setAccess(Access access, const QString &refusal)
+{
+    if (access == access_ && refusal == refusal_)
+        return;
+    access_ = access;
+    refusal_ = access == Access::Refused ? refusal : QString();
+    if (access_ == Access::Granted) {
+        cameras_ = platform_.listCameras();
+        current_ = startingCamera(preferred_);
+    } else {
+        cameras_.clear();
+        current_.reset();
+    }
+    emit changed();
 }
 
 CameraChoice::~CameraChoice() = default;
@@ -92,6 +112,8 @@ void CameraChoice::cameraInUse(const std::string &id)
 
 void CameraChoice::refresh()
 {
+    if (access_ != Access::Granted)
+        return;
     std::vector<CameraInfo> cameras = platform_.listCameras();
     if (cameras == cameras_)
         return;
@@ -99,6 +121,6 @@ void CameraChoice::refresh()
     const bool stillThere =
         current_ && std::find(cameras_.begin(), cameras_.end(), *current_) != cameras_.end();
     if (!stillThere)
-        current_ = startingCamera(std::nullopt);
+        current_ = startingCamera(preferred_);
     emit changed();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,13 @@ class CameraChoice : public QObject {
     Q_OBJECT
 
 public:
+    // Whether the app may use the machine's cameras, as the desktop said.
+    enum class Access {
+        Pending, // still being asked: nothing to say yet
+        Granted,
+        Refused, // the user or the system said no; refusal() says it in one sentence
+    };
+
     struct Platform {
         // Lists the machine's cameras, in the order they are offered.
         std::function<std::vector<CameraInfo>()> listCameras;
@@ -44,9 +52,9 @@ public:
     static constexpr const char *kCameraKey = "camera";
 
     // Lists the cameras and picks the one to start with; `preferred` (an id the user named)
-    // comes before the remembered one.
+    // comes before the remembered one. `access` Pending lists nothing until it is granted.
     explicit CameraChoice(Platform platform, std::optional<std::string> preferred = {},
-                          QObject *parent = nullptr);
+                          Access access = Access::Granted, QObject *parent = nullptr);
     ~CameraChoice() override;
 
     // The cameras, as last listed.
@@ -57,6 +65,12 @@ public:
     // are known, else the next in the list (around to the start); `camera` itself when it is
     // the only one.
     CameraInfo switchPartner(const CameraInfo &camera) const;
+
+    Access access() const { return access_; }
+    // Why the cameras may not be used, for the camera screen; empty unless refused.
+    const QString &refusal() const { return refusal_; }
+    // The desktop's answer: a grant lists the cameras again, a refusal empties the list.
+    void setAccess(Access access, const QString &refusal = {});
 
     // Whether there is something to film: a camera, or the demo scene chosen.
     bool hasSource() const { return usesDemoScene_ || current_.has_value(); }
@@ -85,6 +99,9 @@ private:
     std::optional<CameraInfo> startingCamera(const std::optional<std::string> &preferred) const;
 
     Platform platform_;
+    std::optional<std::string> preferred_;
+    Access access_;
+    QString refusal_;
     std::vector<CameraInfo> cameras_;
     std::optional<CameraInfo> current_;
     bool usesDemoScene_ = false;

@@ -977,7 +977,7 @@ TEST_F(CameraScreenTest, WithoutACameraTheScreenSaysSoUntilTheDemoSceneIsChosen)
     chooseAmong({});
     CameraViewController &s = show();
     advance(300ms);
-    EXPECT_FALSE(s.noCameraView()->isHidden());
+    EXPECT_FALSE(s.noCameraLabel()->isHidden());
     EXPECT_EQ(enginesMade, 0) << "nothing is filmed";
     EXPECT_TRUE(s.tapMessageImgView()->isHidden()) << "the hint asks for a tap on the shutter";
     EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
@@ -989,11 +989,11 @@ TEST_F(CameraScreenTest, WithoutACameraTheScreenSaysSoUntilTheDemoSceneIsChosen)
 
     // The night-vision modes have nothing to film either.
     swipeTo(CameraMode::photo);
-    EXPECT_FALSE(s.noCameraView()->isHidden());
+    EXPECT_FALSE(s.noCameraLabel()->isHidden());
     EXPECT_FALSE(pipeline->videoCamera());
 
     s.useDemoSceneAction();
-    EXPECT_TRUE(s.noCameraView()->isHidden());
+    EXPECT_TRUE(s.noCameraLabel()->isHidden());
     EXPECT_TRUE(s.capturePhotoButton()->isEnabled());
     ASSERT_TRUE(pipeline->videoCamera()) << "the mode takes the demo scene at once";
     EXPECT_TRUE(pipeline->videoCamera()->isRunning());
@@ -1010,13 +1010,13 @@ TEST_F(CameraScreenTest, ACameraPluggedInWhileThereWasNoneIsFilmedAtOnce)
     machineHasTorch = false;
     CameraViewController &s = show();
     advance(300ms);
-    ASSERT_FALSE(s.noCameraView()->isHidden());
+    ASSERT_FALSE(s.noCameraLabel()->isHidden());
 
     CameraInfo webcam;
     webcam.id = "webcam";
     machineCameras = {webcam};
     cameraChoice->refresh();
-    EXPECT_TRUE(s.noCameraView()->isHidden());
+    EXPECT_TRUE(s.noCameraLabel()->isHidden());
     EXPECT_EQ(enginesMade, 1);
     ASSERT_TRUE(engine());
     EXPECT_TRUE(engine()->videoCamera().running());
@@ -1044,6 +1044,34 @@ TEST_F(CameraScreenTest, AMovieWhoseCameraGoesAwayIsFinishedAndKept)
     EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
     ASSERT_TRUE(waitForKept(1)) << "the movie recorded so far is kept";
     EXPECT_NE(kept[0].find(".m4v"), std::string::npos);
+}
+
+TEST_F(CameraScreenTest, WhileTheDesktopIsAskedNothingIsSaidAndARefusalIsSaidInOneSentence)
+{
+    chooseAmong({});
+    cameraChoice->setAccess(CameraChoice::Access::Pending);
+    CameraViewController &s = show();
+    advance(300ms);
+    EXPECT_TRUE(s.noCameraLabel()->isHidden()) << "no verdict before the desktop answers";
+    EXPECT_FALSE(s.captureExpPhotoButton()->isEnabled());
+    EXPECT_EQ(enginesMade, 0);
+
+    const QString refusal =
+        "Nocterra may not use the camera. You can allow it in your system's privacy settings.";
+    cameraChoice->setAccess(CameraChoice::Access::Refused, refusal);
+    EXPECT_FALSE(s.noCameraLabel()->isHidden());
+    EXPECT_EQ(s.noCameraLabel()->text(), refusal);
+    EXPECT_FALSE(s.captureExpPhotoButton()->isEnabled());
+    EXPECT_EQ(enginesMade, 0);
+
+    // Allowed after all (in the privacy settings): the camera is filmed.
+    CameraInfo webcam;
+    webcam.id = "webcam";
+    machineCameras = {webcam};
+    cameraChoice->setAccess(CameraChoice::Access::Granted);
+    EXPECT_TRUE(s.noCameraLabel()->isHidden());
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
 }
 
 } // namespace

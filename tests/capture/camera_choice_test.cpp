@@ -163,4 +163,37 @@ TEST(CameraChoiceTest, TheCameraInUseIsRememberedForTheNextStart)
     EXPECT_EQ(fixture.make()->current()->id, "front");
 }
 
+TEST(CameraChoiceAccessTest, CamerasAreListedOnlyOnceTheDesktopAllowsThem)
+{
+    ChoiceFixture fixture;
+    fixture.list = {camera("back", Position::Back)};
+    int listed = 0;
+    CameraChoice::Platform platform;
+    platform.listCameras = [&] {
+        ++listed;
+        return fixture.list;
+    };
+    platform.makeCameraSource = [](const CameraInfo &, const CameraInfo &) {
+        return std::make_unique<FakeCameraSource>();
+    };
+    platform.makeDemoSource = [] { return std::make_unique<FakeCameraSource>(); };
+    CameraChoice choice(std::move(platform), std::nullopt, CameraChoice::Access::Pending);
+    EXPECT_EQ(listed, 0) << "a sandbox sees no camera before the portal grants it";
+    EXPECT_FALSE(choice.hasSource());
+    choice.refresh();
+    EXPECT_EQ(listed, 0);
+
+    choice.setAccess(CameraChoice::Access::Granted);
+    EXPECT_EQ(listed, 1);
+    ASSERT_TRUE(choice.current());
+    EXPECT_EQ(choice.current()->id, "back");
+
+    choice.setAccess(CameraChoice::Access::Refused, "no");
+    EXPECT_FALSE(choice.hasSource());
+    EXPECT_TRUE(choice.cameras().empty());
+    EXPECT_EQ(choice.refusal(), "no");
+    choice.useDemoScene();
+    EXPECT_TRUE(choice.hasSource()) << "the demo scene needs no camera";
+}
+
 } // namespace
