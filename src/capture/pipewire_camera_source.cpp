@@ -192,11 +192,13 @@ std::optional<PipeWireControl> controlOf(const spa_pod *param)
 {
     std::uint32_t id = 0;
     const char *name = nullptr;
-    const spa_pod *type = nullptr;
     if (spa_pod_parse_object(param, SPA_TYPE_OBJECT_PropInfo, nullptr, SPA_PROP_INFO_id,
-                             SPA_POD_Id(&id), SPA_PROP_INFO_name, SPA_POD_OPT_String(&name),
-                             SPA_PROP_INFO_type, SPA_POD_OPT_Pod(&type)) < 0 ||
-        !name || !type)
+                             SPA_POD_Id(&id), SPA_PROP_INFO_name, SPA_POD_OPT_String(&name)) < 0 ||
+        !name)
+        return std::nullopt;
+    // A range or list of values (a choice), which the parser does not collect as a plain pod.
+    const spa_pod *type = propertyPod(param, SPA_PROP_INFO_type);
+    if (!type)
         return std::nullopt;
     const PodValues values = valuesOf(type);
     PipeWireControl control;

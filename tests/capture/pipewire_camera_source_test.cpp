@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include <pipewire/pipewire.h>
+#include <spa/param/props.h>
+#include <spa/param/video/format-utils.h>
+#include <spa/pod/builder.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -196,6 +200,146 @@ int restrictedConnection()
     EXPECT_GE(fd, 0) << "cannot make a restricted connection";
     return fd;
 }
+
+// A camera node with exposure controls as PipeWire's libcamera plugin names them (PropInfo:
+// "ExposureTime" in µs, "AnalogueGain", "AeEnable"), made in this process: it sends grey B-G-R-x
+// frames of 320x240, 30 a second, and keeps the Props it is given.
+class ControlledCamera {
+public:
+    static constexpr std::uint32_t kExposureTime = SPA_PROP_START_CUSTOM + 1;
+    static constexpr std::uint32_t kAnalogueGain = SPA_PROP_START_CUSTOM + 2;
+    static constexpr std::uint32_t kAeEnable = SPA_PROP_START_CUSTOM + 3;
+
+    explicit ControlledCamera(const char *name)
+    {
+        pw_init(nullptr, nullptr);
+        loop_ = pw_thread_loop_new("controlled-camera", nullptr);
+        pw_thread_loop_lock(loop_);
+        static const pw_stream_events events = [] {
+            pw_stream_events e{};
+            e.version = PW_VERSION_STREAM_EVENTS;
+            e.param_changed = [](void *data, std::uint32_t id, const spa_pod *param) {
+                static_cast<ControlledCamera *>(data)->onParam(id, param);
+            };
+            e.process = [](void *data) { static_cast<ControlledCamera *>(data)->onProcess(); };
+            return e;
+        }();
+        stream_ = pw_stream_new_simple(
+            pw_thread_loop_get_loop(loop_), name,
+            pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_ROLE, "Camera",
+                              PW_KEY_NODE_NAME, name, nullptr),
+            &events, this);
+        std::uint8_t buffer[2048];
+        spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+        const spa_rectangle size{320, 240};
+        const spa_fraction rate{30, 1};
+        const spa_pod *params[] = {
+            static_cast<const spa_pod *>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_Format, SPA_PARAM_EnumFormat, SPA_FORMAT_mediaType,
+                SPA_POD_Id(SPA_MEDIA_TYPE_video), SPA_FORMAT_mediaSubtype,
+                SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+                SPA_POD_Id(SPA_VIDEO_FORMAT_BGRx), SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&size),
+                SPA_FORMAT_VIDEO_framerate, SPA_POD_Fraction(&rate))),
+            static_cast<const spa_pod *>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_PropInfo, SPA_PARAM_PropInfo, SPA_PROP_INFO_id,
+                SPA_POD_Id(kExposureTime), SPA_PROP_INFO_name, SPA_POD_String("ExposureTime"),
+                SPA_PROP_INFO_type, SPA_POD_CHOICE_RANGE_Int(20000, 100, 1000000))),
+            static_cast<const spa_pod *>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_PropInfo, SPA_PARAM_PropInfo, SPA_PROP_INFO_id,
+                SPA_POD_Id(kAnalogueGain), SPA_PROP_INFO_name, SPA_POD_String("AnalogueGain"),
+                SPA_PROP_INFO_type, SPA_POD_CHOICE_RANGE_Float(1.0f, 1.0f, 16.0f))),
+            static_cast<const spa_pod *>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_PropInfo, SPA_PARAM_PropInfo, SPA_PROP_INFO_id,
+                SPA_POD_Id(kAeEnable), SPA_PROP_INFO_name, SPA_POD_String("AeEnable"),
+                SPA_PROP_INFO_type, SPA_POD_CHOICE_Bool(true))),
+        };
+        pw_stream_connect(stream_, PW_DIRECTION_OUTPUT, PW_ID_ANY,
+                          pw_stream_flags(PW_STREAM_FLAG_DRIVER | PW_STREAM_FLAG_MAP_BUFFERS),
+                          params, 4);
+        // A driver paces the graph itself: a frame every 33 ms.
+        timer_ = pw_loop_add_timer(
+            pw_thread_loop_get_loop(loop_),
+            [](void *data, std::uint64_t) {
+                pw_stream_trigger_process(static_cast<ControlledCamera *>(data)->stream_);
+            },
+            this);
+        timespec first{0, 33000000}, every{0, 33000000};
+        pw_loop_update_timer(pw_thread_loop_get_loop(loop_), timer_, &first, &every, false);
+        pw_thread_loop_unlock(loop_);
+        pw_thread_loop_start(loop_);
+    }
+    ~ControlledCamera()
+    {
+        pw_thread_loop_lock(loop_);
+        pw_loop_destroy_source(pw_thread_loop_get_loop(loop_), timer_);
+        pw_stream_destroy(stream_);
+        pw_thread_loop_unlock(loop_);
+        pw_thread_loop_stop(loop_);
+        pw_thread_loop_destroy(loop_);
+    }
+
+    // The values of the Props it was given last, by property.
+    std::map<std::uint32_t, double> props() const
+    {
+        std::lock_guard lock(mutex_);
+        return props_;
+    }
+
+private:
+    // Runs on the camera's loop thread.
+    void onParam(std::uint32_t id, const spa_pod *param)
+    {
+        if (!param)
+            return;
+        if (id == SPA_PARAM_Format) {
+            std::uint8_t buffer[256];
+            spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
+            const spa_pod *buffers = static_cast<const spa_pod *>(spa_pod_builder_add_object(
+                &b, SPA_TYPE_OBJECT_ParamBuffers, SPA_PARAM_Buffers, SPA_PARAM_BUFFERS_buffers,
+                SPA_POD_CHOICE_RANGE_Int(8, 2, 16), SPA_PARAM_BUFFERS_size,
+                SPA_POD_Int(320 * 240 * 4), SPA_PARAM_BUFFERS_stride, SPA_POD_Int(320 * 4)));
+            pw_stream_update_params(stream_, &buffers, 1);
+        } else if (id == SPA_PARAM_Props) {
+            std::lock_guard lock(mutex_);
+            props_.clear();
+            const spa_pod_prop *prop;
+            const auto *object = reinterpret_cast<const spa_pod_object *>(param);
+            SPA_POD_OBJECT_FOREACH(object, prop)
+            {
+                int whole = 0;
+                float real = 0;
+                bool flag = false;
+                if (spa_pod_get_int(&prop->value, &whole) == 0)
+                    props_[prop->key] = whole;
+                else if (spa_pod_get_float(&prop->value, &real) == 0)
+                    props_[prop->key] = real;
+                else if (spa_pod_get_bool(&prop->value, &flag) == 0)
+                    props_[prop->key] = flag ? 1 : 0;
+            }
+        }
+    }
+    // Runs on the camera's loop thread.
+    void onProcess()
+    {
+        pw_buffer *buffer = pw_stream_dequeue_buffer(stream_);
+        if (!buffer)
+            return;
+        spa_data &data = buffer->buffer->datas[0];
+        if (data.data) {
+            std::memset(data.data, 0x80, 320 * 240 * 4);
+            data.chunk->offset = 0;
+            data.chunk->size = 320 * 240 * 4;
+            data.chunk->stride = 320 * 4;
+        }
+        pw_stream_queue_buffer(stream_, buffer);
+    }
+
+    pw_thread_loop *loop_ = nullptr;
+    pw_stream *stream_ = nullptr;
+    spa_source *timer_ = nullptr;
+    mutable std::mutex mutex_; // guards props_
+    std::map<std::uint32_t, double> props_;
+};
 
 } // namespace
 
@@ -553,5 +697,48 @@ TEST(PipeWireCameraSource, ACameraWithoutControlsRefusesExposureAfterOneLogLine)
     EXPECT_FALSE(device->supportsFrameSize({1920, 1080}));
     EXPECT_FALSE(device->hasTorch());
     EXPECT_EQ(device->name(), "TestCam");
+    source.stop();
+}
+
+TEST(PipeWireCameraSource, TheExposureControlsOfANodeThatHasThemAreSet)
+{
+    if (!isRerunChild())
+        return rerunThisTestInPipeWireSession(kSessionTimeout);
+    ControlledCamera camera("ControlledCam");
+    ASSERT_TRUE(waitUntil(
+        [] {
+            const auto nodes = pipeWireVideoSources();
+            return nodes && std::find(nodes->begin(), nodes->end(), "ControlledCam") != nodes->end();
+        },
+        5s));
+    PipeWireCameraSource source({"ControlledCam"});
+    QTemporaryDir leds;
+    const std::unique_ptr<CaptureDevice> device = source.makeCaptureDevice(leds.path().toStdString());
+    Frames frames;
+    ASSERT_TRUE(source.start({}, frames.handler()));
+    ASSERT_TRUE(frames.waitFor(2)) << source.failure();
+    EXPECT_EQ(frames.newest().size(), cv::Size(320, 240));
+
+    // The ranges its PropInfo states: ISO 100 a gain step, the exposure time in µs.
+    const CaptureDevice::Format format = device->activeFormat();
+    EXPECT_FLOAT_EQ(format.minISO, 100);
+    EXPECT_FLOAT_EQ(format.maxISO, 1600);
+    EXPECT_EQ(format.minExposureDuration, RationalTime::make(100, 1000000));
+    EXPECT_EQ(format.maxExposureDuration, RationalTime::make(1000000, 1000000));
+
+    LogCapture log;
+    using C = ControlledCamera;
+    EXPECT_TRUE(device->setCustomExposure(400, RationalTime::make(1, 10)));
+    const std::map<std::uint32_t, double> fixed{
+        {C::kAeEnable, 0}, {C::kExposureTime, 100000}, {C::kAnalogueGain, 4}};
+    EXPECT_TRUE(waitUntil([&] { return camera.props() == fixed; }, 3s))
+        << testing::PrintToString(camera.props());
+    EXPECT_FALSE(device->exposure().automatic);
+    EXPECT_TRUE(device->setAutomaticExposure());
+    EXPECT_TRUE(waitUntil([&] { return camera.props() == std::map<std::uint32_t, double>{
+                                                              {C::kAeEnable, 1}}; },
+                          3s))
+        << testing::PrintToString(camera.props());
+    EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     source.stop();
 }

@@ -13,7 +13,7 @@
 
 // The controls as PipeWire's libcamera and V4L2 plugins list them (their PropInfo): names,
 // types and ranges as those plugins give them for a phone's sensor and a webcam. The camera path
-// itself, a node without controls, is tested on a real PipeWire session in
+// itself, nodes with and without controls, is tested on a real PipeWire session in
 // pipewire_camera_source_test.cpp.
 
 namespace {
