@@ -93,8 +93,8 @@ std::optional<CameraFrame> CameraFrame::inOneBuffer(CameraPixelFormat format, cv
     const auto laidOut = [&](int lumaStride, int lumaRows, int colourStride) {
         std::size_t offset = 0;
         for (int i = 0; i < planeCount(format); ++i) {
-            const int planeStride = i > 0 && format == CameraPixelFormat::I420 ? colourStride
-                                                                               : lumaStride;
+            const int planeStride =
+                i > 0 && format == CameraPixelFormat::I420 ? colourStride : lumaStride;
             if (offset > bytes)
                 return false;
             frame.planes[std::size_t(i)] = {data + offset, bytes - offset, planeStride};

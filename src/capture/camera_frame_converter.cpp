@@ -57,8 +57,7 @@ bool CameraFrameConverter::convert(const CameraFrame &frame, cv::Mat &bgra, std:
         return false;
     }
     if (frame.format == CameraPixelFormat::MJPEG)
-        return imagecodec::decodeJpegBgra(frame.planes[0].data, frame.planes[0].bytes, bgra,
-                                          error);
+        return imagecodec::decodeJpegBgra(frame.planes[0].data, frame.planes[0].bytes, bgra, error);
     const int w = frame.size.width, h = frame.size.height;
     switch (frame.format) {
     case CameraPixelFormat::I420:
@@ -89,9 +88,9 @@ bool CameraFrameConverter::convert(const CameraFrame &frame, cv::Mat &bgra, std:
             planeView(frame, 2, h / 2, w / 2, CV_8UC1).copyTo(v);
             cv::cvtColor(packed_, bgra, cv::COLOR_YUV2BGRA_I420);
         } else {
-            cv::cvtColor(cv::Mat(h * 3 / 2, w, CV_8UC1, const_cast<std::uint8_t *>(
-                                                             frame.planes[0].data)),
-                         bgra, cv::COLOR_YUV2BGRA_I420);
+            cv::cvtColor(
+                cv::Mat(h * 3 / 2, w, CV_8UC1, const_cast<std::uint8_t *>(frame.planes[0].data)),
+                bgra, cv::COLOR_YUV2BGRA_I420);
         }
         break;
     case CameraPixelFormat::NV12:
@@ -171,13 +170,15 @@ void CameraFrameConverter::convertWithMatrix(const CameraFrame &frame, cv::Mat &
 
     // YuvWeights' factors (see yuv_weights.h) as one affine map from Y, U, V to B, G, R.
     const YuvWeights weights = YuvWeights::of(frame.matrix, frame.fullRange);
-    const auto factor = [](std::int16_t q15) { return double(q15) / 32768.0; };
+    const auto factor = [](std::int16_t q15) {
+        return double(q15) / 32768.0;
+    };
     const double luma = 1.0 + factor(weights.yScale), bu = 2.0 + factor(weights.bu),
                  gu = factor(weights.gu), gv = factor(weights.gv), rv = 1.0 + factor(weights.rv);
     const double lumaOffset = -luma * weights.yOffset;
-    const cv::Matx34d map(luma, bu, 0.0, lumaOffset - 128.0 * bu,               // B
-                          luma, gu, gv, lumaOffset - 128.0 * (gu + gv),         // G
-                          luma, 0.0, rv, lumaOffset - 128.0 * rv);              // R
+    const cv::Matx34d map(luma, bu, 0.0, lumaOffset - 128.0 * bu,       // B
+                          luma, gu, gv, lumaOffset - 128.0 * (gu + gv), // G
+                          luma, 0.0, rv, lumaOffset - 128.0 * rv);      // R
     cv::transform(yuv_, bgr_, map);
     cv::cvtColor(bgr_, bgra, cv::COLOR_BGR2BGRA);
 }

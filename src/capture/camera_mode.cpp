@@ -47,8 +47,7 @@ std::vector<cv::Size> candidateSizes(const OfferedCameraMode &mode, cv::Size ask
 
 bool OfferedCameraMode::offers(cv::Size size) const
 {
-    return size.width >= minSize.width && size.height >= minSize.height &&
-           within(size, maxSize);
+    return size.width >= minSize.width && size.height >= minSize.height && within(size, maxSize);
 }
 
 double OfferedCameraMode::highestRate() const
@@ -75,9 +74,9 @@ std::optional<CameraMode> chooseCameraMode(const std::vector<OfferedCameraMode> 
         for (const cv::Size candidate : candidateSizes(mode, size)) {
             if (candidate.width <= 0 || candidate.height <= 0)
                 continue;
-            const int tier = candidate == size                                    ? 0
+            const int tier = candidate == size                                   ? 0
                              : within(candidate, kLargestChosenFrame) && isFluid ? 1
-                                                                                  : 2;
+                                                                                 : 2;
             const Rank rank{tier, -static_cast<long long>(candidate.area()), !reaches, -modeRate,
                             static_cast<int>(mode.format)};
             if (!best || rank < bestRank) {

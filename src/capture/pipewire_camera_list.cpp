@@ -84,9 +84,9 @@ private:
     spa_hook coreListener_{};
     // The nodes and devices in the daemon's order. Pointers, so that listeners keep their data.
     std::vector<std::unique_ptr<Object>> objects_;
-    int listedSeq_ = -1;   // the round trip after the registry's first listing
-    int answeredSeq_ = -1; // the one after that, when the listed objects' properties have come
-    bool listed_ = false;  // the first listing is complete
+    int listedSeq_ = -1;     // the round trip after the registry's first listing
+    int answeredSeq_ = -1;   // the one after that, when the listed objects' properties have come
+    bool listed_ = false;    // the first listing is complete
     bool reporting_ = false; // changes go to the handler
 
     mutable std::mutex camerasMutex_; // guards cameras_
@@ -96,8 +96,8 @@ private:
 const pw_registry_events PipeWireCameraList::Impl::kRegistryEvents = [] {
     pw_registry_events events{};
     events.version = PW_VERSION_REGISTRY_EVENTS;
-    events.global = [](void *data, std::uint32_t id, std::uint32_t, const char *type,
-                       std::uint32_t, const spa_dict *props) {
+    events.global = [](void *data, std::uint32_t id, std::uint32_t, const char *type, std::uint32_t,
+                       const spa_dict *props) {
         static_cast<Impl *>(data)->onGlobal(id, type, props);
     };
     events.global_remove = [](void *data, std::uint32_t id) {
@@ -217,15 +217,15 @@ void PipeWireCameraList::Impl::onGlobal(std::uint32_t id, const char *type, cons
     addProperties(object->properties, props);
     // The listing leaves out most properties (the location, the device path): the object's own
     // information has them all.
-    object->proxy = static_cast<pw_proxy *>(pw_registry_bind(
-        registry_, id, type, isNode ? PW_VERSION_NODE : PW_VERSION_DEVICE, 0));
+    object->proxy = static_cast<pw_proxy *>(
+        pw_registry_bind(registry_, id, type, isNode ? PW_VERSION_NODE : PW_VERSION_DEVICE, 0));
     if (object->proxy) {
         if (isNode)
             pw_node_add_listener(reinterpret_cast<pw_node *>(object->proxy), &object->listener,
                                  &kNodeEvents, object.get());
         else
-            pw_device_add_listener(reinterpret_cast<pw_device *>(object->proxy),
-                                   &object->listener, &kDeviceEvents, object.get());
+            pw_device_add_listener(reinterpret_cast<pw_device *>(object->proxy), &object->listener,
+                                   &kDeviceEvents, object.get());
     } else {
         object->known = true; // what the listing says is all there is
     }
@@ -323,10 +323,9 @@ PipeWireCameraList::~PipeWireCameraList() = default;
 std::vector<CameraInfo> PipeWireCameraList::cameras() const
 {
     std::vector<CameraInfo> cameras = impl_->cameras();
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const CameraInfo &a, const CameraInfo &b) {
-                         return rankOf(a.location) < rankOf(b.location);
-                     });
+    std::stable_sort(cameras.begin(), cameras.end(), [](const CameraInfo &a, const CameraInfo &b) {
+        return rankOf(a.location) < rankOf(b.location);
+    });
     return cameras;
 }
 

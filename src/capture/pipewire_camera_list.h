@@ -37,8 +37,9 @@ public:
     std::vector<CameraInfo> cameras() const;
 
     // The cameras there are now, listed once (within about `timeout`).
-    static std::vector<CameraInfo> list(std::function<int()> remoteFd = {},
-                                        std::chrono::milliseconds timeout = std::chrono::seconds(1));
+    static std::vector<CameraInfo>
+    list(std::function<int()> remoteFd = {},
+         std::chrono::milliseconds timeout = std::chrono::seconds(1));
 
     using Properties = std::map<std::string, std::string>;
     // The camera that a Video/Source node's properties describe, with those of the device it

@@ -41,11 +41,16 @@ struct RawFormat {
     spa_video_format pipewire;
 };
 constexpr RawFormat kRawFormats[] = {
-    {CameraPixelFormat::I420, SPA_VIDEO_FORMAT_I420}, {CameraPixelFormat::NV12, SPA_VIDEO_FORMAT_NV12},
-    {CameraPixelFormat::YUY2, SPA_VIDEO_FORMAT_YUY2}, {CameraPixelFormat::BGRx, SPA_VIDEO_FORMAT_BGRx},
-    {CameraPixelFormat::BGRA, SPA_VIDEO_FORMAT_BGRA}, {CameraPixelFormat::RGBx, SPA_VIDEO_FORMAT_RGBx},
-    {CameraPixelFormat::RGBA, SPA_VIDEO_FORMAT_RGBA}, {CameraPixelFormat::xRGB, SPA_VIDEO_FORMAT_xRGB},
-    {CameraPixelFormat::xBGR, SPA_VIDEO_FORMAT_xBGR}, {CameraPixelFormat::BGR, SPA_VIDEO_FORMAT_BGR},
+    {CameraPixelFormat::I420, SPA_VIDEO_FORMAT_I420},
+    {CameraPixelFormat::NV12, SPA_VIDEO_FORMAT_NV12},
+    {CameraPixelFormat::YUY2, SPA_VIDEO_FORMAT_YUY2},
+    {CameraPixelFormat::BGRx, SPA_VIDEO_FORMAT_BGRx},
+    {CameraPixelFormat::BGRA, SPA_VIDEO_FORMAT_BGRA},
+    {CameraPixelFormat::RGBx, SPA_VIDEO_FORMAT_RGBx},
+    {CameraPixelFormat::RGBA, SPA_VIDEO_FORMAT_RGBA},
+    {CameraPixelFormat::xRGB, SPA_VIDEO_FORMAT_xRGB},
+    {CameraPixelFormat::xBGR, SPA_VIDEO_FORMAT_xBGR},
+    {CameraPixelFormat::BGR, SPA_VIDEO_FORMAT_BGR},
     {CameraPixelFormat::RGB, SPA_VIDEO_FORMAT_RGB},
 };
 
@@ -126,8 +131,7 @@ double framesPerSecond(const spa_fraction &fraction)
 std::vector<OfferedCameraMode> offeredModes(const spa_pod *param)
 {
     std::uint32_t mediaType = 0, mediaSubtype = 0;
-    if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 ||
-        mediaType != SPA_MEDIA_TYPE_video)
+    if (spa_format_parse(param, &mediaType, &mediaSubtype) < 0 || mediaType != SPA_MEDIA_TYPE_video)
         return {};
     std::vector<CameraPixelFormat> formats;
     if (mediaSubtype == SPA_MEDIA_SUBTYPE_mjpg) {
@@ -270,7 +274,8 @@ std::vector<const spa_pod *> formatParams(spa_pod_builder &builder,
 {
     std::vector<const spa_pod *> params;
     const auto rectangle = [](cv::Size s) {
-        return spa_rectangle{std::uint32_t(std::max(s.width, 1)), std::uint32_t(std::max(s.height, 1))};
+        return spa_rectangle{std::uint32_t(std::max(s.width, 1)),
+                             std::uint32_t(std::max(s.height, 1))};
     };
     const auto fraction = [](double r) {
         return spa_fraction{std::uint32_t(std::lround(std::clamp(r, 0.0, 1000.0) * 1000.0)), 1000};
@@ -283,8 +288,9 @@ std::vector<const spa_pod *> formatParams(spa_pod_builder &builder,
             spa_pod_builder_add(&builder, SPA_FORMAT_mediaSubtype,
                                 SPA_POD_Id(SPA_MEDIA_SUBTYPE_mjpg), 0);
         } else {
-            spa_pod_builder_add(&builder, SPA_FORMAT_mediaSubtype, SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw),
-                                SPA_FORMAT_VIDEO_format, SPA_POD_Id(toPipeWire(chosen->format)), 0);
+            spa_pod_builder_add(&builder, SPA_FORMAT_mediaSubtype,
+                                SPA_POD_Id(SPA_MEDIA_SUBTYPE_raw), SPA_FORMAT_VIDEO_format,
+                                SPA_POD_Id(toPipeWire(chosen->format)), 0);
         }
         const spa_rectangle fixed = rectangle(chosen->size);
         spa_pod_builder_add(&builder, SPA_FORMAT_VIDEO_size, SPA_POD_Rectangle(&fixed), 0);
@@ -391,7 +397,8 @@ public:
     std::string description() const;
 
     // Runs on the delivery thread: what the node offers, once it has answered, handed out once.
-    bool takeNodeNews(std::vector<PipeWireControl> &controls, std::vector<OfferedCameraMode> &modes);
+    bool takeNodeNews(std::vector<PipeWireControl> &controls,
+                      std::vector<OfferedCameraMode> &modes);
 
     // Any thread: sets the node's controls.
     bool setControls(const std::vector<std::pair<PipeWireControl, double>> &values,
@@ -431,7 +438,7 @@ private:
     pw_registry *registry_ = nullptr;
     spa_hook registryListener_{};
     spa_hook coreListener_{};
-    int listedSeq_ = -1;     // the round trip after the registry's first listing
+    int listedSeq_ = -1; // the round trip after the registry's first listing
     bool listed_ = false;
 
     std::uint32_t nodeId_ = SPA_ID_INVALID;
@@ -442,19 +449,19 @@ private:
     int enumeratedSeq_ = -1; // the round trip after asking for its formats and controls
     std::vector<OfferedCameraMode> modes_;
     std::vector<PipeWireControl> controls_;
-    bool nodeNews_ = false; // the node answered and takeNodeNews() has not told yet
+    bool nodeNews_ = false;     // the node answered and takeNodeNews() has not told yet
     bool controlsSent_ = false; // setControls() has asked the node to change
 
     pw_stream *stream_ = nullptr;
     spa_hook streamListener_{};
-    int unlinkedSeq_ = -1;   // the round trip after it was unlinked, to see if the node went
-    CameraFrame format_;     // the negotiated format: planes unset
+    int unlinkedSeq_ = -1; // the round trip after it was unlinked, to see if the node went
+    CameraFrame format_;   // the negotiated format: planes unset
     bool negotiated_ = false;
     FrameTurn turn_ = FrameTurn::none;
     double frameRate_ = 0.0;
 
-    pw_buffer *newest_ = nullptr; // dequeued, the newest, not taken yet
-    pw_buffer *held_ = nullptr;   // taken by the delivery thread, until given back
+    pw_buffer *newest_ = nullptr;   // dequeued, the newest, not taken yet
+    pw_buffer *held_ = nullptr;     // taken by the delivery thread, until given back
     pw_buffer *removing_ = nullptr; // being taken away by PipeWire (a new format)
     CameraFrame heldFrame_;
     bool frames_ = false; // some frame came
@@ -496,7 +503,9 @@ const pw_node_events PipeWireCameraSource::Session::kNodeEvents = [] {
         static_cast<Session *>(data)->onNodeInfo(info);
     };
     events.param = [](void *data, int, std::uint32_t id, std::uint32_t, std::uint32_t,
-                      const spa_pod *param) { static_cast<Session *>(data)->onNodeParam(id, param); };
+                      const spa_pod *param) {
+        static_cast<Session *>(data)->onNodeParam(id, param);
+    };
     return events;
 }();
 
@@ -514,7 +523,9 @@ const pw_stream_events PipeWireCameraSource::Session::kStreamEvents = [] {
     events.remove_buffer = [](void *data, pw_buffer *buffer) {
         static_cast<Session *>(data)->onRemoveBuffer(buffer);
     };
-    events.process = [](void *data) { static_cast<Session *>(data)->onProcess(); };
+    events.process = [](void *data) {
+        static_cast<Session *>(data)->onProcess();
+    };
     return events;
 }();
 
@@ -638,8 +649,8 @@ void PipeWireCameraSource::Session::onError(std::uint32_t id, int res, const cha
                controlsSent_) {
         // A refused set_param: the camera streams on; its controls do not change. (A node
         // without some kind of params answers their enumeration with an error too.)
-        qWarning().noquote() << QString::fromStdString("cannot set controls of camera " +
-                                                       target_ + ": " + text);
+        qWarning().noquote() << QString::fromStdString("cannot set controls of camera " + target_ +
+                                                       ": " + text);
     }
 }
 
@@ -675,10 +686,9 @@ void PipeWireCameraSource::Session::onNodeParam(std::uint32_t id, const spa_pod 
 // Runs on the loop's thread.
 void PipeWireCameraSource::Session::connectStream()
 {
-    pw_properties *props =
-        pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
-                          PW_KEY_MEDIA_ROLE, "Camera", PW_KEY_TARGET_OBJECT, target_.c_str(),
-                          nullptr);
+    pw_properties *props = pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY,
+                                             "Capture", PW_KEY_MEDIA_ROLE, "Camera",
+                                             PW_KEY_TARGET_OBJECT, target_.c_str(), nullptr);
     stream_ = pw_stream_new(connection_->core(), "Nocterra camera", props);
     if (!stream_) {
         endWith(End::StreamError, std::string("cannot make a stream: ") + std::strerror(errno));
@@ -750,9 +760,9 @@ void PipeWireCameraSource::Session::onStreamFormat(const spa_pod *param)
         }
         const std::optional<CameraPixelFormat> ours = fromPipeWire(info.format);
         if (!ours) {
-            endWith(End::Unreadable, std::string("video format ") +
-                                         spa_debug_type_find_short_name(
-                                             spa_type_video_format, info.format));
+            endWith(End::Unreadable,
+                    std::string("video format ") +
+                        spa_debug_type_find_short_name(spa_type_video_format, info.format));
             return;
         }
         format.format = *ours;
@@ -789,9 +799,9 @@ void PipeWireCameraSource::Session::onStreamFormat(const spa_pod *param)
     if (format.format == CameraPixelFormat::MJPEG) {
         const auto room = std::int32_t(std::min<std::int64_t>(
             std::int64_t(format.size.area()) * 2, std::numeric_limits<std::int32_t>::max()));
-        spa_pod_builder_add(&builder, SPA_PARAM_BUFFERS_size,
-                            SPA_POD_CHOICE_RANGE_Int(room, 1, std::numeric_limits<std::int32_t>::max()),
-                            0);
+        spa_pod_builder_add(
+            &builder, SPA_PARAM_BUFFERS_size,
+            SPA_POD_CHOICE_RANGE_Int(room, 1, std::numeric_limits<std::int32_t>::max()), 0);
     }
     params[0] = static_cast<const spa_pod *>(spa_pod_builder_pop(&builder, &frame));
     params[1] = static_cast<const spa_pod *>(spa_pod_builder_add_object(
@@ -1085,8 +1095,8 @@ ThreadedCameraSource::ReadResult PipeWireCameraSource::readPlanar(std::int64_t, 
     return next(bgra, &planar, stop);
 }
 
-ThreadedCameraSource::ReadResult
-PipeWireCameraSource::next(cv::Mat &bgra, const YuvFrame **planar, const std::stop_token &stop)
+ThreadedCameraSource::ReadResult PipeWireCameraSource::next(cv::Mat &bgra, const YuvFrame **planar,
+                                                            const std::stop_token &stop)
 {
     for (;;) {
         const Session::Wait wait = session_->waitForNewest(stop);
@@ -1121,11 +1131,10 @@ PipeWireCameraSource::next(cv::Mat &bgra, const YuvFrame **planar, const std::st
             case Session::End::None:
                 break;
             }
-            return session_->hadFrames()
-                       ? fail("the camera stopped delivering frames",
-                              camera + " stopped delivering pictures.")
-                       : fail("no frame arrives (the camera may be in use)",
-                              camera + " gives no pictures.");
+            return session_->hadFrames() ? fail("the camera stopped delivering frames",
+                                                camera + " stopped delivering pictures.")
+                                         : fail("no frame arrives (the camera may be in use)",
+                                                camera + " gives no pictures.");
         }
 
         const CameraFrame &frame = *session_->held();

@@ -108,9 +108,9 @@ private:
 
     // Touched by the delivery thread only.
     CameraFrameConverter converter_;
-    CameraFrame planarFrame_; // the frame handed out as planes, until the next read
-    YuvFrame planar_;         // its planes
-    std::string unconvertible_;                            // why the last frame did not convert
+    CameraFrame planarFrame_;   // the frame handed out as planes, until the next read
+    YuvFrame planar_;           // its planes
+    std::string unconvertible_; // why the last frame did not convert
     std::chrono::steady_clock::time_point lastConverted_; // when the last one did (or the start)
-    bool conversionLogged_ = false;                        // a failed conversion was logged
+    bool conversionLogged_ = false;                       // a failed conversion was logged
 };

@@ -58,9 +58,9 @@ PipeWireCaptureDevice::exposureControlsOf(const std::vector<PipeWireControl> &co
         } else if (name == "ExposureTimeMode" || name == "AnalogueGainMode") {
             found.switches.push_back({control, kLibcameraModeManual, kLibcameraModeAuto});
         } else if (name == "Auto Exposure") {
-            const double automatic =
-                hasChoice(control, kV4l2ExposureAperture) ? kV4l2ExposureAperture
-                                                          : kV4l2ExposureAuto;
+            const double automatic = hasChoice(control, kV4l2ExposureAperture)
+                                         ? kV4l2ExposureAperture
+                                         : kV4l2ExposureAuto;
             found.switches.push_back({control, kV4l2ExposureManual, automatic});
         }
     }
@@ -93,8 +93,9 @@ PipeWireCaptureDevice::manualValues(const ExposureControls &controls, float iso,
     for (const ExposureControls::Switch &entry : controls.switches)
         values.emplace_back(entry.control, entry.manual);
     if (controls.time)
-        values.emplace_back(*controls.time,
-                            fitted(*controls.time, duration.seconds() * controls.timeUnitsPerSecond));
+        values.emplace_back(
+            *controls.time,
+            fitted(*controls.time, duration.seconds() * controls.timeUnitsPerSecond));
     if (controls.gain)
         values.emplace_back(*controls.gain,
                             fitted(*controls.gain, double(iso) / controls.isoPerGainUnit));

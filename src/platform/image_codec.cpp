@@ -473,8 +473,7 @@ cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orien
     return {};
 }
 
-bool decodeJpegBgra(const std::uint8_t *bytes, std::size_t size, cv::Mat &bgra,
-                    std::string &error)
+bool decodeJpegBgra(const std::uint8_t *bytes, std::size_t size, cv::Mat &bgra, std::string &error)
 {
     if (size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) {
         error = "not a JPEG picture";

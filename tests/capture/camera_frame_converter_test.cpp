@@ -143,8 +143,8 @@ TEST(CameraFrameConverter, EveryFormatOfOnePictureGivesItsBgraPixels)
         SCOPED_TRACE(int(c.format));
         cv::Mat bgra;
         std::string error;
-        ASSERT_TRUE(converter.toBgra(frameOf(c.format, picture.size(), c.bytes),
-                                     FrameTurn::none, bgra, error))
+        ASSERT_TRUE(converter.toBgra(frameOf(c.format, picture.size(), c.bytes), FrameTurn::none,
+                                     bgra, error))
             << error;
         EXPECT_EQ(largestDifference(bgra, c.expected), 0.0);
     }
@@ -158,9 +158,9 @@ TEST(CameraFrameConverter, PaddedRowsAndGStreamersLayoutGiveThePictureOfTightOne
     cv::Mat tight;
     CameraFrameConverter converter;
     std::string error;
-    ASSERT_TRUE(converter.toBgra(frameOf(CameraPixelFormat::I420, {w, h},
-                                         yuvBytes(CameraPixelFormat::I420, picture)),
-                                 FrameTurn::none, tight, error));
+    ASSERT_TRUE(converter.toBgra(
+        frameOf(CameraPixelFormat::I420, {w, h}, yuvBytes(CameraPixelFormat::I420, picture)),
+        FrameTurn::none, tight, error));
 
     // GStreamer's default layout: luma rows of 24 bytes, colour rows of 12.
     const Bytes packed = yuvBytes(CameraPixelFormat::I420, picture);
@@ -206,15 +206,30 @@ TEST(CameraFrame, OneBufferSplitsIntoThePlanesGStreamerAndV4l2LayOut)
     using F = CameraPixelFormat;
     const Case cases[] = {
         // Sizes as GStreamer's test source sent them through PipeWire.
-        {"I420 1364x720, colour rows padded", F::I420, {1364, 720}, 1474560, 0,
-         {0, 982080, 1228320}, {1364, 684, 684}},
+        {"I420 1364x720, colour rows padded",
+         F::I420,
+         {1364, 720},
+         1474560,
+         0,
+         {0, 982080, 1228320},
+         {1364, 684, 684}},
         {"NV12 1280x720", F::NV12, {1280, 720}, 1382400, 0, {0, 921600, 0}, {1280, 1280, 0}},
         {"YUY2 1280x720", F::YUY2, {1280, 720}, 1843200, 0, {0, 0, 0}, {2560, 0, 0}},
         {"RGB 10x2, rows padded to 32", F::RGB, {10, 2}, 64, 0, {0, 0, 0}, {32, 0, 0}},
-        {"I420 22x6 without padding, where GStreamer's would not fit", F::I420, {22, 6}, 198, 0,
-         {0, 132, 165}, {22, 11, 11}},
-        {"I420 640x480 with a stated stride", F::I420, {640, 480}, 704 * 480 * 3 / 2, 704,
-         {0, 704 * 480, 704 * 480 + 352 * 240}, {704, 352, 352}},
+        {"I420 22x6 without padding, where GStreamer's would not fit",
+         F::I420,
+         {22, 6},
+         198,
+         0,
+         {0, 132, 165},
+         {22, 11, 11}},
+        {"I420 640x480 with a stated stride",
+         F::I420,
+         {640, 480},
+         704 * 480 * 3 / 2,
+         704,
+         {0, 704 * 480, 704 * 480 + 352 * 240},
+         {704, 352, 352}},
     };
     const Bytes memory(2000000);
     for (const Case &c : cases) {
@@ -274,8 +289,8 @@ TEST(CameraFrameConverter, ReusesItsOutputBufferFromFrameToFrame)
                                  FrameTurn::none, bgra, error));
     const uchar *buffer = bgra.data;
     for (FrameTurn turn : {FrameTurn::none, FrameTurn::half}) {
-        ASSERT_TRUE(converter.toBgra(frameOf(CameraPixelFormat::YUY2, picture.size(), yuy2),
-                                     turn, bgra, error));
+        ASSERT_TRUE(converter.toBgra(frameOf(CameraPixelFormat::YUY2, picture.size(), yuy2), turn,
+                                     bgra, error));
         EXPECT_EQ(bgra.data, buffer);
     }
 }
@@ -356,7 +371,8 @@ TEST(CameraFrameConverter, FramesThatCannotBeConvertedFailWithAReason)
     odd.format = CameraPixelFormat::I420;
     odd.size = {5, 4};
     const Bytes oddBytes(64, 0);
-    odd.planes = {CameraFrame::Plane{oddBytes.data(), 20, 5}, {oddBytes.data() + 20, 6, 3},
+    odd.planes = {CameraFrame::Plane{oddBytes.data(), 20, 5},
+                  {oddBytes.data() + 20, 6, 3},
                   {oddBytes.data() + 26, 6, 3}};
     CameraFrame notJpeg;
     notJpeg.format = CameraPixelFormat::MJPEG;

@@ -134,10 +134,10 @@ TEST(PipeWireCameraList, ListsTheCamerasBackBeforeFrontWithTheirDescriptions)
     const std::vector<CameraInfo> cameras = PipeWireCameraList::list();
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0]; // the daemon answered in time
     // GStreamer's sink names its node after its client when no description is given.
-    EXPECT_EQ(cameras, (std::vector<CameraInfo>{camera("BackCam", "Main Camera", Position::Back),
-                                                camera("PlainCam", "PlainCam", std::nullopt),
-                                                camera("FrontCam", "Selfie Camera",
-                                                       Position::Front)}));
+    EXPECT_EQ(cameras,
+              (std::vector<CameraInfo>{camera("BackCam", "Main Camera", Position::Back),
+                                       camera("PlainCam", "PlainCam", std::nullopt),
+                                       camera("FrontCam", "Selfie Camera", Position::Front)}));
 }
 
 TEST(PipeWireCameraList, ReportsCamerasAddedAndRemovedWhileItLives)
@@ -162,9 +162,8 @@ TEST(PipeWireCameraList, ReportsCamerasAddedAndRemovedWhileItLives)
     }
     ASSERT_TRUE(changes.waitFor(2));
     using Change = PipeWireCameraList::Change;
-    EXPECT_EQ(changes.seen(),
-              (std::vector<std::pair<Change, std::string>>{{Change::Added, "LaterCam"},
-                                                           {Change::Removed, "LaterCam"}}));
+    EXPECT_EQ(changes.seen(), (std::vector<std::pair<Change, std::string>>{
+                                  {Change::Added, "LaterCam"}, {Change::Removed, "LaterCam"}}));
     EXPECT_EQ(list.cameras(), std::vector<CameraInfo>{camera("FirstCam", "First", std::nullopt)});
 }
 
@@ -179,13 +178,12 @@ TEST(PipeWireCameraList, WithoutADaemonTheListIsEmptyAtOnce)
         EXPECT_TRUE(PipeWireCameraList::list().empty());
         // Refused at once, not waited for.
         ASSERT_EQ(log.lines().size(), 1u);
-        EXPECT_EQ(log.lines()[0].rfind("cannot list PipeWire cameras: cannot connect to PipeWire",
-                                       0),
-                  0u)
+        EXPECT_EQ(
+            log.lines()[0].rfind("cannot list PipeWire cameras: cannot connect to PipeWire", 0), 0u)
             << log.lines()[0];
     }
-    for (const auto &[name, value] : {std::pair{"PIPEWIRE_RUNTIME_DIR", runtime},
-                                      std::pair{"XDG_RUNTIME_DIR", xdg}}) {
+    for (const auto &[name, value] :
+         {std::pair{"PIPEWIRE_RUNTIME_DIR", runtime}, std::pair{"XDG_RUNTIME_DIR", xdg}}) {
         if (value.isNull())
             qunsetenv(name);
         else

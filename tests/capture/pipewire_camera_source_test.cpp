@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <map>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -221,14 +221,16 @@ public:
             e.param_changed = [](void *data, std::uint32_t id, const spa_pod *param) {
                 static_cast<ControlledCamera *>(data)->onParam(id, param);
             };
-            e.process = [](void *data) { static_cast<ControlledCamera *>(data)->onProcess(); };
+            e.process = [](void *data) {
+                static_cast<ControlledCamera *>(data)->onProcess();
+            };
             return e;
         }();
-        stream_ = pw_stream_new_simple(
-            pw_thread_loop_get_loop(loop_), name,
-            pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", PW_KEY_MEDIA_ROLE, "Camera",
-                              PW_KEY_NODE_NAME, name, nullptr),
-            &events, this);
+        stream_ = pw_stream_new_simple(pw_thread_loop_get_loop(loop_), name,
+                                       pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source",
+                                                         PW_KEY_MEDIA_ROLE, "Camera",
+                                                         PW_KEY_NODE_NAME, name, nullptr),
+                                       &events, this);
         std::uint8_t buffer[2048];
         spa_pod_builder b = SPA_POD_BUILDER_INIT(buffer, sizeof buffer);
         const spa_rectangle size{320, 240};
@@ -494,10 +496,10 @@ TEST(PipeWireCameraSource, TheBackCameraIsTheFirstNodeAndTheFrontCameraTheSecond
         std::uint32_t colour;
     };
     using P = CameraSource::Position;
-    for (const Case &c : {Case{&both, P::Back, "BackCam", 0xff0000},
-                          Case{&both, P::Front, "FrontCam", 0x0000ff},
-                          Case{&both, P::Back, "BackCam", 0xff0000},
-                          Case{&single, P::Front, "BackCam", 0xff0000}}) {
+    for (const Case &c :
+         {Case{&both, P::Back, "BackCam", 0xff0000}, Case{&both, P::Front, "FrontCam", 0x0000ff},
+          Case{&both, P::Back, "BackCam", 0xff0000},
+          Case{&single, P::Front, "BackCam", 0xff0000}}) {
         SCOPED_TRACE(c.node);
         CameraSource::Settings settings;
         settings.position = c.position;
@@ -676,7 +678,8 @@ TEST(PipeWireCameraSource, ACameraWithoutControlsRefusesExposureAfterOneLogLine)
     ASSERT_TRUE(camera.isRunning()) << camera.failure();
     PipeWireCameraSource source({"TestCam"});
     QTemporaryDir leds; // no torch
-    const std::unique_ptr<CaptureDevice> device = source.makeCaptureDevice(leds.path().toStdString());
+    const std::unique_ptr<CaptureDevice> device =
+        source.makeCaptureDevice(leds.path().toStdString());
     LogCapture log;
     // Before the start the node's controls are not known: the setting is kept for the start.
     EXPECT_TRUE(device->setCustomExposure(400, RationalTime::make(1, 10)));
@@ -708,12 +711,14 @@ TEST(PipeWireCameraSource, TheExposureControlsOfANodeThatHasThemAreSet)
     ASSERT_TRUE(waitUntil(
         [] {
             const auto nodes = pipeWireVideoSources();
-            return nodes && std::find(nodes->begin(), nodes->end(), "ControlledCam") != nodes->end();
+            return nodes &&
+                   std::find(nodes->begin(), nodes->end(), "ControlledCam") != nodes->end();
         },
         5s));
     PipeWireCameraSource source({"ControlledCam"});
     QTemporaryDir leds;
-    const std::unique_ptr<CaptureDevice> device = source.makeCaptureDevice(leds.path().toStdString());
+    const std::unique_ptr<CaptureDevice> device =
+        source.makeCaptureDevice(leds.path().toStdString());
     Frames frames;
     ASSERT_TRUE(source.start({}, frames.handler()));
     ASSERT_TRUE(frames.waitFor(2)) << source.failure();
@@ -735,9 +740,11 @@ TEST(PipeWireCameraSource, TheExposureControlsOfANodeThatHasThemAreSet)
         << testing::PrintToString(camera.props());
     EXPECT_FALSE(device->exposure().automatic);
     EXPECT_TRUE(device->setAutomaticExposure());
-    EXPECT_TRUE(waitUntil([&] { return camera.props() == std::map<std::uint32_t, double>{
-                                                              {C::kAeEnable, 1}}; },
-                          3s))
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return camera.props() == std::map<std::uint32_t, double>{{C::kAeEnable, 1}};
+        },
+        3s))
         << testing::PrintToString(camera.props());
     EXPECT_TRUE(log.lines().empty()) << log.lines()[0];
     source.stop();

@@ -104,26 +104,54 @@ TEST(PipeWireCaptureDevice, MapsTheExposureControlsOfLibcameraAndV4l2NodesByThei
     std::vector<PipeWireControl> autoOnlyMenu = kV4l2;
     autoOnlyMenu[1] = control(11, "Auto Exposure", Type::Int, 0, 1, {0, 1});
     const Case cases[] = {
-        {"libcamera: microseconds, ISO 100 a gain step", kLibcamera, 100, 1600,
-         RationalTime::make(100, 1000000), RationalTime::make(1000000, 1000000),
+        {"libcamera: microseconds, ISO 100 a gain step",
+         kLibcamera,
+         100,
+         1600,
+         RationalTime::make(100, 1000000),
+         RationalTime::make(1000000, 1000000),
          {{"AeEnable", 0}, {"ExposureTime", 100000}, {"AnalogueGain", 4.0}},
          {{"AeEnable", 1}}},
-        {"newer libcamera: the exposure and gain modes", newerLibcamera, 100, 1600,
-         RationalTime::make(100, 1000000), RationalTime::make(1000000, 1000000),
-         {{"ExposureTimeMode", 1}, {"AnalogueGainMode", 1}, {"ExposureTime", 100000},
+        {"newer libcamera: the exposure and gain modes",
+         newerLibcamera,
+         100,
+         1600,
+         RationalTime::make(100, 1000000),
+         RationalTime::make(1000000, 1000000),
+         {{"ExposureTimeMode", 1},
+          {"AnalogueGainMode", 1},
+          {"ExposureTime", 100000},
           {"AnalogueGain", 4.0}},
          {{"ExposureTimeMode", 0}, {"AnalogueGainMode", 0}}},
-        {"V4L2: 100 µs units, the gain's value the ISO, clamped to its range", kV4l2, 0, 255,
-         RationalTime::make(3, 10000), RationalTime::make(2047, 10000),
-         {{"Auto Exposure", 1}, {"Gain, Automatic", 0}, {"Exposure Time, Absolute", 1000},
+        {"V4L2: 100 µs units, the gain's value the ISO, clamped to its range",
+         kV4l2,
+         0,
+         255,
+         RationalTime::make(3, 10000),
+         RationalTime::make(2047, 10000),
+         {{"Auto Exposure", 1},
+          {"Gain, Automatic", 0},
+          {"Exposure Time, Absolute", 1000},
           {"Gain", 255}},
          {{"Auto Exposure", 3}, {"Gain, Automatic", 1}}},
-        {"V4L2 without aperture priority: full auto", autoOnlyMenu, 0, 255,
-         RationalTime::make(3, 10000), RationalTime::make(2047, 10000),
-         {{"Auto Exposure", 1}, {"Gain, Automatic", 0}, {"Exposure Time, Absolute", 1000},
+        {"V4L2 without aperture priority: full auto",
+         autoOnlyMenu,
+         0,
+         255,
+         RationalTime::make(3, 10000),
+         RationalTime::make(2047, 10000),
+         {{"Auto Exposure", 1},
+          {"Gain, Automatic", 0},
+          {"Exposure Time, Absolute", 1000},
           {"Gain", 255}},
          {{"Auto Exposure", 0}, {"Gain, Automatic", 1}}},
-        {"no exposure controls", {control(4, "Brightness", Type::Float, -1, 1)}, 0, 0, {}, {}, {},
+        {"no exposure controls",
+         {control(4, "Brightness", Type::Float, -1, 1)},
+         0,
+         0,
+         {},
+         {},
+         {},
          {}},
     };
     for (const Case &c : cases) {
@@ -135,9 +163,9 @@ TEST(PipeWireCaptureDevice, MapsTheExposureControlsOfLibcameraAndV4l2NodesByThei
         EXPECT_FLOAT_EQ(format.maxISO, c.maxISO);
         EXPECT_EQ(format.minExposureDuration, c.minTime);
         EXPECT_EQ(format.maxExposureDuration, c.maxTime);
-        EXPECT_EQ(named(PipeWireCaptureDevice::manualValues(exposure, 400,
-                                                            RationalTime::make(1, 10))),
-                  c.manual);
+        EXPECT_EQ(
+            named(PipeWireCaptureDevice::manualValues(exposure, 400, RationalTime::make(1, 10))),
+            c.manual);
         EXPECT_EQ(named(PipeWireCaptureDevice::automaticValues(exposure)), c.automatic);
     }
 }
@@ -190,8 +218,9 @@ TEST(PipeWireCaptureDevice, ARefusedChangeFailsWithOneLogLineAndKeepsTheExposure
     node.refusal = "this app may not change its controls";
     LogCapture log;
     EXPECT_FALSE(device.setCustomExposure(100, RationalTime::make(1, 50)));
-    EXPECT_EQ(log.lines(), std::vector<std::string>{
-                               "cannot set exposure of fake: this app may not change its controls"});
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{
+                  "cannot set exposure of fake: this app may not change its controls"});
     EXPECT_TRUE(device.exposure().automatic);
 
     // A node without exposure controls, once known, turns a kept setting down with one line.

@@ -99,8 +99,7 @@ TEST(ImageCodec, DecodesJpegLikeOpenCvAtEveryScaleAndOrientation)
 
 TEST(ImageCodec, DecodesCameraJpegsStraightIntoTheReusedBgraBuffer)
 {
-    const std::vector<std::uint8_t> colour =
-        encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC3));
+    const std::vector<std::uint8_t> colour = encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC3));
     const std::vector<std::uint8_t> grey = encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC1));
     cv::Mat bgra(77, 123, CV_8UC4);
     const uchar *const buffer = bgra.data;
