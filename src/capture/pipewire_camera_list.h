@@ -16,8 +16,8 @@
 class PipeWireCameraList {
 public:
     enum class Change { Added, Removed };
-    // Runs on the list's own thread (the app posts it to its main thread). `camera` is the one
-    // added, or the one that went.
+    // Runs on the list's own thread (the app posts it to its main thread); must not destroy the
+    // list. `camera` is the one added, or the one that went.
     using ChangeHandler = std::function<void(Change change, const CameraInfo &camera)>;
 
     // Connects through the descriptor that `remoteFd` gives (its ownership passes to the list;

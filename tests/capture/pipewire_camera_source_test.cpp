@@ -437,10 +437,11 @@ TEST(PipeWireCameraSource, ASensorMountedAQuarterTurnedGivesUprightPortraitFrame
 {
     if (!isRerunChild())
         return rerunThisTestInPipeWireSession(kSessionTimeout);
-    // The colour bars, turned by their sensor's rotation, against the same bars unturned.
+    // GStreamer's "colors" picture (hue across, brightness down, no noise: no two turns or
+    // mirrorings of it alike), turned by its sensor's rotation, against the same picture unturned.
     VirtualCamera::Spec spec;
     spec.name = "Landscape";
-    spec.pattern = "smpte";
+    spec.pattern = "colors";
     VirtualCamera landscape(spec);
     spec.name = "Mounted";
     spec.properties = {{"api.libcamera.rotation", "90"}};
@@ -458,10 +459,12 @@ TEST(PipeWireCameraSource, ASensorMountedAQuarterTurnedGivesUprightPortraitFrame
     EXPECT_EQ(unturned.size(), cv::Size(1280, 720));
     ASSERT_EQ(turned.size(), cv::Size(720, 1280));
     // libcamera's rotation 90: the scene comes turned clockwise; a counter-clockwise quarter turn
-    // sets it upright. The bars' top row is the test source's first row, now on the left.
-    cv::Mat expected;
+    // sets it upright. The test source's first row is now the left column.
+    cv::Mat expected, otherWay;
     cv::rotate(unturned, expected, cv::ROTATE_90_COUNTERCLOCKWISE);
+    cv::rotate(unturned, otherWay, cv::ROTATE_90_CLOCKWISE);
     EXPECT_LE(cv::norm(turned, expected, cv::NORM_INF), 2.0);
+    EXPECT_GT(cv::norm(turned, otherWay, cv::NORM_L1) / double(turned.total()), 50.0);
 }
 
 TEST(PipeWireCameraSource, AskingForASizeTheCameraLacksGivesTheCamerasOwn)
