@@ -63,6 +63,11 @@ public:
 
     virtual bool isRunning() const = 0;
 
+    // Why the last run ended early or could not start, as one sentence for the user ("The
+    // camera Integrated Camera went away."); empty when it did not or the source cannot tell.
+    // Any thread.
+    virtual std::string failure() const { return {}; }
+
     // From the next start() on, frames that the source has as Y, U, V planes (a decoded video)
     // go to `handler` as those planes instead of to the FrameHandler, so that a consumer able to
     // work on them saves their conversion to B, G, R, A; other frames go to the FrameHandler as

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "capture/pipewire_camera_source.h"
 #include "capture/synthetic_night_scene.h"
 #include "capture/v4l2_camera_source.h"
 #include "capture/video_file_source.h"
@@ -44,6 +45,12 @@ std::unique_ptr<CameraSource> makeV4l2CameraSource(const std::string &device)
         }
     }
     return std::make_unique<V4l2CameraSource>(std::move(devices));
+}
+
+std::unique_ptr<CameraSource> makePipeWireCameraSource(std::vector<std::string> nodes,
+                                                       std::function<int()> remoteFd)
+{
+    return std::make_unique<PipeWireCameraSource>(std::move(nodes), std::move(remoteFd));
 }
 
 std::unique_ptr<CameraSource> makeVideoFileSource(const std::string &path, bool paced, bool loop)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vector>
 
@@ -27,6 +29,12 @@ std::unique_ptr<CameraSource> makeSyntheticCameraSource(std::uint64_t seed = 1);
 
 // A V4L2 webcam, e.g. "/dev/video0" (back); a second device, if any, serves as the front camera.
 std::unique_ptr<CameraSource> makeV4l2CameraSource(const std::string &device);
+
+// A camera that PipeWire serves: the nodes named in `nodes` (node.name; the back camera first, the
+// front camera second). `remoteFd` gives, for each start, a descriptor to connect through (the
+// camera portal's) or -1 for the user's PipeWire daemon; empty means -1.
+std::unique_ptr<CameraSource> makePipeWireCameraSource(std::vector<std::string> nodes,
+                                                       std::function<int()> remoteFd = {});
 
 // A video file: `paced` plays it at its own frame rate like a camera (looping when `loop`);
 // otherwise every frame is delivered as fast as it is handled, then the source finishes.

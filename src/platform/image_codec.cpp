@@ -98,9 +98,10 @@ void cmykToBgr(const cv::Mat &cmyk, cv::Mat &bgr)
     }
 }
 
-// Decompresses a JPEG into `pixels` (B-G-R, or C-M-Y-K for such files); false with `message`.
-bool decompressJpeg(const std::vector<std::uint8_t> &bytes, int reduction, cv::Mat &pixels,
-                    bool &cmyk, std::string &message)
+// Decompresses a JPEG into `pixels` (B-G-R, or B-G-R-A with `alpha`; C-M-Y-K for such files),
+// reusing their buffer where it has the size; false with `message`.
+bool decompressJpeg(const std::uint8_t *bytes, std::size_t size, int reduction, bool alpha,
+                    cv::Mat &pixels, bool &cmyk, std::string &message)
 {
     jpeg_decompress_struct info{};
     JpegError error;
@@ -111,14 +112,15 @@ bool decompressJpeg(const std::vector<std::uint8_t> &bytes, int reduction, cv::M
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
-    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    info.out_color_space = cmyk ? JCS_CMYK : alpha ? JCS_EXT_BGRA : JCS_EXT_BGR;
     info.scale_num = 1;
     info.scale_denom = unsigned(reduction);
     jpeg_start_decompress(&info);
-    pixels.create(int(info.output_height), int(info.output_width), cmyk ? CV_8UC4 : CV_8UC3);
+    pixels.create(int(info.output_height), int(info.output_width),
+                  cmyk || alpha ? CV_8UC4 : CV_8UC3);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels.ptr(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
@@ -452,7 +454,7 @@ cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orien
         if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8)
             reduction = 1;
         bool cmyk = false;
-        if (!decompressJpeg(bytes, reduction, pixels, cmyk, error))
+        if (!decompressJpeg(bytes.data(), bytes.size(), reduction, false, pixels, cmyk, error))
             return {};
         if (cmyk) {
             cv::Mat bgr;
@@ -469,6 +471,23 @@ cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orien
     }
     error = "not a JPEG or PNG picture";
     return {};
+}
+
+bool decodeJpegBgra(const std::uint8_t *bytes, std::size_t size, cv::Mat &bgra, std::string &error)
+{
+    if (size < 3 || bytes[0] != 0xFF || bytes[1] != 0xD8 || bytes[2] != 0xFF) {
+        error = "not a JPEG picture";
+        return false;
+    }
+    bool cmyk = false;
+    if (!decompressJpeg(bytes, size, 1, true, bgra, cmyk, error))
+        return false;
+    if (cmyk) {
+        cv::Mat bgr;
+        cmykToBgr(bgra, bgr);
+        cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    }
+    return true;
 }
 
 std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes)

@@ -34,6 +34,13 @@ bool isJpeg(const std::vector<std::uint8_t> &bytes);
 cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orientation,
                std::string &error);
 
+// Decodes the `size` JPEG bytes at `bytes` straight into B-G-R-A pixels (CV_8UC4, alpha 255) at
+// full size, reusing `bgra`'s buffer when it has that size: the path of camera frames that come
+// as JPEG (MJPEG), one per frame. EXIF orientation is not applied. False, `error` says why, for
+// bytes that do not start like a JPEG or cannot be decoded at all; a damaged but readable one
+// decodes as far as its data goes.
+bool decodeJpegBgra(const std::uint8_t *bytes, std::size_t size, cv::Mat &bgra, std::string &error);
+
 // The width and height a JPEG's frame header states, without decoding; none for other bytes.
 std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes);
 

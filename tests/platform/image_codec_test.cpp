@@ -97,6 +97,31 @@ TEST(ImageCodec, DecodesJpegLikeOpenCvAtEveryScaleAndOrientation)
     }
 }
 
+TEST(ImageCodec, DecodesCameraJpegsStraightIntoTheReusedBgraBuffer)
+{
+    const std::vector<std::uint8_t> colour = encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC3));
+    const std::vector<std::uint8_t> grey = encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC1));
+    cv::Mat bgra(77, 123, CV_8UC4);
+    const uchar *const buffer = bgra.data;
+    for (const auto *jpeg : {&colour, &grey}) {
+        SCOPED_TRACE(jpeg == &grey ? "grey" : "colour");
+        std::string error;
+        ASSERT_TRUE(imagecodec::decodeJpegBgra(jpeg->data(), jpeg->size(), bgra, error)) << error;
+        cv::Mat expected;
+        cv::cvtColor(cv::imdecode(*jpeg, cv::IMREAD_COLOR), expected, cv::COLOR_BGR2BGRA);
+        EXPECT_TRUE(samePixels(bgra, expected));
+        EXPECT_EQ(bgra.data, buffer); // no new allocation per frame
+    }
+
+    const std::vector<std::uint8_t> png = encodedByOpenCv(".png", detailed({8, 8}, CV_8UC3));
+    for (const auto &bytes : {std::vector<std::uint8_t>(colour.begin(), colour.begin() + 30), png,
+                              std::vector<std::uint8_t>{}}) {
+        std::string error;
+        EXPECT_FALSE(imagecodec::decodeJpegBgra(bytes.data(), bytes.size(), bgra, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
 TEST(ImageCodec, DecodesEveryPngLayoutLikeOpenCv)
 {
     const struct {
