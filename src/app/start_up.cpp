@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QString>
 
 #include <algorithm>
@@ -9,14 +10,34 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "capture/camera_access.h"
 #include "capture/camera_choice.h"
 #include "capture/camera_sources.h"
+#include "capture/pipewire_camera_list.h"
 #include "media/file_controller.h"
 #include "nightcam/camera_controller.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 
 namespace {
+
+// Lists the cameras again whenever PipeWire gains or loses one (plugged in, unplugged), for as
+// long as the process runs.
+void watchCameras(CameraChoice &choice)
+{
+    static PipeWireCameraList *watch = nullptr;
+    if (watch)
+        return;
+    QPointer<CameraChoice> target(&choice);
+    // Runs on the list's own thread.
+    watch = new PipeWireCameraList(cameraRemoteFd,
+                                   [target](PipeWireCameraList::Change, const CameraInfo &) {
+                                       dispatch::async([target] {
+                                           if (target)
+                                               target->refresh();
+                                       });
+                                   });
+}
 
 // The process's camera choice, never released, like the shared services that film through it.
 CameraChoice *makeCameraChoice(const CommandLine &options)
@@ -41,10 +62,22 @@ CameraChoice *makeCameraChoice(const CommandLine &options)
     };
     platform.makeCameraSource = makeCameraSource;
     platform.makeDemoSource = [] { return makeSyntheticCameraSource(); };
-    auto *choice = new CameraChoice(std::move(platform), named);
-    if (named && (!choice->current() || choice->current()->id != *named))
-        qWarning().noquote() << QString::fromStdString("cannot open camera " + *named +
-                                                       ": no such camera");
+    // Nothing is listed before the desktop has said whether the app may use cameras (at once
+    // where there is no camera portal, after the user's answer where there is).
+    auto *choice = new CameraChoice(std::move(platform), named, CameraChoice::Access::Pending);
+    CameraAccess::shared().request([choice, named](CameraAccess::State state) {
+        using State = CameraAccess::State;
+        if (state == State::Denied || state == State::Failed) {
+            choice->setAccess(CameraChoice::Access::Refused, CameraAccess::shared().userMessage());
+            return;
+        }
+        choice->setAccess(CameraChoice::Access::Granted);
+        if (named && (!choice->current() || choice->current()->id != *named))
+            qWarning().noquote() << QString::fromStdString("cannot open camera " + *named +
+                                                           ": no such camera");
+        if (state == State::Granted)
+            watchCameras(*choice);
+    });
     return choice;
 }
 

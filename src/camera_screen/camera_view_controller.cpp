@@ -547,6 +547,14 @@ void CameraViewController::rotateCameraAction(Button *)
     } else {
         cameraController_->switchCamera();
     }
+    // The camera now in use is the one the next start of the app begins with.
+    if (cameraChoice_ && !cameraChoice_->usesDemoScene()) {
+        const std::string inUse = cameraName().toStdString();
+        const std::vector<CameraInfo> &cameras = cameraChoice_->cameras();
+        if (std::any_of(cameras.begin(), cameras.end(),
+                        [&](const CameraInfo &camera) { return camera.id == inUse; }))
+            cameraChoice_->cameraInUse(inUse);
+    }
 }
 
 // --- durations ---
@@ -1031,8 +1039,21 @@ QString CameraViewController::cameraName() const
     return QStringLiteral("the camera");
 }
 
+QString CameraViewController::cameraFailure() const
+{
+    std::string failure;
+    if (nocterraController_)
+        failure = nocterraController_->engine().videoCamera().source().failure();
+    else if (StillCamera *camera = cameraController_->videoCamera())
+        failure = camera->source().failure();
+    return QString::fromStdString(failure);
+}
+
 QString CameraViewController::cannotStartMessage() const
 {
+    // The camera's own sentence where it has one ("The camera … went away.").
+    if (const QString failure = cameraFailure(); !failure.isEmpty())
+        return failure + QStringLiteral(" Press to try again.");
     return QStringLiteral("No camera: %1 cannot be started. Press to try again.").arg(cameraName());
 }
 
@@ -1078,10 +1099,14 @@ void CameraViewController::watchCamera()
     } else if (StillCamera *camera = cameraController_->videoCamera()) {
         stopped = camera->isLive() && !camera->isRunning();
     }
-    if (stopped)
-        cameraFailed(
-            QStringLiteral("No camera: %1 stopped delivering pictures. Press to try again.")
-                .arg(cameraName()));
+    if (!stopped)
+        return;
+    const QString failure = cameraFailure();
+    cameraFailed(failure.isEmpty()
+                     ? QStringLiteral("No camera: %1 stopped delivering pictures. Press to try "
+                                      "again.")
+                           .arg(cameraName())
+                     : failure + QStringLiteral(" Press to try again."));
 }
 
 void CameraViewController::retryCameraAction()

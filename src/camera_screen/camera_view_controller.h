@@ -444,6 +444,9 @@ private:
     // Camera failures.
     bool startCamera();
     QString cameraName() const;
+    // Why the camera in use stopped or could not start, in the camera's own words; empty when
+    // it cannot tell.
+    QString cameraFailure() const;
     QString cannotStartMessage() const;
     void cameraFailed(const QString &message);
     void clearCameraFailure();

@@ -2,14 +2,37 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
+#include "capture/camera_access.h"
+#include "capture/pipewire_camera_list.h"
 #include "capture/pipewire_camera_source.h"
 #include "capture/synthetic_night_scene.h"
 #include "capture/v4l2_camera_source.h"
 #include "capture/video_file_source.h"
 
+std::optional<int> cameraRemoteFd()
+{
+    return CameraAccess::shared().newRemoteFd();
+}
+
 std::vector<CameraInfo> listCameras()
 {
-    return V4l2CameraSource::cameras();
+    std::vector<CameraInfo> cameras;
+    const CameraAccess::State access = CameraAccess::shared().state();
+    if (access == CameraAccess::State::Denied)
+        return cameras; // the user said no: no camera, whatever way there is to it
+    if (access == CameraAccess::State::Granted)
+        cameras = PipeWireCameraList::list(cameraRemoteFd);
+    // A device that PipeWire serves is listed once, as PipeWire's.
+    for (CameraInfo &device : V4l2CameraSource::cameras()) {
+        const bool served = std::any_of(cameras.begin(), cameras.end(), [&](const CameraInfo &c) {
+            return c.kind == CameraInfo::Kind::PipeWire && c.v4l2Path == device.id;
+        });
+        if (!served)
+            cameras.push_back(std::move(device));
+    }
+    return cameras;
 }
 
 std::unique_ptr<CameraSource> makeCameraSource(const CameraInfo &first, const CameraInfo &second)
@@ -17,7 +40,16 @@ std::unique_ptr<CameraSource> makeCameraSource(const CameraInfo &first, const Ca
     std::vector<std::string> devices{first.id};
     if (second.id != first.id && second.kind == first.kind)
         devices.push_back(second.id);
+    if (first.kind == CameraInfo::Kind::PipeWire)
+        return makePipeWireCameraSource(std::move(devices), cameraRemoteFd);
     return std::make_unique<V4l2CameraSource>(std::move(devices));
+}
+
+std::unique_ptr<CameraSource> makeNamedCameraSource(const std::string &id)
+{
+    if (id.starts_with("/dev/"))
+        return makeV4l2CameraSource(id);
+    return makePipeWireCameraSource({id}, cameraRemoteFd);
 }
 
 std::unique_ptr<CameraSource> makeDefaultCameraSource()
@@ -48,7 +80,7 @@ std::unique_ptr<CameraSource> makeV4l2CameraSource(const std::string &device)
 }
 
 std::unique_ptr<CameraSource> makePipeWireCameraSource(std::vector<std::string> nodes,
-                                                       std::function<int()> remoteFd)
+                                                       std::function<std::optional<int>()> remoteFd)
 {
     return std::make_unique<PipeWireCameraSource>(std::move(nodes), std::move(remoteFd));
 }

@@ -48,7 +48,7 @@ class PipeWireCameraList::Impl {
 public:
     ~Impl();
 
-    bool connect(const std::function<int()> &remoteFd, std::chrono::milliseconds timeout);
+    bool connect(const std::function<std::optional<int>()> &remoteFd, std::chrono::milliseconds timeout);
     std::vector<CameraInfo> cameras() const;
 
     ChangeHandler onChange;
@@ -160,7 +160,7 @@ PipeWireCameraList::Impl::~Impl()
     connection_.reset();
 }
 
-bool PipeWireCameraList::Impl::connect(const std::function<int()> &remoteFd,
+bool PipeWireCameraList::Impl::connect(const std::function<std::optional<int>()> &remoteFd,
                                        std::chrono::milliseconds timeout)
 {
     std::string error;
@@ -310,7 +310,7 @@ void PipeWireCameraList::Impl::publish()
     cameras_ = std::move(cameras);
 }
 
-PipeWireCameraList::PipeWireCameraList(std::function<int()> remoteFd, ChangeHandler onChange,
+PipeWireCameraList::PipeWireCameraList(std::function<std::optional<int>()> remoteFd, ChangeHandler onChange,
                                        std::chrono::milliseconds timeout)
     : impl_(std::make_unique<Impl>())
 {
@@ -329,7 +329,7 @@ std::vector<CameraInfo> PipeWireCameraList::cameras() const
     return cameras;
 }
 
-std::vector<CameraInfo> PipeWireCameraList::list(std::function<int()> remoteFd,
+std::vector<CameraInfo> PipeWireCameraList::list(std::function<std::optional<int>()> remoteFd,
                                                  std::chrono::milliseconds timeout)
 {
     return PipeWireCameraList(std::move(remoteFd), {}, timeout).cameras();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ public:
     // empty, and takes the cameras there are, waiting at most `timeout` for the daemon to list
     // them. `onChange` hears of the cameras added and removed after that. Without a daemon the
     // list is empty, which is logged once, and stays empty.
-    explicit PipeWireCameraList(std::function<int()> remoteFd = {}, ChangeHandler onChange = {},
+    explicit PipeWireCameraList(std::function<std::optional<int>()> remoteFd = {}, ChangeHandler onChange = {},
                                 std::chrono::milliseconds timeout = std::chrono::seconds(1));
     // Disconnects; no change handler runs after it returns.
     ~PipeWireCameraList();
@@ -38,7 +39,7 @@ public:
 
     // The cameras there are now, listed once (within about `timeout`).
     static std::vector<CameraInfo>
-    list(std::function<int()> remoteFd = {},
+    list(std::function<std::optional<int>()> remoteFd = {},
          std::chrono::milliseconds timeout = std::chrono::seconds(1));
 
     using Properties = std::map<std::string, std::string>;

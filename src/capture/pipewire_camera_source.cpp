@@ -376,7 +376,7 @@ public:
     enum class Wait { Frame, Stopped, Ended };
 
     static std::unique_ptr<Session> open(const std::string &target, const Settings &settings,
-                                         const std::function<int()> &remoteFd, std::string &error);
+                                         const std::function<std::optional<int>()> &remoteFd, std::string &error);
     ~Session();
 
     // Runs on the delivery thread. Gives back the frame held since the last call, then waits for
@@ -531,7 +531,7 @@ const pw_stream_events PipeWireCameraSource::Session::kStreamEvents = [] {
 
 std::unique_ptr<PipeWireCameraSource::Session>
 PipeWireCameraSource::Session::open(const std::string &target, const Settings &settings,
-                                    const std::function<int()> &remoteFd, std::string &error)
+                                    const std::function<std::optional<int>()> &remoteFd, std::string &error)
 {
     std::unique_ptr<Session> session(new Session);
     session->target_ = target;
@@ -1014,7 +1014,7 @@ bool PipeWireCameraSource::Session::setControls(
 }
 
 PipeWireCameraSource::PipeWireCameraSource(std::vector<std::string> nodes,
-                                           std::function<int()> remoteFd)
+                                           std::function<std::optional<int>()> remoteFd)
     : nodes_(std::move(nodes)), remoteFd_(std::move(remoteFd)),
       current_(nodes_.empty() ? std::string() : nodes_.front())
 {
@@ -1068,7 +1068,10 @@ std::optional<ThreadedCameraSource::Stream> PipeWireCameraSource::open(const Set
     if (!session) {
         logFailure("open", "camera " + node, error);
         std::lock_guard lock(stateMutex_);
-        failure_ = "The camera service (PipeWire) cannot be reached.";
+        failure_ = error == PipeWireConnection::kNotAllowed
+                       ? "Nocterra may not use the camera. You can allow it in your system's "
+                         "privacy settings."
+                       : "The camera service (PipeWire) cannot be reached.";
         return std::nullopt;
     }
     {

@@ -44,7 +44,7 @@ public:
     // camera portal gives such descriptors), or -1 to connect to the user's PipeWire daemon; empty
     // means -1.
     explicit PipeWireCameraSource(std::vector<std::string> nodes,
-                                  std::function<int()> remoteFd = {});
+                                  std::function<std::optional<int>()> remoteFd = {});
     ~PipeWireCameraSource() override;
 
     // The node in use, or the back camera's before the first start.
@@ -88,7 +88,7 @@ private:
     void setControlsKnownHandler(std::function<void()> handler) override;
 
     const std::vector<std::string> nodes_;
-    const std::function<int()> remoteFd_;
+    const std::function<std::optional<int>()> remoteFd_;
 
     mutable std::mutex stateMutex_; // guards current_ and failure_
     std::string current_;

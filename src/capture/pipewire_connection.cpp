@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <ctime>
 #include <mutex>
 
@@ -22,7 +23,7 @@ void initialisePipeWire()
 
 } // namespace
 
-std::unique_ptr<PipeWireConnection> PipeWireConnection::open(const std::function<int()> &remoteFd,
+std::unique_ptr<PipeWireConnection> PipeWireConnection::open(const std::function<std::optional<int>()> &remoteFd,
                                                              const char *name, std::string &error)
 {
     initialisePipeWire();
@@ -41,7 +42,12 @@ std::unique_ptr<PipeWireConnection> PipeWireConnection::open(const std::function
         error = "cannot start PipeWire's thread loop";
         return nullptr;
     }
-    const int fd = remoteFd ? remoteFd() : -1;
+    const std::optional<int> remote = remoteFd ? remoteFd() : -1;
+    if (!remote) {
+        error = kNotAllowed;
+        return nullptr;
+    }
+    const int fd = *remote;
     Lock lock(*connection);
     connection->throughDescriptor_ = fd >= 0;
     // The connection owns the descriptor from here on, and closes it when it goes or fails.

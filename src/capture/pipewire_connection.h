@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <string>
 
@@ -19,9 +20,11 @@ class PipeWireConnection {
 public:
     // Connects, on a thread loop named `name`, through the descriptor that `remoteFd` gives (its
     // ownership passes to the connection; the camera portal gives such descriptors), or to the
-    // user's daemon when it gives -1 or is empty. Called on the caller's thread, once. None, with
-    // the reason in `error`, when it cannot connect.
-    static std::unique_ptr<PipeWireConnection> open(const std::function<int()> &remoteFd,
+    // user's daemon when it gives -1 or is empty; when it gives none, this app may not use
+    // cameras (the desktop refused) and nothing is connected. Called on the caller's thread,
+    // once. None, with the reason in `error` (kNotAllowed for a refusal), when it cannot connect.
+    static constexpr const char *kNotAllowed = "the desktop does not allow this app to use cameras";
+    static std::unique_ptr<PipeWireConnection> open(const std::function<std::optional<int>()> &remoteFd,
                                                     const char *name, std::string &error);
 
     // Stops the loop's thread, then disconnects.

@@ -617,7 +617,7 @@ TEST(PipeWireCameraSource, ARefusedOrBrokenConnectionEndsWithAFailure)
     ASSERT_TRUE(camera.isRunning()) << camera.failure();
     struct Case {
         const char *what;
-        std::function<int()> remoteFd;
+        std::function<std::optional<int>()> remoteFd;
         std::string failure; // empty: any
     };
     const Case cases[] = {
