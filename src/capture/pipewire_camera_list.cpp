@@ -284,6 +284,7 @@ void PipeWireCameraList::Impl::onInfo(Object &object, const spa_dict *props)
         onChange(Change::Added, cameraOf(object));
 }
 
+// Runs on the loop's thread.
 CameraInfo PipeWireCameraList::Impl::cameraOf(const Object &node) const
 {
     static const Properties kNone;

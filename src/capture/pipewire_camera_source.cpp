@@ -384,7 +384,7 @@ public:
     Wait waitForNewest(const std::stop_token &stop);
     // Runs on the delivery thread: the held frame, as negotiated, and the turn it needs.
     const CameraFrame *held() const { return held_ ? &heldFrame_ : nullptr; }
-    FrameTurn turn() const { return turn_; }
+    FrameTurn turn() const { return heldTurn_; }
     // Runs on the delivery thread: gives the held frame back to PipeWire.
     void giveBack();
 
@@ -439,7 +439,6 @@ private:
     spa_hook registryListener_{};
     spa_hook coreListener_{};
     int listedSeq_ = -1; // the round trip after the registry's first listing
-    bool listed_ = false;
 
     std::uint32_t nodeId_ = SPA_ID_INVALID;
     bool writable_ = false; // we may set the node's params
@@ -463,7 +462,9 @@ private:
     pw_buffer *newest_ = nullptr;   // dequeued, the newest, not taken yet
     pw_buffer *held_ = nullptr;     // taken by the delivery thread, until given back
     pw_buffer *removing_ = nullptr; // being taken away by PipeWire (a new format)
+    // The held buffer's frame and the turn it needs, as taken: the delivery thread's copies.
     CameraFrame heldFrame_;
+    FrameTurn heldTurn_ = FrameTurn::none;
     bool frames_ = false; // some frame came
     Clock::time_point lastFrame_;
 
@@ -626,7 +627,6 @@ void PipeWireCameraSource::Session::onDone(std::uint32_t id, int seq)
     if (id != PW_ID_CORE)
         return;
     if (seq == listedSeq_) {
-        listed_ = true;
         if (nodeId_ == SPA_ID_INVALID)
             endWith(End::NotThere);
     } else if (seq == enumeratedSeq_) {
@@ -810,6 +810,7 @@ void PipeWireCameraSource::Session::onStreamFormat(const spa_pod *param)
     pw_stream_update_params(stream_, params, 2);
 }
 
+// Runs on the loop's thread.
 bool PipeWireCameraSource::Session::damaged(const pw_buffer *buffer) const
 {
     const spa_buffer *b = buffer->buffer;
@@ -854,6 +855,7 @@ void PipeWireCameraSource::Session::onRemoveBuffer(pw_buffer *buffer)
         newest_ = nullptr;
 }
 
+// Runs on the delivery thread, with the loop's lock held.
 bool PipeWireCameraSource::Session::frameOf(const pw_buffer *buffer, CameraFrame &frame) const
 {
     const spa_buffer *b = buffer->buffer;
@@ -893,6 +895,7 @@ bool PipeWireCameraSource::Session::frameOf(const pw_buffer *buffer, CameraFrame
     return true;
 }
 
+// Runs on the delivery thread.
 PipeWireCameraSource::Session::Wait
 PipeWireCameraSource::Session::waitForNewest(const std::stop_token &stop)
 {
@@ -907,6 +910,7 @@ PipeWireCameraSource::Session::waitForNewest(const std::stop_token &stop)
             pw_buffer *buffer = std::exchange(newest_, nullptr);
             if (frameOf(buffer, heldFrame_)) {
                 held_ = buffer;
+                heldTurn_ = turn_;
                 frames_ = true;
                 lastFrame_ = Clock::now();
                 return Wait::Frame;
@@ -926,6 +930,7 @@ PipeWireCameraSource::Session::waitForNewest(const std::stop_token &stop)
     }
 }
 
+// Runs on the delivery thread.
 void PipeWireCameraSource::Session::giveBack()
 {
     PipeWireConnection::Lock lock(*connection_);

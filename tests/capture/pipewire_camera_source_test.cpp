@@ -367,7 +367,8 @@ TEST(PipeWireCameraSource, FramesOfEveryFormatArriveAtTheCamerasSizeInItsColours
         double tolerance; // the rounding of Y, U, V
     };
     for (const Case &c : {Case{"YUY2", 3}, Case{"NV12", 3}, Case{"I420", 3}, Case{"RGBx", 0.5},
-                          Case{"BGRx", 0.5}, Case{"RGB", 0.5}}) {
+                          Case{"BGRx", 0.5}, Case{"RGB", 0.5}, Case{"BGR", 0.5}, Case{"RGBA", 0.5},
+                          Case{"BGRA", 0.5}, Case{"xRGB", 0.5}, Case{"xBGR", 0.5}}) {
         SCOPED_TRACE(c.format);
         const cv::Mat frame = frameOf(solid("TestCam", colour, c.format, {352, 288}));
         EXPECT_EQ(frame.size(), cv::Size(352, 288));
