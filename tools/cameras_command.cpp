@@ -40,6 +40,7 @@ int runCameras(const std::vector<std::string> &args)
     if (!a->positional().empty())
         return cli::fail(cli::kBadArguments,
                          "cameras: unexpected argument '" + a->positional().front() + "'");
+    cli::decideCameraAccess();
     const std::vector<CameraInfo> cameras = listCameras();
     if (cameras.empty()) {
         std::fputs("no camera found\n", stderr);

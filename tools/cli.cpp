@@ -1,5 +1,7 @@
 #include "cli.h"
 
+#include <QEventLoop>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -9,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "capture/camera_access.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -102,6 +105,18 @@ std::optional<DeviceOrientation> deviceOrientationNamed(const std::string &word)
     if (word == "landscape-right")
         return DeviceOrientation::landscapeRight;
     return std::nullopt;
+}
+
+void decideCameraAccess()
+{
+    QEventLoop loop;
+    bool decided = false;
+    CameraAccess::shared().request([&](CameraAccess::State) {
+        decided = true;
+        loop.quit();
+    });
+    if (!decided) // never answered before request() returns
+        loop.exec();
 }
 
 int fail(Exit code, const std::string &message)

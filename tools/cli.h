@@ -48,6 +48,11 @@ private:
 // landscape-right; none for any other word.
 std::optional<DeviceOrientation> deviceOrientationNamed(const std::string &word);
 
+// Asks the desktop, once, whether this program may use cameras (its camera portal, where there
+// is one; the user may be asked), and waits for the answer, running the event loop meanwhile.
+// The cameras listed and filmed from then on are those the answer allows.
+void decideCameraAccess();
+
 // Prints "nocterra-cli: <message>" on stderr and returns `code`.
 int fail(Exit code, const std::string &message);
 

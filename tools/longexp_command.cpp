@@ -26,13 +26,14 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kUsage =
-    "usage: nocterra-cli longexp (--input FILE | --camera DEVICE | --synthetic) [options]\n"
+    "usage: nocterra-cli longexp (--input FILE | --camera NAME | --synthetic) [options]\n"
     "\n"
     "Folds every frame into a long exposure: moving lights leave trails, a dim scene builds up.\n"
     "\n"
     "input (one of):\n"
     "  --input FILE        a video file, every frame used, as fast as it can be processed\n"
-    "  --camera DEVICE     a V4L2 camera, e.g. /dev/video0 (live)\n"
+    "  --camera NAME       a camera (live): a name that nocterra-cli cameras lists, or a\n"
+    "                      V4L2 device such as /dev/video0\n"
     "  --synthetic         the synthetic night scene (live)\n"
     "options:\n"
     "  --seconds N         exposure length for live input (default 10)\n"
@@ -250,7 +251,8 @@ int runLongExposure(const std::vector<std::string> &args)
             return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
         source = makeVideoFileSource(*input, /*paced=*/false);
     } else if (const auto device = a.value("--camera")) {
-        source = makeV4l2CameraSource(*device);
+        cli::decideCameraAccess();
+        source = makeNamedCameraSource(*device);
     } else {
         source = makeSyntheticCameraSource(std::uint64_t(seed));
     }
@@ -319,6 +321,13 @@ int runLongExposure(const std::vector<std::string> &args)
     const auto check = [&] {
         if (batch && !inputDone)
             inputDone = driver.finished();
+        if (!batch && !inputDone && !engine->videoCamera().running()) {
+            // The camera stopped delivering (unplugged, not there): what was gathered is kept.
+            exposureTimer.stop();
+            engine->stop();
+            engine->finishInput();
+            inputDone = true;
+        }
         if (!progressEnded) {
             progressEnded = inputDone;
             if (inputDone)
@@ -344,9 +353,12 @@ int runLongExposure(const std::vector<std::string> &args)
                      static_cast<long long>(lost), inputName.c_str(),
                      static_cast<long long>(driver.frames()));
 
-    if (driver.frames() == 0)
+    if (driver.frames() == 0) {
+        const std::string why = engine->videoCamera().source().failure();
         return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
-                         "cannot read " + inputName + ": it gave no video frames");
+                         "cannot read " + inputName + ": it gave no video frames" +
+                             (why.empty() ? "" : " (" + why + ")"));
+    }
     int status = cli::kOk;
     if (photoPath) {
         if (results.photo.empty()) {

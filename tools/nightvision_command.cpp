@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char *const kUsage =
-    "usage: nocterra-cli nightvision (--input FILE | --camera DEVICE | --synthetic) -o PATH "
+    "usage: nocterra-cli nightvision (--input FILE | --camera NAME | --synthetic) -o PATH "
     "[options]\n"
     "\n"
     "Runs the night-vision chain (sharpen, zoom, saturation, exposure; green rendering adds a\n"
@@ -50,7 +50,8 @@ const char *const kUsage =
     "input (one of):\n"
     "  --input FILE        a video file, every frame used, as fast as it can be processed;\n"
     "                      a movie keeps the file's sound\n"
-    "  --camera DEVICE     a V4L2 camera, e.g. /dev/video0 (live; sound from the microphone)\n"
+    "  --camera NAME       a camera (live; sound from the microphone): a name that\n"
+    "                      nocterra-cli cameras lists, or a V4L2 device such as /dev/video0\n"
     "  --synthetic         the synthetic night scene (live; sound from the microphone)\n"
     "options:\n"
     "  -o PATH             the photograph or the movie\n"
@@ -165,7 +166,7 @@ struct Options {
     std::string output;
     bool photo = false;
     std::optional<std::string> input;  // a video file
-    std::optional<std::string> camera; // a V4L2 device
+    std::optional<std::string> camera; // a PipeWire camera's name or a V4L2 device
     double seconds = 0.0;              // see kUsage; negative: the whole file
     double exposure = 0.0, saturation = 1.0, zoom = 1.0, sharpness = 0.0, seed = 1;
     DeviceOrientation orientation = DeviceOrientation::portrait; // how the device is held
@@ -284,7 +285,8 @@ std::optional<int> openInput(const Options &options, Input &input)
         if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
             input.frameRate = rate;
     } else if (options.camera) {
-        input.source = makeV4l2CameraSource(*options.camera);
+        cli::decideCameraAccess();
+        input.source = makeNamedCameraSource(*options.camera);
     } else {
         input.source = makeSyntheticCameraSource(std::uint64_t(options.seed));
         if (options.interface == "landscape")
@@ -376,18 +378,21 @@ std::optional<int> prepareCapture(const Options &options, CameraController &cont
 // Runs the event loop until the photograph arrived, the movie reached its end or the input
 // ended, drawing the progress of a file.
 void runUntilDone(const Options &options, const ChainTap &tap, Capture &capture,
-                  const std::atomic<bool> &inputFinished, cli::Progress *progress)
+                  const StillCamera &camera, const std::atomic<bool> &inputFinished,
+                  cli::Progress *progress)
 {
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (progress)
             progress->update(tap.frames());
+        // A camera that stopped delivering (unplugged, not there) ends the input too.
+        const bool ended = inputFinished || (camera.isLive() && !camera.isRunning());
         bool done = false;
         if (options.photo) {
             std::lock_guard lock(capture.result.mutex);
-            done = capture.result.arrived || (inputFinished && !tap.photoAsked());
+            done = capture.result.arrived || (ended && !tap.photoAsked());
         } else {
-            done = inputFinished || tap.pastEnd();
+            done = ended || tap.pastEnd();
         }
         if (done)
             QCoreApplication::quit();
@@ -440,9 +445,12 @@ int runNightVision(const std::vector<std::string> &args)
     const bool batch = !input.source->isLive();
     const std::string inputName = input.source->name();
     const std::int64_t frameCount = input.source->frameCount();
-    const auto noFrames = [&](const char *verb) {
+    CameraSource *source = input.source.get(); // the pipeline's camera owns it from here on
+    const auto noFrames = [&, source](const char *verb) {
+        const std::string why = source->failure();
         return cli::fail(batch ? cli::kUnreadableInput : cli::kFailed,
-                         "cannot read " + inputName + ": it " + verb + " no video frames");
+                         "cannot read " + inputName + ": it " + verb + " no video frames" +
+                             (why.empty() ? "" : " (" + why + ")"));
     };
 
     // The pipeline, set up as the camera screen does, then configured while capture is stopped.
@@ -483,7 +491,7 @@ int runNightVision(const std::vector<std::string> &args)
     if (batch)
         progress.emplace(options.photo ? std::llround(options.seconds * input.frameRate) + 1
                                        : frameCount);
-    runUntilDone(options, tap, capture, inputFinished, progress ? &*progress : nullptr);
+    runUntilDone(options, tap, capture, camera, inputFinished, progress ? &*progress : nullptr);
     camera.stopCameraCapture();
     chain.removeTarget(&tap);
     if (progress)
