@@ -3,6 +3,10 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "capture/camera_access.h"
 #include "capture/pipewire_camera_list.h"
@@ -11,9 +15,29 @@
 #include "capture/v4l2_camera_source.h"
 #include "capture/video_file_source.h"
 
+namespace {
+
+// Whether this process runs in a sandbox (Flatpak), where the camera portal's connection is the
+// only way to PipeWire.
+bool insideSandbox()
+{
+    std::error_code error;
+    return std::filesystem::exists("/.flatpak-info", error);
+}
+
+} // namespace
+
 std::optional<int> cameraRemoteFd()
 {
-    return CameraAccess::shared().newRemoteFd();
+    std::optional<int> fd = CameraAccess::shared().newRemoteFd();
+    // Outside a sandbox the portal's answer is the user's consent, and the connection goes to
+    // the daemon: through the portal's own, the session manager (WirePlumber 0.4) lets an app
+    // outside a sandbox see the cameras but not make the stream that films them.
+    if (fd && *fd >= 0 && !insideSandbox()) {
+        ::close(*fd);
+        return -1;
+    }
+    return fd;
 }
 
 std::vector<CameraInfo> listCameras()

@@ -24,8 +24,9 @@ std::unique_ptr<CameraSource> makeCameraSource(const CameraInfo &first, const Ca
 // The camera `id` names: a V4L2 device path ("/dev/video2"), else a PipeWire node name.
 std::unique_ptr<CameraSource> makeNamedCameraSource(const std::string &id);
 
-// Where a PipeWire connection goes, by CameraAccess: a descriptor of the portal's (owned by the
-// caller), -1 for the user's daemon, none when this app may not use cameras.
+// Where a PipeWire connection goes, by CameraAccess: in a sandbox a descriptor of the portal's
+// (owned by the caller), elsewhere -1 for the user's daemon; none when this app may not use
+// cameras.
 std::optional<int> cameraRemoteFd();
 
 // The first camera of listCameras(), or the synthetic night scene where there is none: for
