@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -58,7 +59,9 @@ protected:
     CameraViewController &show()
     {
         CameraController::Platform platform;
-        platform.makeCameraSource = [this] {
+        platform.makeCameraSource = [this]() -> std::unique_ptr<CameraSource> {
+            if (makeNightCamera)
+                return makeNightCamera();
             auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, nightCameraOpens);
             nightSource = fake.get();
             return fake;
@@ -206,6 +209,8 @@ protected:
     std::atomic<int> keepsOnMainThread{0};
     FileController files{[this] { return storeTime(); }};
     bool nightCameraOpens = true;
+    // Makes the night-vision camera instead of a fake (before show()); nightSource stays null.
+    std::function<std::unique_ptr<CameraSource>()> makeNightCamera;
     bool engineCameraOpens = true;
     FakeCameraSource *nightSource = nullptr;  // owned by the pipeline's still camera
     FakeCameraSource *engineSource = nullptr; // owned by the engine's camera

@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "camera_screen/camera_screen_fixture.h"
+#include "capture/camera_sources.h"
 #include "filters/exposure_filter.h"
 #include "filters/saturation_filter.h"
 #include "filters/transform_filter.h"
 #include "support/log_capture.h"
+#include "support/pipewire_session.h"
+#include "support/rerun_in_child.h"
+#include "support/video_probe.h"
 #include "ui/application_delegate.h"
 
 namespace {
@@ -1072,6 +1076,43 @@ TEST_F(CameraScreenTest, WhileTheDesktopIsAskedNothingIsSaidAndARefusalIsSaidInO
     EXPECT_TRUE(s.noCameraLabel()->isHidden());
     EXPECT_EQ(enginesMade, 1);
     EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
+}
+
+// The camera a movie films is unplugged, as PipeWire reports it (its node goes): the screen says
+// so in the camera's words, and the movie recorded so far is kept and plays.
+TEST_F(CameraScreenTest, AMovieWhosePipeWireCameraIsUnpluggedIsKeptAndPlays)
+{
+    if (!isRerunChild())
+        return rerunThisTestInPipeWireSession(90s);
+    VirtualCamera::Spec spec;
+    spec.name = "usbcam";
+    spec.description = "USB Camera";
+    spec.size = {640, 360};
+    auto camera = std::make_unique<VirtualCamera>(spec);
+    ASSERT_TRUE(camera->isRunning()) << camera->failure();
+    makeNightCamera = [] { return makePipeWireCameraSource({"usbcam"}); };
+
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::video);
+    ASSERT_TRUE(pipeline->videoCamera());
+    ASSERT_TRUE(waitUntil([&] { return pipeline->videoCamera()->isRunning(); }));
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_TRUE(s.captureVideoButton()->isSelected());
+    // Real frames, in real time.
+    const auto recordingSince = std::chrono::steady_clock::now();
+    waitUntil([&] { return std::chrono::steady_clock::now() - recordingSince > 1500ms; }, 3s);
+
+    camera->remove();
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->videoCamera()->isRunning(); }, 10s));
+    advance(1s); // the screen's watch
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("went away"))
+        << s.cameraErrorLabel()->text().toStdString();
+    EXPECT_FALSE(pipeline->isRecording());
+    ASSERT_TRUE(waitForKept(1)) << "the movie recorded so far is kept";
+    const VideoProbe movie = probeVideo(kept[0]);
+    EXPECT_GT(movie.videoFrames, 10) << kept[0];
 }
 
 } // namespace
