@@ -769,12 +769,16 @@ void CameraViewController::showExpPhotoCapture(bool shown)
 
 void CameraViewController::captureExpPhotoDuringTimer(Button *)
 {
-    const Image snapshot = captureImageView_->image();
+    // The live view shows the exposure reduced to its size; the snapshot keeps it whole.
+    const Image snapshot =
+        nocterraController_ ? nocterraController_->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
-    // Shown at once; a capture started earlier and kept later does not cover it.
+    // Shown at once, as the live view shows it; a capture started earlier and kept later does
+    // not cover it.
     keepShown_ = ++keepsStarted_;
-    previewImgView_->setImage(snapshot);
+    const Image shown = captureImageView_->image();
+    previewImgView_->setImage(shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
     keepOffMainThread(this, fileController_, keepShown_,
                       [snapshot](FileController &files,

@@ -58,7 +58,8 @@ TEST(VideoCamera, ShowsTheMatrixTheDelegateLeavesAndWaitsForTheMainThread)
     EXPECT_TRUE(rig.fake->waitIdle());
     const cv::Mat shown = view.image().pixels();
     ASSERT_EQ(shown.size(), cv::Size(4, 6));
-    EXPECT_EQ(shown.at<cv::Vec3b>(0, 0), cv::Vec3b(3, 2, 1)) << "3 channels read as R, G, B";
+    ASSERT_EQ(shown.type(), CV_8UC4) << "shown as B, G, R, A";
+    EXPECT_EQ(shown.at<cv::Vec4b>(0, 0), cv::Vec4b(3, 2, 1, 255)) << "3 channels read as R, G, B";
     rig.camera->stop();
 }
 
