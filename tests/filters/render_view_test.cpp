@@ -44,7 +44,7 @@ TEST(RenderView, TakesPicturesWithoutARunningEventLoop)
     // Once the main thread runs, the sink gets the newest picture (the others were replaced).
     ASSERT_TRUE(waitUntil([&] { return sink.videoFrame().isValid(); }));
     const QVideoFrame shown = sink.videoFrame();
-    EXPECT_EQ(shown.pixelFormat(), QVideoFrameFormat::Format_BGRA8888);
+    EXPECT_EQ(shown.pixelFormat(), QVideoFrameFormat::Format_BGRX8888);
     EXPECT_EQ(largestDifference(fromVideoFrame(shown), pictures.back()), 0);
 }
 
