@@ -416,36 +416,28 @@ void CameraViewController::setupNightVisionCamera()
 {
     if (!hasCamera())
         return;
-    bool started = true;
-    if (nocterraController_) {
-        nocterraController_->stop();
-        dropEngine();
-        cameraInitCalled_ = true;
-        started = cameraController_->setupCamera(cameraView_);
-        prepareCameraView_->setHidden(true);
-    }
-    cameraViewTopConstraint_->setConstant(cameraMode_ == CameraMode::square ? -50.0 : 0.0);
+    const bool square = cameraMode_ == CameraMode::square;
+    cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
     setCameraViewHidden(false);
     captureImageView_->setHidden(true);
     navBottomView_->setHidden(true);
     expTimerButton_->setSelected(false);
+    bool started = true;
+    if (nocterraController_) {
+        // The camera passes from the engine to the pipeline, whose chain is built for the mode
+        // before it starts, once.
+        nocterraController_->stop();
+        dropEngine();
+        cameraInitCalled_ = true;
+        started = cameraController_->setupCamera(cameraView_, square);
+        prepareCameraView_->setHidden(true);
+    } else if (cameraController_->videoCamera()) {
+        started = cameraController_->applyColorFilters(square);
+    }
     if (!started) {
         cameraFailed(cannotStartMessage());
         return;
     }
-    restartNightVisionCapture();
-}
-
-void CameraViewController::restartNightVisionCapture()
-{
-    if (StillCamera *camera = cameraController_->videoCamera()) {
-        camera->stopCameraCapture();
-        if (!camera->startCameraCapture()) {
-            cameraFailed(cannotStartMessage());
-            return;
-        }
-    }
-    cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
     clearCameraFailure();
