@@ -18,6 +18,7 @@
 
 #include "camera_screen/camera_view_controller.h"
 #include "capture/camera_choice.h"
+#include "capture/camera_sources.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_adapter.h"
 #include "filters/still_camera.h"
@@ -58,7 +59,9 @@ protected:
     CameraViewController &show()
     {
         CameraController::Platform platform;
-        platform.makeCameraSource = [this] {
+        platform.makeCameraSource = [this]() -> std::unique_ptr<CameraSource> {
+            if (!cameraFile.empty())
+                return makeVideoFileSource(cameraFile, /*paced=*/true, /*loop=*/true);
             auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, nightCameraOpens);
             nightSource = fake.get();
             return fake;
@@ -75,7 +78,11 @@ protected:
         collaborators.device = &device;
         collaborators.cameraController = pipeline.get();
         collaborators.fileController = &files;
-        collaborators.makeEngineCameraSource = [this] {
+        collaborators.makeEngineCameraSource = [this]() -> std::unique_ptr<CameraSource> {
+            if (!cameraFile.empty()) {
+                ++enginesMade;
+                return makeVideoFileSource(cameraFile, /*paced=*/true, /*loop=*/true);
+            }
             auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, engineCameraOpens);
             engineSource = fake.get();
             ++enginesMade;
@@ -207,6 +214,8 @@ protected:
     FileController files{[this] { return storeTime(); }};
     bool nightCameraOpens = true;
     bool engineCameraOpens = true;
+    // When set, both engines film this file as a camera (looping), as `--input` makes the app.
+    std::string cameraFile;
     FakeCameraSource *nightSource = nullptr;  // owned by the pipeline's still camera
     FakeCameraSource *engineSource = nullptr; // owned by the engine's camera
     int enginesMade = 0;

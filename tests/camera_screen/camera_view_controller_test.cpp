@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "camera_screen/camera_screen_fixture.h"
 #include "filters/exposure_filter.h"
 #include "filters/saturation_filter.h"
@@ -951,6 +953,34 @@ TEST_F(CameraScreenTest, CameraThatCannotStartSaysSoAndCanBeRetried)
     swipe(kLeft);
     EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
     EXPECT_TRUE(engine()->videoCamera().running());
+}
+
+// A file filmed as a camera opens on its delivery thread, so its start says yes before it is
+// read; one that cannot be read still leads to the failure card, in both engines, by the
+// screen's watch.
+TEST_F(CameraScreenTest, AFileCameraThatCannotBeReadShowsTheFailureCard)
+{
+    cameraFile = home.scratch() + "/damaged.mp4";
+    {
+        std::ofstream garbage(cameraFile, std::ios::binary);
+        for (int i = 0; i < 5000; ++i)
+            garbage.put(static_cast<char>((i * 7919) % 251));
+    }
+    CameraViewController &s = show();
+    advance(300ms);
+    ASSERT_TRUE(engine());
+    ASSERT_TRUE(waitUntil([&] { return !engine()->videoCamera().running(); }));
+    advance(1s);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("damaged.mp4"))
+        << s.cameraErrorLabel()->text().toStdString();
+
+    swipeTo(CameraMode::photo);
+    ASSERT_TRUE(pipeline->videoCamera());
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->videoCamera()->isRunning(); }));
+    advance(1s);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("damaged.mp4"));
 }
 
 TEST_F(CameraScreenTest, CameraThatStopsDeliveringSaysSoAndKeepsTheExposure)
