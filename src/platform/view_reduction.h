@@ -9,8 +9,8 @@
 // one picture pixel for every device pixel of the area it is drawn in and its sides stay whole:
 // the picture stays whole, every pixel counted. The renderer's linear filter does the rest,
 // always less than a halving. Halvings are used because OpenCV's area reduction by two runs on
-// vectors: a 1080p B-G-R-A halving takes 0.6 ms on one core, while a reduction by 3 takes 6 ms
-// and one to an arbitrary size 17 ms (bench/engine, PreviewReduction).
+// vectors: a 1080p B-G-R-A halving takes 0.7 ms on one core, a reduction by 3 about 6 ms and one
+// straight to the fitted size 25 ms (bench/engine/preview_reduction_bench.cpp).
 namespace viewreduction {
 
 // How a picture fills its area: fitted whole (bars where the shapes differ), or filling it
