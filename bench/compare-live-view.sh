@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The live view's CPU against a bare GStreamer pipeline showing the same clip in a window of the
-# same display. One virtual display (1280x1024) serves every run, one at a time:
-#   - the bare pipeline: filesrc ! decodebin ! videoconvert ! videoscale ! ximagesink, the clip
-#     scaled to the size the app's live area shows it at (the whole picture fitted);
+# The live view's CPU against a bare GStreamer pipeline showing the same clip in the same window.
+# One virtual display (1280x1024) serves every run, one at a time:
+#   - the bare pipeline: filesrc ! decodebin ! videoconvert ! videoscale ! ximagesink, in a
+#     window of the app's window's size, the clip fitted whole into it with black bars, as the
+#     app's live area shows it;
 #   - the app idle on the camera screen filming the clip (--input) in the long exposure, where
 #     it opens, not capturing;
 #   - the app idle in the night-vision photo mode (two Left keys from the long exposure).
@@ -86,22 +87,18 @@ sleep "$warmup"
 read -r photo photo_x < <(measure "$app_pid")
 stop "$app_pid"
 
-# The live area is the window's portrait column (at most 9:16 of its height); the clip fitted
-# whole into it is what both show.
-read -r fit_w fit_h < <(awk -v w="$width" -v h="$height" 'BEGIN {
-  cw = w; if (int(h * 9 / 16 + 0.5) < cw) cw = int(h * 9 / 16 + 0.5)
-  s = cw / 1920; if (h / 1080 < s) s = h / 1080
-  fw = int(1920 * s / 2 + 0.5) * 2; fh = int(1080 * s / 2 + 0.5) * 2
-  print fw, fh }')
-gst-launch-1.0 -q filesrc location="$clip" ! decodebin ! videoconvert ! videoscale ! \
-  "video/x-raw,width=$fit_w,height=$fit_h" ! ximagesink >"$work/gst.log" 2>&1 &
+# The live area is the app's whole window here (its portrait column fills it): the bare
+# pipeline's window has the same size, the clip fitted whole into it with bars.
+gst-launch-1.0 -q filesrc location="$clip" ! decodebin ! videoconvert ! \
+  videoscale add-borders=true ! "video/x-raw,width=$width,height=$height,pixel-aspect-ratio=1/1" ! \
+  ximagesink >"$work/gst.log" 2>&1 &
 gst=$!
 pids+=("$gst")
 sleep "$warmup"
 read -r bare bare_x < <(measure "$gst")
 stop "$gst"
 
-echo "live view CPU: 1920x1080 30 fps clip, app window ${width}x${height}, picture ${fit_w}x${fit_h}"
+echo "live view CPU: 1920x1080 30 fps clip, in a ${width}x${height} window"
 echo "  ${seconds} s after a ${warmup} s warm-up; budget: at most 1.5x the bare pipeline"
 printf "  %-34s %6s %9s %7s\n" "" "cores" "X server" "ratio"
 printf "  %-34s %6.3f %9.3f\n" "bare GStreamer pipeline" "$bare" "$bare_x"

@@ -616,15 +616,18 @@ TEST_F(CameraScreenTest, PhotographsAreKeptOffTheMainThread)
     }
 }
 
-// The snapshot taken during a timed exposure is shown at once and kept off the main thread;
-// the exposure goes on.
+// The snapshot taken during a timed exposure is shown at once and kept off the main thread,
+// at the camera's resolution, however small the live view shows it; the exposure goes on.
 TEST_F(CameraScreenTest, SnapshotDuringATimedExposureIsShownAtOnceAndKeptOffTheMainThread)
 {
     CameraViewController &s = show();
+    s.captureImageView()->setPixelSize({80, 60}); // a live view a quarter of the frames' size
     advance(300ms);
     s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
     s.captureExpPhotoAction(s.captureExpPhotoButton());
     pushToEngine();
+    pushToEngine(); // the view's size has reached the camera
+    ASSERT_EQ(s.captureImageView()->imageSize(), QSize(80, 60)) << "shown at the view's size";
     QThreadPool::globalInstance()->waitForDone(); // the gallery button's first picture
     drainMainQueue();
     const quint64 shown = s.previewImgView()->imageSerial();
@@ -636,6 +639,7 @@ TEST_F(CameraScreenTest, SnapshotDuringATimedExposureIsShownAtOnceAndKeptOffTheM
     EXPECT_TRUE(s.isExpPhotoStart());
     openKeeps();
     ASSERT_TRUE(waitForKept(1));
+    EXPECT_EQ(Image::fromFile(kept[0]).size(), frame().size()) << "the snapshot is whole";
     advance(3s);
     pushToEngine(); // the frame that ends the exposure
     ASSERT_TRUE(waitForKept(2));
