@@ -39,8 +39,9 @@ public:
 
     bool start(const Settings &settings, FrameHandler onFrame,
                FinishedHandler onFinished = {}) final;
-    // Joins the delivery thread. Not from a handler: there it only asks the thread to end after
-    // the handler returns (and the next start() or stop() joins it).
+    // Joins the delivery thread (after an open in progress there). Not from a handler: there it
+    // only asks the thread to end after the handler returns (and the next start() or stop()
+    // joins it).
     void stop() final;
     bool isRunning() const final;
     // Not while running.

@@ -65,7 +65,8 @@ public:
 
     // Starts capture; a second start while running does nothing. Called off the main thread,
     // the start is re-posted to it (and dropped if the camera is gone by then). Without a working
-    // camera nothing starts and the log says why. Returns whether the camera started (or runs,
+    // camera nothing starts and the log says why (a source that opens on its delivery thread
+    // starts, and stops running if it cannot). Returns whether the camera started (or runs,
     // or the start was posted). A finite source may have delivered its last frame, and stopped,
     // by the time this returns: that still counts as started.
     bool start();
