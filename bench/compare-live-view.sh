@@ -106,5 +106,6 @@ for row in "long exposure, idle:$longexp:$longexp_x" "night-vision photo, idle:$
   IFS=: read -r name cores xcores <<<"$row"
   awk -v n="$name" -v c="$cores" -v x="$xcores" -v b="$bare" 'BEGIN {
     r = b > 0 ? c / b : 0
-    printf "  %-34s %6.3f %9.3f %6.2fx %s\n", "app, " n, c, x, r, r <= 1.5 ? "within budget" : "over budget" }'
+    verdict = r <= 1.5 ? "within budget" : "over budget"
+    printf "  %-34s %6.3f %9.3f %6.2fx %s\n", "app, " n, c, x, r, verdict }'
 done

@@ -27,8 +27,8 @@ void reduce(benchmark::State &state, int channels, Way way)
     cv::Mat frame(kFrame, CV_8UC(channels));
     cv::RNG(5).fill(frame, cv::RNG::UNIFORM, 0, 256);
     const int factor = viewreduction::factor(kFrame, kArea, viewreduction::Fill::whole);
-    const double scale = std::min(double(kArea.width) / kFrame.width,
-                                  double(kArea.height) / kFrame.height);
+    const double scale =
+        std::min(double(kArea.width) / kFrame.width, double(kArea.height) / kFrame.height);
     const cv::Size fitted(int(kFrame.width * scale), int(kFrame.height * scale));
     const int toBgra = channels == 3 ? cv::COLOR_RGB2BGRA : -1;
     cv::Mat bgra, scratch, full;

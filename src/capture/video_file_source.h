@@ -65,7 +65,7 @@ private:
     // Guards what the file says of itself (learnt_ and below) and, until they are learnt, the
     // reader: questions may come from any thread while open() runs on the delivery thread.
     mutable std::mutex factsMutex_;
-    mutable VideoTrackReader reader_; // opened by learnFileLocked() or open()
+    mutable VideoTrackReader reader_;   // opened by learnFileLocked() or open()
     mutable bool readerUnread_ = false; // opened by learnFileLocked(), nothing read yet
     cv::Mat first_;         // the frame open() decoded to prove the file, until read(0) takes it
     YuvFrame planar_;       // the planes of the last picture read as planes

@@ -10,9 +10,9 @@
 #include "capture/camera_source.h"
 #include "capture/session_preset.h"
 #include "platform/image_view.h"
+#include "platform/orientation.h"
 #include "platform/preview_buffer_pool.h"
 #include "platform/view_reduction.h"
-#include "platform/orientation.h"
 
 class VideoCameraDelegate;
 
@@ -105,7 +105,7 @@ private:
     std::atomic<bool> grayscaleMode_{false};
     cv::Mat grey_;      // delivery thread only: reused grey frame buffer
     cv::Mat converted_; // delivery thread only: reused buffer of a frame from planes
-    PreviewBufferPool previewBuffers_; // delivery thread only: the pictures handed to the view
+    PreviewBufferPool previewBuffers_;      // delivery thread only: the pictures handed to the view
     viewreduction::Scratch previewScratch_; // delivery thread only: the halvings' buffers
     std::shared_ptr<PreviewChannel> preview_;
     // Tells a start re-posted to the main thread whether the camera is still there; made and

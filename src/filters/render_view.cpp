@@ -69,10 +69,10 @@ void RenderView::newFrame(const cv::Mat &frame, double seconds)
     QVideoFrame target;
     {
         std::lock_guard lock(mutex_);
-        factor = viewreduction::factor(
-            frame.size(), cv::Size(pixelSize_.width(), pixelSize_.height()),
-            fillMode_ == PreserveAspectRatio ? viewreduction::Fill::whole
-                                             : viewreduction::Fill::covering);
+        factor =
+            viewreduction::factor(frame.size(), cv::Size(pixelSize_.width(), pixelSize_.height()),
+                                  fillMode_ == PreserveAspectRatio ? viewreduction::Fill::whole
+                                                                   : viewreduction::Fill::covering);
         slot = freeSlotLocked();
         writing_ = slot;
         target = pool_[slot];

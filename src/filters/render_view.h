@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include <QObject>
-#include <QSize>
 #include <QPointer>
+#include <QSize>
 #include <QVideoFrame>
 #include <QVideoSink>
 

@@ -207,9 +207,13 @@ TEST(VideoCamera, ThePictureShownFollowsTheViewsDrawnSize)
         {"a square of half the width", {32, 32}, ImageView::ContentMode::AspectFit, {32, 16}},
         {"a quarter, with bars", {16, 64}, ImageView::ContentMode::AspectFit, {16, 8}},
         {"an empty area", {0, 0}, ImageView::ContentMode::AspectFit, {64, 32}},
-        {"filling a small square: the height counts", {16, 16},
-         ImageView::ContentMode::AspectFill, {32, 16}},
-        {"larger than the frame: never enlarged", {500, 500}, ImageView::ContentMode::AspectFit,
+        {"filling a small square: the height counts",
+         {16, 16},
+         ImageView::ContentMode::AspectFill,
+         {32, 16}},
+        {"larger than the frame: never enlarged",
+         {500, 500},
+         ImageView::ContentMode::AspectFit,
          {64, 32}},
     };
     int blue = 0;

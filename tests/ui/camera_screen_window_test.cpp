@@ -248,10 +248,10 @@ TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
     const qreal ratio = app->window().effectiveDevicePixelRatio();
     const QSize areaPixels = (QSizeF(area.size()) * ratio).toSize();
     const auto madeForTheArea = [&](QSize picture, QSize filmed) {
-        SCOPED_TRACE(::testing::Message() << "picture " << picture.width() << "x"
-                                          << picture.height() << " of " << filmed.width() << "x"
-                                          << filmed.height() << " in " << areaPixels.width()
-                                          << "x" << areaPixels.height());
+        SCOPED_TRACE(::testing::Message()
+                     << "picture " << picture.width() << "x" << picture.height() << " of "
+                     << filmed.width() << "x" << filmed.height() << " in " << areaPixels.width()
+                     << "x" << areaPixels.height());
         // Smaller than filmed, by whole halvings; still covering the area's pixels where it
         // is drawn; the same shape.
         EXPECT_LT(picture.width(), filmed.width());
