@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls as Controls
 import QtMultimedia
+import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "SlidersView" shares its name with the panel's controller type.
 import "." as Interface
@@ -90,6 +91,13 @@ Item {
             target: root.controller.cameraView
             property: "videoSink"
             value: liveVideo.videoSink
+        }
+        // Night vision's pictures are made no larger than the live area shows them.
+        Binding {
+            target: root.controller.cameraView
+            property: "pixelSize"
+            value: Qt.size(Math.round(liveVideo.width * QtWindow.Screen.devicePixelRatio),
+                           Math.round(liveVideo.height * QtWindow.Screen.devicePixelRatio))
         }
 
         Interface.SlidersView {

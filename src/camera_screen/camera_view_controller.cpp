@@ -417,36 +417,28 @@ void CameraViewController::setupNightVisionCamera()
 {
     if (!hasCamera())
         return;
-    bool started = true;
-    if (nocterraController_) {
-        nocterraController_->stop();
-        dropEngine();
-        cameraInitCalled_ = true;
-        started = cameraController_->setupCamera(cameraView_);
-        prepareCameraView_->setHidden(true);
-    }
-    cameraViewTopConstraint_->setConstant(cameraMode_ == CameraMode::square ? -50.0 : 0.0);
+    const bool square = cameraMode_ == CameraMode::square;
+    cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
     setCameraViewHidden(false);
     captureImageView_->setHidden(true);
     navBottomView_->setHidden(true);
     expTimerButton_->setSelected(false);
+    bool started = true;
+    if (nocterraController_) {
+        // The camera passes from the engine to the pipeline, whose chain is built for the mode
+        // before it starts, once.
+        nocterraController_->stop();
+        dropEngine();
+        cameraInitCalled_ = true;
+        started = cameraController_->setupCamera(cameraView_, square);
+        prepareCameraView_->setHidden(true);
+    } else if (cameraController_->videoCamera()) {
+        started = cameraController_->applyColorFilters(square);
+    }
     if (!started) {
         cameraFailed(cannotStartMessage());
         return;
     }
-    restartNightVisionCapture();
-}
-
-void CameraViewController::restartNightVisionCapture()
-{
-    if (StillCamera *camera = cameraController_->videoCamera()) {
-        camera->stopCameraCapture();
-        if (!camera->startCameraCapture()) {
-            cameraFailed(cannotStartMessage());
-            return;
-        }
-    }
-    cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
     clearCameraFailure();
@@ -778,12 +770,16 @@ void CameraViewController::showExpPhotoCapture(bool shown)
 
 void CameraViewController::captureExpPhotoDuringTimer(Button *)
 {
-    const Image snapshot = captureImageView_->image();
+    // The live view shows the exposure reduced to its size; the snapshot keeps it whole.
+    const Image snapshot =
+        nocterraController_ ? nocterraController_->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
-    // Shown at once; a capture started earlier and kept later does not cover it.
+    // Shown at once, as the live view shows it; a capture started earlier and kept later does
+    // not cover it.
     keepShown_ = ++keepsStarted_;
-    previewImgView_->setImage(snapshot);
+    const Image shown = captureImageView_->image();
+    previewImgView_->setImage(shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
     keepOffMainThread(this, fileController_, keepShown_,
                       [snapshot](FileController &files,

@@ -412,7 +412,6 @@ private:
     void setupExposureEngine();
     void showPrepareCamera();
     void setupNightVisionCamera();
-    void restartNightVisionCapture();
     // Lets the engine go; one still finishing a video stays until it has handed it over.
     void dropEngine();
     // Captures.

@@ -52,8 +52,9 @@ public:
     virtual std::string name() const = 0;
 
     // Starts delivering frames to `onFrame`. Returns false, with the reason in the log, when the
-    // device cannot be opened; nothing is delivered then. Starting a running source does nothing
-    // and returns true.
+    // device cannot be opened; nothing is delivered then (a source that opens on its delivery
+    // thread returns true and stops running instead: see ThreadedCameraSource). Starting a
+    // running source does nothing and returns true.
     virtual bool start(const Settings &settings, FrameHandler onFrame,
                        FinishedHandler onFinished = {}) = 0;
 

@@ -32,6 +32,10 @@ std::int64_t newestDue(Scheduler::Clock elapsed, double rate)
 
 } // namespace
 
+ThreadedCameraSource::ThreadedCameraSource(Opening opening) : opening_(opening)
+{
+}
+
 ThreadedCameraSource::~ThreadedCameraSource()
 {
     // Normally a no-op: the concrete source has stopped already (see the class comment).
@@ -48,11 +52,13 @@ bool ThreadedCameraSource::start(const Settings &settings, FrameHandler onFrame,
         return true;
     joinThread(); // a run that ended by itself (last frame, failure) or was stopped by a handler
 
-    std::optional<Stream> stream = open(settings);
-    if (!stream)
-        return false;
-    if (!(stream->frameRate > 0.0) || !std::isfinite(stream->frameRate))
-        stream->frameRate = settings.frameRate > 0.0 ? settings.frameRate : 30.0;
+    std::optional<Stream> stream;
+    if (opening_ == Opening::OnStartingThread) {
+        stream = open(settings);
+        if (!stream)
+            return false;
+        completeStream(*stream, settings);
+    }
 
     settings_ = settings;
     onFrame_ = std::move(onFrame);
@@ -65,8 +71,35 @@ bool ThreadedCameraSource::start(const Settings &settings, FrameHandler onFrame,
     }
     const Scheduler *clock = settings.clock ? settings.clock : &QtScheduler::shared();
     running_ = true;
-    thread_ = std::thread([this, s = *stream, clock, stop] { run(s, *clock, stop); });
+    if (stream)
+        thread_ = std::thread([this, s = *stream, clock, stop] { run(s, *clock, stop); });
+    else
+        thread_ = std::thread([this, clock, stop] { openAndRun(*clock, stop); });
     return true;
+}
+
+void ThreadedCameraSource::completeStream(Stream &stream, const Settings &settings)
+{
+    if (!(stream.frameRate > 0.0) || !std::isfinite(stream.frameRate))
+        stream.frameRate = settings.frameRate > 0.0 ? settings.frameRate : 30.0;
+}
+
+void ThreadedCameraSource::openAndRun(const Scheduler &clock, std::stop_token stop)
+{
+    deliveryThread_ = std::this_thread::get_id();
+    std::optional<Stream> stream;
+    try {
+        stream = open(settings_); // logs why it cannot
+    } catch (const cv::Exception &e) {
+        logFailure("open", name(), e.what());
+    }
+    if (!stream) {
+        running_ = false;
+        deliveryThread_ = std::thread::id();
+        return;
+    }
+    completeStream(*stream, settings_);
+    run(*stream, clock, std::move(stop));
 }
 
 void ThreadedCameraSource::stop()

@@ -25,6 +25,12 @@
 // Frames are 8-bit B, G, R, A in one buffer that is reused from frame to frame; a fresh
 // full-size allocation per frame would cost more in page faults than most handlers spend.
 //
+// Where open() runs is the concrete source's choice too, made when it is constructed: on the
+// thread that calls start() (start() then returns false when it cannot open), or on the delivery
+// thread before the first read, for a source whose opening takes long (a file whose first frame
+// is decoded to prove it): start() then returns at once, true, and a source that cannot open
+// logs why and stops running without delivering anything or finishing, as a camera that fails.
+//
 // Shutdown order: a concrete source calls stop() in its own destructor, so that the thread,
 // which calls its read(), is gone before its members are.
 class ThreadedCameraSource : public CameraSource {
@@ -33,14 +39,19 @@ public:
 
     bool start(const Settings &settings, FrameHandler onFrame,
                FinishedHandler onFinished = {}) final;
-    // Joins the delivery thread. Not from a handler: there it only asks the thread to end after
-    // the handler returns (and the next start() or stop() joins it).
+    // Joins the delivery thread (after an open in progress there). Not from a handler: there it
+    // only asks the thread to end after the handler returns (and the next start() or stop()
+    // joins it).
     void stop() final;
     bool isRunning() const final;
     // Not while running.
     void setPlanarFrameHandler(PlanarFrameHandler handler) final;
 
 protected:
+    // Where open() runs (see the class comment).
+    enum class Opening { OnStartingThread, OnDeliveryThread };
+    explicit ThreadedCameraSource(Opening opening = Opening::OnStartingThread);
+
     enum class Pacing { Clock, Device, Unpaced };
 
     struct Stream {
@@ -51,8 +62,9 @@ protected:
     // Stopped: the read gave up on a frame that was not ready when the stop was requested.
     enum class ReadResult { Frame, End, Failed, Stopped };
 
-    // Opens the device or file for `settings`, on the thread that calls start(). Nothing when it
-    // cannot, after one logged line "cannot open <what>: <reason>".
+    // Opens the device or file for `settings`, on the thread that calls start() or, as the
+    // source chose, on the delivery thread. Nothing when it cannot, after one logged line
+    // "cannot open <what>: <reason>".
     virtual std::optional<Stream> open(const Settings &settings) = 0;
 
     // Runs on the delivery thread. Reads frame `index` into `bgra` as CV_8UC4 (reusing its
@@ -81,10 +93,15 @@ protected:
                            const std::string &reason);
 
 private:
+    // Runs on the delivery thread: opens the source (when it opens there), then runs it.
+    void openAndRun(const Scheduler &clock, std::stop_token stop);
     // Runs on the delivery thread.
     void run(Stream stream, const Scheduler &clock, std::stop_token stop);
     void joinThread();
+    // A frame rate the stream can be paced by: its own, else the one asked, else 30.
+    static void completeStream(Stream &stream, const Settings &settings);
 
+    const Opening opening_;
     std::mutex controlMutex_; // serialises start() and stop()
     std::thread thread_;
     Settings settings_;

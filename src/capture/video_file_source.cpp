@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <utility>
 
-VideoFileSource::VideoFileSource(std::string path, Mode mode) : path_(std::move(path)), mode_(mode)
+VideoFileSource::VideoFileSource(std::string path, Mode mode)
+    : ThreadedCameraSource(mode == Mode::Batch ? Opening::OnStartingThread
+                                               : Opening::OnDeliveryThread),
+      path_(std::move(path)), mode_(mode)
 {
     // Every picture of the file is decoded, delivered or not: the decoder may as well work on
     // the next ones while the handler has this one.
@@ -15,7 +18,7 @@ VideoFileSource::VideoFileSource(std::string path, Mode mode) : path_(std::move(
 
 VideoFileSource::~VideoFileSource() { stop(); }
 
-void VideoFileSource::learnFile() const
+void VideoFileSource::learnFileLocked() const
 {
     if (learnt_)
         return;
@@ -34,19 +37,22 @@ std::int64_t VideoFileSource::frameCount() const
 {
     if (mode_ == Mode::Looping)
         return -1;
-    learnFile();
+    std::lock_guard lock(factsMutex_);
+    learnFileLocked();
     return frameCount_;
 }
 
 cv::Size VideoFileSource::frameSize() const
 {
-    learnFile();
+    std::lock_guard lock(factsMutex_);
+    learnFileLocked();
     return frameSize_;
 }
 
 double VideoFileSource::frameRate() const
 {
-    learnFile();
+    std::lock_guard lock(factsMutex_);
+    learnFileLocked();
     return frameRate_;
 }
 
@@ -58,6 +64,7 @@ std::optional<ThreadedCameraSource::Stream> VideoFileSource::open(const Settings
         return std::nullopt;
     }
     std::string error;
+    std::lock_guard lock(factsMutex_);
     // A reader a question opened and nothing has read from serves this start.
     const bool unread = readerUnread_ && reader_.isOpen();
     readerUnread_ = false;

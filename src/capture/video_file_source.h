@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "capture/threaded_camera_source.h"
@@ -15,9 +16,12 @@
 // end of delivery logs how many there were.
 //
 // Batch: every frame, as fast as the handler takes it, then the FinishedHandler. The decoder
-// works on the next frames on threads of its own while the handler runs.
+// works on the next frames on threads of its own while the handler runs. The file is opened,
+// and its first frame decoded, by start(), which so says whether it can be read.
 // Paced: frames at the file's own frame rate, dropping those that fall due while the handler is
-// busy, like a camera; it finishes at the end of the file, or starts over when looping.
+// busy, like a camera; it finishes at the end of the file, or starts over when looping. Like a
+// camera it opens on its delivery thread, so that a start never holds up the interface: a file
+// that cannot be read logs why and stops running with no frame (start() returned true).
 class VideoFileSource final : public ThreadedCameraSource {
 public:
     enum class Mode { Batch, Paced, Looping };
@@ -54,18 +58,20 @@ private:
 
     const std::string path_;
     const Mode mode_;
-    // Runs on the thread that asks or starts. Reads what the file says of itself once: the
-    // first question before a start opens the reader, and that start reads from it.
-    void learnFile() const;
+    // Any thread. Reads what the file says of itself once: the first question before a start
+    // opens the reader, and that start reads from it. factsMutex_ held.
+    void learnFileLocked() const;
 
-    mutable VideoTrackReader reader_; // opened by learnFile() or open()
-    mutable bool readerUnread_ = false; // opened by learnFile(), nothing read yet
+    // Guards what the file says of itself (learnt_ and below) and, until they are learnt, the
+    // reader: questions may come from any thread while open() runs on the delivery thread.
+    mutable std::mutex factsMutex_;
+    mutable VideoTrackReader reader_;   // opened by learnFileLocked() or open()
+    mutable bool readerUnread_ = false; // opened by learnFileLocked(), nothing read yet
     cv::Mat first_;         // the frame open() decoded to prove the file, until read(0) takes it
     YuvFrame planar_;       // the planes of the last picture read as planes
     std::int64_t read_ = 0; // frames read since start; the next one has this index
     std::atomic<std::int64_t> lost_{0}; // since start, over every pass of a looping file
-    // What the file says of itself (the thread that asks or starts): set by learnFile() or
-    // open().
+    // What the file says of itself: set by learnFileLocked() or open().
     mutable bool learnt_ = false;
     mutable cv::Size frameSize_;
     mutable double frameRate_ = 0.0;

@@ -316,12 +316,14 @@ void NocterraController::processImage(cv::Mat &image)
             _frameCount = 0;
 
         if (_frameCount != 0) {
+            std::lock_guard lock(previewMutex_);
             exposure::accumulate(_exposed, image, brightFactor_ * exposure::kThirtieth, preview_);
         } else {
             image.copyTo(_exposed);
             if (videoRecording)
                 writeVideoFrame(_exposed); // the first frame as seen, before the black start
             _exposed.setTo(cv::Scalar::all(0));
+            std::lock_guard lock(previewMutex_);
             preview_.create(_exposed.size(), CV_8UC3);
             preview_.setTo(cv::Scalar::all(0));
         }
@@ -339,9 +341,11 @@ bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &imag
         frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
         return false;
     try {
+        std::unique_lock lock(previewMutex_);
         if (!exposure::accumulatePlanar(_exposed, frame, brightFactor_ * exposure::kThirtieth,
                                         preview_))
             return false;
+        lock.unlock();
         width_ = frame.size.width;
         heigth_ = frame.size.height;
         finishStep(image, videoRecording);
@@ -429,6 +433,14 @@ void NocterraController::deliverPhoto(cv::Mat accumulator)
 }
 
 // --- conversions ---
+
+Image NocterraController::exposurePicture() const
+{
+    if (!_isRecording && !_isVideoRecording)
+        return {};
+    std::lock_guard lock(previewMutex_);
+    return imageFromMat(preview_);
+}
 
 Image NocterraController::UIImageFromCVMat(const cv::Mat &matrix)
 {

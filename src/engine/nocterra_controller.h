@@ -127,6 +127,10 @@ public:
 
     // An image holding a copy of the matrix (1 channel grey, 3 R, G, B, 4 B, G, R, A).
     static Image UIImageFromCVMat(const cv::Mat &matrix);
+    // Any thread: a copy of the running exposure's picture as it is now, at the camera's
+    // resolution (the live view shows it reduced); null when no exposure runs. Waits for a frame
+    // step in progress (a few milliseconds).
+    Image exposurePicture() const;
     // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
     // counter-clockwise in landscape left, clockwise otherwise.
     Image fixRotation(const Image &image) const;
@@ -175,7 +179,10 @@ private:
     std::atomic<bool> _isVideoRecording{false};
     std::atomic<bool> _captureThis{false};
     cv::Mat _exposed; // delivery thread only (see finishInput)
-    cv::Mat preview_; // delivery thread only: R, G, B picture of the accumulator, reused
+    // The R, G, B picture of the accumulator, reused; written by the delivery thread, which
+    // alone reads it without the lock.
+    cv::Mat preview_;
+    mutable std::mutex previewMutex_; // guards preview_'s pixels against exposurePicture()
     cv::Mat rotated_; // delivery thread only: turned video frame, reused
     // Guards videoWriter_ (the pointer, not the writer) and waitingVideoPath_, and so the
     // opening of a writer that waits for the first frame.

@@ -8,17 +8,30 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/frame_shape.h"
-#include "engine/image_from_mat.h"
 #include "engine/video_camera_delegate.h"
 #include "platform/dispatch.h"
+#include "platform/view_reduction.h"
 
 // The hand-over of one preview frame from the delivery thread to the main thread. Shared with the
 // posted task so that it stays valid if the camera is destroyed before the task runs.
 struct VideoCamera::PreviewChannel {
-    std::mutex mutex; // guards `pending` and `cancelled`
+    std::mutex mutex; // guards everything below
     std::condition_variable changed;
     bool pending = false;   // a frame is posted and not yet shown
     bool cancelled = false; // the camera is stopping: nobody waits any more
+    // The view's drawn size in device pixels (empty: unknown) and whether it fits pictures
+    // whole, as the main thread last read them from the view.
+    cv::Size viewPixels;
+    viewreduction::Fill fill = viewreduction::Fill::whole;
+
+    // Main thread, `mutex` held: takes the view's size and content mode.
+    void readView(const ImageView &view)
+    {
+        viewPixels = cv::Size(view.pixelSize().width(), view.pixelSize().height());
+        fill = view.contentMode() == ImageView::ContentMode::AspectFit
+                   ? viewreduction::Fill::whole
+                   : viewreduction::Fill::covering;
+    }
 };
 
 VideoCamera::VideoCamera(ImageView *parentView, std::unique_ptr<CameraSource> source)
@@ -48,6 +61,8 @@ bool VideoCamera::start()
     {
         std::lock_guard lock(preview_->mutex);
         preview_->cancelled = false;
+        if (parentView_)
+            preview_->readView(*parentView_); // the first frame is reduced already
     }
     CameraSource::Settings settings;
     settings.position = position_;
@@ -118,8 +133,26 @@ void VideoCamera::deliverPlanar(const YuvFrame &frame)
 // Runs on the delivery thread.
 void VideoCamera::showPreview(const cv::Mat &frame)
 {
-    Image picture = imageFromMat(frame);
+    if (frame.empty() || frame.depth() != CV_8U)
+        return;
     std::shared_ptr<PreviewChannel> channel = preview_;
+    int factor;
+    {
+        std::lock_guard lock(channel->mutex);
+        if (channel->cancelled)
+            return;
+        factor = viewreduction::factor(frame.size(), channel->viewPixels, channel->fill);
+    }
+    Image picture;
+    try {
+        cv::Mat &buffer =
+            previewBuffers_.take(viewreduction::reducedSize(frame.size(), factor), CV_8UC4);
+        viewreduction::reduceToBgra(frame, factor, buffer, previewScratch_);
+        picture = Image(buffer); // shares the buffer: the pool leaves it alone while it is held
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot show camera frame:" << e.what();
+        return;
+    }
     {
         std::lock_guard lock(channel->mutex);
         if (channel->cancelled)
@@ -131,6 +164,8 @@ void VideoCamera::showPreview(const cv::Mat &frame)
             view->setImage(std::move(picture));
         {
             std::lock_guard lock(channel->mutex);
+            if (view)
+                channel->readView(*view); // for the next frame
             channel->pending = false;
         }
         channel->changed.notify_all();

@@ -11,12 +11,18 @@
 #include "capture/session_preset.h"
 #include "platform/image_view.h"
 #include "platform/orientation.h"
+#include "platform/preview_buffer_pool.h"
+#include "platform/view_reduction.h"
 
 class VideoCameraDelegate;
 
 // The camera frame source of the long-exposure engine: runs a camera source, hands every frame
 // to its delegate on the source's delivery thread, and shows the matrix the delegate leaves in
 // the frame in the parent view, waiting on the delivery thread until the main thread has done so.
+// The picture shown is made once per frame on the delivery thread, as B, G, R, A reduced to the
+// size the view is drawn at (see platform/view_reduction.h; the whole frame, when the view's
+// size is not known), in buffers reused once nobody holds them; what the delegate keeps (its
+// photographs and videos) is its own, at the camera's resolution.
 // Frames pass whole, as the camera films them (the rule of frame_shape.h, which the night-vision
 // camera follows too); the video orientation only says what shape to ask of a camera that films
 // any shape.
@@ -59,7 +65,8 @@ public:
 
     // Starts capture; a second start while running does nothing. Called off the main thread,
     // the start is re-posted to it (and dropped if the camera is gone by then). Without a working
-    // camera nothing starts and the log says why. Returns whether the camera started (or runs,
+    // camera nothing starts and the log says why (a source that opens on its delivery thread
+    // starts, and stops running if it cannot). Returns whether the camera started (or runs,
     // or the start was posted). A finite source may have delivered its last frame, and stopped,
     // by the time this returns: that still counts as started.
     bool start();
@@ -84,7 +91,7 @@ private:
     // any frame.
     void deliverPlanar(const YuvFrame &frame);
     // Runs on the delivery thread; blocks until the main thread has shown the frame or the
-    // camera stops.
+    // camera stops. `frame` is grey, R-G-B (3 channels) or B-G-R-A.
     void showPreview(const cv::Mat &frame);
 
     QPointer<ImageView> parentView_; // dereferenced on the main thread only
@@ -98,6 +105,8 @@ private:
     std::atomic<bool> grayscaleMode_{false};
     cv::Mat grey_;      // delivery thread only: reused grey frame buffer
     cv::Mat converted_; // delivery thread only: reused buffer of a frame from planes
+    PreviewBufferPool previewBuffers_;      // delivery thread only: the pictures handed to the view
+    viewreduction::Scratch previewScratch_; // delivery thread only: the halvings' buffers
     std::shared_ptr<PreviewChannel> preview_;
     // Tells a start re-posted to the main thread whether the camera is still there; made and
     // dropped on the main thread, where the re-posted start runs.

@@ -1,12 +1,12 @@
 #include "filters/render_view.h"
 
-#include <cstring>
-
 #include <QDebug>
 #include <QMetaObject>
 #include <QVideoFrameFormat>
 
-#include <opencv2/core/mat.hpp>
+#include <opencv2/core.hpp>
+
+#include "platform/view_reduction.h"
 
 RenderView::RenderView(QObject *parent) : QObject(parent)
 {
@@ -33,6 +33,23 @@ void RenderView::setFillMode(FillMode mode)
     emit fillModeChanged();
 }
 
+QSize RenderView::pixelSize() const
+{
+    std::lock_guard lock(mutex_);
+    return pixelSize_;
+}
+
+void RenderView::setPixelSize(QSize size)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (size == pixelSize_)
+            return;
+        pixelSize_ = size;
+    }
+    emit pixelSizeChanged();
+}
+
 void RenderView::setVideoSink(QVideoSink *sink)
 {
     if (sink == sink_)
@@ -47,18 +64,25 @@ void RenderView::newFrame(const cv::Mat &frame, double seconds)
 {
     if (frame.empty() || frame.type() != CV_8UC4)
         return;
-    const QSize size(frame.cols, frame.rows);
     int slot;
+    int factor;
     QVideoFrame target;
     {
         std::lock_guard lock(mutex_);
+        factor =
+            viewreduction::factor(frame.size(), cv::Size(pixelSize_.width(), pixelSize_.height()),
+                                  fillMode_ == PreserveAspectRatio ? viewreduction::Fill::whole
+                                                                   : viewreduction::Fill::covering);
         slot = freeSlotLocked();
         writing_ = slot;
         target = pool_[slot];
     }
-    // A frame of another size, or one the renderer has mapped, is replaced by a new one.
+    const cv::Size reduced = viewreduction::reducedSize(frame.size(), factor);
+    const QSize size(reduced.width, reduced.height);
+    // A frame of another size, or one the renderer has mapped, is replaced by a new one. The
+    // alpha byte is not shown (X): the interface draws the picture opaque.
     if (!target.isValid() || target.size() != size || !target.map(QVideoFrame::WriteOnly)) {
-        target = QVideoFrame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRA8888));
+        target = QVideoFrame(QVideoFrameFormat(size, QVideoFrameFormat::Format_BGRX8888));
         if (!target.map(QVideoFrame::WriteOnly)) {
             qWarning().noquote() << "cannot show picture: no video frame of" << size;
             std::lock_guard lock(mutex_);
@@ -66,10 +90,15 @@ void RenderView::newFrame(const cv::Mat &frame, double seconds)
             return;
         }
     }
-    const int stride = target.bytesPerLine(0);
-    std::uint8_t *bits = target.bits(0);
-    for (int y = 0; y < frame.rows; ++y)
-        std::memcpy(bits + std::size_t(y) * stride, frame.ptr(y), std::size_t(frame.cols) * 4);
+    // The frame's memory as a matrix: the reduction writes straight into it.
+    cv::Mat pixels(reduced, CV_8UC4, target.bits(0), std::size_t(target.bytesPerLine(0)));
+    const uchar *const memory = pixels.data;
+    try {
+        viewreduction::reduceToBgra(frame, factor, pixels, scratch_);
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot show picture:" << e.what();
+    }
+    Q_ASSERT(pixels.data == memory);
     target.unmap();
     target.setStartTime(qint64(seconds * 1e6));
 

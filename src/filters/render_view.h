@@ -6,21 +6,30 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QVideoFrame>
 #include <QVideoSink>
 
-#include "filters/image_consumer.h"
+#include <opencv2/core/mat.hpp>
 
-// The end of a chain that the interface shows: every picture becomes a B, G, R, A video frame
-// for the QVideoSink of a QML VideoOutput. The processing thread copies the picture into one of
-// a few reused frames and posts it to the main thread, never waiting for it: while a posted
-// frame is still pending, later pictures replace it, so a busy interface sees the newest one.
+#include "filters/image_consumer.h"
+#include "platform/view_reduction.h"
+
+// The end of a chain that the interface shows: every picture becomes a B, G, R, X video frame
+// for the QVideoSink of a QML VideoOutput. The processing thread writes the picture, in one pass,
+// into one of a few reused frames, reduced to the size it is shown at (`pixelSize`, see
+// platform/view_reduction.h; whole when the size is not known), and posts it to the main thread,
+// never waiting for it: while a posted frame is still pending, later pictures replace it, so a
+// busy interface sees the newest one. What the chain keeps (photographs, movies) is not reduced.
 class RenderView : public QObject, public ImageConsumer {
     Q_OBJECT
     // How the picture fits the view; the numbers are those of VideoOutput.fillMode.
     Q_PROPERTY(FillMode fillMode READ fillMode WRITE setFillMode NOTIFY fillModeChanged)
     // Where the frames go: a VideoOutput's videoSink; borrowed, may be null.
     Q_PROPERTY(QVideoSink *videoSink READ videoSink WRITE setVideoSink NOTIFY videoSinkChanged)
+    // The size, in device pixels, of the area the frames are shown in (the VideoOutput's);
+    // empty while unknown, when frames keep the picture's size.
+    Q_PROPERTY(QSize pixelSize READ pixelSize WRITE setPixelSize NOTIFY pixelSizeChanged)
 
 public:
     enum FillMode {
@@ -37,12 +46,14 @@ public:
     void setFillMode(FillMode mode);
     QVideoSink *videoSink() const { return sink_; }
     void setVideoSink(QVideoSink *sink);
+    QSize pixelSize() const;
+    void setPixelSize(QSize size);
 
     // Runs on the processing thread.
     void newFrame(const cv::Mat &frame, double seconds) override;
 
-    // Any thread: a copy of the last picture received (empty before the first), for tests and
-    // screenshots.
+    // Any thread: a copy of the last frame shown (empty before the first): the last picture
+    // received, reduced as it was shown; for tests and screenshots.
     cv::Mat lastFrame() const;
     // Any thread: pictures received so far.
     std::int64_t framesReceived() const;
@@ -50,6 +61,7 @@ public:
 signals:
     void fillModeChanged();
     void videoSinkChanged();
+    void pixelSizeChanged();
 
 private:
     // Frames in turn; a frame is written again only when it is neither the newest, nor one of
@@ -67,6 +79,7 @@ private:
     mutable std::mutex copyMutex_; // one lastFrame() copy at a time
     mutable std::mutex mutex_;     // guards everything below
     FillMode fillMode_ = PreserveAspectRatioAndFill;
+    QSize pixelSize_;
     std::array<QVideoFrame, kPoolSize> pool_;
     int newest_ = -1;          // the last written frame
     int shown_ = -1;           // the last frame handed to the sink
@@ -75,4 +88,5 @@ private:
     int writing_ = -1;         // the frame newFrame() is writing
     bool posted_ = false;      // a showNewest() call is on its way to the main thread
     std::int64_t frames_ = 0;
+    viewreduction::Scratch scratch_; // the processing thread's own
 };

@@ -86,7 +86,8 @@ public:
     const Scheduler &clock() const { return clock_; }
 
     // --- capture ---
-    // Starts the source; false, logged by the source, when it cannot be opened.
+    // Starts the source; false, logged by the source, when it cannot be opened (a source that
+    // opens on its delivery thread starts, and stops running if it cannot).
     bool startCameraCapture();
     // Stops the source; returns once no picture is being handled. Photographs still waiting
     // get an error.

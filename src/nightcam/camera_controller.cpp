@@ -127,11 +127,11 @@ void CameraController::refreshIsoRange()
 
 // --- the chain ---
 
-bool CameraController::setupCamera(RenderView *view)
+bool CameraController::setupCamera(RenderView *view, bool squareCrop)
 {
     renderView_ = view ? view : ownRenderView_.get();
     if (videoCamera_)
-        return buildChain(Rendering::Colour, false);
+        return buildChain(Rendering::Colour, squareCrop);
     std::unique_ptr<CameraSource> source = platform_.makeCameraSource();
     std::unique_ptr<CaptureDevice> device = makeDevice(*source);
     auto camera =
@@ -146,17 +146,17 @@ bool CameraController::setupCamera(RenderView *view)
     camera->setHorizontallyMirrorRearFacingCamera(false);
     setVideoCamera(std::move(camera)); // makes this controller the camera's delegate
     refreshIsoRange();
-    return buildChain(Rendering::Colour, false);
+    return buildChain(Rendering::Colour, squareCrop);
 }
 
-void CameraController::applyColorFilters(bool squareCrop)
+bool CameraController::applyColorFilters(bool squareCrop)
 {
-    buildChain(Rendering::Colour, squareCrop);
+    return buildChain(Rendering::Colour, squareCrop);
 }
 
-void CameraController::applyGreenFilters(bool squareCrop)
+bool CameraController::applyGreenFilters(bool squareCrop)
 {
-    buildChain(Rendering::Green, squareCrop);
+    return buildChain(Rendering::Green, squareCrop);
 }
 
 bool CameraController::buildChain(Rendering rendering, bool squareCrop)

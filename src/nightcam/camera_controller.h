@@ -126,16 +126,18 @@ public:
     // --- the chain ---
     // Shows the picture in `view` (borrowed; it must outlive its use or be replaced by another
     // setupCamera): makes and configures the still camera if there is none, builds the colour
-    // chain without square crop and starts the picture. False when the camera cannot be started
-    // (the source logs why). A finite input may have delivered its last picture, and stopped,
-    // by the time this returns: that still counts as started.
-    bool setupCamera(RenderView *view);
+    // chain, square-cropped or not, and starts the picture, once. False when the camera cannot
+    // be started (the source logs why; a source that opens on its delivery thread starts and
+    // then stops running instead). A finite input may have delivered its last picture, and
+    // stopped, by the time this returns: that still counts as started.
+    bool setupCamera(RenderView *view, bool squareCrop = false);
     // Rebuild the chain for colour or green rendering, square-cropped or not, and restart the
     // picture. Every filter of the chain is new, at its neutral value (green: a green tint). The
     // square crop keeps the top-left square of side min(width, height) of every picture. A
-    // movie being recorded goes on with the new chain's picture.
-    void applyColorFilters(bool squareCrop);
-    void applyGreenFilters(bool squareCrop);
+    // movie being recorded goes on with the new chain's picture. Return whether the picture
+    // started again, as setupCamera does; false without a still camera.
+    bool applyColorFilters(bool squareCrop);
+    bool applyGreenFilters(bool squareCrop);
 
     // --- capture device control ---
     // Stores the preset and applies it to the camera.

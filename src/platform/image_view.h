@@ -43,6 +43,11 @@ public:
     bool isHidden() const { return hidden_; }
     void setHidden(bool hidden);
 
+    // The size, in device pixels, of the area the view is drawn in, as the item drawing it last
+    // said; empty while unknown. Whoever makes the view's pictures may make them no larger.
+    QSize pixelSize() const { return pixelSize_; }
+    void setPixelSize(QSize size) { pixelSize_ = size; }
+
     quint64 imageSerial() const { return imageSerial_; }
 
 signals:
@@ -57,4 +62,5 @@ private:
     bool clipsToBounds_ = false;
     bool hidden_ = false;
     quint64 imageSerial_ = 0;
+    QSize pixelSize_;
 };

@@ -38,8 +38,33 @@ void ImageViewItem::setView(ImageView *view)
         connect(view, &QObject::destroyed, this, &QQuickItem::update);
         setClip(view->clipsToBounds());
     }
+    tellPixelSize(window());
     update();
     emit viewChanged();
+}
+
+void ImageViewItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        tellPixelSize(window());
+}
+
+void ImageViewItem::itemChange(ItemChange change, const ItemChangeData &value)
+{
+    QQuickItem::itemChange(change, value);
+    if (change == ItemSceneChange)
+        tellPixelSize(value.window);
+    else if (change == ItemDevicePixelRatioHasChanged)
+        tellPixelSize(window());
+}
+
+void ImageViewItem::tellPixelSize(const QQuickWindow *shownIn)
+{
+    if (!view_)
+        return;
+    const qreal ratio = shownIn ? shownIn->effectiveDevicePixelRatio() : 0.0;
+    view_->setPixelSize(QSize(qRound(width() * ratio), qRound(height() * ratio)));
 }
 
 // Runs on the render thread while the main thread waits.

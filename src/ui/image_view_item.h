@@ -9,16 +9,19 @@
 
 #include "platform/image_view.h"
 
+class QQuickWindow;
 class QSGImageNode;
 
 // Draws an ImageView in a Qt Quick scene: the view's image in the item's bounds by the view's
 // content mode, cut off at the bounds when the view clips, nothing while the view is hidden or
 // has no image. In QML (after registerQmlType()): `ImageViewItem { view: controller.preview }`.
 //
-// Frames arrive up to 30 times a second at camera size, so nothing is allocated per frame: the
-// texture is made once per image size and refilled in place with each new image, from the image's
-// own B, G, R, A pixels or from one reused buffer for the other layouts (a fresh full-size buffer
-// per frame would cost more in page faults than the drawing).
+// The item tells the view the size of its area in device pixels (ImageView::pixelSize), so that a
+// live picture can be made no larger than it is drawn. Frames arrive up to 30 times a second, so
+// nothing is allocated per frame: the texture is made once per image size and refilled in place
+// with each new image, straight from the image's own B, G, R, A pixels (what live pictures are
+// made as), or from one reused buffer for the other layouts (a fresh full-size buffer per frame
+// would cost more in page faults than the drawing).
 //
 // Main thread, like every item; updatePaintNode() runs on the render thread while the main thread
 // waits, and only it touches the render-side members.
@@ -45,8 +48,12 @@ signals:
 protected:
     // Runs on the render thread while the main thread waits.
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+    void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
+    void itemChange(ItemChange change, const ItemChangeData &value) override;
 
 private:
+    // Tells the view the item's size in device pixels in `shownIn` (empty without a window).
+    void tellPixelSize(const QQuickWindow *shownIn);
     // Render thread: the texture's pixels for `image`, as 8-bit B, G, R, A rows without padding
     // (the image's own pixels when they are that already, else converted into buffer_).
     const cv::Mat &textureBgra(const Image &image);

@@ -19,6 +19,7 @@
 
 #include "camera_screen/camera_view_controller.h"
 #include "capture/camera_choice.h"
+#include "capture/camera_sources.h"
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_adapter.h"
 #include "filters/still_camera.h"
@@ -62,6 +63,8 @@ protected:
         platform.makeCameraSource = [this]() -> std::unique_ptr<CameraSource> {
             if (makeNightCamera)
                 return makeNightCamera();
+            if (!cameraFile.empty())
+                return makeVideoFileSource(cameraFile, /*paced=*/true, /*loop=*/true);
             auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, nightCameraOpens);
             nightSource = fake.get();
             return fake;
@@ -78,7 +81,11 @@ protected:
         collaborators.device = &device;
         collaborators.cameraController = pipeline.get();
         collaborators.fileController = &files;
-        collaborators.makeEngineCameraSource = [this] {
+        collaborators.makeEngineCameraSource = [this]() -> std::unique_ptr<CameraSource> {
+            if (!cameraFile.empty()) {
+                ++enginesMade;
+                return makeVideoFileSource(cameraFile, /*paced=*/true, /*loop=*/true);
+            }
             auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, engineCameraOpens);
             engineSource = fake.get();
             ++enginesMade;
@@ -212,6 +219,8 @@ protected:
     // Makes the night-vision camera instead of a fake (before show()); nightSource stays null.
     std::function<std::unique_ptr<CameraSource>()> makeNightCamera;
     bool engineCameraOpens = true;
+    // When set, both engines film this file as a camera (looping), as `--input` makes the app.
+    std::string cameraFile;
     FakeCameraSource *nightSource = nullptr;  // owned by the pipeline's still camera
     FakeCameraSource *engineSource = nullptr; // owned by the engine's camera
     int enginesMade = 0;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "camera_screen/camera_screen_fixture.h"
 #include "capture/camera_sources.h"
 #include "filters/exposure_filter.h"
@@ -618,15 +620,18 @@ TEST_F(CameraScreenTest, PhotographsAreKeptOffTheMainThread)
     }
 }
 
-// The snapshot taken during a timed exposure is shown at once and kept off the main thread;
-// the exposure goes on.
+// The snapshot taken during a timed exposure is shown at once and kept off the main thread,
+// at the camera's resolution, however small the live view shows it; the exposure goes on.
 TEST_F(CameraScreenTest, SnapshotDuringATimedExposureIsShownAtOnceAndKeptOffTheMainThread)
 {
     CameraViewController &s = show();
+    s.captureImageView()->setPixelSize({80, 60}); // a live view a quarter of the frames' size
     advance(300ms);
     s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
     s.captureExpPhotoAction(s.captureExpPhotoButton());
     pushToEngine();
+    pushToEngine(); // the view's size has reached the camera
+    ASSERT_EQ(s.captureImageView()->imageSize(), QSize(80, 60)) << "shown at the view's size";
     QThreadPool::globalInstance()->waitForDone(); // the gallery button's first picture
     drainMainQueue();
     const quint64 shown = s.previewImgView()->imageSerial();
@@ -638,6 +643,7 @@ TEST_F(CameraScreenTest, SnapshotDuringATimedExposureIsShownAtOnceAndKeptOffTheM
     EXPECT_TRUE(s.isExpPhotoStart());
     openKeeps();
     ASSERT_TRUE(waitForKept(1));
+    EXPECT_EQ(Image::fromFile(kept[0]).size(), frame().size()) << "the snapshot is whole";
     advance(3s);
     pushToEngine(); // the frame that ends the exposure
     ASSERT_TRUE(waitForKept(2));
@@ -955,6 +961,34 @@ TEST_F(CameraScreenTest, CameraThatCannotStartSaysSoAndCanBeRetried)
     swipe(kLeft);
     EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
     EXPECT_TRUE(engine()->videoCamera().running());
+}
+
+// A file filmed as a camera opens on its delivery thread, so its start says yes before it is
+// read; one that cannot be read still leads to the failure card, in both engines, by the
+// screen's watch.
+TEST_F(CameraScreenTest, AFileCameraThatCannotBeReadShowsTheFailureCard)
+{
+    cameraFile = home.scratch() + "/damaged.mp4";
+    {
+        std::ofstream garbage(cameraFile, std::ios::binary);
+        for (int i = 0; i < 5000; ++i)
+            garbage.put(static_cast<char>((i * 7919) % 251));
+    }
+    CameraViewController &s = show();
+    advance(300ms);
+    ASSERT_TRUE(engine());
+    ASSERT_TRUE(waitUntil([&] { return !engine()->videoCamera().running(); }));
+    advance(1s);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("damaged.mp4"))
+        << s.cameraErrorLabel()->text().toStdString();
+
+    swipeTo(CameraMode::photo);
+    ASSERT_TRUE(pipeline->videoCamera());
+    ASSERT_TRUE(waitUntil([&] { return !pipeline->videoCamera()->isRunning(); }));
+    advance(1s);
+    EXPECT_FALSE(s.cameraErrorLabel()->isHidden());
+    EXPECT_TRUE(s.cameraErrorLabel()->text().contains("damaged.mp4"));
 }
 
 TEST_F(CameraScreenTest, CameraThatStopsDeliveringSaysSoAndKeepsTheExposure)

@@ -20,8 +20,11 @@ namespace {
 // `frames` frames (or endlessly) at `rate` per second, paced by the clock or unpaced.
 class FakeSource final : public ThreadedCameraSource {
 public:
-    explicit FakeSource(bool live, int frames = -1, double rate = 100.0)
-        : live_(live), frames_(frames), rate_(rate)
+    using Opening = ThreadedCameraSource::Opening;
+
+    explicit FakeSource(bool live, int frames = -1, double rate = 100.0,
+                        Opening opening = Opening::OnStartingThread)
+        : ThreadedCameraSource(opening), live_(live), frames_(frames), rate_(rate)
     {
     }
     ~FakeSource() override { stop(); }
@@ -36,12 +39,17 @@ public:
     }
 
     bool failOpen = false;
+    std::atomic<bool> holdOpen{false}; // open() waits while it is set
+    std::atomic<std::thread::id> openedOn{};
     std::atomic<int> throwAt{-1};
     std::atomic<int> closed{0};
 
 protected:
     std::optional<Stream> open(const Settings &) override
     {
+        openedOn = std::this_thread::get_id();
+        while (holdOpen)
+            std::this_thread::sleep_for(1ms);
         if (failOpen)
             return std::nullopt;
         return Stream{live_ ? Pacing::Clock : Pacing::Unpaced, rate_};
@@ -202,6 +210,57 @@ TEST(ThreadedCameraSource, AnOpenFailureDeliversNothing)
     source.failOpen = true;
     EXPECT_FALSE(source.start({}, [](cv::Mat &) { ADD_FAILURE() << "frame delivered"; }));
     EXPECT_FALSE(source.isRunning());
+    source.stop();
+}
+
+// A source that opens on its delivery thread (a file that decodes its first frame to prove it):
+// start() returns before the open is over, and the frames follow it.
+TEST(ThreadedCameraSource, ASourceThatOpensOnItsDeliveryThreadStartsAtOnce)
+{
+    FakeSource source(true, -1, 100.0, FakeSource::Opening::OnDeliveryThread);
+    source.holdOpen = true;
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(source.start({}, [&](cv::Mat &) { ++calls; }));
+    EXPECT_TRUE(source.isRunning()) << "running while it opens";
+    EXPECT_EQ(calls, 0);
+    source.holdOpen = false;
+    ASSERT_TRUE(waitUntil([&] { return calls >= 2; }));
+    EXPECT_NE(source.openedOn.load(), std::this_thread::get_id());
+    source.stop();
+    EXPECT_EQ(source.closed, 1);
+
+    // Stopped while it opens: the stop returns once the open is over, and nothing follows.
+    source.holdOpen = true;
+    std::atomic<int> late{0};
+    ASSERT_TRUE(source.start({}, [&](cv::Mat &) { ++late; }));
+    std::thread release([&] {
+        std::this_thread::sleep_for(30ms);
+        source.holdOpen = false;
+    });
+    source.stop();
+    release.join();
+    EXPECT_FALSE(source.isRunning());
+    EXPECT_EQ(late, 0);
+}
+
+// Its open failing there, the run ends as a failing camera's does: no frame, no finish, no
+// close, and the source is no longer running (which is how the camera screen notices).
+TEST(ThreadedCameraSource, AnOpenFailureOnTheDeliveryThreadEndsTheRun)
+{
+    FakeSource source(true, -1, 100.0, FakeSource::Opening::OnDeliveryThread);
+    source.failOpen = true;
+    std::atomic<bool> finished{false};
+    EXPECT_TRUE(source.start(
+        {}, [](cv::Mat &) { ADD_FAILURE() << "frame delivered"; }, [&] { finished = true; }));
+    ASSERT_TRUE(waitUntil([&] { return !source.isRunning(); }));
+    source.stop();
+    EXPECT_FALSE(finished);
+    EXPECT_EQ(source.closed, 0);
+
+    source.failOpen = false; // the camera is back: a new start runs
+    std::atomic<int> calls{0};
+    ASSERT_TRUE(source.start({}, [&](cv::Mat &) { ++calls; }));
+    ASSERT_TRUE(waitUntil([&] { return calls >= 1; }));
     source.stop();
 }
 

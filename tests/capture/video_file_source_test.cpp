@@ -179,6 +179,25 @@ TEST_F(VideoFileSourceTest, MissingOrDamagedFilesFailToStart)
         EXPECT_FALSE(source.start({}, [](cv::Mat &) { ADD_FAILURE() << "frame delivered"; }));
         EXPECT_FALSE(source.isRunning());
         source.stop();
+
+        // Played like a camera, the file opens on the delivery thread: the start returns at
+        // once and the run ends with the reason in the log, having delivered nothing.
+        for (const VideoFileSource::Mode mode :
+             {VideoFileSource::Mode::Paced, VideoFileSource::Mode::Looping}) {
+            LogCapture log;
+            VideoFileSource live(path(name), mode);
+            std::atomic<bool> finished{false};
+            EXPECT_TRUE(live.start(
+                {}, [](cv::Mat &) { ADD_FAILURE() << "frame delivered"; },
+                [&] { finished = true; }));
+            EXPECT_TRUE(waitUntil([&] { return !live.isRunning(); }));
+            live.stop();
+            EXPECT_FALSE(finished);
+            const std::vector<std::string> lines = log.lines();
+            EXPECT_TRUE(std::ranges::any_of(lines, [&](const std::string &line) {
+                return line.starts_with("cannot open video file " + path(name));
+            }));
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -58,7 +60,8 @@ TEST(VideoCamera, ShowsTheMatrixTheDelegateLeavesAndWaitsForTheMainThread)
     EXPECT_TRUE(rig.fake->waitIdle());
     const cv::Mat shown = view.image().pixels();
     ASSERT_EQ(shown.size(), cv::Size(4, 6));
-    EXPECT_EQ(shown.at<cv::Vec3b>(0, 0), cv::Vec3b(3, 2, 1)) << "3 channels read as R, G, B";
+    ASSERT_EQ(shown.type(), CV_8UC4) << "shown as B, G, R, A";
+    EXPECT_EQ(shown.at<cv::Vec4b>(0, 0), cv::Vec4b(3, 2, 1, 255)) << "3 channels read as R, G, B";
     rig.camera->stop();
 }
 
@@ -156,4 +159,98 @@ TEST(VideoCamera, WithoutACameraNothingStarts)
     VideoCamera camera(nullptr, std::move(source));
     camera.start();
     EXPECT_FALSE(camera.running());
+}
+
+namespace {
+
+// A view of the live picture as the engine sets it up, and a camera without a delegate showing
+// the camera's B, G, R, A frames in it.
+struct ShowingRig {
+    ShowingRig()
+    {
+        view.setContentMode(ImageView::ContentMode::AspectFit);
+        auto source = std::make_unique<FakeCameraSource>();
+        fake = source.get();
+        camera = std::make_unique<VideoCamera>(&view, std::move(source));
+    }
+    // Pushes a 64 x 32 frame of `blue` and waits until the view shows it.
+    ::testing::AssertionResult show(int blue)
+    {
+        const quint64 before = view.imageSerial();
+        fake->push(cv::Mat(32, 64, CV_8UC4, cv::Scalar(blue, 0, 0, 255)));
+        if (!waitUntil([&] { return view.imageSerial() > before; }))
+            return ::testing::AssertionFailure() << "no picture shown";
+        return ::testing::AssertionSuccess();
+    }
+    ImageView view;
+    FakeCameraSource *fake = nullptr;
+    std::unique_ptr<VideoCamera> camera;
+};
+
+} // namespace
+
+// The picture shown is the frame halved to the size the view is drawn at (its item tells it),
+// as B, G, R, A; the whole frame while that size is unknown or empty. A change of size reaches
+// the delivery thread with the next hand-over.
+TEST(VideoCamera, ThePictureShownFollowsTheViewsDrawnSize)
+{
+    ShowingRig rig;
+    ASSERT_TRUE(rig.camera->start());
+    struct Row {
+        const char *what;
+        QSize pixels;
+        ImageView::ContentMode mode;
+        cv::Size shown;
+    };
+    const Row rows[] = {
+        {"unknown: the whole frame", {}, ImageView::ContentMode::AspectFit, {64, 32}},
+        {"a square of half the width", {32, 32}, ImageView::ContentMode::AspectFit, {32, 16}},
+        {"a quarter, with bars", {16, 64}, ImageView::ContentMode::AspectFit, {16, 8}},
+        {"an empty area", {0, 0}, ImageView::ContentMode::AspectFit, {64, 32}},
+        {"filling a small square: the height counts",
+         {16, 16},
+         ImageView::ContentMode::AspectFill,
+         {32, 16}},
+        {"larger than the frame: never enlarged",
+         {500, 500},
+         ImageView::ContentMode::AspectFit,
+         {64, 32}},
+    };
+    int blue = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        rig.view.setPixelSize(row.pixels);
+        rig.view.setContentMode(row.mode);
+        ASSERT_TRUE(rig.show(++blue)); // its hand-over takes the new size
+        ASSERT_TRUE(rig.show(++blue));
+        const cv::Mat shown = rig.view.image().pixels();
+        EXPECT_EQ(shown.size(), row.shown);
+        ASSERT_EQ(shown.type(), CV_8UC4);
+        EXPECT_EQ(shown.at<cv::Vec4b>(0, 0), cv::Vec4b(std::uint8_t(blue), 0, 0, 255));
+    }
+    rig.camera->stop();
+}
+
+// Regression guard: pictures are made in reused buffers, and one still held (by the view's
+// item until it draws the next, by the gallery button after a snapshot) must never be written
+// over by later frames.
+TEST(VideoCamera, APictureStillHeldIsNeverWrittenOver)
+{
+    ShowingRig rig;
+    rig.view.setPixelSize({32, 16});
+    ASSERT_TRUE(rig.camera->start());
+    ASSERT_TRUE(rig.show(10));
+    ASSERT_TRUE(rig.show(10));
+    const Image held = rig.view.image();
+    std::set<const uchar *> buffers;
+    for (int blue = 20; blue <= 200; blue += 10) {
+        ASSERT_TRUE(rig.show(blue));
+        buffers.insert(rig.view.image().pixels().data);
+    }
+    rig.camera->stop();
+    cv::Mat blues;
+    cv::extractChannel(held.pixels(), blues, 0);
+    EXPECT_EQ(cv::countNonZero(blues != 10), 0) << "the held picture was written over";
+    EXPECT_FALSE(buffers.count(held.pixels().data));
+    EXPECT_LE(buffers.size(), 3u) << "buffers nobody holds are reused";
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/imgproc.hpp>
+
 #include "filter_test_support.h"
 #include "filters/render_view.h"
 #include "support/event_loop.h"
@@ -44,7 +46,7 @@ TEST(RenderView, TakesPicturesWithoutARunningEventLoop)
     // Once the main thread runs, the sink gets the newest picture (the others were replaced).
     ASSERT_TRUE(waitUntil([&] { return sink.videoFrame().isValid(); }));
     const QVideoFrame shown = sink.videoFrame();
-    EXPECT_EQ(shown.pixelFormat(), QVideoFrameFormat::Format_BGRA8888);
+    EXPECT_EQ(shown.pixelFormat(), QVideoFrameFormat::Format_BGRX8888);
     EXPECT_EQ(largestDifference(fromVideoFrame(shown), pictures.back()), 0);
 }
 
@@ -93,4 +95,45 @@ TEST(RenderView, RecordsFillMode)
     EXPECT_EQ(int(view.fillMode()), 1);
     EXPECT_EQ(fillChanged, 1);
     EXPECT_TRUE(view.lastFrame().empty());
+}
+
+// With the size its VideoOutput covers, the view hands the sink pictures halved to it, each
+// pixel the average of its block, the whole picture; without one, the picture's own size. A
+// fit that fills the area counts the shorter side.
+TEST(RenderView, FramesFollowTheSizeTheyAreShownAt)
+{
+    struct Row {
+        const char *what;
+        QSize pixels;
+        RenderView::FillMode fill;
+        QSize shown;
+    };
+    const Row rows[] = {
+        {"unknown: the picture's size", {}, RenderView::PreserveAspectRatio, {64, 32}},
+        {"half the width, with bars", {32, 100}, RenderView::PreserveAspectRatio, {32, 16}},
+        {"a quarter", {16, 8}, RenderView::PreserveAspectRatio, {16, 8}},
+        {"filling a 16 x 16 square", {16, 16}, RenderView::PreserveAspectRatioAndFill, {32, 16}},
+        {"an empty area", {0, 0}, RenderView::PreserveAspectRatio, {64, 32}},
+    };
+    RenderView view;
+    QVideoSink sink;
+    view.setVideoSink(&sink);
+    const cv::Mat picture = noisePicture({64, 32}, 9);
+    int sizeChanges = 0;
+    QObject::connect(&view, &RenderView::pixelSizeChanged, [&] { ++sizeChanges; });
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        view.setPixelSize(row.pixels);
+        view.setFillMode(row.fill);
+        view.newFrame(picture, 0.0);
+        drainMainQueue();
+        const QVideoFrame shown = sink.videoFrame();
+        ASSERT_EQ(shown.size(), row.shown);
+        const cv::Mat pixels = fromVideoFrame(shown);
+        cv::Mat expected;
+        cv::resize(picture, expected, pixels.size(), 0, 0, cv::INTER_AREA);
+        EXPECT_LE(largestDifference(pixels, expected), 1);
+        EXPECT_EQ(view.lastFrame().size(), pixels.size());
+    }
+    EXPECT_EQ(sizeChanges, 4);
 }

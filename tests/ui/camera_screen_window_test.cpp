@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+
 #include "camera_screen/camera_mode.h"
+#include "filters/render_view.h"
 #include "support/event_loop.h"
 #include "ui/app_window_test.h"
 #include "ui/button.h"
@@ -231,6 +234,66 @@ TEST_F(CameraScreenWindowTest, TheLiveAreaShowsTheNightSceneInBothEngines)
     ASSERT_TRUE(swipeTo(-150, CameraMode::longExp, "captureExpPhotoButton"));
     EXPECT_FALSE(driver->find("cameraView")->isVisible());
     EXPECT_TRUE(moves()) << "long exposure again";
+}
+
+// Live pictures are made no larger than the live area shows them, and stay whole: the long
+// exposure's portrait picture, halved, keeps its shape; night vision's landscape one, fitted
+// into the portrait area, fills its width with black bars above and below.
+TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
+{
+    if (!isRerunChild())
+        return rerunThisTestOnVirtualDisplay(kChildTimeout);
+
+    const QRect area = rectOf("liveArea");
+    const qreal ratio = app->window().effectiveDevicePixelRatio();
+    const QSize areaPixels = (QSizeF(area.size()) * ratio).toSize();
+    const auto madeForTheArea = [&](QSize picture, QSize filmed) {
+        SCOPED_TRACE(::testing::Message()
+                     << "picture " << picture.width() << "x" << picture.height() << " of "
+                     << filmed.width() << "x" << filmed.height() << " in " << areaPixels.width()
+                     << "x" << areaPixels.height());
+        // Smaller than filmed, by whole halvings; still covering the area's pixels where it
+        // is drawn; the same shape.
+        EXPECT_LT(picture.width(), filmed.width());
+        EXPECT_EQ(filmed.width() % picture.width(), 0);
+        EXPECT_EQ(filmed.width() / picture.width(), filmed.height() / picture.height());
+        const double scale = std::min(double(areaPixels.width()) / filmed.width(),
+                                      double(areaPixels.height()) / filmed.height());
+        EXPECT_GE(picture.width(), std::floor(filmed.width() * scale));
+        EXPECT_LT(picture.width(), 2 * filmed.width() * scale);
+    };
+    // The synthetic scene films the camera screen portrait, 1080 x 1920.
+    madeForTheArea(screen().captureImageView()->imageSize(), QSize(1080, 1920));
+
+    // Night vision films the scene landscape.
+    app->pipeline->setCameraOrientation(InterfaceOrientation::landscapeRight);
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(swipeTo(+150, CameraMode::photo, "capturePhotoButton"));
+    ASSERT_TRUE(waitUntil([&] {
+        const cv::Mat shown = screen().cameraView()->lastFrame();
+        return !shown.empty() && shown.cols > shown.rows;
+    }));
+    const cv::Mat shown = screen().cameraView()->lastFrame();
+    madeForTheArea(QSize(shown.cols, shown.rows), QSize(3840, 2160)); // its 4K preset
+
+    // The picture spans the area's width, 9:16 of it high, centred; black above and below it
+    // (clear of the hint bubble below). The VideoOutput takes a moment to learn a new size.
+    const int pictureHeight = area.width() * 9 / 16;
+    const int top = area.center().y() - pictureHeight / 2;
+    const QRect middle(area.x() + area.width() * 3 / 10, top + pictureHeight / 4,
+                       area.width() * 4 / 10, pictureHeight / 2);
+    const QRect barAbove(middle.x(), top - area.height() / 8, middle.width(), area.height() / 16);
+    const QRect barBelow(middle.x(), top + pictureHeight + area.height() / 40, middle.width(),
+                         area.height() / 32);
+    const auto fitted = [&] {
+        const QImage grab = driver->grab();
+        return isNotBlack(grab, middle) && !isNotBlack(grab, barAbove, 1.0) &&
+               !isNotBlack(grab, barBelow, 1.0);
+    };
+    EXPECT_TRUE(waitUntil(fitted, kCameraTimeout))
+        << "above, middle, below: " << meanBrightness(driver->grab(), barAbove) << ", "
+        << meanBrightness(driver->grab(), middle) << ", "
+        << meanBrightness(driver->grab(), barBelow);
 }
 
 TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)

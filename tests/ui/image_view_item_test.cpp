@@ -1,5 +1,6 @@
 #include "ui/image_view_item.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,14 +58,14 @@ protected:
         return out;
     }
 
-    // A B, G, R picture: red on top with a white line along its top edge, blue below, green in a
-    // band down the middle third.
+    // A B, G, R picture: red on top with a white line along its top edge (a fifteenth of its
+    // height, at least 2), blue below, green in a band down the middle third.
     static cv::Mat picture(cv::Size size)
     {
         cv::Mat bgr(size, CV_8UC3, cv::Scalar(0, 0, 255));
         bgr(cv::Rect(0, size.height / 2, size.width, size.height - size.height / 2))
             .setTo(cv::Scalar(255, 0, 0));
-        bgr(cv::Rect(0, 0, size.width, 2)).setTo(cv::Scalar::all(255));
+        bgr(cv::Rect(0, 0, size.width, std::max(2, size.height / 15))).setTo(cv::Scalar::all(255));
         bgr(cv::Rect(size.width / 3, 0, size.width / 3, size.height)).setTo(cv::Scalar(0, 255, 0));
         return bgr;
     }
@@ -90,12 +91,36 @@ TEST_F(ImageViewItemTest, DrawsTheImageByTheViewsContentMode)
         {"filling the item, its top and bottom cut off", ImageView::ContentMode::AspectFill,
          "bgbrr"},
     };
-    view.setImage(Image(picture({30, 30})));
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.what);
-        view.setContentMode(row.mode);
-        EXPECT_EQ(colours(), row.colours);
+    // A live picture is made smaller than the item: it is drawn the same, the whole of it.
+    for (const int side : {30, 120, 60}) {
+        view.setImage(Image(picture({side, side})));
+        for (const Row &row : rows) {
+            SCOPED_TRACE(std::string(row.what) + ", picture of side " + std::to_string(side));
+            view.setContentMode(row.mode);
+            EXPECT_EQ(colours(), row.colours);
+        }
     }
+}
+
+// The item tells its view how many device pixels it covers, so that live pictures can be made
+// that small; out of a window it covers none.
+TEST_F(ImageViewItemTest, TellsItsViewItsSizeInDevicePixels)
+{
+    const qreal ratio = window.effectiveDevicePixelRatio();
+    const auto pixels = [ratio](qreal width, qreal height) {
+        return QSize(qRound(width * ratio), qRound(height * ratio));
+    };
+    EXPECT_EQ(view.pixelSize(), pixels(80, 60));
+    item.setSize(QSizeF(50, 20));
+    EXPECT_EQ(view.pixelSize(), pixels(50, 20));
+
+    ImageView other;
+    item.setView(&other);
+    EXPECT_EQ(other.pixelSize(), pixels(50, 20)) << "a new view learns it at once";
+    item.setParentItem(nullptr);
+    EXPECT_TRUE(other.pixelSize().isEmpty());
+    item.setParentItem(window.contentItem());
+    EXPECT_EQ(other.pixelSize(), pixels(50, 20));
 }
 
 TEST_F(ImageViewItemTest, NewFramesOfTheSameSizeRefillTheTexture)
