@@ -76,8 +76,9 @@ TEST(ViewReduction, HalvingsAverageBlocksIntoBgra)
         EXPECT_EQ(out.at<cv::Vec4b>(0, 0)[0], 25);
         EXPECT_EQ(out.at<cv::Vec4b>(1, 3)[0], 165);
         EXPECT_EQ(out.at<cv::Vec4b>(1, 3)[3], 255);
-        if (picture->channels() > 1)
+        if (picture->channels() > 1) {
             EXPECT_EQ(out.at<cv::Vec4b>(0, 0)[2], 2) << "red stays red";
+        }
 
         cv::Mat quarter;
         viewreduction::reduceToBgra(*picture, 4, quarter, scratch);
