@@ -26,8 +26,10 @@ void ImageViewItem::setView(ImageView *view)
 {
     if (view_ == view)
         return;
-    if (view_)
+    if (view_) {
         disconnect(view_, nullptr, this, nullptr);
+        view_->setPixelSize(QSize()); // no longer drawn here
+    }
     view_ = view;
     if (view) {
         connect(view, &ImageView::imageChanged, this, &QQuickItem::update);

@@ -117,6 +117,7 @@ TEST_F(ImageViewItemTest, TellsItsViewItsSizeInDevicePixels)
     ImageView other;
     item.setView(&other);
     EXPECT_EQ(other.pixelSize(), pixels(50, 20)) << "a new view learns it at once";
+    EXPECT_TRUE(view.pixelSize().isEmpty()) << "the old one is drawn nowhere";
     item.setParentItem(nullptr);
     EXPECT_TRUE(other.pixelSize().isEmpty());
     item.setParentItem(window.contentItem());
