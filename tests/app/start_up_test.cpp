@@ -51,9 +51,9 @@ TEST(StartUpTest, TheCamerasAreThoseThePortalAllows)
         return rerunThisTestInPipeWireSession(90s);
     if (const std::string missing = CameraPortalSession::missing(); !missing.empty())
         GTEST_SKIP() << missing;
-    VirtualCamera::Spec spec;
-    spec.name = "webcam";
-    VirtualCamera webcam(spec);
+    VirtualCamera::Setup setup;
+    setup.name = "webcam";
+    VirtualCamera webcam(setup);
     ASSERT_TRUE(webcam.isRunning()) << webcam.failure();
 
     struct Row {

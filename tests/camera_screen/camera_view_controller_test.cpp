@@ -1118,11 +1118,11 @@ TEST_F(CameraScreenTest, AMovieWhosePipeWireCameraIsUnpluggedIsKeptAndPlays)
 {
     if (!isRerunChild())
         return rerunThisTestInPipeWireSession(90s);
-    VirtualCamera::Spec spec;
-    spec.name = "usbcam";
-    spec.description = "USB Camera";
-    spec.size = {640, 360};
-    auto camera = std::make_unique<VirtualCamera>(spec);
+    VirtualCamera::Setup setup;
+    setup.name = "usbcam";
+    setup.description = "USB Camera";
+    setup.size = {640, 360};
+    auto camera = std::make_unique<VirtualCamera>(setup);
     ASSERT_TRUE(camera->isRunning()) << camera->failure();
     makeNightCamera = [] { return makePipeWireCameraSource({"usbcam"}); };
 

@@ -78,15 +78,15 @@ std::string text(const QString &string)
     return string.toStdString();
 }
 
-VirtualCamera::Spec accessCamera()
+VirtualCamera::Setup accessCamera()
 {
-    VirtualCamera::Spec spec;
-    spec.name = "AccessCam";
-    spec.size = {640, 480};
-    return spec;
+    VirtualCamera::Setup setup;
+    setup.name = "AccessCam";
+    setup.size = {640, 480};
+    return setup;
 }
 
-const VirtualCamera::Spec kCamera = accessCamera();
+const VirtualCamera::Setup kCamera = accessCamera();
 
 } // namespace
 

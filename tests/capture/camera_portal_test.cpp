@@ -77,15 +77,15 @@ bool contains(const std::string &text, const std::string &part)
     return text.find(part) != std::string::npos;
 }
 
-VirtualCamera::Spec portalCamera()
+VirtualCamera::Setup portalCamera()
 {
-    VirtualCamera::Spec spec;
-    spec.name = "PortalCam";
-    spec.size = {640, 480};
-    return spec;
+    VirtualCamera::Setup setup;
+    setup.name = "PortalCam";
+    setup.size = {640, 480};
+    return setup;
 }
 
-const VirtualCamera::Spec kCamera = portalCamera();
+const VirtualCamera::Setup kCamera = portalCamera();
 
 // A client connection of its own to a private bus, dropped at the end.
 class BusClient {

@@ -56,10 +56,10 @@ private:
     std::vector<std::pair<PipeWireCameraList::Change, std::string>> seen_;
 };
 
-VirtualCamera::Spec spec(std::string name, std::string description,
+VirtualCamera::Setup setup(std::string name, std::string description,
                          std::map<std::string, std::string> properties = {})
 {
-    VirtualCamera::Spec s;
+    VirtualCamera::Setup s;
     s.name = std::move(name);
     s.description = std::move(description);
     s.size = {160, 120};
@@ -126,9 +126,9 @@ TEST(PipeWireCameraList, ListsTheCamerasBackBeforeFrontWithTheirDescriptions)
         return rerunThisTestInPipeWireSession(40s);
     // Started front first: the list puts the back camera first anyway, the one of no side
     // between.
-    VirtualCamera front(spec("FrontCam", "Selfie Camera", {{"api.libcamera.location", "front"}}));
-    VirtualCamera plain(spec("PlainCam", ""));
-    VirtualCamera back(spec("BackCam", "Main Camera", {{"api.libcamera.location", "back"}}));
+    VirtualCamera front(setup("FrontCam", "Selfie Camera", {{"api.libcamera.location", "front"}}));
+    VirtualCamera plain(setup("PlainCam", ""));
+    VirtualCamera back(setup("BackCam", "Main Camera", {{"api.libcamera.location", "back"}}));
     ASSERT_TRUE(front.isRunning() && plain.isRunning() && back.isRunning());
     LogCapture log;
     const std::vector<CameraInfo> cameras = PipeWireCameraList::list();
@@ -144,7 +144,7 @@ TEST(PipeWireCameraList, ReportsCamerasAddedAndRemovedWhileItLives)
 {
     if (!isRerunChild())
         return rerunThisTestInPipeWireSession(40s);
-    VirtualCamera first(spec("FirstCam", "First"));
+    VirtualCamera first(setup("FirstCam", "First"));
     ASSERT_TRUE(first.isRunning()) << first.failure();
     Changes changes;
     PipeWireCameraList list({}, changes.handler());
@@ -153,7 +153,7 @@ TEST(PipeWireCameraList, ReportsCamerasAddedAndRemovedWhileItLives)
 
     {
         VirtualCamera later(
-            spec("LaterCam", "Plugged In Later", {{"api.libcamera.location", "back"}}));
+            setup("LaterCam", "Plugged In Later", {{"api.libcamera.location", "back"}}));
         ASSERT_TRUE(later.isRunning()) << later.failure();
         ASSERT_TRUE(changes.waitFor(1));
         EXPECT_EQ(list.cameras(),

@@ -100,16 +100,16 @@ private:
     cv::Size planarSize_;
 };
 
-VirtualCamera::Spec solid(std::string name, std::uint32_t rgb, std::string format = "YUY2",
+VirtualCamera::Setup solid(std::string name, std::uint32_t rgb, std::string format = "YUY2",
                           cv::Size size = {320, 240})
 {
-    VirtualCamera::Spec spec;
-    spec.name = std::move(name);
-    spec.format = std::move(format);
-    spec.size = size;
-    spec.pattern = "solid";
-    spec.colour = rgb;
-    return spec;
+    VirtualCamera::Setup setup;
+    setup.name = std::move(name);
+    setup.format = std::move(format);
+    setup.size = size;
+    setup.pattern = "solid";
+    setup.colour = rgb;
+    return setup;
 }
 
 // The largest difference of `frame`'s mean from the 0xRRGGBB colour in any channel.
@@ -349,11 +349,11 @@ TEST(PipeWireCameraSource, FramesOfEveryFormatArriveAtTheCamerasSizeInItsColours
 {
     if (!isRerunChild())
         return rerunThisTestInPipeWireSession(kSessionTimeout);
-    // The first frame that `spec`'s camera delivers through a source.
-    const auto frameOf = [](const VirtualCamera::Spec &spec) {
-        VirtualCamera camera(spec);
+    // The first frame that `setup`'s camera delivers through a source.
+    const auto frameOf = [](const VirtualCamera::Setup &setup) {
+        VirtualCamera camera(setup);
         EXPECT_TRUE(camera.isRunning()) << camera.failure();
-        PipeWireCameraSource source({spec.name});
+        PipeWireCameraSource source({setup.name});
         Frames frames;
         EXPECT_TRUE(source.start({}, frames.handler()));
         EXPECT_TRUE(frames.waitFor(3)) << source.failure();
@@ -379,7 +379,7 @@ TEST(PipeWireCameraSource, FramesOfEveryFormatArriveAtTheCamerasSizeInItsColours
     // the same bars in I420 at the centre of each of the seven: GStreamer's encoder takes the
     // test source's limited-range samples for full-range ones, so its bars come out as
     // 16 + 219/255 of the colours, within JPEG's loss.
-    VirtualCamera::Spec bars;
+    VirtualCamera::Setup bars;
     bars.pattern = "smpte";
     bars.size = {352, 288};
     bars.format = "I420";
@@ -405,9 +405,9 @@ TEST(PipeWireCameraSource, I420FramesGoToAPlanarHandlerAsTheirPlanesUnlessTheyNe
         return rerunThisTestInPipeWireSession(kSessionTimeout);
     const std::uint32_t colour = 0xc04020;
     VirtualCamera upright(solid("Upright", colour, "I420"));
-    VirtualCamera::Spec turnedSpec = solid("Turned", colour, "I420");
-    turnedSpec.properties = {{"api.libcamera.rotation", "90"}};
-    VirtualCamera turned(turnedSpec);
+    VirtualCamera::Setup turnedSetup = solid("Turned", colour, "I420");
+    turnedSetup.properties = {{"api.libcamera.rotation", "90"}};
+    VirtualCamera turned(turnedSetup);
     VirtualCamera packed(solid("Packed", colour, "YUY2"));
     ASSERT_TRUE(upright.isRunning() && turned.isRunning() && packed.isRunning());
     struct Case {
@@ -440,13 +440,13 @@ TEST(PipeWireCameraSource, ASensorMountedAQuarterTurnedGivesUprightPortraitFrame
         return rerunThisTestInPipeWireSession(kSessionTimeout);
     // GStreamer's "colors" picture (hue across, brightness down, no noise: no two turns or
     // mirrorings of it alike), turned by its sensor's rotation, against the same picture unturned.
-    VirtualCamera::Spec spec;
-    spec.name = "Landscape";
-    spec.pattern = "colors";
-    VirtualCamera landscape(spec);
-    spec.name = "Mounted";
-    spec.properties = {{"api.libcamera.rotation", "90"}};
-    VirtualCamera mounted(spec);
+    VirtualCamera::Setup setup;
+    setup.name = "Landscape";
+    setup.pattern = "colors";
+    VirtualCamera landscape(setup);
+    setup.name = "Mounted";
+    setup.properties = {{"api.libcamera.rotation", "90"}};
+    VirtualCamera mounted(setup);
     ASSERT_TRUE(landscape.isRunning() && mounted.isRunning());
     cv::Mat unturned, turned;
     for (auto [node, out] : {std::pair{"Landscape", &unturned}, std::pair{"Mounted", &turned}}) {
@@ -520,9 +520,9 @@ TEST(PipeWireCameraSource, ACameraRemovedWhileStreamingEndsDeliveryWithItsReason
 {
     if (!isRerunChild())
         return rerunThisTestInPipeWireSession(kSessionTimeout);
-    VirtualCamera::Spec spec = solid("TestCam", 0x20a020);
-    spec.description = "Test Camera";
-    VirtualCamera camera(spec);
+    VirtualCamera::Setup setup = solid("TestCam", 0x20a020);
+    setup.description = "Test Camera";
+    VirtualCamera camera(setup);
     ASSERT_TRUE(camera.isRunning()) << camera.failure();
     PipeWireCameraSource source({"TestCam"});
     Frames frames;

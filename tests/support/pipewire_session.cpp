@@ -241,40 +241,41 @@ void rerunThisTestInPipeWireSession(std::chrono::milliseconds timeout)
     EXPECT_EQ(run.exitCode, 0) << "the child process failed:\n" << run.output;
 }
 
-VirtualCamera::VirtualCamera(Spec spec, std::chrono::milliseconds timeout) : spec_(std::move(spec))
+VirtualCamera::VirtualCamera(Setup setup, std::chrono::milliseconds timeout)
+    : setup_(std::move(setup))
 {
-    const std::string size = "width=" + std::to_string(spec_.size.width) +
-                             ",height=" + std::to_string(spec_.size.height) +
-                             ",framerate=" + std::to_string(spec_.framesPerSecond) + "/1";
+    const std::string size = "width=" + std::to_string(setup_.size.width) +
+                             ",height=" + std::to_string(setup_.size.height) +
+                             ",framerate=" + std::to_string(setup_.framesPerSecond) + "/1";
     std::string source = "videotestsrc is-live=true";
-    if (spec_.pattern == "solid") {
+    if (setup_.pattern == "solid") {
         char colour[16];
-        std::snprintf(colour, sizeof colour, "0xff%06x", unsigned(spec_.colour & 0xffffff));
+        std::snprintf(colour, sizeof colour, "0xff%06x", unsigned(setup_.colour & 0xffffff));
         source += std::string(" pattern=solid-color foreground-color=") + colour;
     } else {
-        source += " pattern=" + spec_.pattern;
+        source += " pattern=" + setup_.pattern;
     }
     std::string caps;
-    if (spec_.format == "MJPG")
+    if (setup_.format == "MJPG")
         caps = "video/x-raw," + size + " ! jpegenc quality=95 ! image/jpeg," + size;
     else
-        caps = "video/x-raw,format=" + spec_.format + "," + size;
+        caps = "video/x-raw,format=" + setup_.format + "," + size;
     std::string properties = "p,media.class=Video/Source,media.role=Camera";
-    if (!spec_.description.empty())
-        properties += ",node.description=" + gstQuoted(spec_.description);
-    for (const auto &[key, value] : spec_.properties)
+    if (!setup_.description.empty())
+        properties += ",node.description=" + gstQuoted(setup_.description);
+    for (const auto &[key, value] : setup_.properties)
         properties += "," + key + "=" + gstQuoted(value);
-    const std::string launch = source + " ! " + caps +
-                               " ! pipewiresink mode=provide client-name=" + gstQuoted(spec_.name) +
+    const std::string launch = source + " ! " + caps + " ! pipewiresink mode=provide client-name=" +
+                               gstQuoted(setup_.name) +
                                " stream-properties=" + gstQuoted(properties);
 
     pipeline_.setProcessChannelMode(QProcess::MergedChannels);
     pipeline_.start(PipeWireSession::kGstLaunch, QStringList{"-q"} + launchArguments(launch));
     pipeline_.waitForStarted(5000);
     QDeadlineTimer deadline(timeout);
-    while (!contains(pipeWireVideoSources(), spec_.name)) {
+    while (!contains(pipeWireVideoSources(), setup_.name)) {
         if (pipeline_.state() == QProcess::NotRunning || deadline.hasExpired()) {
-            failure_ = "the virtual camera " + spec_.name + " did not appear (" + launch +
+            failure_ = "the virtual camera " + setup_.name + " did not appear (" + launch +
                        "): " + pipeline_.readAll().toStdString();
             stopProcess(pipeline_);
             return;
@@ -299,7 +300,7 @@ void VirtualCamera::remove()
         return;
     stopProcess(pipeline_);
     QDeadlineTimer deadline(5000);
-    while (contains(pipeWireVideoSources(), spec_.name) && !deadline.hasExpired())
+    while (contains(pipeWireVideoSources(), setup_.name) && !deadline.hasExpired())
         QThread::msleep(50);
 }
 

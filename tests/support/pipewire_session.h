@@ -72,7 +72,7 @@ void rerunThisTestInPipeWireSession(std::chrono::milliseconds timeout);
 // the object goes or remove() is called.
 class VirtualCamera {
 public:
-    struct Spec {
+    struct Setup {
         std::string name = "TestCam"; // its node.name
         std::string description;      // its node.description; none: left out
         std::string format = "YUY2";  // a GStreamer raw format (YUY2, NV12, I420, RGBx,
@@ -89,7 +89,8 @@ public:
     };
 
     // Starts the camera and waits, at most `timeout`, until its node is listed.
-    explicit VirtualCamera(Spec spec, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    explicit VirtualCamera(Setup setup,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
     ~VirtualCamera();
     VirtualCamera(const VirtualCamera &) = delete;
     VirtualCamera &operator=(const VirtualCamera &) = delete;
@@ -97,12 +98,12 @@ public:
     bool isRunning() const;
     // Why the camera did not come up, with what GStreamer printed; empty when it runs.
     const std::string &failure() const { return failure_; }
-    const Spec &spec() const { return spec_; }
+    const Setup &setup() const { return setup_; }
     // Removes the camera and waits, at most 5 s, until its node is gone.
     void remove();
 
 private:
-    Spec spec_;
+    Setup setup_;
     QProcess pipeline_;
     std::string failure_;
 };

@@ -21,14 +21,14 @@ TEST_F(CliTest, CamerasThatPipeWireServesAreListedAndFilmedByTheirNames)
     if (!isRerunChild())
         return rerunThisTestInPipeWireSession(120s);
 
-    VirtualCamera::Spec selfie;
+    VirtualCamera::Setup selfie;
     selfie.name = "selfie";
     selfie.description = "Front Camera";
     selfie.size = {640, 480};
     selfie.properties = {{"api.libcamera.location", "front"}};
     VirtualCamera front(selfie);
     ASSERT_TRUE(front.isRunning()) << front.failure();
-    VirtualCamera::Spec main;
+    VirtualCamera::Setup main;
     main.name = "main";
     main.description = "Back Camera";
     main.format = "NV12";
