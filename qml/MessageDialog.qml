@@ -50,14 +50,13 @@ Dialog {
         Repeater {
             model: root.presenter.buttons
 
-            delegate: Controls.Button {
+            delegate: TextButton {
                 required property int index
                 required property string modelData
 
                 objectName: "dialogButton" + index
                 text: modelData
-                flat: index !== root.presenter.buttons.length - 1
-                highlighted: index === root.presenter.buttons.length - 1
+                prominent: index === root.presenter.buttons.length - 1
                 onClicked: root.presenter.answer(index)
             }
         }
