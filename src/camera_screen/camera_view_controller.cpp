@@ -150,7 +150,6 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
         connect(cameraChoice_, &CameraChoice::changed, this,
                 &CameraViewController::cameraChoiceChanged);
     hadCamera_ = hasCamera();
-    updateCameraControls();
 }
 
 CameraViewController::~CameraViewController()

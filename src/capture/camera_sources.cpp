@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "capture/camera_access.h"
 #include "capture/pipewire_camera_list.h"
@@ -18,26 +17,28 @@
 namespace {
 
 // Whether this process runs in a sandbox (Flatpak), where the camera portal's connection is the
-// only way to PipeWire.
+// only way to PipeWire. It does not change while the process runs.
 bool insideSandbox()
 {
-    std::error_code error;
-    return std::filesystem::exists("/.flatpak-info", error);
+    static const bool inside = [] {
+        std::error_code error;
+        return std::filesystem::exists("/.flatpak-info", error);
+    }();
+    return inside;
 }
 
 } // namespace
 
 std::optional<int> cameraRemoteFd()
 {
-    std::optional<int> fd = CameraAccess::shared().newRemoteFd();
     // Outside a sandbox the portal's answer is the user's consent, and the connection goes to
     // the daemon: through the portal's own, the session manager (WirePlumber 0.4) lets an app
     // outside a sandbox see the cameras but not make the stream that films them.
-    if (fd && *fd >= 0 && !insideSandbox()) {
-        ::close(*fd);
-        return -1;
-    }
-    return fd;
+    if (!insideSandbox())
+        return CameraAccess::shared().state() == CameraAccess::State::Granted
+                   ? std::optional<int>(-1)
+                   : std::nullopt;
+    return CameraAccess::shared().newRemoteFd();
 }
 
 std::vector<CameraInfo> listCameras()
