@@ -20,6 +20,7 @@
 #include "platform/alert_presenter.h"
 #include "platform/files.h"
 #include "stop_signals.h"
+#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +175,7 @@ bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
     if (hasExtension(path, {".png"})) {
         // Lossless: the same upright pixels the JPEG was made from.
         const Image upright = engine.fixRotation(NocterraController::UIImageFromCVMat(lastPreview));
-        std::optional<std::vector<std::uint8_t>> encoded = upright.pngData();
+        std::optional<std::vector<std::uint8_t>> encoded = pngData(upright);
         if (!encoded) {
             error = "cannot encode " + path + " as PNG";
             return false;

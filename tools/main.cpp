@@ -11,7 +11,7 @@
 #include "commands.h"
 #include "media/file_controller.h"
 #include "platform/huge_page_allocator.h"
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 
 namespace {
 

@@ -17,9 +17,10 @@
 #include "media/file_utility.h"
 #include "media/gallery_item.h"
 #include "platform/files.h"
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 #include "platform/user_defaults.h"
-#include "platform/video_first_frame.h"
+#include "mediaio/video_first_frame.h"
+#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -94,7 +95,7 @@ int save(const std::string &input)
         std::vector<std::uint8_t> bytes;
         if (!files::readAll(input, bytes, ec))
             return cli::fail(cli::kUnreadableInput, "cannot read " + input + ": " + ec.message());
-        if (Image::fromData(bytes).isNull())
+        if (imageFromData(bytes).isNull())
             return cli::fail(cli::kUnreadableInput, "cannot read " + input + ": not an image");
         kept = FileController::shared().savePhoto(bytes);
     } else {

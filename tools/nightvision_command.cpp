@@ -29,7 +29,7 @@
 #include "filters/still_camera.h"
 #include "filters/transform_filter.h"
 #include "nightcam/camera_controller.h"
-#include "platform/audio_track_reader.h"
+#include "mediaio/audio_track_reader.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"

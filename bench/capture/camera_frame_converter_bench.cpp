@@ -11,7 +11,7 @@
 
 #include "capture/camera_frame.h"
 #include "capture/camera_frame_converter.h"
-#include "platform/image_codec.h"
+#include "mediaio/image_codec.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "media/file_utility.h"
 #include "platform/image.h"
+#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -31,7 +32,7 @@ std::string photo(cv::Size size, const std::string &path)
     for (int i = 0; i < 60; ++i)
         cv::circle(picture, cv::Point((i * 7919) % size.width, (i * 104729) % size.height),
                    size.width / 80, cv::Scalar(80, 200, 255), cv::FILLED);
-    const auto bytes = Image(picture).jpegData(0.9);
+    const auto bytes = jpegData(Image(picture), 0.9);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes->data()), std::streamsize(bytes->size()));
     return path;

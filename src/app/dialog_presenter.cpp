@@ -4,7 +4,7 @@
 #include <QDebug>
 
 #include "platform/dispatch.h"
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 
 DialogPresenter::DialogPresenter(QObject *parent) : QObject(parent)
 {

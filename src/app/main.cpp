@@ -14,7 +14,7 @@
 #include "app/start_up.h"
 #include "app/tour.h"
 #include "platform/huge_page_allocator.h"
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 
 namespace {
 

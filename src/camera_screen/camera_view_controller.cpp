@@ -32,6 +32,7 @@
 #include "ui/label.h"
 #include "ui/layout_constraint.h"
 #include "ui/view.h"
+#include "mediaio/image_file.h"
 
 namespace {
 
@@ -784,7 +785,7 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
                       [snapshot](FileController &files,
                                  std::optional<Image> &) -> std::optional<std::string> {
                           const std::optional<std::vector<std::uint8_t>> jpeg =
-                              snapshot.jpegData(1.0);
+                              jpegData(snapshot, 1.0);
                           if (!jpeg) {
                               qWarning() << "cannot keep snapshot of the exposure: it cannot be "
                                             "encoded";
@@ -853,7 +854,7 @@ CameraViewController::Keep CameraViewController::keepPhoto(std::vector<std::uint
     return [bytes = std::move(bytes)](FileController &files, std::optional<Image> &picture) {
         std::optional<std::string> kept = files.savePhoto(bytes);
         if (kept)
-            picture = Image::fromDataReduced(bytes,
+            picture = imageFromDataReduced(bytes,
                                              cv::Size(kPreviewImagePixels, kPreviewImagePixels));
         return kept;
     };

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/yuv_weights.h"
+#include "mediaio/yuv_weights.h"
 
 // The pixel formats camera frames come in, as far as they are converted here. The names are the
 // usual video format names: the order of the bytes in memory (BGRx: blue, green, red, unused).

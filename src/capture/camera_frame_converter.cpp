@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform/image_codec.h"
+#include "mediaio/image_codec.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "capture/camera_mode.h"
 #include "capture/pipewire_capture_device.h"
 #include "capture/threaded_camera_source.h"
-#include "platform/yuv_frame.h"
+#include "mediaio/yuv_frame.h"
 
 // A camera that PipeWire serves: a Video/Source node (a webcam through PipeWire's V4L2 plugin, a
 // phone's sensor through its libcamera plugin, a virtual camera), streamed into a PipeWire stream

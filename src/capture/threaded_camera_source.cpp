@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "platform/qt_scheduler.h"
-#include "platform/yuv_frame.h"
+#include "mediaio/yuv_frame.h"
 
 namespace {
 

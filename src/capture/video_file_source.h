@@ -8,7 +8,7 @@
 #include <string>
 
 #include "capture/threaded_camera_source.h"
-#include "platform/video_track_reader.h"
+#include "mediaio/video_track_reader.h"
 
 // A video file (or a single JPEG or PNG) as a camera. Frames keep the file's own size (the asked
 // frame size is ignored) and come upright: the file's rotation metadata is applied. A damaged

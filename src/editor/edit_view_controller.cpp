@@ -22,6 +22,7 @@
 #include "platform/dispatch.h"
 #include "platform/files.h"
 #include "ui/navigation_controller.h"
+#include "mediaio/image_file.h"
 
 // One build of the chain: the picture source, the four filters run as one group, and the view
 // that shows the group's output. Pictures being made hold it, so a chain replaced meanwhile
@@ -252,7 +253,7 @@ void EditViewController::setupFilterChain()
     std::error_code error;
     if (!files::readAll(imageUrl_.toLocalFile().toStdString(), bytes, error))
         return;
-    Image decoded = Image::fromData(bytes);
+    Image decoded = imageFromData(bytes);
     if (decoded.isNull()) {
         // Not a picture: the editor leaves as by back, once its push has ended (a screen cannot
         // leave a stack it is still being put on).
@@ -511,7 +512,7 @@ void EditViewController::saveAction()
         std::optional<Image> output = chain->output();
         std::optional<std::vector<std::uint8_t>> jpeg;
         if (output)
-            jpeg = output->jpegData(1.0);
+            jpeg = jpegData(*output, 1.0);
         // The store says itself when it cannot write; the editor leaves either way.
         if (jpeg)
             files->savePhoto(*jpeg);

@@ -2,7 +2,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include "platform/yuv_frame.h"
+#include "mediaio/yuv_frame.h"
 
 // The long-exposure engine's per-frame pixel work. Each fused kernel makes one pass over the
 // pixels and gives, bit for bit, the result of the OpenCV formulation beside it (kept as the

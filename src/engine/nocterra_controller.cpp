@@ -17,7 +17,8 @@
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
-#include "platform/video_file_writer.h"
+#include "mediaio/video_file_writer.h"
+#include "mediaio/image_file.h"
 
 namespace {
 
@@ -422,7 +423,7 @@ void NocterraController::deliverPhoto(cv::Mat accumulator)
     try {
         cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
         const Image upright = fixRotation(UIImageFromCVMat(accumulator));
-        if (std::optional<std::vector<std::uint8_t>> data = upright.jpegData(kJpegQuality))
+        if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality))
             jpeg = std::move(*data);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot make photograph:" << e.what();

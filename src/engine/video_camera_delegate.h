@@ -2,7 +2,7 @@
 
 #include <opencv2/core/mat.hpp>
 
-#include "platform/yuv_frame.h"
+#include "mediaio/yuv_frame.h"
 
 // Receives the frames of a VideoCamera.
 class VideoCameraDelegate {

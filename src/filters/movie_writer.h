@@ -9,7 +9,7 @@
 #include "filters/image_consumer.h"
 #include "filters/render_view.h"
 #include "platform/scheduler.h"
-#include "platform/video_file_writer.h"
+#include "mediaio/video_file_writer.h"
 
 // Records the pictures it is given as a movie: H.264 with an AAC sound track through
 // VideoFileWriter, fragmented so that a file cut off by a crash still plays. Pictures are fitted

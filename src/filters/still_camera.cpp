@@ -12,7 +12,7 @@
 #include "filters/movie_writer.h"
 #include "filters/still_camera_delegate.h"
 #include "platform/dispatch.h"
-#include "platform/image_codec.h"
+#include "mediaio/image_codec.h"
 #include "platform/qt_scheduler.h"
 
 StillCamera::StillCamera(SessionPreset preset, CameraSource::Position position,

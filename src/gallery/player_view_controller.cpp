@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "media/utiles.h"
-#include "platform/media_probe.h"
+#include "mediaio/media_probe.h"
 
 PlayerViewController::PlayerViewController(QObject *parent) : QObject(parent)
 {

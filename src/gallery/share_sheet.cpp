@@ -10,6 +10,7 @@
 #include <opencv2/core.hpp>
 
 #include "platform/dispatch.h"
+#include "mediaio/image_file.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void ShareSheet::copy()
     // Decoding a photo at full size takes a while: on a pool thread, back on the main one.
     dispatch::global([sheet = QPointer<ShareSheet>(this), action = action_, path = item_.path,
                       shown = item_.image] {
-        const Image decoded = Image::fromFile(path);
+        const Image decoded = imageFromFile(path);
         QImage picture = toQImage(decoded.isNull() ? shown : decoded);
         dispatch::async([sheet, action, picture = std::move(picture)] {
             if (sheet)

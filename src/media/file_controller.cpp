@@ -13,10 +13,11 @@
 #include "media/file_utility.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "platform/photo_library.h"
-#include "platform/recording_marker.h"
+#include "mediaio/photo_library.h"
+#include "mediaio/recording_marker.h"
 #include "platform/user_defaults.h"
-#include "platform/video_first_frame.h"
+#include "mediaio/video_first_frame.h"
+#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -184,10 +185,10 @@ std::optional<std::string> FileController::keepNewItem(
 
 std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data)
 {
-    const Image image = Image::fromData(data);
+    const Image image = imageFromData(data);
     if (image.isNull())
         return std::nullopt;
-    const std::optional<std::vector<std::uint8_t>> jpeg = image.jpegData(1.0);
+    const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(image, 1.0);
     if (!jpeg)
         return std::nullopt;
     const std::optional<std::string> path = keepNewItem(
@@ -328,7 +329,7 @@ std::optional<Image> FileController::loadStillImage(const std::string &path)
     std::error_code ec;
     if (!files::readAll(path, bytes, ec))
         return std::nullopt;
-    Image image = Image::fromData(bytes);
+    Image image = imageFromData(bytes);
     if (image.isNull())
         return std::nullopt;
     return image;
@@ -341,7 +342,7 @@ std::optional<Image> FileController::loadReducedImage(const std::string &path, c
     std::error_code ec;
     if (!files::readAll(path, bytes, ec))
         return std::nullopt;
-    Image image = Image::fromDataReduced(bytes, atLeast, fill);
+    Image image = imageFromDataReduced(bytes, atLeast, fill);
     if (image.isNull())
         return std::nullopt;
     return image;

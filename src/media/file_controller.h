@@ -10,6 +10,7 @@
 #include <opencv2/core/types.hpp>
 
 #include "platform/image.h"
+#include "mediaio/image_file.h"
 
 // Every operation on the kept photographs and videos: the files of the media folder, named by
 // the time they were kept, newest first, and their copies in the user's photo library.
@@ -79,7 +80,7 @@ public:
     static std::optional<Image> loadStillImage(const std::string &path);
 
     // A photograph for a tile or a page: decoded at reduced size, still filling `atLeast` as
-    // `fill` says (see Image::fromDataReduced). None when the file cannot be read or decoded;
+    // `fill` says (see imageFromDataReduced). None when the file cannot be read or decoded;
     // nothing is logged.
     static std::optional<Image> loadReducedImage(const std::string &path, cv::Size atLeast,
                                                  Image::Fill fill = Image::Fill::cover);

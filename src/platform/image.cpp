@@ -6,18 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QDebug>
-
-#include "platform/files.h"
-#include "platform/image_codec.h"
-
-namespace {
-
-// The shorter side a picture stored at `stored` needs to fill `box` as `fill` says, whichever
-// way it is turned.
-int neededShortSide(cv::Size stored, cv::Size box, Image::Fill fill)
+int Image::shortSideToFill(cv::Size stored, cv::Size box, Fill fill)
 {
-    if (fill == Image::Fill::cover)
+    if (fill == Fill::cover)
         return std::max({box.width, box.height, 1});
     if (stored.width <= 0 || stored.height <= 0)
         return 1;
@@ -29,8 +20,6 @@ int neededShortSide(cv::Size stored, cv::Size box, Image::Fill fill)
     const double scale = std::min(1.0, std::max(upright, turned));
     return std::max(1, int(std::ceil(scale * std::min(stored.width, stored.height))));
 }
-
-} // namespace
 
 Image::Image(cv::Mat pixels, Orientation orientation, double scale)
     : pixels_(std::move(pixels)), orientation_(orientation), scale_(scale)
@@ -95,7 +84,7 @@ Image Image::reduced(cv::Size atLeast, Fill fill) const
 {
     if (isNull())
         return {};
-    const double scale = double(neededShortSide(pixels_.size(), atLeast, fill)) /
+    const double scale = double(shortSideToFill(pixels_.size(), atLeast, fill)) /
                          std::min(pixels_.cols, pixels_.rows);
     if (scale >= 1.0)
         return *this;
@@ -104,81 +93,4 @@ Image Image::reduced(cv::Size atLeast, Fill fill) const
                cv::Size(int(std::ceil(pixels_.cols * scale)), int(std::ceil(pixels_.rows * scale))),
                0, 0, cv::INTER_AREA);
     return Image(shrunk, orientation_, scale_);
-}
-
-std::optional<std::vector<std::uint8_t>> Image::jpegData(double quality) const
-{
-    if (isNull())
-        return std::nullopt;
-    const double clamped = std::isfinite(quality) ? std::clamp(quality, 0.0, 1.0) : 1.0;
-    const int level = static_cast<int>(std::lround(clamped * 100.0));
-    std::string error;
-    std::vector<std::uint8_t> bytes = imagecodec::encodeJpeg(uprightPixels(), level, error);
-    if (bytes.empty()) {
-        qWarning().noquote() << "cannot encode JPEG:" << QString::fromStdString(error);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-std::optional<std::vector<std::uint8_t>> Image::pngData() const
-{
-    if (isNull())
-        return std::nullopt;
-    std::string error;
-    std::vector<std::uint8_t> bytes = imagecodec::encodePng(uprightPixels(), error);
-    if (bytes.empty()) {
-        qWarning().noquote() << "cannot encode PNG:" << QString::fromStdString(error);
-        return std::nullopt;
-    }
-    return bytes;
-}
-
-namespace {
-
-// Decodes JPEG or PNG bytes at 1/`reduction` (JPEG only), turned upright; null on failure,
-// which callers report as they see fit (a file that is not a picture is no fault of ours).
-Image decodeUpright(const std::vector<std::uint8_t> &bytes, int reduction)
-{
-    int orientation = 1;
-    std::string error;
-    const cv::Mat stored = imagecodec::decode(bytes, reduction, orientation, error);
-    if (stored.empty())
-        return {};
-    return Image(Image(stored, Image::Orientation(orientation)).uprightPixels());
-}
-
-} // namespace
-
-Image Image::fromData(const std::vector<std::uint8_t> &bytes)
-{
-    if (bytes.empty())
-        return {};
-    return decodeUpright(bytes, 1);
-}
-
-Image Image::fromFile(const std::string &path)
-{
-    std::vector<std::uint8_t> bytes;
-    std::error_code ec;
-    if (!files::readAll(path, bytes, ec))
-        return {};
-    return fromData(bytes);
-}
-
-Image Image::fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast, Fill fill)
-{
-    if (bytes.empty())
-        return {};
-    if (const std::optional<cv::Size> stored = imagecodec::jpegStoredSize(bytes)) {
-        const int need = neededShortSide(*stored, atLeast, fill);
-        const int shortSide = std::min(stored->width, stored->height);
-        for (const int factor : {8, 4, 2}) {
-            if ((shortSide + factor - 1) / factor >= need)
-                return decodeUpright(bytes, factor);
-        }
-        return decodeUpright(bytes, 1);
-    }
-    const Image decoded = decodeUpright(bytes, 1);
-    return decoded.isNull() ? decoded : decoded.reduced(atLeast, fill);
 }

@@ -51,22 +51,11 @@ public:
     // small already. Never enlarges.
     Image reduced(cv::Size atLeast, Fill fill = Fill::cover) const;
 
-    // JPEG of the upright picture; quality 0.0 to 1.0 (1.0 = the highest). Empty on failure.
-    std::optional<std::vector<std::uint8_t>> jpegData(double quality) const;
-    // Lossless PNG of the upright picture. Empty on failure.
-    std::optional<std::vector<std::uint8_t>> pngData() const;
+    // The shorter side a picture stored at `stored` needs to fill `box` as `fill` says,
+    // whichever way it is turned; at least 1.
+    static int shortSideToFill(cv::Size stored, cv::Size box, Fill fill);
 
-    // Decodes JPEG/PNG bytes, applying the file's EXIF orientation. Null on failure.
-    static Image fromData(const std::vector<std::uint8_t> &bytes);
-    // Loads an image file, applying its EXIF orientation. Null when missing or unreadable.
-    static Image fromFile(const std::string &path);
-
-    // Decodes JPEG/PNG bytes at reduced size for views smaller than the picture (tiles, pages),
-    // applying the EXIF orientation: a JPEG is decoded straight at the smallest DCT scale (1/2,
-    // 1/4 or 1/8) whose picture still fills `atLeast` as `fill` says; other formats are decoded
-    // whole and shrunk the same way. Never enlarges. Null on failure.
-    static Image fromDataReduced(const std::vector<std::uint8_t> &bytes, cv::Size atLeast,
-                                 Fill fill = Fill::cover);
+    // Encoding and decoding live with the media files: mediaio/image_file.h.
 
 private:
     cv::Mat pixels_;

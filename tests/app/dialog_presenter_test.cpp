@@ -9,7 +9,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 #include "support/event_loop.h"
 #include "support/temp_home.h"
 

@@ -17,6 +17,7 @@
 #include "support/rerun_in_child.h"
 #include "support/video_probe.h"
 #include "ui/application_delegate.h"
+#include "mediaio/image_file.h"
 
 namespace {
 
@@ -643,7 +644,7 @@ TEST_F(CameraScreenTest, SnapshotDuringATimedExposureIsShownAtOnceAndKeptOffTheM
     EXPECT_TRUE(s.isExpPhotoStart());
     openKeeps();
     ASSERT_TRUE(waitForKept(1));
-    EXPECT_EQ(Image::fromFile(kept[0]).size(), frame().size()) << "the snapshot is whole";
+    EXPECT_EQ(imageFromFile(kept[0]).size(), frame().size()) << "the snapshot is whole";
     advance(3s);
     pushToEngine(); // the frame that ends the exposure
     ASSERT_TRUE(waitForKept(2));
@@ -857,7 +858,7 @@ TEST_F(CameraScreenTest, AppearingAsksForPortraitAndShowsTheNewestItem)
     ApplicationDelegate::install(&delegate);
     FileController seed;
     const cv::Mat picture(40, 30, CV_8UC4, cv::Scalar(10, 20, 30, 255));
-    ASSERT_TRUE(seed.savePhoto(*Image(picture).jpegData(0.9)));
+    ASSERT_TRUE(seed.savePhoto(*jpegData(Image(picture), 0.9)));
     CameraViewController &s = show();
     ApplicationDelegate::install(nullptr);
     EXPECT_EQ(delegate.mask, ApplicationDelegate::kPortrait);
@@ -873,7 +874,7 @@ TEST_F(CameraScreenTest, TheGalleryButtonsPictureIsReadOffTheMainThreadAtTheButt
 {
     FileController seed;
     const cv::Mat picture(1200, 1600, CV_8UC4, cv::Scalar(10, 20, 30, 255));
-    ASSERT_TRUE(seed.savePhoto(*Image(picture).jpegData(0.9)));
+    ASSERT_TRUE(seed.savePhoto(*jpegData(Image(picture), 0.9)));
     CameraViewController &s = show();
     EXPECT_TRUE(s.previewImgView()->image().isNull()) << "nothing is decoded while it appears";
     ASSERT_TRUE(waitUntil([&] { return !s.previewImgView()->image().isNull(); }));
@@ -887,7 +888,7 @@ TEST_F(CameraScreenTest, APictureShownWhileTheNewestItemIsReadStaysOnTheGalleryB
 {
     FileController seed;
     const cv::Mat picture(40, 30, CV_8UC4, cv::Scalar(10, 20, 30, 255));
-    ASSERT_TRUE(seed.savePhoto(*Image(picture).jpegData(0.9)));
+    ASSERT_TRUE(seed.savePhoto(*jpegData(Image(picture), 0.9)));
     CameraViewController &s = show();
     const Image newer(cv::Mat(8, 8, CV_8UC4, cv::Scalar(200, 200, 200, 255)));
     s.previewImgView()->setImage(newer); // a capture that came meanwhile

@@ -25,7 +25,7 @@
 
 #include "capture/capture_device.h"
 #include "capture/pipewire_camera_source.h"
-#include "platform/yuv_frame.h"
+#include "mediaio/yuv_frame.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
 #include "support/pipewire_session.h"

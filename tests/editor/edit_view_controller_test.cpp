@@ -15,7 +15,7 @@
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 #include "support/event_loop.h"
 #include "support/sample_media.h"
 #include "support/temp_home.h"

@@ -1,4 +1,5 @@
 #include "filters/exif_orientation.h"
+#include "mediaio/image_file.h"
 
 #include <vector>
 
@@ -41,7 +42,7 @@ TEST(ExifOrientationTest, ViewersTurnThePictureByTheWrittenOrientation)
         const cv::Mat shown = cv::imdecode(jpeg, cv::IMREAD_COLOR);
         ASSERT_EQ(shown.size(), row.shown);
         EXPECT_GT(shown.at<cv::Vec3b>(row.red)[2], 180);
-        EXPECT_EQ(Image::fromData(jpeg).size(), row.shown) << "the app's own decoder agrees";
+        EXPECT_EQ(imageFromData(jpeg).size(), row.shown) << "the app's own decoder agrees";
     }
 }
 

@@ -1,4 +1,4 @@
-#include "platform/media_probe.h"
+#include "mediaio/media_probe.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <QDebug>
 #include <QString>
 
-#include "platform/ffmpeg_support.h"
+#include "mediaio/ffmpeg_support.h"
 
 namespace {
 

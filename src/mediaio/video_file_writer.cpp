@@ -1,4 +1,4 @@
-#include "platform/video_file_writer.h"
+#include "mediaio/video_file_writer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -23,8 +23,8 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "platform/aac_track_encoder.h"
-#include "platform/ffmpeg_support.h"
+#include "mediaio/aac_track_encoder.h"
+#include "mediaio/ffmpeg_support.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/media_probe.h"
+#include "mediaio/media_probe.h"
 #include "support/log_capture.h"
 #include "support/sample_media.h"
 #include "support/temp_home.h"

@@ -1,4 +1,4 @@
-#include "platform/aac_track_encoder.h"
+#include "mediaio/aac_track_encoder.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/recording_marker.h"
+#include "mediaio/recording_marker.h"
 
 // Writes H.264 video (yuv420p), and optionally AAC sound, into an MPEG-4 family file (.mp4, .m4v,
 // .mov), fragmented so that a file cut off by a crash still plays up to its last fragment.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ffmpeg_support.h"
+#include "mediaio/ffmpeg_support.h"
 
 // Encodes interleaved 16-bit PCM into an AAC stream of a file being written: converts the
 // samples to the encoder's rate and format, cuts them into the encoder's frame size, and at the

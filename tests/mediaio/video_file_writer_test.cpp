@@ -20,7 +20,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
-#include "platform/video_file_writer.h"
+#include "mediaio/video_file_writer.h"
 #include "support/event_loop.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"

@@ -1,4 +1,4 @@
-#include "platform/image_codec.h"
+#include "mediaio/image_codec.h"
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>

@@ -1,4 +1,4 @@
-#include "platform/ffmpeg_support.h"
+#include "mediaio/ffmpeg_support.h"
 
 std::string avError(int code)
 {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/yuv_weights.h"
+#include "mediaio/yuv_weights.h"
 
 // One picture as a video decoder gives it: 8-bit Y, U and V planes, the colour planes at half
 // the width and height (4:2:0, rounded up), upright. A view: the planes belong to the decoder

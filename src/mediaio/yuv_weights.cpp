@@ -1,4 +1,4 @@
-#include "platform/yuv_weights.h"
+#include "mediaio/yuv_weights.h"
 
 #include <cmath>
 

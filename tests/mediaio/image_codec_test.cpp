@@ -5,7 +5,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "platform/image.h"
-#include "platform/image_codec.h"
+#include "mediaio/image_codec.h"
+#include "mediaio/image_file.h"
 
 // OpenCV's image module serves as the independent decoder: ours must give the same pixels.
 
@@ -91,7 +92,7 @@ TEST(ImageCodec, DecodesJpegLikeOpenCvAtEveryScaleAndOrientation)
             EXPECT_TRUE(samePixels(Image(stored, Image::Orientation(orientation)).uprightPixels(),
                                    expected));
             if (c.reduction == 1) {
-                EXPECT_TRUE(samePixels(Image::fromData(jpeg).pixels(), expected));
+                EXPECT_TRUE(samePixels(imageFromData(jpeg).pixels(), expected));
             }
         }
     }
@@ -136,7 +137,7 @@ TEST(ImageCodec, DecodesEveryPngLayoutLikeOpenCv)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const std::vector<std::uint8_t> png = encodedByOpenCv(".png", c.pixels);
-        const Image ours = Image::fromData(png);
+        const Image ours = imageFromData(png);
         ASSERT_FALSE(ours.isNull());
         EXPECT_TRUE(samePixels(ours.pixels(), cv::imdecode(png, cv::IMREAD_COLOR)));
     }
@@ -164,7 +165,7 @@ TEST(ImageCodec, PngKeepsEveryPixelAndItsChannels)
     // A window into a larger picture: rows are not contiguous.
     const cv::Mat whole = detailed({60, 40}, CV_8UC3);
     const cv::Mat window = whole(cv::Rect(7, 5, 30, 20));
-    EXPECT_TRUE(samePixels(Image::fromData(*Image(window).pngData()).pixels(), window));
+    EXPECT_TRUE(samePixels(imageFromData(*pngData(Image(window))).pixels(), window));
 }
 
 TEST(ImageCodec, DamagedOrForeignBytesFailWithAReasonOrDecodeWhatIsThere)

@@ -11,7 +11,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "platform/dispatch.h"
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 #include "support/event_loop.h"
 #include "support/sample_media.h"
 #include "support/temp_home.h"

@@ -1,11 +1,11 @@
-#include "platform/video_first_frame.h"
+#include "mediaio/video_first_frame.h"
 
 #include <filesystem>
 #include <system_error>
 
 #include <opencv2/imgproc.hpp>
 
-#include "platform/video_track_reader.h"
+#include "mediaio/video_track_reader.h"
 
 std::optional<Image> videoFirstFrame(const std::string &path, std::string &error)
 {

@@ -5,8 +5,8 @@
 
 #include <opencv2/core.hpp>
 
-#include "platform/recording_marker.h"
-#include "platform/video_file_writer.h"
+#include "mediaio/recording_marker.h"
+#include "mediaio/video_file_writer.h"
 #include "support/log_capture.h"
 #include "support/temp_home.h"
 

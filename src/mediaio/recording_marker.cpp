@@ -1,4 +1,4 @@
-#include "platform/recording_marker.h"
+#include "mediaio/recording_marker.h"
 
 #include <cerrno>
 #include <charconv>

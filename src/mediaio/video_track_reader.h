@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/yuv_frame.h"
+#include "mediaio/yuv_frame.h"
 
 // The pictures of a media file's first video track (a video, or a single JPEG or PNG), decoded
 // in order into 8-bit B, G, R, A and turned upright by the track's rotation metadata.

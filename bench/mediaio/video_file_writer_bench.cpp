@@ -11,7 +11,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/video_file_writer.h"
+#include "mediaio/video_file_writer.h"
 
 namespace {
 

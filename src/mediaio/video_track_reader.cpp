@@ -1,4 +1,4 @@
-#include "platform/video_track_reader.h"
+#include "mediaio/video_track_reader.h"
 
 #include <opencv2/core.hpp>
 

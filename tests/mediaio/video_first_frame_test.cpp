@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "platform/video_first_frame.h"
+#include "mediaio/video_first_frame.h"
 #include "support/sample_media.h"
 #include "support/temp_home.h"
 

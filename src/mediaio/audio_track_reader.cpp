@@ -1,4 +1,4 @@
-#include "platform/audio_track_reader.h"
+#include "mediaio/audio_track_reader.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,7 +10,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "platform/ffmpeg_support.h"
+#include "mediaio/ffmpeg_support.h"
 
 class AudioTrackReader::Impl {
 public:

@@ -1,4 +1,4 @@
-#include "platform/photo_library.h"
+#include "mediaio/photo_library.h"
 
 #include <cctype>
 #include <filesystem>
@@ -14,6 +14,7 @@
 
 #include "platform/dispatch.h"
 #include "platform/files.h"
+#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +134,7 @@ std::optional<std::string> createAssetFile(QSettings &state, PhotoLibrary::Media
     }
     std::vector<std::uint8_t> jpeg;
     if (type == PhotoLibrary::MediaType::image) {
-        std::optional<std::vector<std::uint8_t>> encoded = image.jpegData(kLibraryJpegQuality);
+        std::optional<std::vector<std::uint8_t>> encoded = jpegData(image, kLibraryJpegQuality);
         if (!encoded) {
             error = "cannot create asset: the photograph cannot be encoded";
             return std::nullopt;
