@@ -1,0 +1,313 @@
+#include "engine/frame_aligner.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// Width of the reduced picture the coarse shift is measured on.
+constexpr int kReducedWidth = 240;
+// Side of the full-resolution patches that refine the shift and give the turn.
+constexpr int kPatchSide = 128;
+// Least agreement (the phase correlation's normalised peak) of the reduced pictures for a
+// frame to register, and of a patch for it to count. Noise against noise stays well below.
+constexpr double kLeastResponse = 0.1;
+constexpr double kLeastPatchResponse = 0.1;
+// Patches whose shifts the fit leaves further apart than this refuse the frame (pixels).
+constexpr double kMostResidual = 1.5;
+// A turn is used where it moves the picture's corners by more than this (pixels).
+constexpr double kLeastTurnAtCorner = 0.5;
+// Refused frames in a row, before any registered, that show the scene lacks detail.
+constexpr int kGiveUpAfter = 5;
+
+// Runs on the camera's delivery thread.
+void greyOf(const cv::Mat &bgra, cv::Mat &grey, cv::Mat &luma)
+{
+    cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
+    grey.convertTo(luma, CV_32F);
+}
+
+} // namespace
+
+// Runs on the camera's delivery thread.
+void FrameAligner::Correlator::transform(const cv::Mat &luma, cv::Mat &spectrum)
+{
+    cv::subtract(luma, cv::mean(luma), windowed_);
+    cv::multiply(windowed_, window_, windowed_);
+    cv::dft(windowed_, spectrum, cv::DFT_COMPLEX_OUTPUT);
+}
+
+// Runs on the camera's delivery thread.
+void FrameAligner::Correlator::setReference(const cv::Mat &luma)
+{
+    cv::createHanningWindow(window_, luma.size(), CV_32F);
+    transform(luma, reference_);
+}
+
+// Runs on the camera's delivery thread.
+cv::Point2d FrameAligner::Correlator::shift(const cv::Mat &luma, double &response)
+{
+    transform(luma, spectrum_);
+    // The cross-power spectrum, whitened: only the phase, which holds the shift, is kept.
+    cv::mulSpectrums(spectrum_, reference_, product_, 0, /*conjB=*/true);
+    cv::split(product_, planes_);
+    cv::magnitude(planes_[0], planes_[1], magnitude_);
+    magnitude_ += 1e-6f; // no division by zero where the pictures have no energy
+    cv::divide(planes_[0], magnitude_, planes_[0]);
+    cv::divide(planes_[1], magnitude_, planes_[1]);
+    cv::merge(planes_, 2, product_);
+    cv::idft(product_, correlation_, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+    cv::Point peak;
+    cv::minMaxLoc(correlation_, nullptr, nullptr, nullptr, &peak);
+    // The surface wraps around. The response is the sum of the 3 x 3 values around the peak.
+    const int w = correlation_.cols, h = correlation_.rows;
+    const auto at = [&](int dx, int dy) {
+        return double(correlation_.at<float>((peak.y + dy + h) % h, (peak.x + dx + w) % w));
+    };
+    response = 0;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx)
+            response += at(dx, dy);
+    }
+    // The fraction of a pixel: the centroid of the 5 x 5 values around the peak (the window
+    // spreads the peak over them; a smaller or a fitted neighbourhood is biased towards whole
+    // pixels).
+    double sum = 0, sx = 0, sy = 0;
+    for (int dy = -2; dy <= 2; ++dy) {
+        for (int dx = -2; dx <= 2; ++dx) {
+            const double v = at(dx, dy);
+            sum += v;
+            sx += dx * v;
+            sy += dy * v;
+        }
+    }
+    cv::Point2d found(peak.x > w / 2 ? peak.x - w : peak.x, peak.y > h / 2 ? peak.y - h : peak.y);
+    if (sum > 0)
+        found += cv::Point2d(sx / sum, sy / sum);
+    return found;
+}
+
+FrameAligner::FrameAligner() = default;
+
+void FrameAligner::reset()
+{
+    size_ = {};
+    hasReference_ = false;
+    enabled_ = true;
+    refusedSinceReference_ = 0;
+    anyRegistered_ = false;
+}
+
+// Runs on the camera's delivery thread.
+void FrameAligner::reduce(const cv::Mat &frame, cv::Mat &luma)
+{
+    const cv::Size reduced(std::max(frame.cols / factor_, 1), std::max(frame.rows / factor_, 1));
+    cv::resize(frame, small_, reduced, 0, 0, cv::INTER_AREA);
+    greyOf(small_, smallGrey_, luma);
+}
+
+// Runs on the camera's delivery thread.
+void FrameAligner::takeReference(const cv::Mat &frame)
+{
+    size_ = frame.size();
+    factor_ = std::max(1, int(std::lround(double(frame.cols) / kReducedWidth)));
+    reduce(frame, current_);
+    coarse_.setReference(current_);
+    hasReference_ = true;
+    const int side = std::min({kPatchSide, frame.cols / 3, frame.rows / 3});
+    const cv::Point2d centre(frame.cols / 2.0, frame.rows / 2.0);
+    int i = 0;
+    for (const double fy : {0.25, 0.75}) {
+        for (const double fx : {0.25, 0.75}) {
+            Patch &patch = patches_[i++];
+            const cv::Point corner(int(frame.cols * fx) - side / 2, int(frame.rows * fy) - side / 2);
+            patch.area = cv::Rect(corner, cv::Size(side, side));
+            patch.centre = cv::Point2d(corner.x + side / 2.0, corner.y + side / 2.0) - centre;
+            greyOf(frame(patch.area), patchGrey_, patch_);
+            patch.correlator.setReference(patch_);
+        }
+    }
+    covered_ = cv::Rect(cv::Point(), size_);
+    enabled_ = true;
+    refusedSinceReference_ = 0;
+    anyRegistered_ = false;
+}
+
+// Runs on the camera's delivery thread.
+FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
+{
+    CV_Assert(frame.type() == CV_8UC4);
+    Registration result;
+    if (!hasReference_ || frame.size() != size_) {
+        takeReference(frame);
+        result.registered = true;
+        result.response = 1.0;
+        return result;
+    }
+    if (!enabled_) {
+        result.registered = true;
+        return result;
+    }
+    const auto refuse = [&]() {
+        if (!anyRegistered_ && ++refusedSinceReference_ >= kGiveUpAfter) {
+            enabled_ = false;
+            qInfo() << "alignment off: the scene has too little detail to register frames on";
+        }
+        result.registered = false;
+        return result;
+    };
+
+    // Coarse: the reduced pictures.
+    reduce(frame, current_);
+    const cv::Point2d coarse = coarse_.shift(current_, result.response) * double(factor_);
+    if (!(result.response >= kLeastResponse) ||
+        std::abs(coarse.x) > size_.width / 4.0 || std::abs(coarse.y) > size_.height / 4.0)
+        return refuse();
+
+    // Fine: the patches at full resolution, each looked for where the coarse shift puts it.
+    const cv::Point offset(int(std::lround(coarse.x)), int(std::lround(coarse.y)));
+    struct Found {
+        cv::Point2d centre, shift;
+    };
+    std::vector<Found> found;
+    for (Patch &patch : patches_) {
+        const cv::Rect area = patch.area + offset;
+        if ((area & cv::Rect(cv::Point(), size_)) != area)
+            continue;
+        greyOf(frame(area), patchGrey_, patch_);
+        double response = 0;
+        const cv::Point2d rest = patch.correlator.shift(patch_, response);
+        if (response >= kLeastPatchResponse && std::abs(rest.x) < area.width / 4.0 &&
+            std::abs(rest.y) < area.height / 4.0)
+            found.push_back({patch.centre, cv::Point2d(offset) + rest});
+    }
+
+    // The shift and turn that fit the patches best (least squares, small turns).
+    cv::Point2d shift = coarse;
+    double turn = 0;
+    if (!found.empty()) {
+        while (true) {
+            shift = {};
+            for (const Found &f : found)
+                shift += f.shift;
+            shift *= 1.0 / double(found.size());
+            turn = 0;
+            if (found.size() >= 3) {
+                double cross = 0, norm = 0;
+                for (const Found &f : found) {
+                    const cv::Point2d d = f.shift - shift;
+                    cross += f.centre.x * d.y - f.centre.y * d.x;
+                    norm += f.centre.dot(f.centre);
+                }
+                turn = norm > 0 ? cross / norm : 0;
+            }
+            std::size_t worst = 0;
+            double worstResidual = -1;
+            for (std::size_t i = 0; i < found.size(); ++i) {
+                const cv::Point2d model =
+                    shift + turn * cv::Point2d(-found[i].centre.y, found[i].centre.x);
+                const double residual = cv::norm(found[i].shift - model);
+                if (residual > worstResidual) {
+                    worstResidual = residual;
+                    worst = i;
+                }
+            }
+            if (worstResidual <= kMostResidual)
+                break;
+            if (found.size() <= 2)
+                return refuse();
+            found.erase(found.begin() + std::ptrdiff_t(worst));
+        }
+    }
+    const double halfDiagonal = std::hypot(size_.width, size_.height) / 2.0;
+    if (std::abs(turn) * halfDiagonal <= kLeastTurnAtCorner)
+        turn = 0;
+
+    result.registered = true;
+    result.shift = shift;
+    result.radians = turn;
+    const double c = std::cos(turn), s = std::sin(turn);
+    const cv::Point2d centre(size_.width / 2.0, size_.height / 2.0);
+    // p_frame = centre + R (p - centre) + shift
+    result.toFrame = cv::Matx23d(c, -s, centre.x + shift.x - (c * centre.x - s * centre.y), s, c,
+                                 centre.y + shift.y - (s * centre.x + c * centre.y));
+    anyRegistered_ = true;
+    cover(result);
+    return result;
+}
+
+// Runs on the camera's delivery thread.
+void FrameAligner::cover(const Registration &registration)
+{
+    // The frame's corner pixels, taken back into the reference.
+    cv::Matx33d forward(registration.toFrame(0, 0), registration.toFrame(0, 1),
+                        registration.toFrame(0, 2), registration.toFrame(1, 0),
+                        registration.toFrame(1, 1), registration.toFrame(1, 2), 0, 0, 1);
+    const cv::Matx33d back = forward.inv();
+    const auto corner = [&](double x, double y) {
+        const cv::Vec3d p = back * cv::Vec3d(x, y, 1);
+        return cv::Point2d(p[0], p[1]);
+    };
+    const double right = size_.width - 1, bottom = size_.height - 1;
+    const cv::Point2d tl = corner(0, 0), tr = corner(right, 0);
+    const cv::Point2d bl = corner(0, bottom), br = corner(right, bottom);
+    const int left = int(std::ceil(std::max(tl.x, bl.x) - 1e-9));
+    const int top = int(std::ceil(std::max(tl.y, tr.y) - 1e-9));
+    const int last = int(std::floor(std::min(tr.x, br.x) + 1e-9));
+    const int lowest = int(std::floor(std::min(bl.y, br.y) + 1e-9));
+    covered_ &= cv::Rect(left, top, std::max(last + 1 - left, 0), std::max(lowest + 1 - top, 0));
+}
+
+// Runs on the camera's delivery thread.
+void FrameAligner::warp(const cv::Mat &frame, const Registration &registration, cv::Mat &out)
+{
+    out.create(frame.size(), frame.type());
+    if (registration.radians != 0) {
+        // A turn: bilinear (a bicubic warp of a whole frame costs a frame budget of its own).
+        cv::warpAffine(frame, out, cv::Mat(registration.toFrame), frame.size(),
+                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+        return;
+    }
+    // A shift: whole pixels by choosing where to read, the fraction by a separable bicubic
+    // filter (Keys, a = -0.75, as OpenCV's bicubic), which keeps the fine detail that bilinear
+    // interpolation loses at half-pixel shifts. out(p) = frame(p + shift).
+    const cv::Point2d shift = registration.shift;
+    const cv::Point whole(int(std::floor(shift.x)), int(std::floor(shift.y)));
+    const auto weights = [](double t, cv::Mat &kernel) {
+        constexpr double a = -0.75;
+        const auto near = [&](double x) { return ((a + 2) * x - (a + 3)) * x * x + 1; };
+        const auto far = [&](double x) { return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a; };
+        kernel.create(4, 1, CV_32F);
+        kernel.at<float>(0) = float(far(1 + t));
+        kernel.at<float>(1) = float(near(t));
+        kernel.at<float>(2) = float(near(1 - t));
+        kernel.at<float>(3) = float(far(2 - t));
+    };
+    weights(shift.x - whole.x, kernelX_);
+    weights(shift.y - whole.y, kernelY_);
+    const cv::Rect inside(cv::Point(), frame.size());
+    const cv::Rect target = (inside - whole) & inside;
+    if (target.empty()) {
+        frame.copyTo(out);
+        return;
+    }
+    // Pixels beyond the part the frame covers are read from its nearest edge, as before.
+    cv::Mat source = frame(target + whole), written = out(target);
+    cv::sepFilter2D(source, written, -1, kernelX_, kernelY_, cv::Point(1, 1), 0,
+                    cv::BORDER_REPLICATE);
+    // The strips outside: the nearest written pixel (they are cut from the picture in the end).
+    for (int y = target.y; y < target.br().y; ++y) {
+        cv::Vec4b *row = out.ptr<cv::Vec4b>(y);
+        std::fill(row, row + target.x, row[target.x]);
+        std::fill(row + target.br().x, row + out.cols, row[target.br().x - 1]);
+    }
+    for (int y = 0; y < target.y; ++y)
+        out.row(target.y).copyTo(out.row(y));
+    for (int y = target.br().y; y < out.rows; ++y)
+        out.row(target.br().y - 1).copyTo(out.row(y));
+}
