@@ -9,3 +9,4 @@ int runCameras(const std::vector<std::string> &args);
 int runLongExposure(const std::vector<std::string> &args);
 int runMedia(const std::vector<std::string> &args);
 int runNightVision(const std::vector<std::string> &args);
+int runStack(const std::vector<std::string> &args);

@@ -31,6 +31,8 @@ const std::vector<Command> &commands()
          runMedia},
         {"nightvision", "night-vision photo or movie of a file, camera or synthetic scene",
          runNightVision},
+        {"stack", "low-light stack: frames of a file, camera or synthetic scene averaged, aligned",
+         runStack},
     };
     return list;
 }
