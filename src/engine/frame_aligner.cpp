@@ -92,7 +92,7 @@ cv::Point2d FrameAligner::Correlator::shift(const cv::Mat &luma, double &respons
     return found;
 }
 
-FrameAligner::FrameAligner() = default;
+FrameAligner::FrameAligner(int threads) : threads_(std::max(threads, 1)) {}
 
 void FrameAligner::reset()
 {
@@ -297,9 +297,22 @@ void FrameAligner::warp(const cv::Mat &frame, const Registration &registration, 
         return;
     }
     // Pixels beyond the part the frame covers are read from its nearest edge, as before.
-    cv::Mat source = frame(target + whole), written = out(target);
-    cv::sepFilter2D(source, written, -1, kernelX_, kernelY_, cv::Point(1, 1), 0,
-                    cv::BORDER_REPLICATE);
+    // In bands of rows, one per thread: a band reads the rows around it from the frame itself,
+    // so the bands give the bytes of one whole pass.
+    const cv::Mat source = frame(target + whole), written = out(target);
+    const int bands = std::min(threads_, target.height);
+    cv::parallel_for_(
+        cv::Range(0, bands),
+        [&](const cv::Range &range) {
+            for (int band = range.start; band < range.end; ++band) {
+                const int top = target.height * band / bands;
+                const int bottom = target.height * (band + 1) / bands;
+                cv::Mat into = written.rowRange(top, bottom);
+                cv::sepFilter2D(source.rowRange(top, bottom), into, -1, kernelX_, kernelY_,
+                                cv::Point(1, 1), 0, cv::BORDER_REPLICATE);
+            }
+        },
+        bands);
     // The strips outside: the nearest written pixel (they are cut from the picture in the end).
     for (int y = target.y; y < target.br().y; ++y) {
         cv::Vec4b *row = out.ptr<cv::Vec4b>(y);

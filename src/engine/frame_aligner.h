@@ -28,7 +28,8 @@ public:
         double response = 0; // agreement of the reduced pictures, 0 to 1
     };
 
-    FrameAligner();
+    // `threads` > 1 splits the warp's rows between threads of OpenCV's pool.
+    explicit FrameAligner(int threads = 1);
 
     // Registers `frame` (CV_8UC4): the first frame after reset(), or one of another size, becomes
     // the reference and registers as it is.
@@ -73,6 +74,7 @@ private:
     void reduce(const cv::Mat &frame, cv::Mat &luma);
     void cover(const Registration &registration);
 
+    const int threads_;
     int factor_ = 1; // reduction of the coarse picture
     cv::Size size_;
     bool hasReference_ = false;

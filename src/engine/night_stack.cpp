@@ -15,7 +15,7 @@ FrameStacker::Method methodOf(const NightStack::Settings &settings)
 } // namespace
 
 NightStack::NightStack(Settings settings)
-    : settings_(std::move(settings)),
+    : settings_(std::move(settings)), aligner_(settings_.threads),
       stacker_(methodOf(settings_), settings_.kappa, settings_.threads)
 {
     if (settings_.dark.empty())

@@ -31,7 +31,7 @@ public:
         // The frame of the covered lens, B, G, R (CV_8UC3) or B, G, R, A (CV_8UC4); empty: none.
         // Used only on frames of its size (the log says when it does not fit).
         cv::Mat dark;
-        int threads = 1; // for the averaging and rendering; > 1 splits rows between threads
+        int threads = 1; // for moving, averaging, rendering; > 1 splits rows between threads
     };
 
     // A picture of the stack and what went into it.

@@ -129,6 +129,29 @@ TEST(FrameAlignerTest, RegistersShiftsAndTurnsOfATexturedScene)
     }
 }
 
+// Moving a frame: a shift by whole pixels copies it exactly; split between threads, any shift
+// gives the bytes of one pass.
+TEST(FrameAlignerTest, WarpMovesByWholePixelsExactlyAndAlikeOnAnyNumberOfThreads)
+{
+    const cv::Mat scene = scenes::texturedScene({400, 300}, 13);
+    cv::RNG noise(14);
+    const cv::Mat frame = scenes::shotOf(scene, {320, 240}, {}, 0.0, kSigma, noise);
+    for (const cv::Point2d shift : {cv::Point2d(17, -9), cv::Point2d(-3.25, 6.5)}) {
+        FrameAligner::Registration moved;
+        moved.registered = true;
+        moved.shift = shift;
+        moved.toFrame = cv::Matx23d(1, 0, shift.x, 0, 1, shift.y);
+        cv::Mat one, three;
+        FrameAligner(1).warp(frame, moved, one);
+        FrameAligner(3).warp(frame, moved, three);
+        EXPECT_EQ(cv::norm(one, three, cv::NORM_INF), 0.0) << shift;
+        if (shift.x == std::floor(shift.x)) {
+            const cv::Rect inside(30, 30, 260, 180);
+            EXPECT_EQ(cv::norm(one(inside), frame(inside + cv::Point(shift)), cv::NORM_INF), 0.0);
+        }
+    }
+}
+
 // A frame of another scene (the camera pointed away) does not register and is
 // left out; the stack goes on with the frames that do.
 TEST(NightStackTest, FramesThatDoNotRegisterAreRefused)
