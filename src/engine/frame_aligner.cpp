@@ -8,6 +8,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "engine/stack_kernels.h"
+
 namespace {
 
 // Width of the reduced picture the coarse shift is measured on.
@@ -260,67 +262,40 @@ void FrameAligner::cover(const Registration &registration)
     const int top = int(std::ceil(std::max(tl.y, tr.y) - 1e-9));
     const int last = int(std::floor(std::min(tr.x, br.x) + 1e-9));
     const int lowest = int(std::floor(std::min(bl.y, br.y) + 1e-9));
-    covered_ &= cv::Rect(left, top, std::max(last + 1 - left, 0), std::max(lowest + 1 - top, 0));
+    cv::Rect inside(left, top, std::max(last + 1 - left, 0), std::max(lowest + 1 - top, 0));
+    // The shears of a turn read their intermediate pictures up to two pixels further out.
+    if (registration.radians != 0 && inside.width > 4 && inside.height > 4)
+        inside = cv::Rect(inside.x + 2, inside.y + 2, inside.width - 4, inside.height - 4);
+    covered_ &= inside;
 }
 
 // Runs on the camera's delivery thread.
 void FrameAligner::warp(const cv::Mat &frame, const Registration &registration, cv::Mat &out)
 {
-    out.create(frame.size(), frame.type());
-    if (registration.radians != 0) {
-        // A turn: bilinear (a bicubic warp of a whole frame costs a frame budget of its own).
-        cv::warpAffine(frame, out, cv::Mat(registration.toFrame), frame.size(),
-                       cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_REPLICATE);
+    // out(p) = frame(centre + R (p - centre) + shift), by one-dimensional bicubic passes, which
+    // keep the fine detail that bilinear interpolation loses at half-pixel shifts, at a fraction
+    // of a two-dimensional bicubic warp's cost. A shift: along the rows, then the columns. A
+    // turn by theta: three shears, R = X(a) Y(b) X(a) with a = -tan(theta / 2), b = sin(theta),
+    // the shift folded into the first two.
+    const cv::Point2d t = registration.shift;
+    const cv::Point2d c(frame.cols / 2.0, frame.rows / 2.0);
+    rowShifts_.resize(std::size_t(frame.rows));
+    columnShifts_.resize(std::size_t(frame.cols));
+    if (registration.radians == 0) {
+        std::fill(rowShifts_.begin(), rowShifts_.end(), float(t.x));
+        std::fill(columnShifts_.begin(), columnShifts_.end(), float(t.y));
+        stacking::shiftRows(frame, rowShifts_, sheared_, threads_);
+        stacking::shiftColumns(sheared_, columnShifts_, out, threads_);
         return;
     }
-    // A shift: whole pixels by choosing where to read, the fraction by a separable bicubic
-    // filter (Keys, a = -0.75, as OpenCV's bicubic), which keeps the fine detail that bilinear
-    // interpolation loses at half-pixel shifts. out(p) = frame(p + shift).
-    const cv::Point2d shift = registration.shift;
-    const cv::Point whole(int(std::floor(shift.x)), int(std::floor(shift.y)));
-    const auto weights = [](double t, cv::Mat &kernel) {
-        constexpr double a = -0.75;
-        const auto near = [&](double x) { return ((a + 2) * x - (a + 3)) * x * x + 1; };
-        const auto far = [&](double x) { return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a; };
-        kernel.create(4, 1, CV_32F);
-        kernel.at<float>(0) = float(far(1 + t));
-        kernel.at<float>(1) = float(near(t));
-        kernel.at<float>(2) = float(near(1 - t));
-        kernel.at<float>(3) = float(far(2 - t));
-    };
-    weights(shift.x - whole.x, kernelX_);
-    weights(shift.y - whole.y, kernelY_);
-    const cv::Rect inside(cv::Point(), frame.size());
-    const cv::Rect target = (inside - whole) & inside;
-    if (target.empty()) {
-        frame.copyTo(out);
-        return;
-    }
-    // Pixels beyond the part the frame covers are read from its nearest edge, as before.
-    // In bands of rows, one per thread: a band reads the rows around it from the frame itself,
-    // so the bands give the bytes of one whole pass.
-    const cv::Mat source = frame(target + whole), written = out(target);
-    const int bands = std::min(threads_, target.height);
-    cv::parallel_for_(
-        cv::Range(0, bands),
-        [&](const cv::Range &range) {
-            for (int band = range.start; band < range.end; ++band) {
-                const int top = target.height * band / bands;
-                const int bottom = target.height * (band + 1) / bands;
-                cv::Mat into = written.rowRange(top, bottom);
-                cv::sepFilter2D(source.rowRange(top, bottom), into, -1, kernelX_, kernelY_,
-                                cv::Point(1, 1), 0, cv::BORDER_REPLICATE);
-            }
-        },
-        bands);
-    // The strips outside: the nearest written pixel (they are cut from the picture in the end).
-    for (int y = target.y; y < target.br().y; ++y) {
-        cv::Vec4b *row = out.ptr<cv::Vec4b>(y);
-        std::fill(row, row + target.x, row[target.x]);
-        std::fill(row + target.br().x, row + out.cols, row[target.br().x - 1]);
-    }
-    for (int y = 0; y < target.y; ++y)
-        out.row(target.y).copyTo(out.row(y));
-    for (int y = target.br().y; y < out.rows; ++y)
-        out.row(target.br().y - 1).copyTo(out.row(y));
+    const double a = -std::tan(registration.radians / 2), b = std::sin(registration.radians);
+    for (int y = 0; y < frame.rows; ++y)
+        rowShifts_[std::size_t(y)] = float(a * (y - c.y) + t.x - a * t.y);
+    for (int x = 0; x < frame.cols; ++x)
+        columnShifts_[std::size_t(x)] = float(b * (x - c.x) + t.y);
+    stacking::shiftRows(frame, rowShifts_, out, threads_);
+    stacking::shiftColumns(out, columnShifts_, sheared_, threads_);
+    for (int y = 0; y < frame.rows; ++y)
+        rowShifts_[std::size_t(y)] = float(a * (y - c.y));
+    stacking::shiftRows(sheared_, rowShifts_, out, threads_);
 }

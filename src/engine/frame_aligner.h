@@ -4,6 +4,7 @@
 #include <opencv2/core/types.hpp>
 
 #include <array>
+#include <vector>
 
 // Registers hand-held frames against the first one and warps them onto it.
 //
@@ -34,9 +35,9 @@ public:
     // Registers `frame` (CV_8UC4): the first frame after reset(), or one of another size, becomes
     // the reference and registers as it is.
     Registration registerFrame(const cv::Mat &frame);
-    // `frame` moved onto the reference by `registration` into `out` (reusing its buffer): a
-    // shift with bicubic interpolation, a turn with bilinear; the edge it does not cover
-    // repeats its border.
+    // `frame` moved onto the reference by `registration` into `out` (reusing its buffer, never
+    // `frame` itself), with bicubic interpolation; the edge it does not cover repeats its
+    // border.
     void warp(const cv::Mat &frame, const Registration &registration, cv::Mat &out);
     // The part of the reference that every registered frame covers.
     cv::Rect covered() const { return covered_; }
@@ -85,5 +86,6 @@ private:
     int refusedSinceReference_ = 0; // refusals before the first registered frame
     bool anyRegistered_ = false;
     // Reused buffers.
-    cv::Mat small_, smallGrey_, current_, patch_, patchGrey_, kernelX_, kernelY_;
+    cv::Mat small_, smallGrey_, current_, patch_, patchGrey_, sheared_;
+    std::vector<float> rowShifts_, columnShifts_;
 };

@@ -1,6 +1,8 @@
 #include "engine/stack_kernels.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include <opencv2/core.hpp>
 #include <opencv2/core/hal/intrin.hpp>
@@ -10,6 +12,9 @@ namespace stacking {
 namespace {
 
 constexpr float kMostKept = 65535.0f; // the counts are 16-bit
+// The shift kernels' weights are whole numbers of 2^-kWeightBits.
+constexpr int kWeightBits = 14;
+constexpr int kWeightOne = 1 << kWeightBits;
 
 // Runs on the camera's delivery thread.
 // Calls body(rows) for `rows` split into `threads` parts run by OpenCV's pool; with one thread,
@@ -396,6 +401,245 @@ void renderReference(const std::array<cv::Mat, 3> &planes, float scale, cv::Rect
                     out.ptr<ushort>(y)[channels * x + c] = ushort(level);
                 else
                     out.ptr<uchar>(y)[channels * x + c] = uchar(level);
+            }
+        }
+    }
+}
+
+std::array<short, 4> cubicWeights(float t)
+{
+    constexpr double a = -0.75;
+    const auto near = [](double x) { return ((a + 2) * x - (a + 3)) * x * x + 1; };
+    const auto far = [](double x) { return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a; };
+    const double exact[4] = {far(1.0 + t), near(t), near(1.0 - t), far(2.0 - t)};
+    std::array<short, 4> w;
+    int sum = 0;
+    for (int k = 0; k < 4; ++k) {
+        w[std::size_t(k)] = short(std::lround(exact[k] * kWeightOne));
+        sum += w[std::size_t(k)];
+    }
+    // The rounding's rest goes to the larger middle weight, so that a flat picture stays flat.
+    w[exact[1] >= exact[2] ? 1 : 2] += short(kWeightOne - sum);
+    return w;
+}
+
+namespace {
+
+// One interpolated level, in whole numbers as every shift kernel computes it.
+inline uchar interpolated(const std::array<short, 4> &w, int p0, int p1, int p2, int p3)
+{
+    const int sum = w[0] * p0 + w[1] * p1 + w[2] * p2 + w[3] * p3;
+    return uchar(std::clamp((sum + kWeightOne / 2) >> kWeightBits, 0, 255));
+}
+
+// The whole part of a shift and the weights of its fraction.
+struct Tap {
+    int whole;
+    std::array<short, 4> weights;
+};
+
+inline Tap tapOf(float shift)
+{
+    const float whole = std::floor(shift);
+    return {int(whole), cubicWeights(shift - whole)};
+}
+
+#if CV_SIMD
+// Two weights as the pairs v_dotprod() multiplies 16-bit levels by.
+inline cv::v_int16 weightPairs(short first, short second)
+{
+    return cv::v_reinterpret_as_s16(
+        cv::vx_setall_u32(std::uint32_t(std::uint16_t(first)) |
+                          std::uint32_t(std::uint16_t(second)) << 16));
+}
+
+// The interpolated bytes of four byte vectors (the taps), with the weight pairs of each quarter
+// of the lanes: pairs[0][i] for taps 0 and 1, pairs[1][i] for taps 2 and 3.
+inline cv::v_uint8 interpolatedLanes(const cv::v_uint8 taps[4], const cv::v_int16 pairs[2][4])
+{
+    cv::v_uint16 low[4], high[4];
+    for (int k = 0; k < 4; ++k)
+        cv::v_expand(taps[k], low[k], high[k]);
+    const cv::v_int32 half = cv::vx_setall_s32(kWeightOne / 2);
+    cv::v_int32 sums[4];
+    for (int h = 0; h < 2; ++h) {
+        const cv::v_uint16 *part = h == 0 ? low : high;
+        cv::v_int16 z01[2], z23[2];
+        cv::v_zip(cv::v_reinterpret_as_s16(part[0]), cv::v_reinterpret_as_s16(part[1]), z01[0],
+                  z01[1]);
+        cv::v_zip(cv::v_reinterpret_as_s16(part[2]), cv::v_reinterpret_as_s16(part[3]), z23[0],
+                  z23[1]);
+        for (int i = 0; i < 2; ++i) {
+            const int q = 2 * h + i;
+            sums[q] = cv::v_shr<kWeightBits>(cv::v_dotprod(z01[i], pairs[0][q]) +
+                                             cv::v_dotprod(z23[i], pairs[1][q]) + half);
+        }
+    }
+    return cv::v_pack_u(cv::v_pack(sums[0], sums[1]), cv::v_pack(sums[2], sums[3]));
+}
+#endif
+
+} // namespace
+
+// Runs on the camera's delivery thread.
+void shiftRows(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst, int threads)
+{
+    CV_Assert(src.type() == CV_8UC4 && int(shifts.size()) == src.rows && src.data != dst.data);
+    dst.create(src.size(), CV_8UC4);
+    const int width = src.cols;
+    forRows(src.rows, threads, [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            const Tap tap = tapOf(shifts[std::size_t(y)]);
+            const uchar *in = src.ptr(y);
+            uchar *out = dst.ptr(y);
+            const auto level = [&](int x, int c) {
+                const auto at = [&](int k) {
+                    return int(in[4 * std::clamp(x + tap.whole + k - 1, 0, width - 1) + c]);
+                };
+                return interpolated(tap.weights, at(0), at(1), at(2), at(3));
+            };
+            // Pixels whose four taps lie inside the row: first .. last - 1.
+            const int first = std::clamp(1 - tap.whole, 0, width);
+            const int last = std::clamp(width - 2 - tap.whole, first, width);
+            int x = 0;
+            for (; x < first; ++x) {
+                for (int c = 0; c < 4; ++c)
+                    out[4 * x + c] = level(x, c);
+            }
+#if CV_SIMD
+            constexpr int pixels = cv::v_uint8::nlanes / 4;
+            cv::v_int16 pairs[2][4];
+            for (int i = 0; i < 4; ++i) {
+                pairs[0][i] = weightPairs(tap.weights[0], tap.weights[1]);
+                pairs[1][i] = weightPairs(tap.weights[2], tap.weights[3]);
+            }
+            for (; x <= last - pixels; x += pixels) {
+                const uchar *base = in + 4 * (x + tap.whole - 1);
+                const cv::v_uint8 taps[4] = {cv::vx_load(base), cv::vx_load(base + 4),
+                                             cv::vx_load(base + 8), cv::vx_load(base + 12)};
+                cv::v_store(out + 4 * x, interpolatedLanes(taps, pairs));
+            }
+#endif
+            for (; x < width; ++x) {
+                for (int c = 0; c < 4; ++c)
+                    out[4 * x + c] = level(x, c);
+            }
+        }
+    });
+}
+
+// Runs on the camera's delivery thread.
+void shiftRowsReference(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst)
+{
+    CV_Assert(src.type() == CV_8UC4 && int(shifts.size()) == src.rows);
+    dst.create(src.size(), CV_8UC4);
+    for (int y = 0; y < src.rows; ++y) {
+        const Tap tap = tapOf(shifts[std::size_t(y)]);
+        for (int x = 0; x < src.cols; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                int p[4];
+                for (int k = 0; k < 4; ++k)
+                    p[k] = src.at<cv::Vec4b>(
+                        y, std::clamp(x + tap.whole + k - 1, 0, src.cols - 1))[c];
+                dst.at<cv::Vec4b>(y, x)[c] = interpolated(tap.weights, p[0], p[1], p[2], p[3]);
+            }
+        }
+    }
+}
+
+// Runs on the camera's delivery thread.
+void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst,
+                  int threads)
+{
+    CV_Assert(src.type() == CV_8UC4 && int(shifts.size()) == src.cols && src.data != dst.data);
+    dst.create(src.size(), CV_8UC4);
+    const int width = src.cols, height = src.rows;
+    std::vector<Tap> taps(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        taps[std::size_t(x)] = tapOf(shifts[std::size_t(x)]);
+#if CV_SIMD
+    // One shift for all columns (a frame moved, not turned): the weights are the same for every
+    // lane and stay in registers.
+    const bool even = std::all_of(taps.begin(), taps.end(), [&](const Tap &t) {
+        return t.whole == taps[0].whole && t.weights == taps[0].weights;
+    });
+    cv::v_int16 evenPairs[2][4];
+    for (int q = 0; q < 4; ++q) {
+        evenPairs[0][q] = weightPairs(taps[0].weights[0], taps[0].weights[1]);
+        evenPairs[1][q] = weightPairs(taps[0].weights[2], taps[0].weights[3]);
+    }
+    // Otherwise the weight pairs of every byte of a row, in order, so that a vector of bytes
+    // finds its own: pairs[0] for the rows above and at the position, pairs[1] for the two
+    // below.
+    std::vector<short> pairs[2];
+    for (int j = 0; j < 2 && !even; ++j) {
+        pairs[j].resize(std::size_t(width) * 8);
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                pairs[j][std::size_t(8 * x + 2 * c)] = taps[std::size_t(x)].weights[2 * j];
+                pairs[j][std::size_t(8 * x + 2 * c + 1)] = taps[std::size_t(x)].weights[2 * j + 1];
+            }
+        }
+    }
+#endif
+    forRows(height, threads, [&](const cv::Range &rows) {
+        for (int y = rows.start; y < rows.end; ++y) {
+            uchar *out = dst.ptr(y);
+            int x = 0;
+            while (x < width) {
+                // A run of columns read from the same four rows.
+                const int whole = taps[std::size_t(x)].whole;
+                int end = x + 1;
+                while (end < width && taps[std::size_t(end)].whole == whole)
+                    ++end;
+                const uchar *row[4];
+                for (int k = 0; k < 4; ++k)
+                    row[k] = src.ptr(std::clamp(y + whole + k - 1, 0, height - 1));
+#if CV_SIMD
+                constexpr int lanes = cv::v_uint8::nlanes;
+                constexpr int pixels = lanes / 4;
+                for (; x <= end - pixels; x += pixels) {
+                    const int at = 4 * x;
+                    const cv::v_uint8 t[4] = {cv::vx_load(row[0] + at), cv::vx_load(row[1] + at),
+                                              cv::vx_load(row[2] + at), cv::vx_load(row[3] + at)};
+                    if (even) {
+                        cv::v_store(out + at, interpolatedLanes(t, evenPairs));
+                        continue;
+                    }
+                    cv::v_int16 w[2][4];
+                    for (int j = 0; j < 2; ++j) {
+                        for (int q = 0; q < 4; ++q)
+                            w[j][q] = cv::vx_load(pairs[j].data() + 2 * (at + q * lanes / 4));
+                    }
+                    cv::v_store(out + at, interpolatedLanes(t, w));
+                }
+#endif
+                for (; x < end; ++x) {
+                    const std::array<short, 4> &w = taps[std::size_t(x)].weights;
+                    for (int c = 0; c < 4; ++c)
+                        out[4 * x + c] =
+                            interpolated(w, row[0][4 * x + c], row[1][4 * x + c],
+                                         row[2][4 * x + c], row[3][4 * x + c]);
+                }
+            }
+        }
+    });
+}
+
+// Runs on the camera's delivery thread.
+void shiftColumnsReference(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst)
+{
+    CV_Assert(src.type() == CV_8UC4 && int(shifts.size()) == src.cols);
+    dst.create(src.size(), CV_8UC4);
+    for (int x = 0; x < src.cols; ++x) {
+        const Tap tap = tapOf(shifts[std::size_t(x)]);
+        for (int y = 0; y < src.rows; ++y) {
+            for (int c = 0; c < 4; ++c) {
+                int p[4];
+                for (int k = 0; k < 4; ++k)
+                    p[k] = src.at<cv::Vec4b>(
+                        std::clamp(y + tap.whole + k - 1, 0, src.rows - 1), x)[c];
+                dst.at<cv::Vec4b>(y, x)[c] = interpolated(tap.weights, p[0], p[1], p[2], p[3]);
             }
         }
     }

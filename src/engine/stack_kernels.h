@@ -63,6 +63,24 @@ void render(const std::array<cv::Mat, 3> &planes, float scale, cv::Rect area, in
 void renderReference(const std::array<cv::Mat, 3> &planes, float scale, cv::Rect area, int depth,
                      int channels, cv::Mat &out);
 
+// A frame moved by a fraction of a pixel along its rows or its columns: bicubic interpolation
+// (Keys' kernel, a = -0.75, as OpenCV's bicubic), clamped to the frame's edge. Two passes give a
+// shift, three (shear, shear, shear) a turn. Each level of `dst` (CV_8UC4, the size of `src`) is
+// (w0 p0 + w1 p1 + w2 p2 + w3 p3 + 2^13) >> 14, clamped to 0..255, with the whole-number weights
+// cubicWeights() gives for the fraction.
+//
+// Row y of `dst` is row y of `src` read at x + shifts[y] (one shift per row).
+void shiftRows(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst,
+               int threads = 1);
+void shiftRowsReference(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst);
+// Column x of `dst` is column x of `src` read at y + shifts[x] (one shift per column).
+void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst,
+                  int threads = 1);
+void shiftColumnsReference(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst);
+// The four weights, in 2^-14, of the pixels at -1, 0, 1 and 2 from the whole part of a position
+// whose fraction is `t` (0 to 1); they sum to 2^14.
+std::array<short, 4> cubicWeights(float t);
+
 // The pixels of `frame` (CV_8UC4) at least one of whose B, G, R levels exceeds the highest of
 // the same colour among its eight neighbours by more than `threshold`, row by row; the outer
 // ring of pixels is not looked at.

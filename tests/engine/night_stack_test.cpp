@@ -62,41 +62,52 @@ TEST(NightStackTest, StillSceneStacksToItsLevelWithTheNoiseOfTheMean)
     }
 }
 
-// A still textured scene filmed hand-held, shaken by up to 24 pixels a frame: with alignment its
-// stack is nearly as sharp as the still stack; without, it blurs.
+// A still textured scene filmed hand-held, shaken by up to 24 pixels a frame (and turned, as a
+// hand turns the camera too): with alignment its stack is nearly as sharp as the still stack;
+// without, it blurs.
 TEST(NightStackTest, ShakenStackAlignedIsNearlyAsSharpAsTheStillOne)
 {
     constexpr int kFrames = 40;
     const cv::Size frameSize(480, 360);
     const cv::Mat scene = scenes::texturedScene({560, 440}, 5);
-    cv::RNG shake(6), noise(7), stillNoise(7);
-    NightStack::Settings aligned;
-    aligned.align = true;
-    NightStack shaken(aligned), unaligned(NightStack::Settings{}), still(NightStack::Settings{});
-    int largest = 0;
-    for (int i = 0; i < kFrames; ++i) {
-        const cv::Point2d shift = i == 0 ? cv::Point2d()
-                                         : cv::Point2d(shake.uniform(-24.0, 24.0),
-                                                       shake.uniform(-24.0, 24.0));
-        largest = std::max(largest, int(std::ceil(std::max(std::abs(shift.x), std::abs(shift.y)))));
-        const cv::Mat frame = scenes::shotOf(scene, frameSize, shift, 0.0, kSigma, noise);
-        EXPECT_TRUE(shaken.addFrame(frame, i / 30.0)) << "frame " << i;
-        unaligned.addFrame(frame, i / 30.0);
-        still.addFrame(scenes::shotOf(scene, frameSize, {}, 0.0, kSigma, stillNoise), i / 30.0);
+    for (const double mostDegrees : {0.0, 0.5}) {
+        cv::RNG shake(6), noise(7), stillNoise(7);
+        NightStack::Settings aligned;
+        aligned.align = true;
+        NightStack shaken(aligned), unaligned(NightStack::Settings{}),
+            still(NightStack::Settings{});
+        int largest = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            const cv::Point2d shift = i == 0 ? cv::Point2d()
+                                             : cv::Point2d(shake.uniform(-24.0, 24.0),
+                                                           shake.uniform(-24.0, 24.0));
+            const double radians =
+                i == 0 ? 0.0 : shake.uniform(-mostDegrees, mostDegrees) * CV_PI / 180;
+            largest = std::max(
+                largest, int(std::ceil(std::max(std::abs(shift.x), std::abs(shift.y)) +
+                                       std::abs(radians) * 300)));
+            const cv::Mat frame = scenes::shotOf(scene, frameSize, shift, radians, kSigma, noise);
+            EXPECT_TRUE(shaken.addFrame(frame, i / 30.0)) << "frame " << i;
+            unaligned.addFrame(frame, i / 30.0);
+            still.addFrame(scenes::shotOf(scene, frameSize, {}, 0.0, kSigma, stillNoise),
+                           i / 30.0);
+        }
+        EXPECT_EQ(shaken.frameCount(), kFrames);
+        const NightStack::Picture picture = shaken.picture(CV_16U, 1.0);
+        // The edge not every frame covers is cut, and no more than the shake needs.
+        EXPECT_LT(picture.pixels.cols, frameSize.width);
+        EXPECT_GE(picture.pixels.cols, frameSize.width - 2 * largest - 6);
+        EXPECT_GE(picture.pixels.rows, frameSize.height - 2 * largest - 6);
+        const cv::Rect area = picture.area;
+        const double stillSharpness = scenes::sharpness(still.picture(CV_16U, 1.0).pixels(area));
+        const double alignedSharpness = scenes::sharpness(picture.pixels);
+        const double blurredSharpness =
+            scenes::sharpness(unaligned.picture(CV_16U, 1.0).pixels(area));
+        RecordProperty(mostDegrees == 0 ? "sharpness_ratio_shifted" : "sharpness_ratio_turned",
+                       std::to_string(alignedSharpness / stillSharpness));
+        EXPECT_GE(alignedSharpness, 0.8 * stillSharpness) << "turns up to " << mostDegrees;
+        EXPECT_LT(blurredSharpness, 0.5 * stillSharpness) << "the scene shows the shake";
     }
-    EXPECT_EQ(shaken.frameCount(), kFrames);
-    const NightStack::Picture picture = shaken.picture(CV_16U, 1.0);
-    // The edge not every frame covers is cut, and no more than the shake needs.
-    EXPECT_LT(picture.pixels.cols, frameSize.width);
-    EXPECT_GE(picture.pixels.cols, frameSize.width - 2 * largest - 2);
-    EXPECT_GE(picture.pixels.rows, frameSize.height - 2 * largest - 2);
-    const cv::Rect area = picture.area;
-    const double stillSharpness = scenes::sharpness(still.picture(CV_16U, 1.0).pixels(area));
-    const double alignedSharpness = scenes::sharpness(picture.pixels);
-    const double blurredSharpness = scenes::sharpness(unaligned.picture(CV_16U, 1.0).pixels(area));
-    RecordProperty("sharpness_ratio", std::to_string(alignedSharpness / stillSharpness));
-    EXPECT_GE(alignedSharpness, 0.8 * stillSharpness);
-    EXPECT_LT(blurredSharpness, 0.5 * stillSharpness); // the scene shows the shake
 }
 
 // Registration finds the camera's shift (and turn, where it matters) to a fraction of a pixel.

@@ -199,6 +199,66 @@ TEST_P(StackKernelsTest, SpikesFoundEqualTheReference)
     }
 }
 
+// Shifts along rows and columns: constant ones (a frame moved), shears (a frame turned), shifts
+// past the frame's edge, on frames of every tail length.
+TEST_P(StackKernelsTest, RowAndColumnShiftsEqualTheReference)
+{
+    struct Row {
+        const char *what;
+        float base, slope; // shift = base + slope * (index - half the count)
+    };
+    const std::vector<Row> rows = {
+        {"no shift", 0.0f, 0.0f},
+        {"whole pixels", -3.0f, 0.0f},
+        {"a half", 0.5f, 0.0f},
+        {"a fraction just below one", 2.999f, 0.0f},
+        {"a large shift, past the edge", -40.7f, 0.0f},
+        {"a shear of a turn", 1.3f, -0.0087f},
+        {"a steep shear", -2.2f, 0.2f},
+    };
+    cv::RNG rng(5);
+    for (const cv::Size size : {cv::Size(1, 1), cv::Size(3, 5), cv::Size(17, 9),
+                                cv::Size(101, 33), cv::Size(640, 7)}) {
+        const cv::Mat frame = randomFrame(size, rng);
+        for (const Row &row : rows) {
+            std::vector<float> alongRows(std::size_t(size.height)),
+                alongColumns(std::size_t(size.width));
+            for (int i = 0; i < size.height; ++i)
+                alongRows[std::size_t(i)] = row.base + row.slope * (i - size.height / 2.0f);
+            for (int i = 0; i < size.width; ++i)
+                alongColumns[std::size_t(i)] = row.base + row.slope * (i - size.width / 2.0f);
+            for (const int threads : kThreadCounts) {
+                cv::Mat fast, plain;
+                stacking::shiftRows(frame, alongRows, fast, threads);
+                stacking::shiftRowsReference(frame, alongRows, plain);
+                ASSERT_EQ(difference(fast, plain), "") << "rows, " << row.what << ", " << size;
+                stacking::shiftColumns(frame, alongColumns, fast, threads);
+                stacking::shiftColumnsReference(frame, alongColumns, plain);
+                ASSERT_EQ(difference(fast, plain), "") << "columns, " << row.what << ", " << size;
+            }
+        }
+    }
+}
+
+// The interpolation itself: whole shifts copy, a half shift of a ramp lands between its levels,
+// and the weights sum to one.
+TEST(ShiftTest, CubicShiftsCopyWholePixelsAndInterpolateFractions)
+{
+    cv::Mat ramp(1, 32, CV_8UC4);
+    for (int x = 0; x < 32; ++x)
+        ramp.at<cv::Vec4b>(0, x) = cv::Vec4b(uchar(8 * x), uchar(8 * x), uchar(8 * x), 255);
+    cv::Mat moved;
+    stacking::shiftRows(ramp, {2.0f}, moved);
+    EXPECT_EQ(moved.at<cv::Vec4b>(0, 10), ramp.at<cv::Vec4b>(0, 12));
+    stacking::shiftRows(ramp, {0.5f}, moved);
+    EXPECT_EQ(moved.at<cv::Vec4b>(0, 10)[0], 84); // halfway between 80 and 88
+    EXPECT_EQ(moved.at<cv::Vec4b>(0, 10)[3], 255);
+    for (const float t : {0.0f, 0.1f, 0.5f, 0.77f, 0.9999f}) {
+        const std::array<short, 4> w = stacking::cubicWeights(t);
+        EXPECT_EQ(w[0] + w[1] + w[2] + w[3], 1 << 14) << t;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(OptimisedAndNot, StackKernelsTest, ::testing::Bool());
 
 } // namespace
