@@ -68,8 +68,7 @@ double monotonicSeconds()
 // camera's by the clock when they arrive.
 class StackDriver final : public VideoCameraDelegate {
 public:
-    StackDriver(NightStack &stack, double fileFrameRate)
-        : stack_(stack), frameRate_(fileFrameRate)
+    StackDriver(NightStack &stack, double fileFrameRate) : stack_(stack), frameRate_(fileFrameRate)
     {
     }
 
@@ -115,8 +114,7 @@ bool writePicture(const std::string &path, Output output, const NightStack::Pict
                   std::string &error)
 {
     if (output == Output::jpeg) {
-        const std::optional<std::vector<std::uint8_t>> jpeg =
-            jpegData(Image(picture.pixels), 1.0);
+        const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(Image(picture.pixels), 1.0);
         if (!jpeg) {
             error = "cannot encode " + path + " as JPEG";
             return false;

@@ -137,7 +137,8 @@ void kernel(benchmark::State &state, Kernel which, bool reference)
     for (auto _ : state) {
         switch (which) {
         case Kernel::mean:
-            reference ? stacking::addToMeanReference(frame, mean) : stacking::addToMean(frame, mean);
+            reference ? stacking::addToMeanReference(frame, mean)
+                      : stacking::addToMean(frame, mean);
             break;
         case Kernel::clipped:
             reference ? stacking::addClippedReference(frame, clipped, rule)

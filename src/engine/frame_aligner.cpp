@@ -94,7 +94,9 @@ cv::Point2d FrameAligner::Correlator::shift(const cv::Mat &luma, double &respons
     return found;
 }
 
-FrameAligner::FrameAligner(int threads) : threads_(std::max(threads, 1)) {}
+FrameAligner::FrameAligner(int threads) : threads_(std::max(threads, 1))
+{
+}
 
 void FrameAligner::reset()
 {
@@ -127,7 +129,8 @@ void FrameAligner::takeReference(const cv::Mat &frame)
     for (const double fy : {0.25, 0.75}) {
         for (const double fx : {0.25, 0.75}) {
             Patch &patch = patches_[i++];
-            const cv::Point corner(int(frame.cols * fx) - side / 2, int(frame.rows * fy) - side / 2);
+            const cv::Point corner(int(frame.cols * fx) - side / 2,
+                                   int(frame.rows * fy) - side / 2);
             patch.area = cv::Rect(corner, cv::Size(side, side));
             patch.centre = cv::Point2d(corner.x + side / 2.0, corner.y + side / 2.0) - centre;
             greyOf(frame(patch.area), patchGrey_, patch_);
@@ -167,8 +170,8 @@ FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
     // Coarse: the reduced pictures.
     reduce(frame, current_);
     const cv::Point2d coarse = coarse_.shift(current_, result.response) * double(factor_);
-    if (!(result.response >= kLeastResponse) ||
-        std::abs(coarse.x) > size_.width / 4.0 || std::abs(coarse.y) > size_.height / 4.0)
+    if (!(result.response >= kLeastResponse) || std::abs(coarse.x) > size_.width / 4.0 ||
+        std::abs(coarse.y) > size_.height / 4.0)
         return refuse();
 
     // Fine: the patches at full resolution, each looked for where the coarse shift puts it.

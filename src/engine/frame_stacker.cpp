@@ -87,12 +87,10 @@ const std::array<cv::Mat, 3> &FrameStacker::planes() const
 
 float FrameStacker::levelScale() const
 {
-    return method_ == Method::mean ? float(1.0 / double(std::max<std::int64_t>(frames_, 1)))
-                                   : 1.0f;
+    return method_ == Method::mean ? float(1.0 / double(std::max<std::int64_t>(frames_, 1))) : 1.0f;
 }
 
-void FrameStacker::render(double gain, cv::Rect area, int depth, int channels,
-                          cv::Mat &out) const
+void FrameStacker::render(double gain, cv::Rect area, int depth, int channels, cv::Mat &out) const
 {
     if (frames_ == 0) {
         out.release();

@@ -124,12 +124,13 @@ cv::Mat NightStack::preview(cv::Size atMost) const
     if (picture.empty() || atMost.empty() ||
         (picture.cols <= atMost.width && picture.rows <= atMost.height))
         return picture;
-    const double scale = std::min(double(atMost.width) / picture.cols,
-                                  double(atMost.height) / picture.rows);
+    const double scale =
+        std::min(double(atMost.width) / picture.cols, double(atMost.height) / picture.rows);
     cv::Mat shrunk;
-    cv::resize(picture, shrunk,
-               cv::Size(std::max(1, int(picture.cols * scale)), std::max(1, int(picture.rows * scale))),
-               0, 0, cv::INTER_AREA);
+    cv::resize(
+        picture, shrunk,
+        cv::Size(std::max(1, int(picture.cols * scale)), std::max(1, int(picture.rows * scale))), 0,
+        0, cv::INTER_AREA);
     return shrunk;
 }
 

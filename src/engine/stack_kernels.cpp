@@ -93,10 +93,9 @@ inline Widened widen(const cv::v_uint8 &x)
     cv::v_uint32 w0, w1, w2, w3;
     cv::v_expand(low, w0, w1);
     cv::v_expand(high, w2, w3);
-    return {{cv::v_cvt_f32(cv::v_reinterpret_as_s32(w0)),
-             cv::v_cvt_f32(cv::v_reinterpret_as_s32(w1)),
-             cv::v_cvt_f32(cv::v_reinterpret_as_s32(w2)),
-             cv::v_cvt_f32(cv::v_reinterpret_as_s32(w3))}};
+    return {
+        {cv::v_cvt_f32(cv::v_reinterpret_as_s32(w0)), cv::v_cvt_f32(cv::v_reinterpret_as_s32(w1)),
+         cv::v_cvt_f32(cv::v_reinterpret_as_s32(w2)), cv::v_cvt_f32(cv::v_reinterpret_as_s32(w3))}};
 }
 
 // Adds the widened bytes of `x` to the floats at `sum`.
@@ -273,8 +272,7 @@ void addClipped(const cv::Mat &frame, ClippedState &state, const ClipRule &rule,
             }
 #endif
             for (; x < frame.cols; ++x) {
-                const float levels[3] = {float(f[4 * x]), float(f[4 * x + 1]),
-                                         float(f[4 * x + 2])};
+                const float levels[3] = {float(f[4 * x]), float(f[4 * x + 1]), float(f[4 * x + 2])};
                 float *m[3] = {mean[0] + x, mean[1] + x, mean[2] + x};
                 float *q[3] = {deviation[0] + x, deviation[1] + x, deviation[2] + x};
                 float n = kept[x], rf = refused[x];
@@ -349,10 +347,10 @@ void render(const std::array<cv::Mat, 3> &planes, float scale, cv::Rect area, in
                     cv::v_uint8 v[3];
                     for (int c = 0; c < 3; ++c) {
                         const float *at = p[c] + x;
-                        v[c] = cv::v_pack_u(cv::v_pack(scaledLevel(at, f, top),
-                                                       scaledLevel(at + quarter, f, top)),
-                                            cv::v_pack(scaledLevel(at + 2 * quarter, f, top),
-                                                       scaledLevel(at + 3 * quarter, f, top)));
+                        v[c] = cv::v_pack_u(
+                            cv::v_pack(scaledLevel(at, f, top), scaledLevel(at + quarter, f, top)),
+                            cv::v_pack(scaledLevel(at + 2 * quarter, f, top),
+                                       scaledLevel(at + 3 * quarter, f, top)));
                     }
                     if (channels == 4)
                         cv::v_store_interleave(o + 4 * x, v[0], v[1], v[2], alpha);
@@ -409,8 +407,12 @@ void renderReference(const std::array<cv::Mat, 3> &planes, float scale, cv::Rect
 std::array<short, 4> cubicWeights(float t)
 {
     constexpr double a = -0.75;
-    const auto near = [](double x) { return ((a + 2) * x - (a + 3)) * x * x + 1; };
-    const auto far = [](double x) { return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a; };
+    const auto near = [](double x) {
+        return ((a + 2) * x - (a + 3)) * x * x + 1;
+    };
+    const auto far = [](double x) {
+        return ((a * x - 5 * a) * x + 8 * a) * x - 4 * a;
+    };
     const double exact[4] = {far(1.0 + t), near(t), near(1.0 - t), far(2.0 - t)};
     std::array<short, 4> w;
     int sum = 0;
@@ -448,9 +450,8 @@ inline Tap tapOf(float shift)
 // Two weights as the pairs v_dotprod() multiplies 16-bit levels by.
 inline cv::v_int16 weightPairs(short first, short second)
 {
-    return cv::v_reinterpret_as_s16(
-        cv::vx_setall_u32(std::uint32_t(std::uint16_t(first)) |
-                          std::uint32_t(std::uint16_t(second)) << 16));
+    return cv::v_reinterpret_as_s16(cv::vx_setall_u32(std::uint32_t(std::uint16_t(first)) |
+                                                      std::uint32_t(std::uint16_t(second)) << 16));
 }
 
 // The interpolated bytes of four byte vectors (the taps), with the weight pairs of each quarter
@@ -539,8 +540,8 @@ void shiftRowsReference(const cv::Mat &src, const std::vector<float> &shifts, cv
             for (int c = 0; c < 4; ++c) {
                 int p[4];
                 for (int k = 0; k < 4; ++k)
-                    p[k] = src.at<cv::Vec4b>(
-                        y, std::clamp(x + tap.whole + k - 1, 0, src.cols - 1))[c];
+                    p[k] =
+                        src.at<cv::Vec4b>(y, std::clamp(x + tap.whole + k - 1, 0, src.cols - 1))[c];
                 dst.at<cv::Vec4b>(y, x)[c] = interpolated(tap.weights, p[0], p[1], p[2], p[3]);
             }
         }
@@ -548,8 +549,7 @@ void shiftRowsReference(const cv::Mat &src, const std::vector<float> &shifts, cv
 }
 
 // Runs on the camera's delivery thread.
-void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst,
-                  int threads)
+void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst, int threads)
 {
     CV_Assert(src.type() == CV_8UC4 && int(shifts.size()) == src.cols && src.data != dst.data);
     dst.create(src.size(), CV_8UC4);
@@ -617,9 +617,8 @@ void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat 
                 for (; x < end; ++x) {
                     const std::array<short, 4> &w = taps[std::size_t(x)].weights;
                     for (int c = 0; c < 4; ++c)
-                        out[4 * x + c] =
-                            interpolated(w, row[0][4 * x + c], row[1][4 * x + c],
-                                         row[2][4 * x + c], row[3][4 * x + c]);
+                        out[4 * x + c] = interpolated(w, row[0][4 * x + c], row[1][4 * x + c],
+                                                      row[2][4 * x + c], row[3][4 * x + c]);
                 }
             }
         }
@@ -637,8 +636,8 @@ void shiftColumnsReference(const cv::Mat &src, const std::vector<float> &shifts,
             for (int c = 0; c < 4; ++c) {
                 int p[4];
                 for (int k = 0; k < 4; ++k)
-                    p[k] = src.at<cv::Vec4b>(
-                        std::clamp(y + tap.whole + k - 1, 0, src.rows - 1), x)[c];
+                    p[k] =
+                        src.at<cv::Vec4b>(std::clamp(y + tap.whole + k - 1, 0, src.rows - 1), x)[c];
                 dst.at<cv::Vec4b>(y, x)[c] = interpolated(tap.weights, p[0], p[1], p[2], p[3]);
             }
         }
@@ -652,9 +651,8 @@ inline bool spikes(const uchar *above, const uchar *row, const uchar *below, int
 {
     for (int c = 0; c < 3; ++c) {
         const int i = 4 * x + c;
-        const int highest =
-            std::max({above[i - 4], above[i], above[i + 4], row[i - 4], row[i + 4],
-                      below[i - 4], below[i], below[i + 4]});
+        const int highest = std::max({above[i - 4], above[i], above[i + 4], row[i - 4], row[i + 4],
+                                      below[i - 4], below[i], below[i + 4]});
         if (row[i] - highest > threshold)
             return true;
     }
@@ -719,7 +717,8 @@ void findSpikesReference(const cv::Mat &frame, int threshold, std::vector<cv::Po
                 for (int dy = -1; dy <= 1; ++dy) {
                     for (int dx = -1; dx <= 1; ++dx) {
                         if (dx != 0 || dy != 0)
-                            highest = std::max<int>(highest, frame.at<cv::Vec4b>(y + dy, x + dx)[c]);
+                            highest =
+                                std::max<int>(highest, frame.at<cv::Vec4b>(y + dy, x + dx)[c]);
                     }
                 }
                 if (frame.at<cv::Vec4b>(y, x)[c] - highest > threshold) {

@@ -70,8 +70,7 @@ void renderReference(const std::array<cv::Mat, 3> &planes, float scale, cv::Rect
 // cubicWeights() gives for the fraction.
 //
 // Row y of `dst` is row y of `src` read at x + shifts[y] (one shift per row).
-void shiftRows(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst,
-               int threads = 1);
+void shiftRows(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst, int threads = 1);
 void shiftRowsReference(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst);
 // Column x of `dst` is column x of `src` read at y + shifts[x] (one shift per column).
 void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst,

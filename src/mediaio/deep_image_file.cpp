@@ -43,7 +43,9 @@ void pngFail(png_structp png, png_const_charp message)
     std::longjmp(error->jump, 1);
 }
 
-void pngQuiet(png_structp, png_const_charp) {}
+void pngQuiet(png_structp, png_const_charp)
+{
+}
 
 bool writePng(std::FILE *file, const cv::Mat &pixels, std::string &message)
 {

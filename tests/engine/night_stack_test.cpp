@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -29,7 +30,8 @@ Levels levelsOf(const cv::Mat &picture16)
     picture16.convertTo(levels, CV_64F, 1.0 / 257.0);
     cv::Scalar mean, deviation;
     cv::meanStdDev(levels, mean, deviation);
-    return {(mean[0] + mean[1] + mean[2]) / 3.0, (deviation[0] + deviation[1] + deviation[2]) / 3.0};
+    return {(mean[0] + mean[1] + mean[2]) / 3.0,
+            (deviation[0] + deviation[1] + deviation[2]) / 3.0};
 }
 
 // A stack of `frames` frames of the still flat scene: level 46, noise 15.
@@ -78,19 +80,18 @@ TEST(NightStackTest, ShakenStackAlignedIsNearlyAsSharpAsTheStillOne)
             still(NightStack::Settings{});
         int largest = 0;
         for (int i = 0; i < kFrames; ++i) {
-            const cv::Point2d shift = i == 0 ? cv::Point2d()
-                                             : cv::Point2d(shake.uniform(-24.0, 24.0),
-                                                           shake.uniform(-24.0, 24.0));
+            const cv::Point2d shift =
+                i == 0 ? cv::Point2d()
+                       : cv::Point2d(shake.uniform(-24.0, 24.0), shake.uniform(-24.0, 24.0));
             const double radians =
                 i == 0 ? 0.0 : shake.uniform(-mostDegrees, mostDegrees) * CV_PI / 180;
-            largest = std::max(
-                largest, int(std::ceil(std::max(std::abs(shift.x), std::abs(shift.y)) +
-                                       std::abs(radians) * 300)));
+            largest =
+                std::max(largest, int(std::ceil(std::max(std::abs(shift.x), std::abs(shift.y)) +
+                                                std::abs(radians) * 300)));
             const cv::Mat frame = scenes::shotOf(scene, frameSize, shift, radians, kSigma, noise);
             EXPECT_TRUE(shaken.addFrame(frame, i / 30.0)) << "frame " << i;
             unaligned.addFrame(frame, i / 30.0);
-            still.addFrame(scenes::shotOf(scene, frameSize, {}, 0.0, kSigma, stillNoise),
-                           i / 30.0);
+            still.addFrame(scenes::shotOf(scene, frameSize, {}, 0.0, kSigma, stillNoise), i / 30.0);
         }
         EXPECT_EQ(shaken.frameCount(), kFrames);
         const NightStack::Picture picture = shaken.picture(CV_16U, 1.0);
@@ -176,8 +177,8 @@ TEST(NightStackTest, FramesThatDoNotRegisterAreRefused)
     for (int i = 0; i < 12; ++i) {
         const cv::Point2d shift(i % 5 - 2.0, 2.0 - i % 3);
         const bool away = i % 4 == 3;
-        const cv::Mat frame = scenes::shotOf(away ? elsewhere : scene, {480, 360}, shift, 0.0,
-                                             kSigma, noise);
+        const cv::Mat frame =
+            scenes::shotOf(away ? elsewhere : scene, {480, 360}, shift, 0.0, kSigma, noise);
         EXPECT_EQ(stack.addFrame(frame, i / 30.0), !away) << "frame " << i;
     }
     EXPECT_EQ(stack.refusedCount(), 3);
@@ -206,7 +207,9 @@ TEST(NightStackTest, APassingLightVanishesWithRejection)
 {
     constexpr int kFrames = 60;
     cv::Mat path(240, 320, CV_8UC1, cv::Scalar(0));
-    const auto lightAt = [](int i) { return cv::Point2d(20 + 2.0 * i, 40 + 1.2 * i); };
+    const auto lightAt = [](int i) {
+        return cv::Point2d(20 + 2.0 * i, 40 + 1.2 * i);
+    };
     for (int i = 0; i < kFrames; ++i)
         cv::circle(path, lightAt(i), 7, cv::Scalar(255), cv::FILLED);
     cv::Mat away;
@@ -344,6 +347,52 @@ TEST(NightStackTest, CountsTimeAndPreviewOfAStackInProgress)
     EXPECT_EQ(stack.frameCount(), 10);
 }
 
+// A live view asks for previews while the camera's thread adds frames: each preview is a whole
+// picture of the stack at some frame, and the count ends right.
+TEST(NightStackTest, PreviewsWhileFramesArriveOnAnotherThread)
+{
+    NightStack::Settings settings;
+    settings.reject = true;
+    NightStack stack(settings);
+    std::thread camera([&] {
+        cv::RNG rng(51);
+        for (int i = 0; i < 60; ++i)
+            stack.addFrame(scenes::flatFrame({320, 240}, 30, 5.0, rng), i / 30.0);
+    });
+    int previews = 0;
+    while (stack.frameCount() < 60) {
+        const cv::Mat preview = stack.preview({160, 120});
+        if (!preview.empty()) {
+            ASSERT_EQ(preview.size(), cv::Size(160, 120));
+            EXPECT_NEAR(cv::mean(preview)[1], 118, 6);
+            ++previews;
+        }
+    }
+    camera.join();
+    EXPECT_GT(previews, 0);
+    EXPECT_EQ(stack.frameCount(), 60);
+}
+
+// Frames of another size (the camera was switched) start the stack again from the first of them.
+TEST(NightStackTest, AFrameOfAnotherSizeStartsTheStackAgain)
+{
+    NightStack::Settings settings;
+    settings.align = true;
+    NightStack stack(settings);
+    cv::RNG rng(61);
+    for (int i = 0; i < 5; ++i)
+        stack.addFrame(scenes::flatFrame({320, 240}, 30, 5.0, rng), i / 30.0);
+    const cv::Mat scene = scenes::texturedScene({200, 150}, 62);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(stack.addFrame(scenes::shotOf(scene, {160, 120}, {i * 1.5, 0}, 0, 5.0, rng),
+                                   1.0 + i / 30.0));
+    EXPECT_EQ(stack.frameCount(), 3);
+    EXPECT_NEAR(stack.totalSeconds(), 3 / 30.0, 1e-9);
+    const NightStack::Picture picture = stack.picture(CV_8U, 1.0);
+    EXPECT_LE(picture.pixels.cols, 160);
+    EXPECT_GE(picture.pixels.cols, 155); // cut by the 3-pixel shift, not by the first frames
+}
+
 // The gain brings a dim picture to a full exposure, held back by its brightest part, and never
 // darkens.
 TEST(FrameStackerTest, GainIsChosenFromThePicture)
@@ -359,9 +408,15 @@ TEST(FrameStackerTest, GainIsChosenFromThePicture)
     // are 2 % of what it sees, 4 rows of 100 pixels a quarter of a percent.
     const std::vector<Row> rows = {
         {"a dim, even scene: mean to mid-grey", 46, 0, {}, 118.0 / 46.0},
-        {"a dim scene with bright lights on 2 %: the lights are kept", 20, 200, {0, 0, 400, 8},
+        {"a dim scene with bright lights on 2 %: the lights are kept",
+         20,
+         200,
+         {0, 0, 400, 8},
          250.0 / 200.0},
-        {"lights on a quarter of a percent are let clip", 20, 250, {0, 0, 100, 4},
+        {"lights on a quarter of a percent are let clip",
+         20,
+         250,
+         {0, 0, 100, 4},
          118.0 / (20 * 0.9975 + 250 * 0.0025)},
         {"a bright scene is not darkened", 160, 0, {}, 1.0},
         {"a black scene gets the most gain", 0, 0, {}, 8.0},

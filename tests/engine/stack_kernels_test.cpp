@@ -68,9 +68,9 @@ TEST_P(StackKernelsTest, ClippedMeanEqualsTheReferenceFrameByFrame)
 {
     struct Row {
         const char *what;
-        int low, high;       // the range of the scene's levels
-        int lightEvery;      // every how many frames a pixel may be a light (0: never)
-        ushort startKept;    // counts the state starts with after its first frame
+        int low, high;    // the range of the scene's levels
+        int lightEvery;   // every how many frames a pixel may be a light (0: never)
+        ushort startKept; // counts the state starts with after its first frame
         stacking::ClipRule rule;
     };
     const std::vector<Row> rows = {
@@ -108,8 +108,7 @@ TEST_P(StackKernelsTest, ClippedMeanEqualsTheReferenceFrameByFrame)
                                               std::to_string(frame);
                     for (int c = 0; c < 3; ++c) {
                         ASSERT_EQ(difference(fast.means[c], plain.means[c]), "") << where;
-                        ASSERT_EQ(difference(fast.deviations[c], plain.deviations[c]), "")
-                            << where;
+                        ASSERT_EQ(difference(fast.deviations[c], plain.deviations[c]), "") << where;
                     }
                     ASSERT_EQ(difference(fast.kept, plain.kept), "") << where;
                     ASSERT_EQ(difference(fast.refused, plain.refused), "") << where;
@@ -132,7 +131,7 @@ TEST(ClippedMeanTest, RefusesALightAndStartsOverAfterAFirstSampleThatWasOne)
     };
     for (const int level : {40, 50, 240, 45})
         feed(level);
-    EXPECT_FLOAT_EQ(state.means[1].at<float>(0, 0), 45.0f); // (40 + 50 + 45) / 3
+    EXPECT_FLOAT_EQ(state.means[1].at<float>(0, 0), 45.0f);      // (40 + 50 + 45) / 3
     EXPECT_FLOAT_EQ(state.deviations[1].at<float>(0, 0), 50.0f); // 25 + 25 + 0
     EXPECT_EQ(state.kept.at<ushort>(0, 0), 3);
     EXPECT_EQ(state.refused.at<ushort>(0, 0), 1);
@@ -168,11 +167,10 @@ TEST_P(StackKernelsTest, RenderEqualsTheReference)
                         for (const int threads : kThreadCounts) {
                             cv::Mat fast, plain;
                             stacking::render(planes, scale, area, depth, channels, fast, threads);
-                            stacking::renderReference(planes, scale, area, depth, channels,
-                                                      plain);
+                            stacking::renderReference(planes, scale, area, depth, channels, plain);
                             ASSERT_EQ(difference(fast, plain), "")
-                                << size << " scale " << scale << " depth " << depth
-                                << " channels " << channels << " area " << area;
+                                << size << " scale " << scale << " depth " << depth << " channels "
+                                << channels << " area " << area;
                         }
                     }
                 }
@@ -184,12 +182,13 @@ TEST_P(StackKernelsTest, RenderEqualsTheReference)
 TEST_P(StackKernelsTest, SpikesFoundEqualTheReference)
 {
     cv::RNG rng(4);
-    for (const cv::Size size : {cv::Size(3, 3), cv::Size(21, 6), cv::Size(70, 9),
-                                cv::Size(1920, 5)}) {
+    for (const cv::Size size :
+         {cv::Size(3, 3), cv::Size(21, 6), cv::Size(70, 9), cv::Size(1920, 5)}) {
         cv::Mat frame = randomFrame(size, rng, 20, 60);
         for (int i = 0; i < 40; ++i) // spikes in single colours and whole pixels
-            frame.at<cv::Vec4b>(rng.uniform(0, size.height), rng.uniform(0, size.width))
-                [rng.uniform(0, 4)] = uchar(rng.uniform(100, 256));
+            frame.at<cv::Vec4b>(rng.uniform(0, size.height),
+                                rng.uniform(0, size.width))[rng.uniform(0, 4)] =
+                uchar(rng.uniform(100, 256));
         for (const int threshold : {-1, 0, 30, 48, 200, 255}) {
             std::vector<cv::Point> fast, plain;
             stacking::findSpikes(frame, threshold, fast);
@@ -217,8 +216,8 @@ TEST_P(StackKernelsTest, RowAndColumnShiftsEqualTheReference)
         {"a steep shear", -2.2f, 0.2f},
     };
     cv::RNG rng(5);
-    for (const cv::Size size : {cv::Size(1, 1), cv::Size(3, 5), cv::Size(17, 9),
-                                cv::Size(101, 33), cv::Size(640, 7)}) {
+    for (const cv::Size size :
+         {cv::Size(1, 1), cv::Size(3, 5), cv::Size(17, 9), cv::Size(101, 33), cv::Size(640, 7)}) {
         const cv::Mat frame = randomFrame(size, rng);
         for (const Row &row : rows) {
             std::vector<float> alongRows(std::size_t(size.height)),

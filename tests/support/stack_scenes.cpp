@@ -44,8 +44,8 @@ cv::Mat texturedScene(cv::Size size, unsigned seed)
         const int radius = rng.uniform(2, 14) * k;
         const cv::Scalar colour(rng.uniform(30, 200), rng.uniform(30, 200), rng.uniform(30, 200));
         if (i % 3 == 0)
-            cv::rectangle(scene, centre, centre + cv::Point(radius * 2, radius), colour,
-                          cv::FILLED, cv::LINE_AA);
+            cv::rectangle(scene, centre, centre + cv::Point(radius * 2, radius), colour, cv::FILLED,
+                          cv::LINE_AA);
         else
             cv::circle(scene, centre, radius, colour, cv::FILLED, cv::LINE_AA);
     }
@@ -53,8 +53,8 @@ cv::Mat texturedScene(cv::Size size, unsigned seed)
     return scene;
 }
 
-cv::Mat shotOf(const cv::Mat &scene, cv::Size size, cv::Point2d shift, double radians,
-               double sigma, cv::RNG &rng)
+cv::Mat shotOf(const cv::Mat &scene, cv::Size size, cv::Point2d shift, double radians, double sigma,
+               cv::RNG &rng)
 {
     // Frame point p sees scene point centre + R^-1 (p - frameCentre - shift).
     const cv::Point2d sceneCentre(scene.cols / 2.0, scene.rows / 2.0);

@@ -22,8 +22,8 @@ cv::Mat texturedScene(cv::Size size, unsigned seed);
 // The part of `scene` a frame of `size` sees when the camera is moved by `shift` (the scene's
 // content moves by it in the frame, in frame pixels) and turned by `radians` about the frame's
 // centre, which sits at the scene's centre; with noise of `sigma` levels.
-cv::Mat shotOf(const cv::Mat &scene, cv::Size size, cv::Point2d shift, double radians,
-               double sigma, cv::RNG &rng);
+cv::Mat shotOf(const cv::Mat &scene, cv::Size size, cv::Point2d shift, double radians, double sigma,
+               cv::RNG &rng);
 
 // Draws a bright light, a disc of `radius` at `level`, into `frame`.
 void drawLight(cv::Mat &frame, cv::Point2d centre, int radius, int level);

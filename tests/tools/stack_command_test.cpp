@@ -104,8 +104,8 @@ TEST_F(CliTest, StackSubtractsTheDarkFrameOfTheFramesSize)
     };
     for (const Row &row : rows) {
         const std::string dark = home.scratch() + "/dark.png";
-        ASSERT_TRUE(sample::writeFile(dark, sample::png(cv::Mat(row.size, CV_8UC3,
-                                                                cv::Scalar::all(100)))));
+        ASSERT_TRUE(
+            sample::writeFile(dark, sample::png(cv::Mat(row.size, CV_8UC3, cv::Scalar::all(100)))));
         const std::string out = home.scratch() + "/stack.png";
         const CliRun run = runCli({"stack", "--input", QString::fromStdString(clip), "--dark",
                                    QString::fromStdString(dark), "--gain", "1", "-o",
@@ -124,7 +124,8 @@ TEST_F(CliTest, StackFailuresHaveTheirExitCodes)
     const std::string clip = home.scratch() + "/noisy.mp4";
     ASSERT_TRUE(makeNoisyClip(clip, 0.3));
     const std::string notVideo = home.scratch() + "/words.mp4";
-    ASSERT_TRUE(sample::writeFile(notVideo, {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o'}));
+    ASSERT_TRUE(
+        sample::writeFile(notVideo, {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o'}));
     const QString in = QString::fromStdString(clip);
     const QString out = QString::fromStdString(home.scratch() + "/out.jpeg");
     struct Row {
@@ -137,20 +138,33 @@ TEST_F(CliTest, StackFailuresHaveTheirExitCodes)
         {"no input", {"stack", "-o", out}, 2, "give exactly one of"},
         {"two inputs", {"stack", "--input", in, "--synthetic", "-o", out}, 2, "exactly one"},
         {"no output", {"stack", "--input", in}, 2, "give -o PATH"},
-        {"an output format it does not write", {"stack", "--input", in, "-o", "out.gif"}, 2,
+        {"an output format it does not write",
+         {"stack", "--input", in, "-o", "out.gif"},
+         2,
          ".tiff"},
-        {"kappa without rejection", {"stack", "--input", in, "--kappa", "2", "-o", out}, 2,
+        {"kappa without rejection",
+         {"stack", "--input", in, "--kappa", "2", "-o", out},
+         2,
          "--kappa goes with --reject"},
-        {"a gain out of range", {"stack", "--input", in, "--gain", "0.5", "-o", out}, 2,
+        {"a gain out of range",
+         {"stack", "--input", in, "--gain", "0.5", "-o", out},
+         2,
          "--gain wants a number from 1 to 16"},
-        {"a missing clip", {"stack", "--input", "/nowhere/clip.mp4", "-o", out}, 3,
+        {"a missing clip",
+         {"stack", "--input", "/nowhere/clip.mp4", "-o", out},
+         3,
          "cannot read /nowhere/clip.mp4"},
-        {"a file that is no video", {"stack", "--input", QString::fromStdString(notVideo), "-o",
-                                     out}, 3, "cannot read"},
+        {"a file that is no video",
+         {"stack", "--input", QString::fromStdString(notVideo), "-o", out},
+         3,
+         "cannot read"},
         {"a dark frame that is no picture",
-         {"stack", "--input", in, "--dark", QString::fromStdString(notVideo), "-o", out}, 3,
+         {"stack", "--input", in, "--dark", QString::fromStdString(notVideo), "-o", out},
+         3,
          "not a JPEG or PNG picture"},
-        {"a folder that does not exist", {"stack", "--input", in, "-o", "/nowhere/out.tiff"}, 4,
+        {"a folder that does not exist",
+         {"stack", "--input", in, "-o", "/nowhere/out.tiff"},
+         4,
          "cannot write /nowhere/out.tiff"},
     };
     for (const Row &row : rows) {
@@ -166,9 +180,8 @@ TEST_F(CliTest, StackFailuresHaveTheirExitCodes)
 TEST_F(CliTest, CtrlCEndsALiveStackAndKeepsItsPicture)
 {
     const std::string out = home.scratch() + "/night.png";
-    const CliRun run = runCliUntilFrames({"stack", "--synthetic", "--seconds", "60", "-o",
-                                          QString::fromStdString(out)},
-                                         10, SIGINT);
+    const CliRun run = runCliUntilFrames(
+        {"stack", "--synthetic", "--seconds", "60", "-o", QString::fromStdString(out)}, 10, SIGINT);
     ASSERT_TRUE(run.finished) << run.err;
     EXPECT_EQ(run.exitCode, 130) << run.err;
     const cv::Mat picture = cv::imread(out, cv::IMREAD_UNCHANGED);
