@@ -14,8 +14,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // Two cameras as a phone's PipeWire serves them: `cameras` lists both by the names --camera
-// takes, the back one first, and both engines film either by that name, keeping its whole
-// picture.
+// takes, the back one first, and the engines (the low-light stack too) film either by that name,
+// keeping its whole picture.
 TEST_F(CliTest, CamerasThatPipeWireServesAreListedAndFilmedByTheirNames)
 {
     if (!isRerunChild())
@@ -48,7 +48,8 @@ TEST_F(CliTest, CamerasThatPipeWireServesAreListedAndFilmedByTheirNames)
         cv::Size kept;
     };
     for (const Row &row : {Row{"longexp", "main", {1280, 720}},
-                           Row{"nightvision", "selfie", {640, 480}}}) {
+                           Row{"nightvision", "selfie", {640, 480}},
+                           Row{"stack", "selfie", {640, 480}}}) {
         SCOPED_TRACE(row.command);
         const std::string photo = home.scratch() + "/" + row.command + ".jpeg";
         const CliRun run = runCli({row.command, "--camera", row.camera, "--seconds", "1", "-o",
