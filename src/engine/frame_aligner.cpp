@@ -20,10 +20,10 @@ constexpr int kPatchSide = 128;
 // frame to register, and of a patch for it to count. Noise against noise stays well below.
 constexpr double kLeastResponse = 0.1;
 constexpr double kLeastPatchResponse = 0.1;
-// Patches whose shifts the fit leaves further apart than this refuse the frame (pixels).
+// Patches whose shifts the fit leaves further apart than this are not used (pixels).
 constexpr double kMostResidual = 1.5;
 // A turn is used where it moves the picture's corners by more than this (pixels).
-constexpr double kLeastTurnAtCorner = 0.5;
+constexpr double kLeastTurnAtCorner = 1.0;
 // Refused frames in a row, before any registered, that show the scene lacks detail.
 constexpr int kGiveUpAfter = 5;
 
@@ -192,42 +192,48 @@ FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
             found.push_back({patch.centre, cv::Point2d(offset) + rest});
     }
 
-    // The shift and turn that fit the patches best (least squares, small turns).
+    // The shift and turn that fit the patches best (least squares, small turns). Patches that
+    // the fit leaves apart are dropped, worst first; when two are left that still disagree, or
+    // the fit's shift strays from the coarse one (a moving light filled a patch), the coarse
+    // shift stands.
     cv::Point2d shift = coarse;
     double turn = 0;
-    if (!found.empty()) {
-        while (true) {
-            shift = {};
-            for (const Found &f : found)
-                shift += f.shift;
-            shift *= 1.0 / double(found.size());
-            turn = 0;
-            if (found.size() >= 3) {
-                double cross = 0, norm = 0;
-                for (const Found &f : found) {
-                    const cv::Point2d d = f.shift - shift;
-                    cross += f.centre.x * d.y - f.centre.y * d.x;
-                    norm += f.centre.dot(f.centre);
-                }
-                turn = norm > 0 ? cross / norm : 0;
+    while (!found.empty()) {
+        shift = {};
+        for (const Found &f : found)
+            shift += f.shift;
+        shift *= 1.0 / double(found.size());
+        turn = 0;
+        if (found.size() >= 3) {
+            double cross = 0, norm = 0;
+            for (const Found &f : found) {
+                const cv::Point2d d = f.shift - shift;
+                cross += f.centre.x * d.y - f.centre.y * d.x;
+                norm += f.centre.dot(f.centre);
             }
-            std::size_t worst = 0;
-            double worstResidual = -1;
-            for (std::size_t i = 0; i < found.size(); ++i) {
-                const cv::Point2d model =
-                    shift + turn * cv::Point2d(-found[i].centre.y, found[i].centre.x);
-                const double residual = cv::norm(found[i].shift - model);
-                if (residual > worstResidual) {
-                    worstResidual = residual;
-                    worst = i;
-                }
-            }
-            if (worstResidual <= kMostResidual)
-                break;
-            if (found.size() <= 2)
-                return refuse();
-            found.erase(found.begin() + std::ptrdiff_t(worst));
+            turn = norm > 0 ? cross / norm : 0;
         }
+        std::size_t worst = 0;
+        double worstResidual = -1;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            const cv::Point2d model =
+                shift + turn * cv::Point2d(-found[i].centre.y, found[i].centre.x);
+            const double residual = cv::norm(found[i].shift - model);
+            if (residual > worstResidual) {
+                worstResidual = residual;
+                worst = i;
+            }
+        }
+        if (worstResidual <= kMostResidual)
+            break;
+        if (found.size() <= 2)
+            found.clear();
+        else
+            found.erase(found.begin() + std::ptrdiff_t(worst));
+    }
+    if (found.empty() || cv::norm(shift - coarse) > std::max(2.0, double(factor_))) {
+        shift = coarse;
+        turn = 0;
     }
     const double halfDiagonal = std::hypot(size_.width, size_.height) / 2.0;
     if (std::abs(turn) * halfDiagonal <= kLeastTurnAtCorner)

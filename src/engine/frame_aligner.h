@@ -10,9 +10,10 @@
 //
 // The shift comes from phase correlation of a reduced luma picture (about 240 pixels wide), then
 // is refined at full resolution on four patches around the centre; their four shifts give the
-// turn as well, which is used only where it moves the corners by more than half a pixel. A frame
-// that does not register (too little agreement between the pictures, a shift beyond a quarter of
-// the picture, patches that contradict each other) is refused. A scene with too little detail to
+// turn as well, which is used only where it moves the corners by more than a pixel. Patches that
+// contradict the others or the coarse shift (a moving light) are left out. A frame that does not
+// register (too little agreement between the reduced pictures, a shift beyond a quarter of the
+// picture) is refused. A scene with too little detail to
 // register against (the first frames after the reference all refused) turns the alignment off:
 // frames are then taken as they come.
 //

@@ -141,6 +141,31 @@ TEST(FrameAlignerTest, RegistersShiftsAndTurnsOfATexturedScene)
     }
 }
 
+// Regression: in a dark scene whose detail lies in its middle, a bright light moving through
+// one of the patches that refine the shift pulled the registration along with the light.
+TEST(FrameAlignerTest, ALightMovingThroughAPatchDoesNotPullTheShift)
+{
+    const cv::Mat scene = scenes::texturedScene({760, 560}, 9);
+    const cv::Size frameSize(640, 480);
+    cv::RNG noise(15);
+    // The scene's detail in the middle only, the rest dark ground with noise.
+    const auto shot = [&](cv::Point2d shift, cv::Point2d light) {
+        cv::Mat frame = scenes::flatFrame(frameSize, 20, kSigma, noise);
+        const cv::Rect middle(230, 170, 180, 140);
+        scenes::shotOf(scene, frameSize, shift, 0.0, kSigma, noise)(middle).copyTo(frame(middle));
+        scenes::drawLight(frame, light, 30, 255);
+        return frame;
+    };
+    FrameAligner aligner;
+    aligner.registerFrame(shot({}, {150, 110}));
+    for (const cv::Point2d light : {cv::Point2d(170, 125), cv::Point2d(135, 95)}) {
+        const FrameAligner::Registration found = aligner.registerFrame(shot({2.3, -1.1}, light));
+        ASSERT_TRUE(found.registered);
+        EXPECT_NEAR(found.shift.x, 2.3, 0.5) << light;
+        EXPECT_NEAR(found.shift.y, -1.1, 0.5) << light;
+    }
+}
+
 // Moving a frame: a shift by whole pixels copies it exactly; split between threads, any shift
 // gives the bytes of one pass.
 TEST(FrameAlignerTest, WarpMovesByWholePixelsExactlyAndAlikeOnAnyNumberOfThreads)
