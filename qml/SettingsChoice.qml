@@ -4,8 +4,9 @@ import Nocterra
 
 // One of a list of choices (a camera), as wide as its list: a round mark, filled amber on the
 // one chosen, and the choice's title; the whole row a touch target. The state is the
-// controller's Button (`model.selected`); a press, or a screen reader's, emits activated().
-Controls.AbstractButton {
+// controller's Button (`model.selected`); a press (a screen reader's too) emits activated(), and
+// the mark shows what the controller then says.
+Controls.RadioButton {
     id: root
 
     required property Button model
@@ -17,15 +18,24 @@ Controls.AbstractButton {
     enabled: model.enabled
     opacity: enabled ? 1 : 0.35
     text: model.title
-    Accessible.role: Accessible.RadioButton
+    // The controller decides which one is chosen, not the buttons among themselves.
+    autoExclusive: false
+    checked: model.selected
     Accessible.name: text
-    Accessible.checkable: true
-    Accessible.checked: model.selected
-    onClicked: activated()
+    // Qt 6.4 calls a control's own press for a screen reader's "Press" only through this.
+    Accessible.onPressAction: activated()
+    onClicked: {
+        activated()
+        checked = Qt.binding(() => root.model.selected)
+    }
 
     background: Rectangle {
         color: root.pressed ? "#40ffffff" : root.visualFocus ? "#26ffffff" : "transparent"
     }
+    // The rows lay their own margins out, and draw their own mark.
+    padding: 0
+    spacing: 0
+    indicator: null
     contentItem: Item {
         Rectangle {
             id: mark

@@ -65,6 +65,20 @@ Item {
             SettingsHeading {
                 text: qsTr("Camera")
             }
+            Text {
+                objectName: "settingsCameraNote"
+                x: 20
+                width: column.width - 40
+                visible: !root.controller.cameraNoteLabel.hidden
+                text: root.controller.cameraNoteLabel.text
+                color: Theme.dimText
+                font.pixelSize: Theme.fontSmall
+                wrapMode: Text.WordWrap
+                topPadding: 4
+                bottomPadding: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
             Repeater {
                 model: root.controller.cameraButtons
 
@@ -77,17 +91,6 @@ Item {
                     model: modelData
                     onActivated: root.controller.cameraAction(modelData)
                 }
-            }
-            Text {
-                objectName: "settingsCameraNote"
-                x: 20
-                width: column.width - 40
-                visible: !root.controller.cameraNoteLabel.hidden
-                text: root.controller.cameraNoteLabel.text
-                color: Theme.dimText
-                font.pixelSize: Theme.fontSmall
-                wrapMode: Text.WordWrap
-                bottomPadding: 8
             }
             SettingsSwitch {
                 objectName: "settingsShutterSound"
@@ -116,6 +119,8 @@ Item {
                 font.pixelSize: Theme.fontNormal
                 lineHeight: 1.2
                 wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
             Text {
                 objectName: "settingsLicence"
@@ -126,6 +131,8 @@ Item {
                 color: Theme.dimText
                 font.pixelSize: Theme.fontSmall
                 wrapMode: Text.WordWrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
     }
@@ -143,6 +150,8 @@ Item {
             iconSource: "assets/back.svg"
             text: qsTr("Back")
             onActivated: root.controller.backAction()
+            // Qt 6.4 leaves a screen reader's "Press" unanswered without a handler of its own.
+            Accessible.onPressAction: root.controller.backAction()
         }
         Text {
             anchors.centerIn: parent

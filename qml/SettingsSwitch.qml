@@ -4,9 +4,9 @@ import Nocterra
 
 // A setting that is on or off, as wide as its list: its title and a line saying what it does on
 // the left, a switch drawn amber while on at the right; the whole row a touch target. The state
-// is the controller's Button (`model.selected`); a press, or a screen reader's press or toggle,
-// emits activated() and the controller turns it over.
-Controls.AbstractButton {
+// is the controller's Button (`model.selected`); a press (a screen reader's too) emits
+// activated(), the controller turns the setting over, and the switch shows what it says.
+Controls.Switch {
     id: root
 
     required property Button model
@@ -20,17 +20,25 @@ Controls.AbstractButton {
     enabled: model.enabled
     opacity: enabled ? 1 : 0.35
     text: model.title
-    Accessible.role: Accessible.CheckBox
+    checked: model.selected
     Accessible.name: text
     Accessible.description: detail
-    Accessible.checkable: true
-    Accessible.checked: model.selected
+    // Qt 6.4 calls a control's own press for a screen reader's "Press" only through this.
+    Accessible.onPressAction: activated()
     Accessible.onToggleAction: activated()
-    onClicked: activated()
+    onClicked: {
+        activated()
+        // The press turned the switch itself over; the controller's word is what it shows.
+        checked = Qt.binding(() => root.model.selected)
+    }
 
     background: Rectangle {
         color: root.pressed ? "#40ffffff" : root.visualFocus ? "#26ffffff" : "transparent"
     }
+    // The rows lay their own margins out, and draw their own mark.
+    padding: 0
+    spacing: 0
+    indicator: null
     contentItem: Item {
         Column {
             id: texts
