@@ -63,6 +63,6 @@ void WindowSize::remember(UserDefaults &defaults, QSize size)
 {
     if (size.isEmpty())
         return;
-    defaults.setString(kKey, QStringLiteral("%1x%2").arg(size.width()).arg(size.height())
-                                 .toStdString());
+    defaults.setString(kKey,
+                       QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
 }

@@ -1089,13 +1089,13 @@ std::optional<ThreadedCameraSource::Stream> PipeWireCameraSource::open(const Set
     if (!session) {
         logFailure("open", "camera " + node, error);
         std::lock_guard lock(stateMutex_);
-        failure_ = error == PipeWireConnection::kNotAllowed
-                       ? sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
-                                                    "Nocterra may not use the camera. You can "
-                                                    "allow it in your system's privacy settings."))
-                       : sentence(QT_TRANSLATE_NOOP(
-                             "PipeWireCameraSource",
-                             "The camera service (PipeWire) cannot be reached."));
+        failure_ =
+            error == PipeWireConnection::kNotAllowed
+                ? sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                             "Nocterra may not use the camera. You can "
+                                             "allow it in your system's privacy settings."))
+                : sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                             "The camera service (PipeWire) cannot be reached."));
         return std::nullopt;
     }
     {
@@ -1146,10 +1146,10 @@ ThreadedCameraSource::ReadResult PipeWireCameraSource::next(cv::Mat &bgra, const
                                                              "The camera %1 is not there."),
                                            camera));
             case Session::End::WentAway:
-                return fail("the camera went away",
-                            sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
-                                                       "The camera %1 went away."),
-                                     camera));
+                return fail(
+                    "the camera went away",
+                    sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource", "The camera %1 went away."),
+                             camera));
             case Session::End::Closed:
                 return fail(session_->hadFrames() ? "its stream was closed"
                                                   : "its stream was closed before any frame came",
@@ -1157,9 +1157,10 @@ ThreadedCameraSource::ReadResult PipeWireCameraSource::next(cv::Mat &bgra, const
                                                        "The camera %1 was closed by the system."),
                                      camera));
             case Session::End::StreamError:
-                return fail(detail, sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
-                                                               "The camera %1 cannot be used (%2)."),
-                                             camera, detail));
+                return fail(detail,
+                            sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                       "The camera %1 cannot be used (%2)."),
+                                     camera, detail));
             case Session::End::Unreadable:
                 return fail("its frames come in a format that cannot be read (" + detail + ")",
                             sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",

@@ -28,8 +28,7 @@ void AppSettings::setGridOverlay(bool on)
 
 void AppSettings::setKeep16BitNightCopy(bool on)
 {
-    store(keep16BitNightCopy_, on, kKeep16BitNightCopyKey,
-          &AppSettings::keep16BitNightCopyChanged);
+    store(keep16BitNightCopy_, on, kKeep16BitNightCopyKey, &AppSettings::keep16BitNightCopyChanged);
 }
 
 void AppSettings::store(bool &field, bool on, const char *key, void (AppSettings::*changed)())

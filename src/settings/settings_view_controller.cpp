@@ -126,8 +126,7 @@ void SettingsViewController::updateLibrary()
         libraryDetailLabel_->setText(tr("What you keep stays in Nocterra only."));
         break;
     case Status::notDetermined:
-        libraryDetailLabel_->setText(
-            tr("Nocterra asks the first time you keep something."));
+        libraryDetailLabel_->setText(tr("Nocterra asks the first time you keep something."));
         break;
     case Status::restricted:
         libraryDetailLabel_->setText(tr("Your system does not let Nocterra copy there."));
@@ -145,8 +144,7 @@ void SettingsViewController::updateCameras()
             const CameraInfo &camera = cameras[i];
             auto *button = new Button(
                 int(i),
-                QString::fromStdString(camera.description.empty() ? camera.id
-                                                                  : camera.description),
+                QString::fromStdString(camera.description.empty() ? camera.id : camera.description),
                 this);
             button->setSelected(current && current->id == camera.id);
             cameraButtons_ << button;
@@ -155,8 +153,7 @@ void SettingsViewController::updateCameras()
         demo->setSelected(cameraChoice_->usesDemoScene());
         cameraButtons_ << demo;
     }
-    const bool refused =
-        cameraChoice_ && cameraChoice_->access() == CameraChoice::Access::Refused;
+    const bool refused = cameraChoice_ && cameraChoice_->access() == CameraChoice::Access::Refused;
     cameraNoteLabel_->setText(!cameraChoice_ ? tr("Nocterra films what it was started with.")
                               : refused      ? cameraChoice_->refusal()
                                              : tr("No camera found."));

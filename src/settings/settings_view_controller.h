@@ -45,8 +45,8 @@ public:
     static constexpr int kDemoSceneTag = -1;
 
     struct Collaborators {
-        AppSettings *settings = nullptr;  // none: AppSettings::shared()
-        PhotoLibrary *library = nullptr;  // none: PhotoLibrary::shared()
+        AppSettings *settings = nullptr;      // none: AppSettings::shared()
+        PhotoLibrary *library = nullptr;      // none: PhotoLibrary::shared()
         CameraChoice *cameraChoice = nullptr; // none: the app films a file or the scene it was
                                               // given, and there is nothing to choose
         ShutterSound *shutterSound = nullptr; // plays as its switch is turned on; may be none

@@ -4,11 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/app_delegate.h"
-#include "app/command_line.h"
-#include "app/dialog_presenter.h"
+#include "app/app_scene.h"
 #include "app/scene_delegate.h"
-#include "app/start_up.h"
 #include "capture/camera_choice.h"
 #include "capture/camera_source.h"
 #include "capture/camera_sources.h"
@@ -65,12 +62,6 @@ TEST(SettingsScreenAccessibilityTest, EveryControlHasANameARoleAndAnActionThatWo
     }
     TempHome home;
     PhotoLibrary::shared().setAuthorizationStatus(Status::denied);
-    AppDelegate delegate;
-    ApplicationDelegate::install(&delegate);
-    DialogPresenter dialogs;
-    CommandLine options;
-    options.source = CommandLine::Source::synthetic;
-    CameraViewController::Collaborators collaborators = startServices(options);
     // Two cameras to choose from; what is filmed stays the demo scene.
     CameraChoice::Platform platform;
     platform.listCameras = [] {
@@ -79,10 +70,14 @@ TEST(SettingsScreenAccessibilityTest, EveryControlHasANameARoleAndAnActionThatWo
     platform.makeCameraSource = [](const CameraInfo &, const CameraInfo &) {
         return makeSyntheticCameraSource();
     };
-    platform.makeDemoSource = [] { return makeSyntheticCameraSource(); };
+    platform.makeDemoSource = [] {
+        return makeSyntheticCameraSource();
+    };
     CameraChoice choice(std::move(platform));
-    collaborators.cameraChoice = &choice;
-    SceneDelegate scene(std::move(collaborators), false, dialogs);
+    AppScene app([&](CameraViewController::Collaborators &collaborators) {
+        collaborators.cameraChoice = &choice;
+    });
+    SceneDelegate &scene = *app.scene;
     ASSERT_TRUE(scene.connectScene());
     NavigationController &navigator = *scene.navigator();
     scene.openSettings();
@@ -157,7 +152,6 @@ TEST(SettingsScreenAccessibilityTest, EveryControlHasANameARoleAndAnActionThatWo
         return !navigator.isTransitioning() && navigator.identifiers() == QStringList{"root"};
     }));
     PhotoLibrary::shared().waitUntilIdle();
-    ApplicationDelegate::install(nullptr);
 }
 
 } // namespace

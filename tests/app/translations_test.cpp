@@ -28,15 +28,18 @@ TEST(TranslationsTest, TheUsersLanguagesComeFromLanguageThenTheLocale)
         {"LC_ALL before LC_MESSAGES before LANG",
          environment({{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "it_IT"}, {"LC_ALL", "de_CH"}}),
          {"de_CH"}},
-        {"LC_MESSAGES before LANG", environment({{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "it_IT"}}),
+        {"LC_MESSAGES before LANG",
+         environment({{"LANG", "fr_FR.UTF-8"}, {"LC_MESSAGES", "it_IT"}}),
          {"it_IT"}},
         {"LANGUAGE's list first, then the locale",
          environment({{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "fr_CA:fr::en"}}),
          {"fr_CA", "fr", "en", "de_DE"}},
-        {"codesets and modifiers taken off", environment({{"LANG", "de_DE.ISO-8859-15@euro"}}),
+        {"codesets and modifiers taken off",
+         environment({{"LANG", "de_DE.ISO-8859-15@euro"}}),
          {"de_DE"}},
         {"the C locale: English, LANGUAGE ignored",
-         environment({{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}), {}},
+         environment({{"LANG", "C.UTF-8"}, {"LANGUAGE", "de"}}),
+         {}},
         {"POSIX", environment({{"LC_ALL", "POSIX"}, {"LANGUAGE", "fr"}}), {}},
         {"nothing set", environment({}), {}},
     };
@@ -69,7 +72,8 @@ TEST(TranslationsTest, TheFirstLanguageTheAppHasIsLoadedFromTheCompiledCatalogue
             continue;
         }
         ASSERT_NE(translator, nullptr) << c.what;
-        EXPECT_EQ(translator->translate("SettingsScreen", "Settings"), QString::fromUtf8(c.settings))
+        EXPECT_EQ(translator->translate("SettingsScreen", "Settings"),
+                  QString::fromUtf8(c.settings))
             << c.what;
     }
 }

@@ -26,11 +26,17 @@ TEST(WindowSizeTest, OpensPhoneShapedWithinTheScreenAndNeverBelowAPhonesSize)
         {"no screen known", {}, {}, {360, 640}},
         {"the size left last time", {1920, 1050}, QSize(1280, 800), {1280, 800}},
         {"a wide size left last time stays wide", {1280, 1024}, QSize(900, 500), {900, 500}},
-        {"a remembered size larger than the screen is kept on it", {1280, 1024}, QSize(1920, 1200),
+        {"a remembered size larger than the screen is kept on it",
+         {1280, 1024},
+         QSize(1920, 1200),
          {1280, 1024}},
-        {"a remembered size below a phone's side grows to it", {1920, 1050}, QSize(200, 300),
+        {"a remembered size below a phone's side grows to it",
+         {1920, 1050},
+         QSize(200, 300),
          {360, 360}},
-        {"a screen smaller than a phone keeps the app's minimum", {640, 512}, QSize(1000, 900),
+        {"a screen smaller than a phone keeps the app's minimum",
+         {640, 512},
+         QSize(1000, 900),
          {640, 640}},
     };
     for (const Case &c : cases)
@@ -48,8 +54,8 @@ TEST(WindowSizeTest, RemembersTheSizeAndIgnoresMalformedEntries)
     EXPECT_EQ(WindowSize::remembered(defaults), QSize(700, 1100));
     WindowSize::remember(defaults, QSize());
     EXPECT_EQ(WindowSize::remembered(defaults), QSize(700, 1100)) << "an empty size is not kept";
-    for (const char *text : {"700", "700x", "x1100", "-700x1100", "0x1100", "700x1100x2",
-                             "abc", "999999x1"}) {
+    for (const char *text :
+         {"700", "700x", "x1100", "-700x1100", "0x1100", "700x1100x2", "abc", "999999x1"}) {
         defaults.setString(WindowSize::kKey, text);
         EXPECT_EQ(WindowSize::remembered(defaults), std::nullopt) << text;
     }

@@ -49,11 +49,15 @@ protected:
     std::unique_ptr<CameraChoice> makeChoice()
     {
         CameraChoice::Platform platform;
-        platform.listCameras = [this] { return cameras; };
+        platform.listCameras = [this] {
+            return cameras;
+        };
         platform.makeCameraSource = [](const CameraInfo &, const CameraInfo &) {
             return std::make_unique<FakeCameraSource>();
         };
-        platform.makeDemoSource = [] { return std::make_unique<FakeCameraSource>(); };
+        platform.makeDemoSource = [] {
+            return std::make_unique<FakeCameraSource>();
+        };
         platform.defaults = &defaults;
         return std::make_unique<CameraChoice>(std::move(platform));
     }
@@ -195,7 +199,8 @@ TEST_F(SettingsViewControllerTest, AfterARefusalTheSwitchLetsTheNextPhotographIn
                 return;
             library.performChanges(
                 [](PhotoLibrary::Changes &changes) {
-                    changes.createAssetFromImage(Image(cv::Mat(8, 8, CV_8UC4, cv::Scalar::all(90))));
+                    changes.createAssetFromImage(
+                        Image(cv::Mat(8, 8, CV_8UC4, cv::Scalar::all(90))));
                 },
                 [&](bool success, const std::string &) { created = success; });
         });
@@ -205,9 +210,9 @@ TEST_F(SettingsViewControllerTest, AfterARefusalTheSwitchLetsTheNextPhotographIn
     const auto photosInLibrary = [] {
         const fs::path folder = PhotoLibrary::picturesFolder();
         std::error_code ec;
-        return fs::exists(folder, ec) ? std::distance(fs::directory_iterator(folder),
-                                                      fs::directory_iterator())
-                                      : 0;
+        return fs::exists(folder, ec)
+                   ? std::distance(fs::directory_iterator(folder), fs::directory_iterator())
+                   : 0;
     };
     ASSERT_FALSE(exportPhoto()) << "refused";
     screen->libraryAction(screen->libraryButton());
@@ -304,7 +309,8 @@ TEST_F(SettingsViewControllerTest, TurningTheShutterSoundOnPlaysItOnce)
 TEST_F(SettingsViewControllerTest, AboutGivesTheVersionAndTheLicence)
 {
     auto screen = makeScreen();
-    EXPECT_TRUE(screen->versionText().contains(NOCTERRA_VERSION)) << screen->versionText().toStdString();
+    EXPECT_TRUE(screen->versionText().contains(NOCTERRA_VERSION))
+        << screen->versionText().toStdString();
     EXPECT_TRUE(screen->licenceText().contains("GNU General Public License"));
 }
 

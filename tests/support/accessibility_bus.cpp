@@ -34,10 +34,10 @@ QString askForAddress(const QString &session)
     {
         QDBusConnection bus = QDBusConnection::connectToBus(session, name);
         if (bus.isConnected()) {
-            const QDBusMessage reply = bus.call(
-                QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                               "GetAddress"),
-                QDBus::Block, 2000);
+            const QDBusMessage reply =
+                bus.call(QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus",
+                                                        "org.a11y.Bus", "GetAddress"),
+                         QDBus::Block, 2000);
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
                 address = reply.arguments().constFirst().toString();
         }
@@ -183,8 +183,8 @@ bool AccessibleNode::has(const std::string &state) const
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-std::optional<std::vector<AccessibleNode>>
-readAccessibleTree(qint64 pid, std::string &error, std::chrono::milliseconds timeout)
+std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::string &error,
+                                                              std::chrono::milliseconds timeout)
 {
     const std::optional<QByteArray> json =
         runScript({QString::number(pid), QStringLiteral("dump")}, error, timeout);

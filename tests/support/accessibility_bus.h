@@ -43,8 +43,8 @@ public:
     const std::string &failure() const { return failure_; }
 
     // `base` pointed at these buses: DBUS_SESSION_BUS_ADDRESS (whose launcher gives the
-    // accessibility bus's address), XDG_RUNTIME_DIR, and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, so that Qt applications put their
-    // tree on the bus although no screen reader said it runs.
+    // accessibility bus's address), XDG_RUNTIME_DIR, and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, so
+    // that Qt applications put their tree on the bus although no screen reader said it runs.
     QProcessEnvironment environment() const;
     // What the launcher printed so far.
     std::string output();
