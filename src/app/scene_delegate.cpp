@@ -64,8 +64,11 @@ SceneDelegate::SceneDelegate(CameraViewController::Collaborators collaborators, 
 
 SceneDelegate::~SceneDelegate()
 {
-    if (window_ && !fullScreen_ && window_->visibility() == QWindow::Windowed)
-        WindowSize::remember(UserDefaults::standard(), window_->size());
+    if (window_ && !fullScreen_) {
+        if (window_->visibility() == QWindow::Windowed)
+            windowedSize_ = window_->size();
+        WindowSize::remember(UserDefaults::standard(), windowedSize_);
+    }
     // The window and its items first: they bind to the screens, which the stack deletes next.
     engine_.reset();
     delete navigator_;
@@ -90,6 +93,21 @@ bool SceneDelegate::connectScene()
         engine_.reset();
         return false;
     }
+    // The size to remember: the last one the window had as a plain window (not maximised), also
+    // when a close hid it before the end.
+    windowedSize_ = openingSize_;
+    windowed_ = window_->visibility() == QWindow::Windowed;
+    const auto follow = [this] {
+        if (window_ && window_->visibility() == QWindow::Windowed)
+            windowedSize_ = window_->size();
+    };
+    connect(window_, &QWindow::widthChanged, this, follow);
+    connect(window_, &QWindow::heightChanged, this, follow);
+    connect(window_, &QWindow::visibilityChanged, this, [this](QWindow::Visibility now) {
+        if (now == QWindow::Hidden && windowed_)
+            windowedSize_ = window_->size();
+        windowed_ = now == QWindow::Windowed;
+    });
     const GalleryCollaborators gallery{collaborators_.fileController, collaborators_.device, {}};
     navigator_->registerScreen(
         GalleryViewController::kIdentifier,

@@ -40,8 +40,8 @@ public:
     // `dialogs` is borrowed and must outlive the scene.
     SceneDelegate(CameraViewController::Collaborators collaborators, bool fullScreen,
                   DialogPresenter &dialogs, QObject *parent = nullptr);
-    // Remembers the window's size for the next start (not when full screen); the window goes
-    // before the screens it shows.
+    // Remembers the window's last size as a plain window for the next start (not when full
+    // screen); the window goes before the screens it shows.
     ~SceneDelegate() override;
 
     // Registers the QML types, loads Main.qml at its opening size on the primary screen and puts
@@ -88,4 +88,6 @@ private:
     QPointer<QQuickWindow> window_;
     bool fullScreen_;
     QSize openingSize_;
+    QSize windowedSize_; // what the destructor remembers
+    bool windowed_ = false; // the window's visibility was Windowed, until it changed
 };

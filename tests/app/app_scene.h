@@ -14,8 +14,7 @@
 // shared services and the scene with its window. `adjust` may change the collaborators first.
 // Main thread only; one per process (the shared services are set up once).
 struct AppScene {
-    explicit AppScene(
-        const std::function<void(CameraViewController::Collaborators &)> &adjust = {})
+    explicit AppScene(const std::function<void(CameraViewController::Collaborators &)> &adjust = {})
     {
         ApplicationDelegate::install(&delegate);
         CommandLine options;

@@ -72,6 +72,9 @@ TEST(SceneDelegateTest, TheWindowOpensAtItsSizeForTheScreenAndScaleAndRemembersI
 
         window.resize(QSize(700, 800));
         ASSERT_TRUE(waitUntil([&] { return window.size() == QSize(700, 800); }));
+        // As the user closes it: the window is hidden before the app ends.
+        window.close();
+        ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
     }
     EXPECT_EQ(UserDefaults::standard().stringForKey(WindowSize::kKey), "700x800");
 }
