@@ -1,5 +1,6 @@
 #include "settings/shutter_sound.h"
 
+#include <QDebug>
 #include <QSoundEffect>
 
 #include "settings/app_settings.h"
@@ -19,6 +20,11 @@ void ShutterSound::play()
         return;
     if (!effect_) {
         effect_ = new QSoundEffect(this);
+        connect(effect_, &QSoundEffect::statusChanged, this, [this] {
+            if (effect_->status() == QSoundEffect::Error)
+                qWarning().noquote() << "cannot load the shutter sound " + kFile.toString() +
+                                            ": it is missing or not a WAV file Qt can play";
+        });
         effect_->setSource(kFile);
     }
     // A sound still loading plays once it has loaded.
