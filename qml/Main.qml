@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Window as QtWindow
 import Nocterra
 
-// The app's window: phone-shaped (portrait, 9:16, 90 % of the screen's height) on a desktop,
-// full screen on a phone; the navigation stack's screens in a StackView; the app's dialogs on
+// The app's window: at the scene's opening size on a desktop (phone-shaped, or as the user left
+// it), full screen on a phone; the navigation stack's screens in a StackView; the app's dialogs on
 // top. The navigator alone decides what is shown: this file follows its signals, animates, and
 // reports the end of each transition.
 ApplicationWindow {
@@ -81,16 +81,16 @@ ApplicationWindow {
         leaving = []
     }
 
-    minimumWidth: 320
-    minimumHeight: 480
+    minimumWidth: scene.fullScreen ? 0 : scene.minimumSide
+    minimumHeight: scene.fullScreen ? 0 : scene.minimumSide
     visibility: scene.fullScreen ? QtWindow.Window.FullScreen : QtWindow.Window.Windowed
     visible: true
     title: qsTr("Nocterra")
     color: Theme.background
     Component.onCompleted: {
         // The first size only: the user may resize the window freely afterwards.
-        height = Math.round(QtWindow.Screen.desktopAvailableHeight * 0.9)
-        width = Math.round(height * 9 / 16)
+        width = scene.openingSize.width
+        height = scene.openingSize.height
         for (let i = 0; i < navigator.depth; ++i)
             showPushed(navigator.screenAt(i), navigator.interfaceFile(navigator.screenAt(i)), false)
         navigator.interfaceAttached = true
@@ -133,6 +133,11 @@ ApplicationWindow {
         }
     }
 
+    // The settings, until the camera screen has its own way there.
+    Shortcut {
+        sequences: ["Ctrl+,"]
+        onActivated: window.scene.openSettings()
+    }
     // Turning the "device" on a desktop, which has no orientation sensor.
     Shortcut {
         sequences: ["[", "Ctrl+Left"]

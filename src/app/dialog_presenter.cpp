@@ -150,7 +150,7 @@ DialogPresenter::Dialog DialogPresenter::accessDialog()
 
 DialogPresenter::Dialog DialogPresenter::deletionDialog(std::size_t count)
 {
-    return {count == 1 ? tr("Delete this item?") : tr("Delete %1 items?").arg(count),
+    return {count == 1 ? tr("Delete this item?") : tr("Delete %n items?", nullptr, int(count)),
             count == 1 ? tr("Its copy in your Pictures or Videos folder will be deleted too.")
                        : tr("Their copies in your Pictures and Videos folders will be deleted "
                             "too."),

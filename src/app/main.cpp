@@ -13,6 +13,7 @@
 #include "app/scene_delegate.h"
 #include "app/start_up.h"
 #include "app/tour.h"
+#include "app/translations.h"
 #include "platform/huge_page_allocator.h"
 #include "mediaio/photo_library.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char **argv)
     QGuiApplication::setApplicationName(QStringLiteral("nocterra"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Nocterra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.nocterra.Nocterra"));
+    // Before any window or dialog text is made.
+    Translations::install();
 
     AppDelegate delegate;
     ApplicationDelegate::install(&delegate);

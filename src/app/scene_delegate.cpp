@@ -1,6 +1,7 @@
 #include "app/scene_delegate.h"
 
 #include <QDebug>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 #include "app/dialog_presenter.h"
+#include "app/window_size.h"
 #include "camera_screen/qml_types.h"
 #include "editor/edit_view_controller.h"
 #include "editor/qml_types.h"
@@ -17,6 +19,11 @@
 #include "gallery/preview_view_controller.h"
 #include "gallery/qml_types.h"
 #include "platform/device.h"
+#include "platform/user_defaults.h"
+#include "settings/app_settings.h"
+#include "settings/qml_types.h"
+#include "settings/settings_view_controller.h"
+#include "settings/shutter_sound.h"
 #include "ui/navigation_controller.h"
 #include "ui/qml_types.h"
 
@@ -34,6 +41,7 @@ void registerAppQmlTypes()
         registerCameraScreenQmlTypes();
         registerGalleryQmlTypes();
         registerEditorQmlTypes();
+        registerSettingsQmlTypes();
         const char *why = "made by the app";
         qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
         qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
@@ -48,13 +56,19 @@ void registerAppQmlTypes()
 
 SceneDelegate::SceneDelegate(CameraViewController::Collaborators collaborators, bool fullScreen,
                              DialogPresenter &dialogs, QObject *parent)
-    : QObject(parent), navigator_(new NavigationController(this)), dialogs_(dialogs),
+    : QObject(parent), shutterSound_(std::make_unique<ShutterSound>(AppSettings::shared())),
+      navigator_(new NavigationController(this)), dialogs_(dialogs),
       collaborators_(std::move(collaborators)), fullScreen_(fullScreen)
 {
 }
 
 SceneDelegate::~SceneDelegate()
 {
+    if (window_ && !fullScreen_) {
+        if (window_->visibility() == QWindow::Windowed)
+            windowedSize_ = window_->size();
+        WindowSize::remember(UserDefaults::standard(), windowedSize_);
+    }
     // The window and its items first: they bind to the screens, which the stack deletes next.
     engine_.reset();
     delete navigator_;
@@ -65,6 +79,9 @@ bool SceneDelegate::connectScene()
     if (window_)
         return true;
     registerAppQmlTypes();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    openingSize_ = WindowSize::initial(screen ? screen->availableSize() : QSize(),
+                                       WindowSize::remembered(UserDefaults::standard()));
     engine_ = std::make_unique<QQmlApplicationEngine>();
     engine_->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(this)}});
     engine_->load(kMainFile);
@@ -76,6 +93,21 @@ bool SceneDelegate::connectScene()
         engine_.reset();
         return false;
     }
+    // The size to remember: the last one the window had as a plain window (not maximised), also
+    // when a close hid it before the end.
+    windowedSize_ = openingSize_;
+    windowed_ = window_->visibility() == QWindow::Windowed;
+    const auto follow = [this] {
+        if (window_ && window_->visibility() == QWindow::Windowed)
+            windowedSize_ = window_->size();
+    };
+    connect(window_, &QWindow::widthChanged, this, follow);
+    connect(window_, &QWindow::heightChanged, this, follow);
+    connect(window_, &QWindow::visibilityChanged, this, [this](QWindow::Visibility now) {
+        if (now == QWindow::Hidden && windowed_)
+            windowedSize_ = window_->size();
+        windowed_ = now == QWindow::Windowed;
+    });
     const GalleryCollaborators gallery{collaborators_.fileController, collaborators_.device, {}};
     navigator_->registerScreen(
         GalleryViewController::kIdentifier,
@@ -90,9 +122,24 @@ bool SceneDelegate::connectScene()
     navigator_->registerScreen(
         EditViewController::kIdentifier, [editor] { return new EditViewController(editor); },
         QUrl(QStringLiteral("qrc:/qml/EditScreen.qml")));
+    SettingsViewController::Collaborators settings;
+    settings.cameraChoice = collaborators_.cameraChoice;
+    settings.shutterSound = shutterSound_.get();
+    navigator_->registerScreen(
+        SettingsViewController::kIdentifier,
+        [settings] { return new SettingsViewController(settings); },
+        QUrl(QStringLiteral("qrc:/qml/SettingsScreen.qml")));
     cameraScreen_ = new CameraViewController(collaborators_);
     navigator_->setRoot(cameraScreen_, kCameraScreenFile);
     return true;
+}
+
+void SceneDelegate::openSettings()
+{
+    if (navigator_->isTransitioning() || !navigator_->topScreen() ||
+        navigator_->topScreen()->identifier() == QLatin1String(SettingsViewController::kIdentifier))
+        return;
+    navigator_->push(navigator_->instantiate(SettingsViewController::kIdentifier));
 }
 
 void SceneDelegate::turnDevice(int step)
@@ -112,6 +159,11 @@ void SceneDelegate::turnDevice(int step)
     }
     const std::size_t next = (at + (step > 0 ? 1 : kClockwise.size() - 1)) % kClockwise.size();
     device.setOrientationOverride(kClockwise[next]);
+}
+
+int SceneDelegate::minimumSide()
+{
+    return WindowSize::kMinimumSide;
 }
 
 bool SceneDelegate::prefersFullScreen(const QScreen *screen)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QSize>
 #include <QString>
 #include <QUrl>
 
@@ -14,6 +15,7 @@
 
 class QQmlApplicationEngine;
 class QScreen;
+class ShutterSound;
 
 // The app's window and what it shows: the QML engine with Main.qml, the navigation stack with
 // the camera screen at its root, and the dialogs. Made once the shared services are set up.
@@ -26,6 +28,10 @@ class SceneDelegate : public QObject {
     Q_PROPERTY(DialogPresenter *dialogs READ dialogs CONSTANT)
     // The window fills the screen (a phone) instead of opening phone-shaped.
     Q_PROPERTY(bool fullScreen READ fullScreen CONSTANT)
+    // The size the window opens at when not full screen, in logical pixels (WindowSize).
+    Q_PROPERTY(QSize openingSize READ openingSize CONSTANT)
+    // The smallest window the user may make, either way round, in logical pixels.
+    Q_PROPERTY(int minimumSide READ minimumSide CONSTANT)
 
 public:
     // The root's interface file.
@@ -34,19 +40,30 @@ public:
     // `dialogs` is borrowed and must outlive the scene.
     SceneDelegate(CameraViewController::Collaborators collaborators, bool fullScreen,
                   DialogPresenter &dialogs, QObject *parent = nullptr);
-    // The window goes before the screens it shows.
+    // Remembers the window's last size as a plain window for the next start (not when full
+    // screen); the window goes before the screens it shows.
     ~SceneDelegate() override;
 
-    // Registers the QML types, loads Main.qml and puts the camera screen at the root of the
-    // stack. False, with the reason logged, when the window cannot be made.
+    // Registers the QML types, loads Main.qml at its opening size on the primary screen and puts
+    // the camera screen at the root of the stack. False, with the reason logged, when the
+    // window cannot be made.
     bool connectScene();
 
     NavigationController *navigator() const { return navigator_; }
     DialogPresenter *dialogs() const { return &dialogs_; }
     bool fullScreen() const { return fullScreen_; }
+    QSize openingSize() const { return openingSize_; }
+    static int minimumSide();
     // The window; null until connectScene() succeeded.
     QQuickWindow *window() const { return window_; }
     CameraViewController *cameraScreen() const { return cameraScreen_; }
+
+    // Shows the settings screen over the top screen; nothing while it is already on top or a
+    // transition runs.
+    Q_INVOKABLE void openSettings();
+    // The shutter's sound, following the settings; the settings screen plays it as it is
+    // turned on.
+    ShutterSound &shutterSound() const { return *shutterSound_; }
 
     // Turns the "device" a quarter: clockwise for a positive `step`, else counter-clockwise,
     // through portrait, landscape right and landscape left (never upside down), as the device
@@ -62,6 +79,7 @@ public:
     Q_INVOKABLE bool saveScreenshot(const QString &path) const;
 
 private:
+    std::unique_ptr<ShutterSound> shutterSound_;
     std::unique_ptr<QQmlApplicationEngine> engine_;
     NavigationController *navigator_;
     DialogPresenter &dialogs_;
@@ -69,4 +87,7 @@ private:
     QPointer<CameraViewController> cameraScreen_;
     QPointer<QQuickWindow> window_;
     bool fullScreen_;
+    QSize openingSize_;
+    QSize windowedSize_; // what the destructor remembers
+    bool windowed_ = false; // the window's visibility was Windowed, until it changed
 };

@@ -19,6 +19,7 @@
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
 #include "platform/image_view.h"
+#include "settings/settings_view_controller.h"
 #include "ui/button.h"
 #include "ui/navigation_controller.h"
 #include "ui/view.h"
@@ -292,6 +293,17 @@ void Tour::browse()
     reach<CameraViewController>("the camera screen again", [this] {
         if (auto *gallery = settledTop<GalleryViewController>())
             gallery->backAction();
+    });
+    // The settings, and back.
+    reach<SettingsViewController>("the settings", [this] {
+        if (NavigationController *navigation = camera_.navigationController())
+            navigation->push(navigation->instantiate(SettingsViewController::kIdentifier));
+    });
+    pause(500ms);
+    screenshot("settings.png");
+    reach<CameraViewController>("the camera screen after the settings", [this] {
+        if (auto *settings = settledTop<SettingsViewController>())
+            settings->backAction();
     });
 }
 

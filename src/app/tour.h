@@ -30,7 +30,7 @@ class QQuickWindow;
 // checked by long presses (gallery-selecting.png), a photograph in the preview (preview.png) with
 // its share sheet (share.png), the photograph in the editor (editor.png) kept with more colour
 // and a corner cropped away (crop.png), a video playing (player.png), and goes back to the
-// camera. A step that does not happen in time
+// camera, and opens the settings (settings.png). A step that does not happen in time
 // ends the tour as failed, saying which.
 // Main thread only.
 class Tour : public QObject {

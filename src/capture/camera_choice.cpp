@@ -110,6 +110,21 @@ void CameraChoice::cameraInUse(const std::string &id)
     defaults().setString(kCameraKey, id);
 }
 
+bool CameraChoice::choose(const std::string &id)
+{
+    const auto found = std::find_if(cameras_.begin(), cameras_.end(),
+                                    [&](const CameraInfo &camera) { return camera.id == id; });
+    if (found == cameras_.end())
+        return false;
+    cameraInUse(id);
+    if (current_ == *found && !usesDemoScene_)
+        return true;
+    current_ = *found;
+    usesDemoScene_ = false;
+    emit changed();
+    return true;
+}
+
 void CameraChoice::refresh()
 {
     if (access_ != Access::Granted)

@@ -85,6 +85,11 @@ public:
     // The camera in use became `id` (the user switched): remembered for the next start.
     void cameraInUse(const std::string &id);
 
+    // The user chose the listed camera `id` to film with: new sources film it (the demo scene
+    // ends), and it is remembered for the next start. False, and nothing changed, when `id` is
+    // not listed.
+    bool choose(const std::string &id);
+
     // Lists the cameras again (one was plugged in or went away). A camera that appears while
     // there was none becomes the current one; the demo scene stays until a camera is chosen.
     void refresh();

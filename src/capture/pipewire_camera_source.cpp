@@ -1,5 +1,6 @@
 #include "capture/pipewire_camera_source.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <algorithm>
@@ -22,6 +23,21 @@
 #include "capture/pipewire_connection.h"
 
 namespace {
+
+// A sentence for the user, in their language, with `camera` for its %1 and `detail` for its %2.
+// Any thread: translating is safe on every thread.
+std::string sentence(const char *text, const std::string &camera = {},
+                     const std::string &detail = {})
+{
+    const QString translated = QCoreApplication::translate("PipeWireCameraSource", text);
+    // Both at once: a camera named with a "%2" is not filled in again.
+    if (!detail.empty())
+        return translated.arg(QString::fromStdString(camera), QString::fromStdString(detail))
+            .toStdString();
+    if (!camera.empty())
+        return translated.arg(QString::fromStdString(camera)).toStdString();
+    return translated.toStdString();
+}
 
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::milliseconds;
@@ -1053,7 +1069,7 @@ std::optional<ThreadedCameraSource::Stream> PipeWireCameraSource::open(const Set
     if (nodes_.empty()) {
         qWarning().noquote() << "cannot open camera: no camera node given";
         std::lock_guard lock(stateMutex_);
-        failure_ = "No camera was given.";
+        failure_ = sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource", "No camera was given."));
         return std::nullopt;
     }
     const std::string node =
@@ -1073,10 +1089,13 @@ std::optional<ThreadedCameraSource::Stream> PipeWireCameraSource::open(const Set
     if (!session) {
         logFailure("open", "camera " + node, error);
         std::lock_guard lock(stateMutex_);
-        failure_ = error == PipeWireConnection::kNotAllowed
-                       ? "Nocterra may not use the camera. You can allow it in your system's "
-                         "privacy settings."
-                       : "The camera service (PipeWire) cannot be reached.";
+        failure_ =
+            error == PipeWireConnection::kNotAllowed
+                ? sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                             "Nocterra may not use the camera. You can "
+                                             "allow it in your system's privacy settings."))
+                : sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                             "The camera service (PipeWire) cannot be reached."));
         return std::nullopt;
     }
     {
@@ -1113,36 +1132,60 @@ ThreadedCameraSource::ReadResult PipeWireCameraSource::next(cv::Mat &bgra, const
             return ReadResult::Stopped;
         if (wait == Session::Wait::Ended) {
             const std::string description = session_->description();
-            const std::string camera = "The camera " + (description.empty() ? name() : description);
+            const std::string camera = description.empty() ? name() : description;
             const std::string detail = session_->detail();
             switch (session_->end()) {
             case Session::End::NotThere:
                 return fail("no such camera",
-                            camera + (session_->throughDescriptor()
-                                          ? " is not there, or access to it was not granted."
-                                          : " is not there."));
+                            session_->throughDescriptor()
+                                ? sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                             "The camera %1 is not there, or "
+                                                             "access to it was not granted."),
+                                           camera)
+                                : sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                             "The camera %1 is not there."),
+                                           camera));
             case Session::End::WentAway:
-                return fail("the camera went away", camera + " went away.");
+                return fail(
+                    "the camera went away",
+                    sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource", "The camera %1 went away."),
+                             camera));
             case Session::End::Closed:
                 return fail(session_->hadFrames() ? "its stream was closed"
                                                   : "its stream was closed before any frame came",
-                            camera + " was closed by the system.");
+                            sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                       "The camera %1 was closed by the system."),
+                                     camera));
             case Session::End::StreamError:
-                return fail(detail, camera + " cannot be used (" + detail + ").");
+                return fail(detail,
+                            sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                       "The camera %1 cannot be used (%2)."),
+                                     camera, detail));
             case Session::End::Unreadable:
                 return fail("its frames come in a format that cannot be read (" + detail + ")",
-                            camera + " sends pictures in a format this app cannot read.");
+                            sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                       "The camera %1 sends pictures in a format "
+                                                       "this app cannot read."),
+                                     camera));
             case Session::End::ConnectionLost:
                 return fail("the connection to PipeWire broke (" + detail + ")",
-                            "The connection to the camera service (PipeWire) was lost.");
+                            sentence(QT_TRANSLATE_NOOP(
+                                "PipeWireCameraSource",
+                                "The connection to the camera service (PipeWire) was lost.")));
             case Session::End::Stalled:
             case Session::End::None:
                 break;
             }
-            return session_->hadFrames() ? fail("the camera stopped delivering frames",
-                                                camera + " stopped delivering pictures.")
-                                         : fail("no frame arrives (the camera may be in use)",
-                                                camera + " gives no pictures.");
+            return session_->hadFrames()
+                       ? fail("the camera stopped delivering frames",
+                              sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                         "The camera %1 stopped delivering "
+                                                         "pictures."),
+                                       camera))
+                       : fail("no frame arrives (the camera may be in use)",
+                              sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                         "The camera %1 gives no pictures."),
+                                       camera));
         }
 
         const CameraFrame &frame = *session_->held();
@@ -1183,8 +1226,10 @@ ThreadedCameraSource::ReadResult PipeWireCameraSource::next(cv::Mat &bgra, const
         if (std::chrono::steady_clock::now() - lastConverted_ > kStallLimit) {
             const std::string description = session_->description();
             return fail("its frames cannot be converted (" + unconvertible_ + ")",
-                        "The camera " + (description.empty() ? name() : description) +
-                            " sends pictures this app cannot read.");
+                        sentence(QT_TRANSLATE_NOOP("PipeWireCameraSource",
+                                                   "The camera %1 sends pictures this app "
+                                                   "cannot read."),
+                                 description.empty() ? name() : description));
         }
     }
 }

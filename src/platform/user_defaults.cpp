@@ -63,3 +63,18 @@ bool UserDefaults::setString(const std::string &key, const std::string &value)
     }
     return true;
 }
+
+bool UserDefaults::boolForKey(const std::string &key, bool fallback) const
+{
+    const std::optional<std::string> value = stringForKey(key);
+    if (value == "true")
+        return true;
+    if (value == "false")
+        return false;
+    return fallback;
+}
+
+bool UserDefaults::setBool(const std::string &key, bool value)
+{
+    return setString(key, value ? "true" : "false");
+}

@@ -18,6 +18,12 @@ public:
     // file cannot be written.
     bool setString(const std::string &key, const std::string &value);
 
+    // The truth value under `key` ("true" or "false"), or `fallback` when there is none or it
+    // is neither.
+    bool boolForKey(const std::string &key, bool fallback) const;
+    // Stores `value` as "true" or "false"; false when the file cannot be written (see setString).
+    bool setBool(const std::string &key, bool value);
+
     // Where the values are kept.
     std::string filePath() const;
 };

@@ -163,6 +163,37 @@ TEST(CameraChoiceTest, TheCameraInUseIsRememberedForTheNextStart)
     EXPECT_EQ(fixture.make()->current()->id, "front");
 }
 
+// The user picks a camera in the settings: new sources film it, the demo scene ends, and the next
+// start begins with it. A camera that is not listed changes nothing.
+TEST(CameraChoiceTest, AChosenCameraIsFilmedFromNowOnAndAtTheNextStart)
+{
+    ChoiceFixture fixture;
+    fixture.list = {camera("back", Position::Back), camera("front", Position::Front),
+                    camera("usb")};
+    auto choice = fixture.make();
+    int changes = 0;
+    QObject::connect(choice.get(), &CameraChoice::changed, [&] { ++changes; });
+    choice->useDemoScene();
+    ASSERT_EQ(changes, 1);
+
+    EXPECT_FALSE(choice->choose("gone"));
+    EXPECT_EQ(changes, 1) << "an unknown camera is no change";
+    EXPECT_TRUE(choice->usesDemoScene());
+
+    ASSERT_TRUE(choice->choose("usb"));
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(choice->usesDemoScene());
+    ASSERT_TRUE(choice->current());
+    EXPECT_EQ(choice->current()->id, "usb");
+    ASSERT_NE(choice->makeSource(), nullptr);
+    ASSERT_FALSE(fixture.made.empty());
+    EXPECT_EQ(fixture.made.back().first, "usb");
+    EXPECT_TRUE(choice->choose("usb"));
+    EXPECT_EQ(changes, 2) << "the camera in use again is no change";
+
+    EXPECT_EQ(fixture.make()->current()->id, "usb") << "the next start";
+}
+
 TEST(CameraChoiceAccessTest, CamerasAreListedOnlyOnceTheDesktopAllowsThem)
 {
     ChoiceFixture fixture;
