@@ -1,6 +1,7 @@
 #include "engine/exposure_kernels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -440,6 +441,163 @@ void scaleSaturation(uchar *hsv, int pixels, float s)
         hsv[3 * x + 1] = cv::saturate_cast<uchar>(float(hsv[3 * x + 1]) * s);
 }
 
+// --- the saturation step in one pass ---
+//
+// OpenCV's 8-bit HSV conversions, reproduced bit for bit as this version computes them where it
+// runs its AVX2 code (checked on every B, G, R colour by the tests):
+// - B, G, R → H, S, V is integer arithmetic with two division tables, the same in all its code.
+// - H, S, V → B, G, R is float arithmetic. Each row goes in blocks of 32 pixels, with both
+//   "1 - s·f" terms as fused multiply-adds and every channel truncated to a byte; the pixels
+//   after the last whole block take its scalar code, which fuses only the first term and rounds
+//   to the nearest byte. (Its SSE code, where it runs that, has 16-pixel blocks and no fused
+//   operations; there the step goes through OpenCV itself.)
+
+// OpenCV's division tables: round(255·2^12 / v) and round(180·2^12 / 6d), 0 at 0.
+struct HsvDivisions {
+    int saturation[256];
+    int hue[256];
+
+    HsvDivisions() : saturation(), hue()
+    {
+        for (int i = 1; i < 256; ++i) {
+            saturation[i] = cvRound((255 << 12) / double(i));
+            hue[i] = cvRound((180 << 12) / (6.0 * i));
+        }
+    }
+};
+const HsvDivisions kHsvDivisions;
+
+// Pixels of one of OpenCV's AVX2 blocks of H, S, V → B, G, R.
+constexpr int kHsvBlock = 32;
+
+// The hue of 8-bit H, S, V in sixths of the circle: 6 / 180 as OpenCV's float.
+const float kHueScale = 6.0f / 180;
+
+// Which of the four candidates v, v(1 - s), v(1 - s·f), v(1 - s(1 - f)) each of B, G, R takes,
+// by the hue's sector.
+constexpr int kFrom[6][3] = {{1, 3, 0}, {1, 0, 2}, {3, 0, 1}, {0, 2, 1}, {0, 1, 3}, {2, 1, 0}};
+
+// Scales the saturation of B, G, R, A pixels [x, end) of a row in place, one at a time, alpha
+// set to 255, as OpenCV's scalar code after the last whole block does.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+void saturateTail(uchar *bgra, int x, int end, float factor)
+{
+    for (; x < end; ++x) {
+        uchar *p = bgra + 4 * x;
+        const int b = p[0], g = p[1], r = p[2];
+        const int value = std::max({b, g, r});
+        const int diff = value - std::min({b, g, r});
+        const int numerator = value == r   ? g - b
+                              : value == g ? b - r + 2 * diff
+                                           : r - g + 4 * diff;
+        const int saturation = (diff * kHsvDivisions.saturation[value] + (1 << 11)) >> 12;
+        int hue = (numerator * kHsvDivisions.hue[diff] + (1 << 11)) >> 12;
+        if (hue < 0)
+            hue += 180;
+
+        const uchar scaled = cv::saturate_cast<uchar>(float(saturation) * factor);
+        const float s = float(scaled) * (1.0f / 255.0f);
+        const float v = float(value) * (1.0f / 255.0f);
+        const float h = float(hue) * kHueScale; // below 6: the hue is at most 179
+        const int sector = int(h);
+        const float f = h - float(sector);
+        const float candidates[4] = {v, v * (1.0f - s), v * std::fma(-s, f, 1.0f),
+                                     v * (1.0f - s * (1.0f - f))};
+        for (int c = 0; c < 3; ++c)
+            p[c] = cv::saturate_cast<uchar>(candidates[kFrom[sector][c]] * 255.0f);
+        p[3] = 255;
+    }
+}
+
+#ifdef EXPOSURE_AVX2
+// Eight B, G, R, A pixels with their saturation scaled by `factor`, alpha 255, as OpenCV's AVX2
+// blocks give them: both multiply-adds fused, every channel truncated.
+__attribute__((target("avx2,fma"))) inline __m256i saturate8(__m256i pixels, __m256 factor)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i b = _mm256_and_si256(pixels, byte);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
+    const __m256i value = _mm256_max_epi32(b, _mm256_max_epi32(g, r));
+    const __m256i diff = _mm256_sub_epi32(value, _mm256_min_epi32(b, _mm256_min_epi32(g, r)));
+
+    // H, S, V by the division tables' entries, which a float division rounded to the nearest
+    // integer gives exactly (the tests check every one). Where the divisor is 0, so is what
+    // the entry multiplies, as with the tables' 0.
+    const __m256i half = _mm256_set1_epi32(1 << 11);
+    const __m256i saturationDivision = _mm256_cvtps_epi32(
+        _mm256_div_ps(_mm256_set1_ps(255 << 12), _mm256_cvtepi32_ps(value)));
+    const __m256i hueDivision = _mm256_cvtps_epi32(
+        _mm256_div_ps(_mm256_set1_ps((180 << 12) / 6), _mm256_cvtepi32_ps(diff)));
+    const __m256i saturation = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_mullo_epi32(diff, saturationDivision), half), 12);
+    const __m256i redMost = _mm256_cmpeq_epi32(value, r);
+    const __m256i greenMost = _mm256_cmpeq_epi32(value, g);
+    const __m256i fromRed = _mm256_sub_epi32(g, b);
+    const __m256i fromGreen = _mm256_add_epi32(_mm256_sub_epi32(b, r), _mm256_slli_epi32(diff, 1));
+    const __m256i fromBlue = _mm256_add_epi32(_mm256_sub_epi32(r, g), _mm256_slli_epi32(diff, 2));
+    const __m256i numerator = _mm256_blendv_epi8(_mm256_blendv_epi8(fromBlue, fromGreen, greenMost),
+                                                 fromRed, redMost);
+    __m256i hue =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(numerator, hueDivision), half), 12);
+    hue = _mm256_add_epi32(
+        hue, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), hue),
+                              _mm256_set1_epi32(180)));
+
+    // The scaled saturation, rounded (ties to even) and clamped to a byte.
+    const __m256i scaled = _mm256_min_epi32(
+        _mm256_max_epi32(_mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(saturation), factor)),
+                         _mm256_setzero_si256()),
+        byte);
+
+    // H, S, V → B, G, R.
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 inverse255 = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 s = _mm256_mul_ps(_mm256_cvtepi32_ps(scaled), inverse255);
+    const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(value), inverse255);
+    const __m256 h = _mm256_mul_ps(_mm256_cvtepi32_ps(hue), _mm256_set1_ps(kHueScale));
+    const __m256 whole = _mm256_round_ps(h, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 f = _mm256_sub_ps(h, whole);
+    const __m256 tab[4] = {v, _mm256_mul_ps(v, _mm256_sub_ps(one, s)),
+                           _mm256_mul_ps(v, _mm256_fnmadd_ps(s, f, one)),
+                           _mm256_mul_ps(v, _mm256_fnmadd_ps(s, _mm256_sub_ps(one, f), one))};
+    // The four candidates as truncated bytes (never negative, never above 255: each is at most
+    // v), packed so that each 128-bit half holds candidate c of its pixel p at byte 4c + p.
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    __m256i level[4];
+    for (int c = 0; c < 4; ++c)
+        level[c] = _mm256_cvttps_epi32(_mm256_mul_ps(tab[c], scale));
+    const __m256i candidates = _mm256_packus_epi16(_mm256_packus_epi32(level[0], level[1]),
+                                                   _mm256_packus_epi32(level[2], level[3]));
+    // B, G, R take the candidates kFrom names for the sector: a byte shuffle
+    // whose indexes are 4·kFrom[sector][channel] + p, alpha zero (0x80), then set to 255.
+    const __m256i from =
+        _mm256_setr_epi32(0x80000c04, 0x80080004, 0x8004000c, 0x80040800, 0x800c0400, 0x80000408,
+                          0, 0);
+    const __m256i pixel = _mm256_setr_epi32(0, 0x010101, 0x020202, 0x030303, 0, 0x010101, 0x020202,
+                                            0x030303);
+    const __m256i shuffle =
+        _mm256_add_epi32(_mm256_permutevar8x32_epi32(from, _mm256_cvttps_epi32(whole)), pixel);
+    return _mm256_or_si256(_mm256_shuffle_epi8(candidates, shuffle),
+                           _mm256_set1_epi32(int(0xff000000u)));
+}
+
+// One row of B, G, R, A pixels, saturation scaled in place, as OpenCV's AVX2 code converts a row.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx2,fma"))) void saturateRowAvx2(uchar *bgra, int pixels, float factor)
+{
+    const int blocks = pixels - pixels % kHsvBlock;
+    const __m256 k = _mm256_set1_ps(factor);
+    int x = 0;
+    for (; x < blocks; x += 8) {
+        __m256i *at = reinterpret_cast<__m256i *>(bgra + 4 * x);
+        _mm256_storeu_si256(at, saturate8(_mm256_loadu_si256(at), k));
+    }
+    _mm256_zeroupper(); // see accumulateRunAvx2()
+    saturateTail(bgra, x, pixels, factor);
+}
+#endif
+
 #ifdef EXPOSURE_AVX512
 // Runs on the camera's delivery thread. The look-up tables for weight `k` when this processor
 // runs the table kernels (AVX-512 with byte permutations, not limited) and they hold `k`
@@ -591,6 +749,17 @@ void saturate(cv::Mat &frame, double saturation, int threads)
         return;
     // The scaled conversion takes its factor as a float for 8-bit data.
     const float s = static_cast<float>(saturation);
+#ifdef EXPOSURE_AVX2
+    // In one pass where OpenCV converts colours with AVX2: it chooses that code by
+    // cv::checkHardwareSupport(), which cv::setUseOptimized(false) turns off.
+    if (cv::checkHardwareSupport(CV_CPU_AVX2) && cv::checkHardwareSupport(CV_CPU_FMA3)) {
+        forRows(frame.rows, threads, [&](const cv::Range &rows) {
+            for (int y = rows.start; y < rows.end; ++y)
+                saturateRowAvx2(frame.ptr(y), frame.cols, s);
+        });
+        return;
+    }
+#endif
     const int stripRows = std::max(1, kStripPixels / std::max(1, frame.cols));
     forRows(frame.rows, threads, [&](const cv::Range &rows) {
         // Each strip goes B, G, R, A → H, S, V → B, G, R, 255 through one small buffer; OpenCV

@@ -48,7 +48,8 @@ void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta
 
 // Scales the colour saturation of a B, G, R, A frame (CV_8UC4) in place, alpha set to 255.
 // Same pixels as saturateReference() gives in R, G, B; `threads` > 1 splits the rows between
-// threads of OpenCV's pool.
+// threads of OpenCV's pool. Where OpenCV converts colours with AVX2, in one pass over the pixels
+// with the same rounding; elsewhere through OpenCV's conversions, in strips that stay in cache.
 void saturate(cv::Mat &frame, double saturation, int threads = 1);
 
 // The OpenCV formulation on a B, G, R, A frame, giving a new R, G, B frame:

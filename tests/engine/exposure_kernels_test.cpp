@@ -52,14 +52,15 @@ void everyBytePair(cv::Mat &accumulator, cv::Mat &frame)
     }
 }
 
-// Every B, G, R colour exactly once, with alpha values that vary.
-cv::Mat everyColour()
+// Every B, G, R colour once (the last row filled up with the first colours again), in rows of
+// `width` pixels, with alpha values that vary.
+cv::Mat everyColour(int width = 4096)
 {
-    cv::Mat image(4096, 4096, CV_8UC4);
+    cv::Mat image(((1 << 24) + width - 1) / width, width, CV_8UC4);
     for (int y = 0; y < image.rows; ++y) {
         auto *row = image.ptr<cv::Vec4b>(y);
         for (int x = 0; x < image.cols; ++x) {
-            const int i = y * image.cols + x;
+            const int i = (y * image.cols + x) & 0xffffff;
             row[x] = cv::Vec4b(i & 255, (i >> 8) & 255, i >> 16, (i * 7) & 255);
         }
     }
@@ -235,16 +236,30 @@ TEST(Accumulate, ReusesThePreviewBufferWhileTheSizeStaysTheSame)
 
 TEST(Saturate, MatchesOpenCvOnEveryColour)
 {
-    // In bands of 256 rows, so that the reference's temporary matrices stay small.
-    const cv::Mat colours = everyColour();
-    cv::Mat frame;
-    for (double saturation : {0.0, 0.5, 1.3, 2.0, -1.0}) {
-        SCOPED_TRACE("saturation " + std::to_string(saturation));
-        for (int y = 0; y < colours.rows; y += 256) {
-            const cv::Mat band = colours.rowRange(y, y + 256);
-            band.copyTo(frame);
-            exposure::saturate(frame, saturation, 2);
-            ASSERT_EQ(difference(frame, saturatedReference(band, saturation)), "") << "band " << y;
+    // OpenCV converts H, S, V back in blocks of pixels and the rest of each row by other code
+    // that rounds differently: every colour goes through each.
+    struct Layout {
+        const char *what;
+        int width;
+    };
+    const Layout layouts[] = {{"all in whole blocks", 4096},
+                              {"all after the last whole block", 31},
+                              {"both in every row", 4095}};
+    for (const Layout &layout : layouts) {
+        const cv::Mat colours = everyColour(layout.width);
+        // In bands of about a million pixels, so that the reference's temporary matrices stay
+        // small.
+        const int bandRows = (1 << 20) / layout.width;
+        cv::Mat frame;
+        for (double saturation : {0.0, 0.5, 1.3, 2.0, 3.7, -1.0}) {
+            SCOPED_TRACE(std::string(layout.what) + ", saturation " + std::to_string(saturation));
+            for (int y = 0; y < colours.rows; y += bandRows) {
+                const cv::Mat band = colours.rowRange(y, std::min(y + bandRows, colours.rows));
+                band.copyTo(frame);
+                exposure::saturate(frame, saturation, 2);
+                ASSERT_EQ(difference(frame, saturatedReference(band, saturation)), "")
+                    << "band " << y;
+            }
         }
     }
 }
@@ -259,6 +274,7 @@ TEST(Saturate, MatchesOpenCvOnOddSizesRegionsAndEitherThreadCount)
     const Case cases[] = {
         {"one pixel", {1, 1}, {}},
         {"width that leaves a scalar tail", {37, 5}, {}},
+        {"narrower than one block", {20, 3}, {}},
         {"more rows than one strip", {1921, 40}, {}},
         {"region of a larger matrix", {70, 90}, {3, 5, 61, 77}},
     };
@@ -266,14 +282,20 @@ TEST(Saturate, MatchesOpenCvOnOddSizesRegionsAndEitherThreadCount)
         SCOPED_TRACE(c.what);
         const cv::Mat parentStart = randomImage(c.size, CV_8UC4, c.size.area());
         const cv::Rect region = c.region.empty() ? cv::Rect({}, c.size) : c.region;
-        const cv::Mat expected = saturatedReference(parentStart(region), 1.7);
-        for (int threads : kThreadCounts) {
-            cv::Mat parent = parentStart.clone();
-            cv::Mat frame = parent(region);
-            exposure::saturate(frame, 1.7, threads);
-            EXPECT_EQ(difference(frame, expected), "");
-            parentStart(region).copyTo(parent(region));
-            EXPECT_EQ(difference(parent, parentStart), "") << "pixels outside the region changed";
+        for (Vectors vectors : kVectors) {
+            SCOPED_TRACE(variant(1, vectors));
+            UseVectors use(vectors);
+            // OpenCV's own rounding follows the vectors it may use.
+            const cv::Mat expected = saturatedReference(parentStart(region), 1.7);
+            for (int threads : kThreadCounts) {
+                cv::Mat parent = parentStart.clone();
+                cv::Mat frame = parent(region);
+                exposure::saturate(frame, 1.7, threads);
+                EXPECT_EQ(difference(frame, expected), "") << "threads " << threads;
+                parentStart(region).copyTo(parent(region));
+                EXPECT_EQ(difference(parent, parentStart), "")
+                    << "pixels outside the region changed";
+            }
         }
     }
 }
