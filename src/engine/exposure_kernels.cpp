@@ -36,6 +36,20 @@ inline uchar addScaled(uchar e, uchar d, float k)
     return cv::saturate_cast<uchar>(float(e) + product);
 }
 
+// A step's weights as the kernels take them.
+struct StepWeights {
+    float k;       // the frame's weight, a float as addWeighted takes it
+    bool fades;    // the old light fades first
+    float keep;    // then the share of it kept, 1 - fade as a float
+};
+
+// An accumulator byte after the fade of one frame: e * keep rounded (ties to even), and at least
+// one level lower, so that a fading light always ends at 0.
+inline uchar faded(uchar e, float keep)
+{
+    return e == 0 ? 0 : uchar(std::min(cvRound(float(e) * keep), e - 1));
+}
+
 #if CV_SIMD
 // The bytes of `x` as four float vectors, in order. Written out without arrays or loops so that
 // the compiler keeps every vector in a register.
@@ -81,16 +95,20 @@ inline cv::v_uint8 scaled(const cv::v_uint8 &x, const cv::v_float32 &k)
 #endif
 
 // Folds pixels [x, pixels) of a run of consecutive B, G, R, A pixels of `frame` into
-// `accumulator` and writes their new R, G, B values to `preview`, one at a time.
+// `accumulator` and writes their new R, G, B values to `preview` (unless null), one at a time.
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
 void accumulateTail(uchar *accumulator, const uchar *frame, uchar *preview, int x, int pixels,
-                    float k)
+                    const StepWeights &w)
 {
     for (; x < pixels; ++x) {
         uchar *e = accumulator + 4 * x;
         const uchar *f = frame + 4 * x;
-        for (int c = 0; c < 4; ++c)
-            e[c] = addScaled(e[c], cv::saturate_cast<uchar>(f[c] - e[c]), k);
+        for (int c = 0; c < 4; ++c) {
+            const uchar before = w.fades ? faded(e[c], w.keep) : e[c];
+            e[c] = addScaled(before, cv::saturate_cast<uchar>(f[c] - before), w.k);
+        }
+        if (!preview)
+            continue;
         uchar *rgb = preview + 3 * x;
         rgb[0] = e[2];
         rgb[1] = e[1];
@@ -101,22 +119,33 @@ void accumulateTail(uchar *accumulator, const uchar *frame, uchar *preview, int 
 // accumulateTail() for a whole run, with OpenCV's universal intrinsics at the compile-time
 // target (SSE2 on any x86-64, NEON on ARM).
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
-void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int pixels, float k)
+void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int pixels,
+                   const StepWeights &w)
 {
     int x = 0;
 #if CV_SIMD
     // One iteration: four vectors of bytes, as many pixels as a vector has lanes.
     constexpr int lanes = cv::v_uint8::nlanes;
-    const cv::v_float32 weight = cv::vx_setall_f32(k);
+    const cv::v_float32 weight = cv::vx_setall_f32(w.k);
+    const cv::v_float32 keep = cv::vx_setall_f32(w.keep);
+    const cv::v_uint8 one = cv::vx_setall_u8(1);
     for (; x <= pixels - lanes; x += lanes) {
         uchar *e = accumulator + 4 * x;
         const uchar *f = frame + 4 * x;
-        const cv::v_uint8 e0 = cv::vx_load(e), e1 = cv::vx_load(e + lanes);
-        const cv::v_uint8 e2 = cv::vx_load(e + 2 * lanes), e3 = cv::vx_load(e + 3 * lanes);
+        cv::v_uint8 e0 = cv::vx_load(e), e1 = cv::vx_load(e + lanes);
+        cv::v_uint8 e2 = cv::vx_load(e + 2 * lanes), e3 = cv::vx_load(e + 3 * lanes);
+        if (w.fades) { // faded(): the saturating e - 1 is 0 at 0
+            e0 = cv::v_min(scaled(e0, keep), e0 - one);
+            e1 = cv::v_min(scaled(e1, keep), e1 - one);
+            e2 = cv::v_min(scaled(e2, keep), e2 - one);
+            e3 = cv::v_min(scaled(e3, keep), e3 - one);
+        }
         cv::v_store(e, addScaled(e0, cv::vx_load(f), weight));
         cv::v_store(e + lanes, addScaled(e1, cv::vx_load(f + lanes), weight));
         cv::v_store(e + 2 * lanes, addScaled(e2, cv::vx_load(f + 2 * lanes), weight));
         cv::v_store(e + 3 * lanes, addScaled(e3, cv::vx_load(f + 3 * lanes), weight));
+        if (!preview)
+            continue;
         // The new pixels are still in the first-level cache: split them into planes and store
         // R, G, B interleaved.
         cv::v_uint8 b, g, r, a;
@@ -124,7 +153,7 @@ void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int p
         cv::v_store_interleave(preview + 3 * x, r, g, b);
     }
 #endif
-    accumulateTail(accumulator, frame, preview, x, pixels, k);
+    accumulateTail(accumulator, frame, preview, x, pixels, w);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -133,10 +162,17 @@ void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int p
 // the universal intrinsics are 128-bit SSE2). Only the functions marked for AVX2 contain AVX2
 // instructions, so nothing shared with the rest of the program is built for it.
 
-// Eight bytes of the accumulator and the frame, as floats: e + k * max(f - e, 0), rounded.
-__attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const uchar *f, __m256 k)
+// Eight bytes of the accumulator and the frame, as floats: e + k * max(f - e, 0), rounded; with
+// `fades`, e is faded() by `keep` first.
+__attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const uchar *f, __m256 k,
+                                                          bool fades, __m256 keep)
 {
-    const __m256i e32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(e)));
+    __m256i e32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(e)));
+    if (fades) {
+        const __m256i kept = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(e32), keep));
+        e32 = _mm256_max_epi32(_mm256_min_epi32(kept, _mm256_sub_epi32(e32, _mm256_set1_epi32(1))),
+                               _mm256_setzero_si256());
+    }
     const __m256i f32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f)));
     const __m256i d32 = _mm256_sub_epi32(_mm256_max_epi32(f32, e32), e32);
     const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(d32), k);
@@ -145,9 +181,12 @@ __attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const 
 
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
 __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const uchar *frame,
-                                                       uchar *preview, int pixels, float k)
+                                                       uchar *preview, int pixels,
+                                                       const StepWeights &w)
 {
-    const __m256 weight = _mm256_set1_ps(k);
+    const __m256 weight = _mm256_set1_ps(w.k);
+    const __m256 keep = _mm256_set1_ps(w.keep);
+    const bool fades = w.fades;
     // The packs work within 128-bit halves: this puts the four pixel pairs back in order.
     const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     // B, G, R, A → R, G, B in each half (12 bytes, then 4 zero bytes), then the two halves'
@@ -160,13 +199,15 @@ __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const
     for (; x <= pixels - 8; x += 8) {
         uchar *e = accumulator + 4 * x;
         const uchar *f = frame + 4 * x;
-        const __m256i low =
-            _mm256_packs_epi32(addScaled8(e, f, weight), addScaled8(e + 8, f + 8, weight));
-        const __m256i high = _mm256_packs_epi32(addScaled8(e + 16, f + 16, weight),
-                                                addScaled8(e + 24, f + 24, weight));
+        const __m256i low = _mm256_packs_epi32(addScaled8(e, f, weight, fades, keep),
+                                               addScaled8(e + 8, f + 8, weight, fades, keep));
+        const __m256i high = _mm256_packs_epi32(addScaled8(e + 16, f + 16, weight, fades, keep),
+                                                addScaled8(e + 24, f + 24, weight, fades, keep));
         const __m256i pixels8 =
             _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), pixelOrder);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(e), pixels8);
+        if (!preview)
+            continue;
         const __m256i rgb =
             _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels8, toRgb), joinHalves);
         uchar *out = preview + 3 * x;
@@ -183,7 +224,7 @@ __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const
     // functions that are AVX2 only by attribute, and without it SSE code after it runs at half
     // speed.
     _mm256_zeroupper();
-    accumulateTail(accumulator, frame, preview, x, pixels, k);
+    accumulateTail(accumulator, frame, preview, x, pixels, w);
 }
 #endif
 
@@ -245,7 +286,7 @@ struct TableVectors {
     }
 
     // Folds the 16 B, G, R, A pixels of `frame` into the 64 bytes at `accumulator` and writes
-    // their new R, G, B values to the 48 bytes at `preview`.
+    // their new R, G, B values to the 48 bytes at `preview` (unless null).
     __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void fold(uchar *accumulator,
                                                                        __m512i frame,
                                                                        uchar *preview) const
@@ -268,7 +309,8 @@ struct TableVectors {
         const __m512i after =
             _mm512_add_epi8(before, _mm512_mask_blend_epi8(odd, evenOffset, oddOffset));
         _mm512_storeu_si512(accumulator, after);
-        _mm512_mask_storeu_epi8(preview, kRgbBytes,
+        if (preview)
+            _mm512_mask_storeu_epi8(preview, kRgbBytes,
                                 _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
     }
 
@@ -285,9 +327,10 @@ accumulateRunTable(uchar *accumulator, const uchar *frame, uchar *preview, int p
     const TableVectors vectors(table);
     int x = 0;
     for (; x <= pixels - 16; x += 16) {
-        vectors.fold(accumulator + 4 * x, _mm512_loadu_si512(frame + 4 * x), preview + 3 * x);
+        vectors.fold(accumulator + 4 * x, _mm512_loadu_si512(frame + 4 * x),
+                     preview ? preview + 3 * x : nullptr);
     }
-    accumulateTail(accumulator, frame, preview, x, pixels, table.k);
+    accumulateTail(accumulator, frame, preview, x, pixels, {table.k, false, 1.0f});
 }
 
 #endif
@@ -410,14 +453,15 @@ accumulatePlanarRow(uchar *accumulator, const uchar *y, const uchar *u, const uc
     for (; x <= pixels - 32; x += 32) {
         __m512i low, high;
         yuvToBgra32(y + x, u + x / 2, v + x / 2, weights, low, high);
-        vectors.fold(accumulator + 4 * x, low, preview + 3 * x);
-        vectors.fold(accumulator + 4 * (x + 16), high, preview + 3 * (x + 16));
+        vectors.fold(accumulator + 4 * x, low, preview ? preview + 3 * x : nullptr);
+        vectors.fold(accumulator + 4 * (x + 16), high, preview ? preview + 3 * (x + 16) : nullptr);
     }
     // The last pixels through a small B, G, R, A row of their own.
     uchar rest[4 * 32];
     const int left = pixels - x;
     yuvToBgraRun(y + x, u + x / 2, v + x / 2, rest, 0, left, weights);
-    accumulateTail(accumulator + 4 * x, rest, preview + 3 * x, 0, left, table.k);
+    accumulateTail(accumulator + 4 * x, rest, preview ? preview + 3 * x : nullptr, 0, left,
+                   {table.k, false, 1.0f});
 }
 #pragma GCC diagnostic pop
 #endif
@@ -636,59 +680,73 @@ void limitVectors(VectorLimit limit)
 }
 
 // Runs on the camera's delivery thread.
-void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta,
+void fadeReference(cv::Mat &accumulator, double fade)
+{
+    cv::Mat kept = accumulator * (1.0 - fade);
+    cv::min(kept, accumulator - cv::Scalar::all(1), accumulator);
+}
+
+// Runs on the camera's delivery thread.
+void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, const Step &step,
                          cv::Mat &preview)
 {
+    if (step.fade != 0.0)
+        fadeReference(accumulator, step.fade);
     cv::Mat difference = frame - accumulator;
-    cv::addWeighted(accumulator, 1.0, difference, beta, 0.0, accumulator, -1);
+    cv::addWeighted(accumulator, 1.0, difference, step.beta, 0.0, accumulator, -1);
     cv::cvtColor(accumulator, preview, cv::COLOR_BGRA2RGB);
 }
 
 // Runs on the camera's delivery thread.
-void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
+void accumulate(cv::Mat &accumulator, const cv::Mat &frame, const Step &step, cv::Mat *preview,
                 int threads)
 {
     CV_Assert(accumulator.type() == CV_8UC4 && frame.type() == CV_8UC4);
     CV_Assert(accumulator.size() == frame.size());
-    preview.create(accumulator.size(), CV_8UC3);
+    CV_Assert(step.fade >= 0.0 && step.fade <= 1.0);
+    if (preview)
+        preview->create(accumulator.size(), CV_8UC3);
     if (accumulator.empty())
         return;
-    // addWeighted takes its weights as floats for 8-bit data.
-    const float k = static_cast<float>(beta);
+    // addWeighted takes its weights as floats for 8-bit data, and so does the scaled conversion.
+    const StepWeights w{static_cast<float>(step.beta), step.fade != 0.0,
+                        static_cast<float>(1.0 - step.fade)};
     const int cols = accumulator.cols;
-    const bool continuous =
-        accumulator.isContinuous() && frame.isContinuous() && preview.isContinuous();
+    const bool continuous = accumulator.isContinuous() && frame.isContinuous() &&
+                            (!preview || preview->isContinuous());
     // The run over `pixels` consecutive pixels from the given row starts.
     std::function<void(uchar *, const uchar *, uchar *, int)> run =
-        [k](uchar *e, const uchar *f, uchar *p, int pixels) { accumulateRun(e, f, p, pixels, k); };
+        [&w](uchar *e, const uchar *f, uchar *p, int pixels) { accumulateRun(e, f, p, pixels, w); };
 #ifdef EXPOSURE_AVX2
     // OpenCV's own switch: cv::setUseOptimized(false) turns the wider paths off here too.
     if (cv::checkHardwareSupport(CV_CPU_AVX2)) {
-        run = [k](uchar *e, const uchar *f, uchar *p, int pixels) {
-            accumulateRunAvx2(e, f, p, pixels, k);
+        run = [&w](uchar *e, const uchar *f, uchar *p, int pixels) {
+            accumulateRunAvx2(e, f, p, pixels, w);
         };
     }
 #endif
 #ifdef EXPOSURE_AVX512
-    if (const StepTable *table = tableFor(k)) {
+    // The tables hold the plain step only.
+    if (const StepTable *table = w.fades ? nullptr : tableFor(w.k)) {
         run = [table](uchar *e, const uchar *f, uchar *p, int pixels) {
             accumulateRunTable(e, f, p, pixels, *table);
         };
     }
 #endif
+    const auto previewRow = [preview](int y) { return preview ? preview->ptr(y) : nullptr; };
     forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
         if (continuous) {
-            run(accumulator.ptr(rows.start), frame.ptr(rows.start), preview.ptr(rows.start),
+            run(accumulator.ptr(rows.start), frame.ptr(rows.start), previewRow(rows.start),
                 rows.size() * cols);
             return;
         }
         for (int y = rows.start; y < rows.end; ++y)
-            run(accumulator.ptr(y), frame.ptr(y), preview.ptr(y), cols);
+            run(accumulator.ptr(y), frame.ptr(y), previewRow(y), cols);
     });
 }
 
 // Runs on the camera's delivery thread.
-bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat &preview,
+bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat *preview,
                       int threads)
 {
     CV_Assert(accumulator.type() == CV_8UC4 && accumulator.size() == frame.size);
@@ -696,13 +754,15 @@ bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, 
     const StepTable *table = tableFor(static_cast<float>(beta));
     if (!table)
         return false;
-    preview.create(accumulator.size(), CV_8UC3);
+    if (preview)
+        preview->create(accumulator.size(), CV_8UC3);
     forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
         for (int y = rows.start; y < rows.end; ++y) {
             accumulatePlanarRow(accumulator.ptr(y), frame.y + std::ptrdiff_t(y) * frame.yStride,
                                 frame.u + std::ptrdiff_t(y / 2) * frame.uStride,
-                                frame.v + std::ptrdiff_t(y / 2) * frame.vStride, preview.ptr(y),
-                                accumulator.cols, frame.weights, *table);
+                                frame.v + std::ptrdiff_t(y / 2) * frame.vStride,
+                                preview ? preview->ptr(y) : nullptr, accumulator.cols,
+                                frame.weights, *table);
         }
     });
     return true;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -161,6 +163,114 @@ TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
 INSTANTIATE_TEST_SUITE_P(BrightFactors, AccumulateEveryBytePair,
                          ::testing::Values(0.0, 1.5, 2.025, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0,
                                            -3.0));
+
+// Fades between the least one (every level falls by one) and all, at weights of the slider's
+// ends and the near-tie one; beside the full step, the one without a preview.
+class AccumulateFadingEveryBytePair
+    : public ::testing::TestWithParam<std::tuple<double, double>> {};
+
+TEST_P(AccumulateFadingEveryBytePair, MatchesOpenCvBitForBitWithOrWithoutItsPreview)
+{
+    const auto [fade, bright] = GetParam();
+    const exposure::Step step{bright * exposure::kThirtieth, fade};
+    cv::Mat start, frame;
+    everyBytePair(start, frame);
+    cv::Mat expected = start.clone();
+    cv::Mat expectedPreview;
+    exposure::accumulateReference(expected, frame, step, expectedPreview);
+
+    for (Vectors vectors : kVectors) {
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE(variant(threads, vectors));
+            UseVectors use(vectors);
+            cv::Mat accumulator = start.clone();
+            cv::Mat preview;
+            exposure::accumulate(accumulator, frame, step, &preview, threads);
+            EXPECT_EQ(difference(accumulator, expected), "");
+            EXPECT_EQ(difference(preview, expectedPreview), "");
+            accumulator = start.clone();
+            exposure::accumulate(accumulator, frame, step, nullptr, threads);
+            EXPECT_EQ(difference(accumulator, expected), "") << "without a preview";
+        }
+    }
+    SCOPED_TRACE("pixel by pixel");
+    cv::Mat accumulator = start.clone();
+    for (int x = 0; x < accumulator.cols; ++x) {
+        cv::Mat column = accumulator.col(x);
+        exposure::accumulate(column, frame.col(x), step, nullptr);
+    }
+    EXPECT_EQ(difference(accumulator, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FadesAndBrightFactors, AccumulateFadingEveryBytePair,
+                         ::testing::Combine(::testing::Values(1e-9, 0.01, 0.05, 0.3, 1.0),
+                                            ::testing::Values(1.5, 2.025, 30.0)));
+
+// A light that passes a pixel leaves a tail that loses the same share every frame, and ends; with
+// no fade the light stays, as in the plain step.
+TEST(AccumulateFading, APassingLightLeavesATailThatFadesGeometricallyAndEnds)
+{
+    constexpr int kLight = 200;
+    for (double fade : {0.05, 0.1, 0.5}) {
+        SCOPED_TRACE("fade " + std::to_string(fade));
+        cv::Mat accumulator(1, 8, CV_8UC4, cv::Scalar::all(0));
+        // The light is there for one frame, folded in whole (bright factor 30), then gone.
+        exposure::accumulate(accumulator, cv::Mat(1, 8, CV_8UC4, cv::Scalar::all(kLight)),
+                             exposure::Step{30 * exposure::kThirtieth, fade}, nullptr);
+        const cv::Mat dark(1, 8, CV_8UC4, cv::Scalar::all(0));
+        // Rounding to whole levels strays at most half a level a frame from the exact decay,
+        // which the decay itself shrinks: at most 0.5 / fade in all.
+        const double slack = 0.5 / fade + 0.5;
+        int level = kLight;
+        int frames = 0;
+        while (level > 0 && frames < 1000) {
+            exposure::accumulate(accumulator, dark, exposure::Step{1.5 * exposure::kThirtieth, fade},
+                                 nullptr);
+            ++frames;
+            const int now = accumulator.at<cv::Vec4b>(0, 3)[1];
+            ASSERT_LT(now, level) << "frame " << frames << ": the tail did not fade";
+            EXPECT_NEAR(now, kLight * std::pow(1 - fade, frames), slack) << "frame " << frames;
+            level = now;
+        }
+        // It ends within the frames the exact decay takes to fall below one level, and the
+        // frames its last levels take one by one.
+        EXPECT_LE(frames, std::log(kLight) / -std::log(1 - fade) + 0.5 / fade + 1);
+        EXPECT_EQ(cv::countNonZero(accumulator.reshape(1)), 0);
+    }
+    cv::Mat accumulator(1, 8, CV_8UC4, cv::Scalar::all(kLight));
+    for (int frame = 0; frame < 50; ++frame)
+        exposure::accumulate(accumulator, cv::Mat(1, 8, CV_8UC4, cv::Scalar::all(0)),
+                             exposure::Step{1.5 * exposure::kThirtieth, 0.0}, nullptr);
+    EXPECT_EQ(accumulator.at<cv::Vec4b>(0, 3), cv::Vec4b::all(kLight)) << "no fade: the light stays";
+}
+
+// A light moving along a row draws a comet: brightest where it is, dimmer the longer ago it
+// passed, nothing far behind. Without a fade the whole trail stays alike.
+TEST(AccumulateFading, AMovingLightDrawsACometTail)
+{
+    constexpr int kWidth = 64, kFrames = 60;
+    const auto trailAfter = [&](double fade) {
+        cv::Mat accumulator(1, kWidth, CV_8UC4, cv::Scalar::all(0));
+        for (int x = 0; x < kFrames; ++x) {
+            cv::Mat frame(1, kWidth, CV_8UC4, cv::Scalar::all(10));
+            frame.at<cv::Vec4b>(0, x) = cv::Vec4b::all(250);
+            exposure::accumulate(accumulator, frame,
+                                 exposure::Step{30 * exposure::kThirtieth, fade}, nullptr);
+        }
+        std::vector<int> green(kFrames);
+        for (int x = 0; x < kFrames; ++x)
+            green[x] = accumulator.at<cv::Vec4b>(0, x)[1];
+        return green;
+    };
+    const std::vector<int> comet = trailAfter(0.1);
+    EXPECT_EQ(comet[kFrames - 1], 250) << "the head";
+    for (int x = kFrames - 20; x < kFrames - 1; ++x)
+        EXPECT_LT(comet[x], comet[x + 1]) << "behind the head at " << x;
+    EXPECT_EQ(comet[0], 10) << "far behind: only the scene, which every frame brings back";
+    const std::vector<int> trail = trailAfter(0.0);
+    for (int x = 0; x < kFrames; ++x)
+        EXPECT_EQ(trail[x], 250) << x;
+}
 
 TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
 {
