@@ -21,6 +21,11 @@ constexpr double kBeta = 1.5 * exposure::kThirtieth;
 constexpr double kSaturation = 1.3;
 constexpr double kFade = 0.05;
 
+bool saturates(Work work)
+{
+    return work == Work::Saturate || work == Work::SaturateAndAccumulate;
+}
+
 exposure::Step stepOf(Work work)
 {
     return {kBeta, work == Work::AccumulateFading ? kFade : 0.0};
@@ -30,7 +35,7 @@ exposure::Step stepOf(Work work)
 // reference converts back to B, G, R, A before accumulating.
 void referenceStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &preview)
 {
-    if (work != Work::Accumulate)
+    if (saturates(work))
         cv::cvtColor(exposure::saturateReference(frame, kSaturation), frame, cv::COLOR_RGB2BGRA);
     if (work != Work::Saturate)
         exposure::accumulateReference(accumulator, frame, stepOf(work), preview);
@@ -38,7 +43,7 @@ void referenceStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &pre
 
 void fusedStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &preview, int threads)
 {
-    if (work != Work::Accumulate)
+    if (saturates(work))
         exposure::saturate(frame, kSaturation, threads);
     if (work != Work::Saturate) {
         exposure::accumulate(accumulator, frame, stepOf(work),
