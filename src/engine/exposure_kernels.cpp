@@ -365,6 +365,73 @@ void yuvToBgraRun(const uchar *y, const uchar *u, const uchar *v, uchar *bgra, i
     }
 }
 
+#ifdef EXPOSURE_AVX2
+// The 8 colour values at `plane`, each twice for the two pixels it serves, less 128, in
+// YuvWeights' fixed point.
+__attribute__((target("avx2"))) inline __m256i colour16(const uchar *plane)
+{
+    const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(plane));
+    return _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(values, values)),
+                                              _mm256_set1_epi16(128)),
+                             6);
+}
+
+// YuvWeights' arithmetic on 16 Y values and the 8 U and 8 V values under them: 16 B, G, R, A
+// pixels, pixels 0..7 into `low`, 8..15 into `high`.
+__attribute__((target("avx2"))) inline void yuvToBgra16(const uchar *y, const uchar *u,
+                                                        const uchar *v, const YuvWeights &w,
+                                                        __m256i &low, __m256i &high)
+{
+    const __m256i luma0 = _mm256_slli_epi16(
+        _mm256_sub_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y))),
+            _mm256_set1_epi16(w.yOffset)),
+        6);
+    const __m256i luma =
+        _mm256_add_epi16(luma0, _mm256_mulhrs_epi16(luma0, _mm256_set1_epi16(w.yScale)));
+    const __m256i cb = colour16(u);
+    const __m256i cr = colour16(v);
+    const __m256i terms[3] = {
+        _mm256_add_epi16(_mm256_add_epi16(cb, cb), _mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.bu))),
+        _mm256_add_epi16(_mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.gu)),
+                         _mm256_mulhrs_epi16(cr, _mm256_set1_epi16(w.gv))),
+        _mm256_add_epi16(cr, _mm256_mulhrs_epi16(cr, _mm256_set1_epi16(w.rv)))};
+    __m256i channel[3];
+    for (int c = 0; c < 3; ++c) // (sat16(luma + term) + 32) >> 6, which is mulhrs by 512
+        channel[c] = _mm256_mulhrs_epi16(_mm256_adds_epi16(luma, terms[c]), _mm256_set1_epi16(512));
+    // Packed with unsigned saturation (every value clamped to 0..255), each 128-bit half eight
+    // of one channel then eight of another; then each half's two channels byte by byte.
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
+                                           0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    const __m256i blueGreen =
+        _mm256_shuffle_epi8(_mm256_packus_epi16(channel[0], channel[1]), pairs);
+    const __m256i redAlpha = _mm256_shuffle_epi8(
+        _mm256_packus_epi16(channel[2], _mm256_set1_epi16(255)), pairs);
+    // Pixels 0..3 and 8..11, then 4..7 and 12..15.
+    const __m256i first = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+    const __m256i second = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+    low = _mm256_permute2x128_si256(first, second, 0x20);
+    high = _mm256_permute2x128_si256(first, second, 0x31);
+}
+
+// One row of Y, U, V planes as B, G, R, A pixels by YuvWeights' arithmetic, into `bgra`.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx2"))) void yuvToBgraRowAvx2(const uchar *y, const uchar *u,
+                                                      const uchar *v, uchar *bgra, int pixels,
+                                                      const YuvWeights &weights)
+{
+    int x = 0;
+    for (; x <= pixels - 16; x += 16) {
+        __m256i low, high;
+        yuvToBgra16(y + x, u + x / 2, v + x / 2, weights, low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(bgra + 4 * x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(bgra + 4 * x + 32), high);
+    }
+    _mm256_zeroupper(); // see accumulateRunAvx2()
+    yuvToBgraRun(y, u, v, bgra + 4 * x, x, pixels, weights);
+}
+#endif
+
 #ifdef EXPOSURE_AVX512
 #define EXPOSURE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 // GCC 12's AVX-512 intrinsics pass an uninitialised vector as the unused merge operand of their
@@ -746,32 +813,52 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, const Step &step, cv
 }
 
 // Runs on the camera's delivery thread.
-bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat *preview,
-                      int threads)
+bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, const Step &step,
+                      cv::Mat *preview, int threads)
 {
     CV_Assert(accumulator.type() == CV_8UC4 && accumulator.size() == frame.size);
+    CV_Assert(step.fade >= 0.0 && step.fade <= 1.0);
+    const StepWeights w{static_cast<float>(step.beta), step.fade != 0.0,
+                        static_cast<float>(1.0 - step.fade)};
+    const auto yRow = [&](int y) { return frame.y + std::ptrdiff_t(y) * frame.yStride; };
+    const auto uRow = [&](int y) { return frame.u + std::ptrdiff_t(y / 2) * frame.uStride; };
+    const auto vRow = [&](int y) { return frame.v + std::ptrdiff_t(y / 2) * frame.vStride; };
+    const auto previewRow = [preview](int y) { return preview ? preview->ptr(y) : nullptr; };
 #ifdef EXPOSURE_AVX512
-    const StepTable *table = tableFor(static_cast<float>(beta));
-    if (!table)
-        return false;
-    if (preview)
-        preview->create(accumulator.size(), CV_8UC3);
-    forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            accumulatePlanarRow(accumulator.ptr(y), frame.y + std::ptrdiff_t(y) * frame.yStride,
-                                frame.u + std::ptrdiff_t(y / 2) * frame.uStride,
-                                frame.v + std::ptrdiff_t(y / 2) * frame.vStride,
-                                preview ? preview->ptr(y) : nullptr, accumulator.cols,
-                                frame.weights, *table);
-        }
-    });
-    return true;
-#else
-    (void)preview;
-    (void)threads;
-    (void)beta;
-    return false;
+    if (const StepTable *table = w.fades ? nullptr : tableFor(w.k)) {
+        if (preview)
+            preview->create(accumulator.size(), CV_8UC3);
+        forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                accumulatePlanarRow(accumulator.ptr(y), yRow(y), uRow(y), vRow(y), previewRow(y),
+                                    accumulator.cols, frame.weights, *table);
+            }
+        });
+        return true;
+    }
 #endif
+#ifdef EXPOSURE_AVX2
+    // Each row's B, G, R, A pixels pass through a row buffer that stays in the cache, then
+    // fold as accumulate() folds them.
+    if (cv::checkHardwareSupport(CV_CPU_AVX2)) {
+        if (preview)
+            preview->create(accumulator.size(), CV_8UC3);
+        forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
+            cv::AutoBuffer<uchar> bgra(4 * std::size_t(accumulator.cols));
+            for (int y = rows.start; y < rows.end; ++y) {
+                yuvToBgraRowAvx2(yRow(y), uRow(y), vRow(y), bgra.data(), accumulator.cols,
+                                 frame.weights);
+                accumulateRunAvx2(accumulator.ptr(y), bgra.data(), previewRow(y),
+                                  accumulator.cols, w);
+            }
+        });
+        return true;
+    }
+#endif
+    (void)w;
+    (void)threads;
+    (void)previewRow;
+    return false;
 }
 
 // Runs on the camera's delivery thread.

@@ -39,16 +39,16 @@ inline void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, 
 
 // accumulate() of the B, G, R, A picture that Y, U, V planes give by yuvToBgraReference(), in
 // one pass over the planes: the same accumulator and preview (unless null), bit for bit, without
-// the frame's B, G, R, A pixels ever being stored. `accumulator` has the frame's size. The plain
-// step only, by table look-up: false, with nothing changed, where accumulate() would not (no
-// AVX-512 with byte permutations, a limit, or a weight the tables cannot hold); the caller
-// converts the frame then.
-bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat *preview,
-                      int threads = 1);
+// the frame's B, G, R, A pixels ever being stored whole. `accumulator` has the frame's size. Runs
+// by table look-up on AVX-512 with its byte permutations (the plain step, at the weights the
+// tables hold), else on AVX2, converting a row at a time; false, with nothing changed, where
+// neither serves (no AVX2, or cv::useOptimized() off): the caller converts the frame then.
+bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, const Step &step,
+                      cv::Mat *preview, int threads = 1);
 inline bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta,
                              cv::Mat &preview, int threads = 1)
 {
-    return accumulatePlanar(accumulator, frame, beta, &preview, threads);
+    return accumulatePlanar(accumulator, frame, Step{beta, 0.0}, &preview, threads);
 }
 
 // The B, G, R, A picture (CV_8UC4, alpha 255) of Y, U, V planes by the arithmetic YuvWeights

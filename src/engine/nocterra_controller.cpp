@@ -352,12 +352,13 @@ void NocterraController::processImage(cv::Mat &image)
 bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &image)
 {
     const bool videoRecording = _isVideoRecording;
-    if (saturation_ != 1.0 || fade_ != 0.0 || (!_isRecording && !videoRecording) ||
-        _frameCount == 0 || frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
+    if (saturation_ != 1.0 || (!_isRecording && !videoRecording) || _frameCount == 0 ||
+        frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
         return false;
     try {
         std::unique_lock lock(previewMutex_);
-        if (!exposure::accumulatePlanar(_exposed, frame, brightFactor_ * exposure::kThirtieth,
+        if (!exposure::accumulatePlanar(_exposed, frame,
+                                        {brightFactor_ * exposure::kThirtieth, fade_},
                                         batch_ ? nullptr : &preview_, stepThreads(frame.size)))
             return false;
         lock.unlock();

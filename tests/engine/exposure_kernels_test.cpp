@@ -449,43 +449,63 @@ TEST(AccumulatePlanar, MatchesConvertingThenAccumulatingBitForBit)
         YuvWeights::of(YuvWeights::Matrix::bt601, true),
         YuvWeights::of(YuvWeights::Matrix::bt2020, false),
     };
-    // Widths around the 32-pixel step and its tail, odd heights (the last colour row serves one).
-    const cv::Size sizes[] = {{1, 1}, {31, 3}, {32, 2}, {33, 5}, {65, 1}, {1921, 3}};
+    // The slider's first weight (the tables hold it), a near-tie one and one that clamps (they
+    // do not), and a fading step.
+    const exposure::Step steps[] = {{0.05, 0.0},
+                                    {2.025 * exposure::kThirtieth, 0.0},
+                                    {31 * exposure::kThirtieth, 0.0},
+                                    {0.05, 0.1}};
+    // Widths around the 16- and 32-pixel steps and their tails, odd heights (the last colour row
+    // serves one).
+    const cv::Size sizes[] = {{1, 1}, {15, 2}, {17, 1}, {31, 3}, {32, 2}, {33, 5}, {65, 1},
+                              {1921, 3}};
     unsigned seed = 1;
-    for (const YuvWeights &w : weights) {
-        for (const cv::Size size : sizes) {
-            for (const int threads : kThreadCounts) {
-                SCOPED_TRACE(testing::Message() << size << " weights " << &w - weights
-                                                << " threads " << threads);
-                const Planes planes(size, w, ++seed);
-                const cv::Mat start = randomImage(size, CV_8UC4, seed);
-                cv::Mat expected = start.clone(), expectedPreview, bgra;
-                exposure::yuvToBgraReference(planes.frame, bgra);
-                exposure::accumulateReference(expected, bgra, 0.05, expectedPreview);
+    for (Vectors vectors : {Vectors::widest, Vectors::avx2}) {
+        UseVectors use(vectors);
+        for (const YuvWeights &w : weights) {
+            for (const exposure::Step &step : steps) {
+                for (const cv::Size size : sizes) {
+                    for (const int threads : kThreadCounts) {
+                        SCOPED_TRACE(testing::Message()
+                                     << size << " weights " << &w - weights << " step "
+                                     << &step - steps << " " << variant(threads, vectors));
+                        const Planes planes(size, w, ++seed);
+                        const cv::Mat start = randomImage(size, CV_8UC4, seed);
+                        cv::Mat expected = start.clone(), expectedPreview, bgra;
+                        exposure::yuvToBgraReference(planes.frame, bgra);
+                        exposure::accumulateReference(expected, bgra, step, expectedPreview);
 
-                cv::Mat accumulator = start.clone(), preview;
-                if (!exposure::accumulatePlanar(accumulator, planes.frame, 0.05, preview, threads))
-                    GTEST_SKIP() << "no AVX-512 byte permutations on this processor";
-                EXPECT_EQ(difference(accumulator, expected), "");
-                EXPECT_EQ(difference(preview, expectedPreview), "");
+                        cv::Mat accumulator = start.clone(), preview;
+                        if (!exposure::accumulatePlanar(accumulator, planes.frame, step, &preview,
+                                                        threads))
+                            GTEST_SKIP() << "no AVX2 on this processor";
+                        EXPECT_EQ(difference(accumulator, expected), "");
+                        EXPECT_EQ(difference(preview, expectedPreview), "");
+                        accumulator = start.clone();
+                        ASSERT_TRUE(exposure::accumulatePlanar(accumulator, planes.frame, step,
+                                                               nullptr, threads));
+                        EXPECT_EQ(difference(accumulator, expected), "") << "without a preview";
+                    }
+                }
             }
         }
     }
 }
 
-TEST(AccumulatePlanar, LeavesTheAccumulatorAloneWhereTheTablesCannotServe)
+// Changed with the AVX2 path: planes used to fold by table look-up alone, and weights the tables
+// cannot hold were declined; now only a processor without AVX2 (or OpenCV's optimisations off)
+// declines them.
+TEST(AccumulatePlanar, LeavesTheAccumulatorAloneWhereNoVectorPathServes)
 {
     const Planes planes({64, 4}, YuvWeights::of(YuvWeights::Matrix::bt709, false), 3);
     const cv::Mat start = randomImage({64, 4}, CV_8UC4, 5);
-    for (const double bright : {2.025, 31.0}) { // a near-tie weight, one that clamps
+    UseVectors baseline(Vectors::baseline);
+    for (const double bright : {1.5, 2.025, 31.0}) {
         cv::Mat accumulator = start.clone(), preview;
         EXPECT_FALSE(exposure::accumulatePlanar(accumulator, planes.frame,
                                                 bright * exposure::kThirtieth, preview));
         EXPECT_EQ(difference(accumulator, start), "") << bright;
     }
-    UseVectors avx2(Vectors::avx2);
-    cv::Mat accumulator = start.clone(), preview;
-    EXPECT_FALSE(exposure::accumulatePlanar(accumulator, planes.frame, 0.05, preview));
 }
 
 // The fixed-point conversion stays within one level of the standards' exact arithmetic, for

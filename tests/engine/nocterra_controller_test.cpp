@@ -178,13 +178,12 @@ TEST_F(EngineTest, PlanarFramesFoldAsTheirPictureWouldOrAreDeclined)
     cv::Mat reference = cv::Mat::zeros(size, CV_8UC4), referencePreview;
     for (int i = 1; i < 4; ++i) {
         if (i == 1 && !engine->processPlanarImage(frameOf(planes[i]), image)) {
-            // Planes fold by table look-up only: without AVX-512 byte permutations the engine
-            // declines every frame, and the camera converts them.
+            // Without AVX2 the engine declines every frame, and the camera converts them.
             cv::Mat probe = cv::Mat::zeros(size, CV_8UC4), probePreview;
             ASSERT_FALSE(exposure::accumulatePlanar(probe, frameOf(planes[i]),
                                                     1.5 * exposure::kThirtieth, probePreview))
                 << "the engine declined planes that the kernel folds";
-            GTEST_SKIP() << "no AVX-512 byte permutations on this processor";
+            GTEST_SKIP() << "no AVX2 on this processor";
         }
         if (i > 1) {
             ASSERT_TRUE(engine->processPlanarImage(frameOf(planes[i]), image));
@@ -432,10 +431,8 @@ TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
     for (const cv::Mat &frame : frames)
         watched = step(frame).clone();
 
-    auto fake = std::make_unique<FakeCameraSource>(/*live=*/false);
-    FakeCameraSource *batchCamera = fake.get();
-    const std::shared_ptr<NocterraController> batch =
-        NocterraController::create(nullptr, std::move(fake));
+    const std::shared_ptr<NocterraController> batch = NocterraController::create(
+        nullptr, std::make_unique<FakeCameraSource>(/*live=*/false));
     RecordingDelegate results;
     batch->setDelegate(&results);
     ASSERT_TRUE(batch->start({.fade = 0.2,
