@@ -66,6 +66,10 @@ time_run() {
 
 declare -A best best_cpu
 names=(lagfun decode ours fade)
+# An older build without --fade is timed without it.
+if ! "$cli" longexp --help | grep -q -- --fade; then
+  names=(lagfun decode ours)
+fi
 run_one() {
   case "$1" in
     lagfun) time_run ffmpeg -v error -nostdin -i "$clip" -vf lagfun=decay=0.95 -f null - ;;
@@ -95,9 +99,14 @@ echo "clip: $clip ($frames frames, ${width}x${height}), best of $runs runs each,
 printf "%-26s %6s s  %6s frames/s  cpu %s s\n" \
   "ffmpeg lagfun decay=0.95:" "${best[lagfun]}" "$(rate "${best[lagfun]}")" "${best_cpu[lagfun]}" \
   "ffmpeg decode only:" "${best[decode]}" "$(rate "${best[decode]}")" "${best_cpu[decode]}" \
-  "nocterra-cli longexp:" "${best[ours]}" "$(rate "${best[ours]}")" "${best_cpu[ours]}" \
-  "longexp --fade 0.05:" "${best[fade]}" "$(rate "${best[fade]}")" "${best_cpu[fade]}"
+  "nocterra-cli longexp:" "${best[ours]}" "$(rate "${best[ours]}")" "${best_cpu[ours]}"
+if [ -n "${best[fade]:-}" ]; then
+  printf "%-26s %6s s  %6s frames/s  cpu %s s\n" \
+    "longexp --fade 0.05:" "${best[fade]}" "$(rate "${best[fade]}")" "${best_cpu[fade]}"
+fi
 echo "nocterra-cli / decode only time: $(ratio "${best[ours]}" "${best[decode]}") (budget: at most 1.25)"
-echo "--fade / decode only time:       $(ratio "${best[fade]}" "${best[decode]}")"
 echo "lagfun / nocterra-cli time:      $(ratio "${best[lagfun]}" "${best[ours]}") (budget: at least 2)"
-echo "lagfun / --fade time:            $(ratio "${best[lagfun]}" "${best[fade]}")"
+if [ -n "${best[fade]:-}" ]; then
+  echo "--fade / decode only time:       $(ratio "${best[fade]}" "${best[decode]}")"
+  echo "lagfun / --fade time:            $(ratio "${best[lagfun]}" "${best[fade]}")"
+fi
