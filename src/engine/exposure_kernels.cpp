@@ -163,20 +163,25 @@ void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int p
 // instructions, so nothing shared with the rest of the program is built for it.
 
 // Eight bytes of the accumulator and the frame, as floats: e + k * max(f - e, 0), rounded; with
-// `fades`, e is faded() by `keep` first.
+// `fades`, e is faded() by `keep` first, in floats too (every value a whole number).
 __attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const uchar *f, __m256 k,
                                                           bool fades, __m256 keep)
 {
-    __m256i e32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(e)));
-    if (fades) {
-        const __m256i kept = _mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(e32), keep));
-        e32 = _mm256_max_epi32(_mm256_min_epi32(kept, _mm256_sub_epi32(e32, _mm256_set1_epi32(1))),
-                               _mm256_setzero_si256());
-    }
+    const __m256i e32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(e)));
     const __m256i f32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f)));
-    const __m256i d32 = _mm256_sub_epi32(_mm256_max_epi32(f32, e32), e32);
-    const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(d32), k);
-    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(e32), product));
+    if (!fades) {
+        const __m256i d32 = _mm256_sub_epi32(_mm256_max_epi32(f32, e32), e32);
+        const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(d32), k);
+        return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(e32), product));
+    }
+    const __m256 before = _mm256_cvtepi32_ps(e32);
+    const __m256 kept = _mm256_round_ps(_mm256_mul_ps(before, keep),
+                                        _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 faded = _mm256_max_ps(
+        _mm256_min_ps(kept, _mm256_sub_ps(before, _mm256_set1_ps(1.0f))), _mm256_setzero_ps());
+    const __m256 d = _mm256_max_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(f32), faded),
+                                   _mm256_setzero_ps());
+    return _mm256_cvtps_epi32(_mm256_add_ps(faded, _mm256_mul_ps(d, k)));
 }
 
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
