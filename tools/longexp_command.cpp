@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include <opencv2/core/utility.hpp>
+
 #include "capture/camera_sources.h"
 #include "cli.h"
 #include "engine/nocterra_controller.h"
@@ -244,6 +246,10 @@ int runLongExposure(const std::vector<std::string> &args)
     }
     const bool batch = !source->isLive();
     const std::string inputName = source->name();
+    // The engine splits a batch run's large frames between two threads of OpenCV's pool: a
+    // pool of that size keeps idle workers from taking processor time from the decoder.
+    if (batch)
+        cv::setNumThreads(2);
 
     StderrAlertPresenter alerts;
     AlertPresenter::install(&alerts);
