@@ -246,7 +246,7 @@ int runLongExposure(const std::vector<std::string> &args)
     }
     const bool batch = !source->isLive();
     const std::string inputName = source->name();
-    // The engine splits a batch run's large frames between two threads of OpenCV's pool: a
+    // The engine splits a batch run's large frames between two threads of OpenCV's pool; a
     // pool of that size keeps idle workers from taking processor time from the decoder.
     if (batch)
         cv::setNumThreads(2);

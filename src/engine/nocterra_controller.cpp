@@ -24,9 +24,9 @@ namespace {
 
 constexpr double kVideoFrameRate = 30.0;
 constexpr double kJpegQuality = 1.0;
-// A batch run splits the steps of frames this large (4K) and larger between two threads: one
-// thread alone would fall behind the decoder.
-constexpr std::size_t kTwoThreadPixels = 3840 * 2160;
+// A batch run splits the steps of frames this large (1080p) and larger between two threads: on
+// one thread the step of a 1080p or 4K frame takes longer than the decoder needs for the next.
+constexpr std::size_t kTwoThreadPixels = 1920 * 1080;
 
 // Seconds since 1970 as "%f": whole seconds, a point, six decimals.
 std::string videoFileName(const std::string &folder)

@@ -80,7 +80,7 @@ public:
         PhotoFormat photoFormat = PhotoFormat::jpeg;
         // Nobody watches frame by frame (a file worked through as fast as it can be): no
         // accumulated picture is made per frame, each step leaves its frame as it came, and
-        // exposurePicture() makes the picture when asked; frames of 4K and more are split
+        // exposurePicture() makes the picture when asked; frames of 1080p and more are split
         // between two threads.
         bool batch = false;
     };
