@@ -660,16 +660,17 @@ __attribute__((target("avx2,fma"))) inline __m256i saturate8(__m256i pixels, __m
         hue, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), hue),
                               _mm256_set1_epi32(180)));
 
-    // The scaled saturation, rounded (ties to even) and clamped to a byte.
-    const __m256i scaled = _mm256_min_epi32(
-        _mm256_max_epi32(_mm256_cvtps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(saturation), factor)),
-                         _mm256_setzero_si256()),
-        byte);
+    // The scaled saturation, rounded (ties to even) and clamped to a byte, kept as a float.
+    const __m256 scaled = _mm256_min_ps(
+        _mm256_max_ps(_mm256_round_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(saturation), factor),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                      _mm256_setzero_ps()),
+        _mm256_set1_ps(255.0f));
 
     // H, S, V → B, G, R.
     const __m256 one = _mm256_set1_ps(1.0f);
     const __m256 inverse255 = _mm256_set1_ps(1.0f / 255.0f);
-    const __m256 s = _mm256_mul_ps(_mm256_cvtepi32_ps(scaled), inverse255);
+    const __m256 s = _mm256_mul_ps(scaled, inverse255);
     const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(value), inverse255);
     const __m256 h = _mm256_mul_ps(_mm256_cvtepi32_ps(hue), _mm256_set1_ps(kHueScale));
     const __m256 whole = _mm256_round_ps(h, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
