@@ -165,8 +165,7 @@ bool moveVideo(const std::string &from, const std::string &to, std::string &erro
     return cli::commitTemporary(temporary, to, error);
 }
 
-bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &photo,
-                std::string &error)
+bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &photo, std::string &error)
 {
     std::error_code ec;
     if (!files::replace(path, photo, ec)) {

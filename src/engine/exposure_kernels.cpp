@@ -1,8 +1,8 @@
 #include "engine/exposure_kernels.h"
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -38,9 +38,9 @@ inline uchar addScaled(uchar e, uchar d, float k)
 
 // A step's weights as the kernels take them.
 struct StepWeights {
-    float k;       // the frame's weight, a float as addWeighted takes it
-    bool fades;    // the old light fades first
-    float keep;    // then the share of it kept, 1 - fade as a float
+    float k;    // the frame's weight, a float as addWeighted takes it
+    bool fades; // the old light fades first
+    float keep; // then the share of it kept, 1 - fade as a float
 };
 
 // An accumulator byte after the fade of one frame: e * keep rounded (ties to even), and at least
@@ -175,12 +175,12 @@ __attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const 
         return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(e32), product));
     }
     const __m256 before = _mm256_cvtepi32_ps(e32);
-    const __m256 kept = _mm256_round_ps(_mm256_mul_ps(before, keep),
-                                        _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 kept =
+        _mm256_round_ps(_mm256_mul_ps(before, keep), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
     const __m256 faded = _mm256_max_ps(
         _mm256_min_ps(kept, _mm256_sub_ps(before, _mm256_set1_ps(1.0f))), _mm256_setzero_ps());
-    const __m256 d = _mm256_max_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(f32), faded),
-                                   _mm256_setzero_ps());
+    const __m256 d =
+        _mm256_max_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(f32), faded), _mm256_setzero_ps());
     return _mm256_cvtps_epi32(_mm256_add_ps(faded, _mm256_mul_ps(d, k)));
 }
 
@@ -316,7 +316,7 @@ struct TableVectors {
         _mm512_storeu_si512(accumulator, after);
         if (preview)
             _mm512_mask_storeu_epi8(preview, kRgbBytes,
-                                _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
+                                    _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
     }
 
     __m512i even0, even1, even2, even3, odd0, odd1, odd2, odd3, one, toRgb;
@@ -376,9 +376,10 @@ void yuvToBgraRun(const uchar *y, const uchar *u, const uchar *v, uchar *bgra, i
 __attribute__((target("avx2"))) inline __m256i colour16(const uchar *plane)
 {
     const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(plane));
-    return _mm256_slli_epi16(_mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(values, values)),
-                                              _mm256_set1_epi16(128)),
-                             6);
+    return _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(values, values)),
+                         _mm256_set1_epi16(128)),
+        6);
 }
 
 // YuvWeights' arithmetic on 16 Y values and the 8 U and 8 V values under them: 16 B, G, R, A
@@ -397,7 +398,8 @@ __attribute__((target("avx2"))) inline void yuvToBgra16(const uchar *y, const uc
     const __m256i cb = colour16(u);
     const __m256i cr = colour16(v);
     const __m256i terms[3] = {
-        _mm256_add_epi16(_mm256_add_epi16(cb, cb), _mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.bu))),
+        _mm256_add_epi16(_mm256_add_epi16(cb, cb),
+                         _mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.bu))),
         _mm256_add_epi16(_mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.gu)),
                          _mm256_mulhrs_epi16(cr, _mm256_set1_epi16(w.gv))),
         _mm256_add_epi16(cr, _mm256_mulhrs_epi16(cr, _mm256_set1_epi16(w.rv)))};
@@ -406,12 +408,12 @@ __attribute__((target("avx2"))) inline void yuvToBgra16(const uchar *y, const uc
         channel[c] = _mm256_mulhrs_epi16(_mm256_adds_epi16(luma, terms[c]), _mm256_set1_epi16(512));
     // Packed with unsigned saturation (every value clamped to 0..255), each 128-bit half eight
     // of one channel then eight of another; then each half's two channels byte by byte.
-    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15,
-                                           0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0,
+                                           8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
     const __m256i blueGreen =
         _mm256_shuffle_epi8(_mm256_packus_epi16(channel[0], channel[1]), pairs);
-    const __m256i redAlpha = _mm256_shuffle_epi8(
-        _mm256_packus_epi16(channel[2], _mm256_set1_epi16(255)), pairs);
+    const __m256i redAlpha =
+        _mm256_shuffle_epi8(_mm256_packus_epi16(channel[2], _mm256_set1_epi16(255)), pairs);
     // Pixels 0..3 and 8..11, then 4..7 and 12..15.
     const __m256i first = _mm256_unpacklo_epi16(blueGreen, redAlpha);
     const __m256i second = _mm256_unpackhi_epi16(blueGreen, redAlpha);
@@ -603,9 +605,7 @@ void saturateTail(uchar *bgra, int x, int end, float factor)
         const int b = p[0], g = p[1], r = p[2];
         const int value = std::max({b, g, r});
         const int diff = value - std::min({b, g, r});
-        const int numerator = value == r   ? g - b
-                              : value == g ? b - r + 2 * diff
-                                           : r - g + 4 * diff;
+        const int numerator = value == r ? g - b : value == g ? b - r + 2 * diff : r - g + 4 * diff;
         const int saturation = (diff * kHsvDivisions.saturation[value] + (1 << 11)) >> 12;
         int hue = (numerator * kHsvDivisions.hue[diff] + (1 << 11)) >> 12;
         if (hue < 0)
@@ -641,24 +641,23 @@ __attribute__((target("avx2,fma"))) inline __m256i saturate8(__m256i pixels, __m
     // integer gives exactly (the tests check every one). Where the divisor is 0, so is what
     // the entry multiplies, as with the tables' 0.
     const __m256i half = _mm256_set1_epi32(1 << 11);
-    const __m256i saturationDivision = _mm256_cvtps_epi32(
-        _mm256_div_ps(_mm256_set1_ps(255 << 12), _mm256_cvtepi32_ps(value)));
+    const __m256i saturationDivision =
+        _mm256_cvtps_epi32(_mm256_div_ps(_mm256_set1_ps(255 << 12), _mm256_cvtepi32_ps(value)));
     const __m256i hueDivision = _mm256_cvtps_epi32(
         _mm256_div_ps(_mm256_set1_ps((180 << 12) / 6), _mm256_cvtepi32_ps(diff)));
-    const __m256i saturation = _mm256_srai_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(diff, saturationDivision), half), 12);
+    const __m256i saturation =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(diff, saturationDivision), half), 12);
     const __m256i redMost = _mm256_cmpeq_epi32(value, r);
     const __m256i greenMost = _mm256_cmpeq_epi32(value, g);
     const __m256i fromRed = _mm256_sub_epi32(g, b);
     const __m256i fromGreen = _mm256_add_epi32(_mm256_sub_epi32(b, r), _mm256_slli_epi32(diff, 1));
     const __m256i fromBlue = _mm256_add_epi32(_mm256_sub_epi32(r, g), _mm256_slli_epi32(diff, 2));
-    const __m256i numerator = _mm256_blendv_epi8(_mm256_blendv_epi8(fromBlue, fromGreen, greenMost),
-                                                 fromRed, redMost);
+    const __m256i numerator =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(fromBlue, fromGreen, greenMost), fromRed, redMost);
     __m256i hue =
         _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(numerator, hueDivision), half), 12);
-    hue = _mm256_add_epi32(
-        hue, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), hue),
-                              _mm256_set1_epi32(180)));
+    hue = _mm256_add_epi32(hue, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), hue),
+                                                 _mm256_set1_epi32(180)));
 
     // The scaled saturation, rounded (ties to even) and clamped to a byte, kept as a float.
     const __m256 scaled = _mm256_min_ps(
@@ -688,11 +687,10 @@ __attribute__((target("avx2,fma"))) inline __m256i saturate8(__m256i pixels, __m
                                                    _mm256_packus_epi32(level[2], level[3]));
     // B, G, R take the candidates kFrom names for the sector: a byte shuffle
     // whose indexes are 4·kFrom[sector][channel] + p, alpha zero (0x80), then set to 255.
-    const __m256i from =
-        _mm256_setr_epi32(0x80000c04, 0x80080004, 0x8004000c, 0x80040800, 0x800c0400, 0x80000408,
-                          0, 0);
-    const __m256i pixel = _mm256_setr_epi32(0, 0x010101, 0x020202, 0x030303, 0, 0x010101, 0x020202,
-                                            0x030303);
+    const __m256i from = _mm256_setr_epi32(0x80000c04, 0x80080004, 0x8004000c, 0x80040800,
+                                           0x800c0400, 0x80000408, 0, 0);
+    const __m256i pixel =
+        _mm256_setr_epi32(0, 0x010101, 0x020202, 0x030303, 0, 0x010101, 0x020202, 0x030303);
     const __m256i shuffle =
         _mm256_add_epi32(_mm256_permutevar8x32_epi32(from, _mm256_cvttps_epi32(whole)), pixel);
     return _mm256_or_si256(_mm256_shuffle_epi8(candidates, shuffle),
@@ -785,11 +783,13 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, const Step &step, cv
     const StepWeights w{static_cast<float>(step.beta), step.fade != 0.0,
                         static_cast<float>(1.0 - step.fade)};
     const int cols = accumulator.cols;
-    const bool continuous = accumulator.isContinuous() && frame.isContinuous() &&
-                            (!preview || preview->isContinuous());
+    const bool continuous =
+        accumulator.isContinuous() && frame.isContinuous() && (!preview || preview->isContinuous());
     // The run over `pixels` consecutive pixels from the given row starts.
-    std::function<void(uchar *, const uchar *, uchar *, int)> run =
-        [&w](uchar *e, const uchar *f, uchar *p, int pixels) { accumulateRun(e, f, p, pixels, w); };
+    std::function<void(uchar *, const uchar *, uchar *, int)> run = [&w](uchar *e, const uchar *f,
+                                                                         uchar *p, int pixels) {
+        accumulateRun(e, f, p, pixels, w);
+    };
 #ifdef EXPOSURE_AVX2
     // OpenCV's own switch: cv::setUseOptimized(false) turns the wider paths off here too.
     if (cv::checkHardwareSupport(CV_CPU_AVX2)) {
@@ -806,7 +806,9 @@ void accumulate(cv::Mat &accumulator, const cv::Mat &frame, const Step &step, cv
         };
     }
 #endif
-    const auto previewRow = [preview](int y) { return preview ? preview->ptr(y) : nullptr; };
+    const auto previewRow = [preview](int y) {
+        return preview ? preview->ptr(y) : nullptr;
+    };
     forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
         if (continuous) {
             run(accumulator.ptr(rows.start), frame.ptr(rows.start), previewRow(rows.start),
@@ -826,10 +828,18 @@ bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, const Step &s
     CV_Assert(step.fade >= 0.0 && step.fade <= 1.0);
     const StepWeights w{static_cast<float>(step.beta), step.fade != 0.0,
                         static_cast<float>(1.0 - step.fade)};
-    const auto yRow = [&](int y) { return frame.y + std::ptrdiff_t(y) * frame.yStride; };
-    const auto uRow = [&](int y) { return frame.u + std::ptrdiff_t(y / 2) * frame.uStride; };
-    const auto vRow = [&](int y) { return frame.v + std::ptrdiff_t(y / 2) * frame.vStride; };
-    const auto previewRow = [preview](int y) { return preview ? preview->ptr(y) : nullptr; };
+    const auto yRow = [&](int y) {
+        return frame.y + std::ptrdiff_t(y) * frame.yStride;
+    };
+    const auto uRow = [&](int y) {
+        return frame.u + std::ptrdiff_t(y / 2) * frame.uStride;
+    };
+    const auto vRow = [&](int y) {
+        return frame.v + std::ptrdiff_t(y / 2) * frame.vStride;
+    };
+    const auto previewRow = [preview](int y) {
+        return preview ? preview->ptr(y) : nullptr;
+    };
 #ifdef EXPOSURE_AVX512
     if (const StepTable *table = w.fades ? nullptr : tableFor(w.k)) {
         if (preview)
@@ -854,8 +864,8 @@ bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, const Step &s
             for (int y = rows.start; y < rows.end; ++y) {
                 yuvToBgraRowAvx2(yRow(y), uRow(y), vRow(y), bgra.data(), accumulator.cols,
                                  frame.weights);
-                accumulateRunAvx2(accumulator.ptr(y), bgra.data(), previewRow(y),
-                                  accumulator.cols, w);
+                accumulateRunAvx2(accumulator.ptr(y), bgra.data(), previewRow(y), accumulator.cols,
+                                  w);
             }
         });
         return true;

@@ -325,8 +325,7 @@ void NocterraController::processImage(cv::Mat &image)
         const bool batch = batch_;
         if (_frameCount != 0) {
             std::lock_guard lock(previewMutex_);
-            exposure::accumulate(_exposed, image,
-                                 {brightFactor_ * exposure::kThirtieth, fade_},
+            exposure::accumulate(_exposed, image, {brightFactor_ * exposure::kThirtieth, fade_},
                                  batch ? nullptr : &preview_, stepThreads(image.size()));
         } else {
             {

@@ -166,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(BrightFactors, AccumulateEveryBytePair,
 
 // Fades between the least one (every level falls by one) and all, at weights of the slider's
 // ends and the near-tie one; beside the full step, the one without a preview.
-class AccumulateFadingEveryBytePair
-    : public ::testing::TestWithParam<std::tuple<double, double>> {};
+class AccumulateFadingEveryBytePair : public ::testing::TestWithParam<std::tuple<double, double>> {
+};
 
 TEST_P(AccumulateFadingEveryBytePair, MatchesOpenCvBitForBitWithOrWithoutItsPreview)
 {
@@ -224,8 +224,8 @@ TEST(AccumulateFading, APassingLightLeavesATailThatFadesGeometricallyAndEnds)
         int level = kLight;
         int frames = 0;
         while (level > 0 && frames < 1000) {
-            exposure::accumulate(accumulator, dark, exposure::Step{1.5 * exposure::kThirtieth, fade},
-                                 nullptr);
+            exposure::accumulate(accumulator, dark,
+                                 exposure::Step{1.5 * exposure::kThirtieth, fade}, nullptr);
             ++frames;
             const int now = accumulator.at<cv::Vec4b>(0, 3)[1];
             ASSERT_LT(now, level) << "frame " << frames << ": the tail did not fade";
@@ -241,7 +241,8 @@ TEST(AccumulateFading, APassingLightLeavesATailThatFadesGeometricallyAndEnds)
     for (int frame = 0; frame < 50; ++frame)
         exposure::accumulate(accumulator, cv::Mat(1, 8, CV_8UC4, cv::Scalar::all(0)),
                              exposure::Step{1.5 * exposure::kThirtieth, 0.0}, nullptr);
-    EXPECT_EQ(accumulator.at<cv::Vec4b>(0, 3), cv::Vec4b::all(kLight)) << "no fade: the light stays";
+    EXPECT_EQ(accumulator.at<cv::Vec4b>(0, 3), cv::Vec4b::all(kLight))
+        << "no fade: the light stays";
 }
 
 // A light moving along a row draws a comet: brightest where it is, dimmer the longer ago it
@@ -457,8 +458,8 @@ TEST(AccumulatePlanar, MatchesConvertingThenAccumulatingBitForBit)
                                     {0.05, 0.1}};
     // Widths around the 16- and 32-pixel steps and their tails, odd heights (the last colour row
     // serves one).
-    const cv::Size sizes[] = {{1, 1}, {15, 2}, {17, 1}, {31, 3}, {32, 2}, {33, 5}, {65, 1},
-                              {1921, 3}};
+    const cv::Size sizes[] = {{1, 1},  {15, 2}, {17, 1}, {31, 3},
+                              {32, 2}, {33, 5}, {65, 1}, {1921, 3}};
     unsigned seed = 1;
     for (Vectors vectors : {Vectors::widest, Vectors::avx2}) {
         UseVectors use(vectors);

@@ -431,8 +431,8 @@ TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
     for (const cv::Mat &frame : frames)
         watched = step(frame).clone();
 
-    const std::shared_ptr<NocterraController> batch = NocterraController::create(
-        nullptr, std::make_unique<FakeCameraSource>(/*live=*/false));
+    const std::shared_ptr<NocterraController> batch =
+        NocterraController::create(nullptr, std::make_unique<FakeCameraSource>(/*live=*/false));
     RecordingDelegate results;
     batch->setDelegate(&results);
     ASSERT_TRUE(batch->start({.fade = 0.2,

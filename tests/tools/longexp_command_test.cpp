@@ -182,8 +182,8 @@ TEST_F(CliTest, LongExposureFadeZeroIsThePlainExposureAndBadFadesAreRefused)
 
     for (const char *bad : {"-0.1", "1.5", "much"}) {
         SCOPED_TRACE(bad);
-        const CliRun run = runCli({"longexp", "--input", QString::fromStdString(clip), "--fade", bad,
-                                   "-o", QString::fromStdString(home.scratch() + "/bad.png")});
+        const CliRun run = runCli({"longexp", "--input", QString::fromStdString(clip), "--fade",
+                                   bad, "-o", QString::fromStdString(home.scratch() + "/bad.png")});
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("--fade"), std::string::npos) << run.err;
