@@ -674,17 +674,19 @@ __attribute__((target("avx2,fma"))) inline __m256i saturate8(__m256i pixels, __m
     const __m256 h = _mm256_mul_ps(_mm256_cvtepi32_ps(hue), _mm256_set1_ps(kHueScale));
     const __m256 whole = _mm256_round_ps(h, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
     const __m256 f = _mm256_sub_ps(h, whole);
-    const __m256 tab[4] = {v, _mm256_mul_ps(v, _mm256_sub_ps(one, s)),
-                           _mm256_mul_ps(v, _mm256_fnmadd_ps(s, f, one)),
-                           _mm256_mul_ps(v, _mm256_fnmadd_ps(s, _mm256_sub_ps(one, f), one))};
     // The four candidates as truncated bytes (never negative, never above 255: each is at most
     // v), packed so that each 128-bit half holds candidate c of its pixel p at byte 4c + p.
+    // Written out without arrays or loops, so that every vector stays in a register.
     const __m256 scale = _mm256_set1_ps(255.0f);
-    __m256i level[4];
-    for (int c = 0; c < 4; ++c)
-        level[c] = _mm256_cvttps_epi32(_mm256_mul_ps(tab[c], scale));
-    const __m256i candidates = _mm256_packus_epi16(_mm256_packus_epi32(level[0], level[1]),
-                                                   _mm256_packus_epi32(level[2], level[3]));
+    const __m256i level0 = _mm256_cvttps_epi32(_mm256_mul_ps(v, scale));
+    const __m256i level1 =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(v, _mm256_sub_ps(one, s)), scale));
+    const __m256i level2 =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(v, _mm256_fnmadd_ps(s, f, one)), scale));
+    const __m256i level3 = _mm256_cvttps_epi32(_mm256_mul_ps(
+        _mm256_mul_ps(v, _mm256_fnmadd_ps(s, _mm256_sub_ps(one, f), one)), scale));
+    const __m256i candidates = _mm256_packus_epi16(_mm256_packus_epi32(level0, level1),
+                                                   _mm256_packus_epi32(level2, level3));
     // B, G, R take the candidates kFrom names for the sector: a byte shuffle
     // whose indexes are 4·kFrom[sector][channel] + p, alpha zero (0x80), then set to 255.
     const __m256i from = _mm256_setr_epi32(0x80000c04, 0x80080004, 0x8004000c, 0x80040800,
