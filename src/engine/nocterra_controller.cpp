@@ -376,10 +376,13 @@ void NocterraController::finishStep(cv::Mat &image, bool videoRecording)
     ++_frameCount;
     if (!batch_)
         image = preview_;
-    if (videoRecording)
+    if (videoRecording) {
         writeVideoFrame(_exposed);
-    else if (_captureThis)
+    } else if (_captureThis) {
         endStillExposure();
+        if (batch_)
+            image = preview_; // the exposure's picture, made as it ended
+    }
 }
 
 // Runs on the delivery thread after the last frame of a file.

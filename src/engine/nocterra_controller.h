@@ -79,9 +79,10 @@ public:
         bool recordingVideo = false; // an exposure video from the first frame on
         PhotoFormat photoFormat = PhotoFormat::jpeg;
         // Nobody watches frame by frame (a file worked through as fast as it can be): no
-        // accumulated picture is made per frame, each step leaves its frame as it came, and
-        // exposurePicture() makes the picture when asked; frames of 1080p and more are split
-        // between two threads.
+        // accumulated picture is made per frame, only as the still exposure ends (the step
+        // that ends it leaves it in its frame; the others leave their frames as they came), and
+        // exposurePicture() makes it when asked; frames of 1080p and more are split between
+        // two threads.
         bool batch = false;
     };
     // Applies `configuration` and starts the camera. On a stopped camera the exposure and the

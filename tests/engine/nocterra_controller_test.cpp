@@ -414,7 +414,8 @@ TEST_F(EngineTest, LocalLibraryPathIsMadeOnceUnderDocuments)
 
 // A batch run makes the same exposure as a watched one, with its fade, but no picture per frame:
 // each step leaves its frame as it came, the picture is made when asked and as the exposure
-// ends, and the photograph comes as PNG alone when asked so.
+// ends (the step that ends it leaves it in its frame), and the photograph comes as PNG alone
+// when asked so.
 TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
 {
     cv::RNG rng(11);
@@ -424,15 +425,17 @@ TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
         rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
         frames.push_back(frame);
     }
-    // The watched engine, frame by frame.
+    // The watched engine, frame by frame: its previews, as images hold their pixels.
     engine->setFade(0.2);
     engine->startCapturing();
-    cv::Mat watched;
-    for (const cv::Mat &frame : frames)
-        watched = step(frame).clone();
+    std::vector<cv::Mat> watched;
+    for (const cv::Mat &frame : frames) {
+        watched.emplace_back();
+        cv::cvtColor(step(frame), watched.back(), cv::COLOR_RGB2BGR);
+    }
 
-    const std::shared_ptr<NocterraController> batch =
-        NocterraController::create(nullptr, std::make_unique<FakeCameraSource>(/*live=*/false));
+    const std::shared_ptr<NocterraController> batch = NocterraController::create(
+        nullptr, std::make_unique<FakeCameraSource>(/*live=*/false));
     RecordingDelegate results;
     batch->setDelegate(&results);
     ASSERT_TRUE(batch->start({.fade = 0.2,
@@ -440,24 +443,27 @@ TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
                               .photoFormat = NocterraController::PhotoFormat::png,
                               .batch = true}));
     batch->stop(); // the test hands the frames in itself, standing in for the delivery thread
-    for (std::size_t i = 0; i + 1 < frames.size(); ++i) {
+    const std::size_t last = frames.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
         cv::Mat image = frames[i].clone();
         batch->processImage(image);
         EXPECT_EQ(cv::norm(image, frames[i], cv::NORM_INF), 0) << "frame " << i << " as it came";
     }
-    cv::Mat last = frames.back().clone();
-    batch->processImage(last);
-    cv::Mat watchedBgr; // as images hold their pixels
-    cv::cvtColor(watched, watchedBgr, cv::COLOR_RGB2BGR);
     const Image asked = batch->exposurePicture();
     ASSERT_FALSE(asked.isNull());
-    EXPECT_EQ(cv::norm(asked.pixels(), watchedBgr, cv::NORM_INF), 0) << "the picture when asked";
+    EXPECT_EQ(cv::norm(asked.pixels(), watched[last - 1], cv::NORM_INF), 0)
+        << "the picture when asked";
 
-    batch->finishInput();
+    batch->stopCapturing();
+    cv::Mat image = frames[last].clone();
+    batch->processImage(image);
+    ASSERT_EQ(image.type(), CV_8UC3);
+    cv::cvtColor(image, image, cv::COLOR_RGB2BGR);
+    EXPECT_EQ(cv::norm(image, watched[last], cv::NORM_INF), 0) << "the picture as it ended";
     ASSERT_TRUE(waitUntil([&] { return !results.photos.empty(); }));
     const std::vector<std::uint8_t> &png = results.photos[0];
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
-    EXPECT_EQ(cv::norm(cv::imdecode(png, cv::IMREAD_COLOR), watchedBgr, cv::NORM_INF), 0)
+    EXPECT_EQ(cv::norm(cv::imdecode(png, cv::IMREAD_COLOR), watched[last], cv::NORM_INF), 0)
         << "the photograph, losslessly";
 }
