@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include <opencv2/core/utility.hpp>
+
 #include "capture/camera_sources.h"
 #include "cli.h"
 #include "engine/nocterra_controller.h"
@@ -20,7 +22,6 @@
 #include "platform/alert_presenter.h"
 #include "platform/files.h"
 #include "stop_signals.h"
-#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
@@ -41,6 +42,8 @@ const char *const kUsage =
     "  --seed N            scene seed for --synthetic (default 1)\n"
     "  --bright F          weight of each new frame, 1.5 to 30 (default 1.5)\n"
     "  --saturation F      colour saturation factor, 0 to 4 (default 1 = unchanged)\n"
+    "  --fade D            share of the gathered light lost every frame, 0 to 1: moving\n"
+    "                      lights draw comet tails (default 0 = nothing fades)\n"
     "  --orientation O     portrait | landscape-left | landscape-right (default portrait)\n"
     "  -o PATH             the photograph: .jpeg/.jpg as delivered, .png lossless\n"
     "  --video PATH        the exposure video (.m4v, H.264)\n"
@@ -90,8 +93,7 @@ public:
     std::string reason; // of the last alert that gave one
 };
 
-// Sits between the camera and the engine: tells of the first frame, counts frames, keeps the last
-// preview, which holds the R, G, B picture of the final accumulator.
+// Sits between the camera and the engine: tells of the first frame, counts frames.
 class ExposureDriver final : public VideoCameraDelegate {
 public:
     // `onFirstFrame` runs on the delivery thread when the first frame arrives.
@@ -106,7 +108,6 @@ public:
         if (frames_ == 0)
             onFirstFrame_();
         engine_.processImage(image);
-        lastPreview_ = image;
         ++frames_;
     }
 
@@ -115,7 +116,6 @@ public:
     {
         if (frames_ == 0 || !engine_.processPlanarImage(frame, image))
             return false; // the camera converts the frame and calls processImage()
-        lastPreview_ = image;
         ++frames_;
         return true;
     }
@@ -129,13 +129,10 @@ public:
 
     std::int64_t frames() const { return frames_; }
     bool finished() const { return finished_; }
-    // Valid once no frame runs any more.
-    const cv::Mat &lastPreview() const { return lastPreview_; }
 
 private:
     NocterraController &engine_;
     const std::function<void()> onFirstFrame_;
-    cv::Mat lastPreview_; // delivery thread until the camera stops
     std::atomic<std::int64_t> frames_{0};
     std::atomic<bool> finished_{false};
 };
@@ -168,22 +165,10 @@ bool moveVideo(const std::string &from, const std::string &to, std::string &erro
     return cli::commitTemporary(temporary, to, error);
 }
 
-bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
-                const NocterraController &engine, const cv::Mat &lastPreview, std::string &error)
+bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &photo, std::string &error)
 {
-    std::vector<std::uint8_t> png;
-    if (hasExtension(path, {".png"})) {
-        // Lossless: the same upright pixels the JPEG was made from.
-        const Image upright = engine.fixRotation(NocterraController::UIImageFromCVMat(lastPreview));
-        std::optional<std::vector<std::uint8_t>> encoded = pngData(upright);
-        if (!encoded) {
-            error = "cannot encode " + path + " as PNG";
-            return false;
-        }
-        png = std::move(*encoded);
-    }
     std::error_code ec;
-    if (!files::replace(path, png.empty() ? jpeg : png, ec)) {
+    if (!files::replace(path, photo, ec)) {
         error = "cannot write " + path + ": " + ec.message();
         return false;
     }
@@ -198,7 +183,7 @@ int runLongExposure(const std::vector<std::string> &args)
     const std::optional<cli::Arguments> parsed =
         cli::Arguments::parse(args,
                               {"--input", "--camera", "--seconds", "--seed", "--bright",
-                               "--saturation", "--orientation", "-o", "--video"},
+                               "--saturation", "--fade", "--orientation", "-o", "--video"},
                               {"--synthetic", "--help", "-h"}, error);
     if (!parsed)
         return cli::fail(cli::kBadArguments, "longexp: " + error);
@@ -214,11 +199,12 @@ int runLongExposure(const std::vector<std::string> &args)
     if (inputs != 1)
         return cli::fail(cli::kBadArguments,
                          "longexp: give exactly one of --input, --camera, --synthetic");
-    double seconds = 10, seed = 1, bright = 1.5, saturation = 1.0;
+    double seconds = 10, seed = 1, bright = 1.5, saturation = 1.0, fade = 0.0;
     if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
         !a.number("--seed", 0, 1e15, seed, error) ||
         !a.number("--bright", 1.5, 30, bright, error) ||
-        !a.number("--saturation", 0, 4, saturation, error))
+        !a.number("--saturation", 0, 4, saturation, error) ||
+        !a.number("--fade", 0, 1, fade, error))
         return cli::fail(cli::kBadArguments, "longexp: " + error);
     DeviceOrientation orientation = DeviceOrientation::portrait;
     if (const auto o = a.value("--orientation")) {
@@ -259,6 +245,10 @@ int runLongExposure(const std::vector<std::string> &args)
     }
     const bool batch = !source->isLive();
     const std::string inputName = source->name();
+    // The engine splits a batch run's large frames between two threads of OpenCV's pool; a
+    // pool of that size keeps idle workers from taking processor time from the decoder.
+    if (batch)
+        cv::setNumThreads(2);
 
     StderrAlertPresenter alerts;
     AlertPresenter::install(&alerts);
@@ -297,7 +287,13 @@ int runLongExposure(const std::vector<std::string> &args)
     NocterraController::Configuration configuration;
     configuration.brightFactor = bright;
     configuration.saturation = saturation;
+    configuration.fade = fade;
     configuration.deviceOrientation = orientation;
+    // A file is worked through with nobody watching; a PNG photograph is encoded as PNG alone
+    // (lossless: the same upright pixels a JPEG would be made from).
+    configuration.batch = batch;
+    if (photoPath && hasExtension(*photoPath, {".png"}))
+        configuration.photoFormat = NocterraController::PhotoFormat::png;
     configuration.capturing = true;
     configuration.recordingVideo = videoPath.has_value();
     if (!engine->start(configuration)) {
@@ -364,7 +360,7 @@ int runLongExposure(const std::vector<std::string> &args)
     if (photoPath) {
         if (results.photo.empty()) {
             status = cli::fail(cli::kFailed, "the photograph could not be made");
-        } else if (!writePhoto(*photoPath, results.photo, *engine, driver.lastPreview(), error)) {
+        } else if (!writePhoto(*photoPath, results.photo, error)) {
             status = cli::fail(cli::kUnwritableOutput, error);
         } else {
             std::printf("%s\n", photoPath->c_str());

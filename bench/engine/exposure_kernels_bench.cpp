@@ -13,27 +13,42 @@ namespace {
 // look-up). FusedBaseline: with OpenCV's optimisations off, i.e. on the vectors every processor
 // of the platform has (SSE2 on x86-64) instead of the widest this one has.
 enum class Kernels { Fused, FusedAvx2, FusedBaseline, Reference };
-enum class Work { Accumulate, Saturate, SaturateAndAccumulate };
+// AccumulateFading: with a fade (a comet tail); AccumulateBatch: without the preview, as a batch
+// run folds frames.
+enum class Work { Accumulate, AccumulateFading, AccumulateBatch, Saturate, SaturateAndAccumulate };
 
 constexpr double kBeta = 1.5 * exposure::kThirtieth;
 constexpr double kSaturation = 1.3;
+constexpr double kFade = 0.05;
+
+bool saturates(Work work)
+{
+    return work == Work::Saturate || work == Work::SaturateAndAccumulate;
+}
+
+exposure::Step stepOf(Work work)
+{
+    return {kBeta, work == Work::AccumulateFading ? kFade : 0.0};
+}
 
 // The frame handed in by the camera becomes, with saturation, the R, G, B picture that the
 // reference converts back to B, G, R, A before accumulating.
 void referenceStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &preview)
 {
-    if (work != Work::Accumulate)
+    if (saturates(work))
         cv::cvtColor(exposure::saturateReference(frame, kSaturation), frame, cv::COLOR_RGB2BGRA);
     if (work != Work::Saturate)
-        exposure::accumulateReference(accumulator, frame, kBeta, preview);
+        exposure::accumulateReference(accumulator, frame, stepOf(work), preview);
 }
 
 void fusedStep(Work work, cv::Mat &accumulator, cv::Mat &frame, cv::Mat &preview, int threads)
 {
-    if (work != Work::Accumulate)
+    if (saturates(work))
         exposure::saturate(frame, kSaturation, threads);
-    if (work != Work::Saturate)
-        exposure::accumulate(accumulator, frame, kBeta, preview, threads);
+    if (work != Work::Saturate) {
+        exposure::accumulate(accumulator, frame, stepOf(work),
+                             work == Work::AccumulateBatch ? nullptr : &preview, threads);
+    }
 }
 
 // Arguments: width, height, threads. OpenCV's own pool gets the same number of threads, so the
@@ -86,6 +101,12 @@ BENCHMARK_CAPTURE(step, fused_avx2_accumulate, Kernels::FusedAvx2, Work::Accumul
 BENCHMARK_CAPTURE(step, fused_baseline_accumulate, Kernels::FusedBaseline, Work::Accumulate)
     ->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(step, reference_accumulate, Kernels::Reference, Work::Accumulate)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, fused_accumulate_batch, Kernels::Fused, Work::AccumulateBatch)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, fused_accumulate_fading, Kernels::Fused, Work::AccumulateFading)
+    ->Apply(sizesAndThreads);
+BENCHMARK_CAPTURE(step, reference_accumulate_fading, Kernels::Reference, Work::AccumulateFading)
     ->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(step, fused_saturate, Kernels::Fused, Work::Saturate)->Apply(sizesAndThreads);
 BENCHMARK_CAPTURE(step, reference_saturate, Kernels::Reference, Work::Saturate)

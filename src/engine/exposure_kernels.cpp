@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -33,6 +34,20 @@ inline uchar addScaled(uchar e, uchar d, float k)
 {
     const float product = float(d) * k;
     return cv::saturate_cast<uchar>(float(e) + product);
+}
+
+// A step's weights as the kernels take them.
+struct StepWeights {
+    float k;    // the frame's weight, a float as addWeighted takes it
+    bool fades; // the old light fades first
+    float keep; // then the share of it kept, 1 - fade as a float
+};
+
+// An accumulator byte after the fade of one frame: e * keep rounded (ties to even), and at least
+// one level lower, so that a fading light always ends at 0.
+inline uchar faded(uchar e, float keep)
+{
+    return e == 0 ? 0 : uchar(std::min(cvRound(float(e) * keep), e - 1));
 }
 
 #if CV_SIMD
@@ -80,16 +95,20 @@ inline cv::v_uint8 scaled(const cv::v_uint8 &x, const cv::v_float32 &k)
 #endif
 
 // Folds pixels [x, pixels) of a run of consecutive B, G, R, A pixels of `frame` into
-// `accumulator` and writes their new R, G, B values to `preview`, one at a time.
+// `accumulator` and writes their new R, G, B values to `preview` (unless null), one at a time.
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
 void accumulateTail(uchar *accumulator, const uchar *frame, uchar *preview, int x, int pixels,
-                    float k)
+                    const StepWeights &w)
 {
     for (; x < pixels; ++x) {
         uchar *e = accumulator + 4 * x;
         const uchar *f = frame + 4 * x;
-        for (int c = 0; c < 4; ++c)
-            e[c] = addScaled(e[c], cv::saturate_cast<uchar>(f[c] - e[c]), k);
+        for (int c = 0; c < 4; ++c) {
+            const uchar before = w.fades ? faded(e[c], w.keep) : e[c];
+            e[c] = addScaled(before, cv::saturate_cast<uchar>(f[c] - before), w.k);
+        }
+        if (!preview)
+            continue;
         uchar *rgb = preview + 3 * x;
         rgb[0] = e[2];
         rgb[1] = e[1];
@@ -100,22 +119,33 @@ void accumulateTail(uchar *accumulator, const uchar *frame, uchar *preview, int 
 // accumulateTail() for a whole run, with OpenCV's universal intrinsics at the compile-time
 // target (SSE2 on any x86-64, NEON on ARM).
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
-void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int pixels, float k)
+void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int pixels,
+                   const StepWeights &w)
 {
     int x = 0;
 #if CV_SIMD
     // One iteration: four vectors of bytes, as many pixels as a vector has lanes.
     constexpr int lanes = cv::v_uint8::nlanes;
-    const cv::v_float32 weight = cv::vx_setall_f32(k);
+    const cv::v_float32 weight = cv::vx_setall_f32(w.k);
+    const cv::v_float32 keep = cv::vx_setall_f32(w.keep);
+    const cv::v_uint8 one = cv::vx_setall_u8(1);
     for (; x <= pixels - lanes; x += lanes) {
         uchar *e = accumulator + 4 * x;
         const uchar *f = frame + 4 * x;
-        const cv::v_uint8 e0 = cv::vx_load(e), e1 = cv::vx_load(e + lanes);
-        const cv::v_uint8 e2 = cv::vx_load(e + 2 * lanes), e3 = cv::vx_load(e + 3 * lanes);
+        cv::v_uint8 e0 = cv::vx_load(e), e1 = cv::vx_load(e + lanes);
+        cv::v_uint8 e2 = cv::vx_load(e + 2 * lanes), e3 = cv::vx_load(e + 3 * lanes);
+        if (w.fades) { // faded(): the saturating e - 1 is 0 at 0
+            e0 = cv::v_min(scaled(e0, keep), e0 - one);
+            e1 = cv::v_min(scaled(e1, keep), e1 - one);
+            e2 = cv::v_min(scaled(e2, keep), e2 - one);
+            e3 = cv::v_min(scaled(e3, keep), e3 - one);
+        }
         cv::v_store(e, addScaled(e0, cv::vx_load(f), weight));
         cv::v_store(e + lanes, addScaled(e1, cv::vx_load(f + lanes), weight));
         cv::v_store(e + 2 * lanes, addScaled(e2, cv::vx_load(f + 2 * lanes), weight));
         cv::v_store(e + 3 * lanes, addScaled(e3, cv::vx_load(f + 3 * lanes), weight));
+        if (!preview)
+            continue;
         // The new pixels are still in the first-level cache: split them into planes and store
         // R, G, B interleaved.
         cv::v_uint8 b, g, r, a;
@@ -123,7 +153,7 @@ void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int p
         cv::v_store_interleave(preview + 3 * x, r, g, b);
     }
 #endif
-    accumulateTail(accumulator, frame, preview, x, pixels, k);
+    accumulateTail(accumulator, frame, preview, x, pixels, w);
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -132,21 +162,36 @@ void accumulateRun(uchar *accumulator, const uchar *frame, uchar *preview, int p
 // the universal intrinsics are 128-bit SSE2). Only the functions marked for AVX2 contain AVX2
 // instructions, so nothing shared with the rest of the program is built for it.
 
-// Eight bytes of the accumulator and the frame, as floats: e + k * max(f - e, 0), rounded.
-__attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const uchar *f, __m256 k)
+// Eight bytes of the accumulator and the frame, as floats: e + k * max(f - e, 0), rounded; with
+// `fades`, e is faded() by `keep` first, in floats too (every value a whole number).
+__attribute__((target("avx2"))) inline __m256i addScaled8(const uchar *e, const uchar *f, __m256 k,
+                                                          bool fades, __m256 keep)
 {
     const __m256i e32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(e)));
     const __m256i f32 = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f)));
-    const __m256i d32 = _mm256_sub_epi32(_mm256_max_epi32(f32, e32), e32);
-    const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(d32), k);
-    return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(e32), product));
+    if (!fades) {
+        const __m256i d32 = _mm256_sub_epi32(_mm256_max_epi32(f32, e32), e32);
+        const __m256 product = _mm256_mul_ps(_mm256_cvtepi32_ps(d32), k);
+        return _mm256_cvtps_epi32(_mm256_add_ps(_mm256_cvtepi32_ps(e32), product));
+    }
+    const __m256 before = _mm256_cvtepi32_ps(e32);
+    const __m256 kept =
+        _mm256_round_ps(_mm256_mul_ps(before, keep), _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    const __m256 faded = _mm256_max_ps(
+        _mm256_min_ps(kept, _mm256_sub_ps(before, _mm256_set1_ps(1.0f))), _mm256_setzero_ps());
+    const __m256 d =
+        _mm256_max_ps(_mm256_sub_ps(_mm256_cvtepi32_ps(f32), faded), _mm256_setzero_ps());
+    return _mm256_cvtps_epi32(_mm256_add_ps(faded, _mm256_mul_ps(d, k)));
 }
 
 // Runs on the camera's delivery thread or on an OpenCV worker thread.
 __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const uchar *frame,
-                                                       uchar *preview, int pixels, float k)
+                                                       uchar *preview, int pixels,
+                                                       const StepWeights &w)
 {
-    const __m256 weight = _mm256_set1_ps(k);
+    const __m256 weight = _mm256_set1_ps(w.k);
+    const __m256 keep = _mm256_set1_ps(w.keep);
+    const bool fades = w.fades;
     // The packs work within 128-bit halves: this puts the four pixel pairs back in order.
     const __m256i pixelOrder = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
     // B, G, R, A → R, G, B in each half (12 bytes, then 4 zero bytes), then the two halves'
@@ -159,13 +204,15 @@ __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const
     for (; x <= pixels - 8; x += 8) {
         uchar *e = accumulator + 4 * x;
         const uchar *f = frame + 4 * x;
-        const __m256i low =
-            _mm256_packs_epi32(addScaled8(e, f, weight), addScaled8(e + 8, f + 8, weight));
-        const __m256i high = _mm256_packs_epi32(addScaled8(e + 16, f + 16, weight),
-                                                addScaled8(e + 24, f + 24, weight));
+        const __m256i low = _mm256_packs_epi32(addScaled8(e, f, weight, fades, keep),
+                                               addScaled8(e + 8, f + 8, weight, fades, keep));
+        const __m256i high = _mm256_packs_epi32(addScaled8(e + 16, f + 16, weight, fades, keep),
+                                                addScaled8(e + 24, f + 24, weight, fades, keep));
         const __m256i pixels8 =
             _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), pixelOrder);
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(e), pixels8);
+        if (!preview)
+            continue;
         const __m256i rgb =
             _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(pixels8, toRgb), joinHalves);
         uchar *out = preview + 3 * x;
@@ -182,7 +229,7 @@ __attribute__((target("avx2"))) void accumulateRunAvx2(uchar *accumulator, const
     // functions that are AVX2 only by attribute, and without it SSE code after it runs at half
     // speed.
     _mm256_zeroupper();
-    accumulateTail(accumulator, frame, preview, x, pixels, k);
+    accumulateTail(accumulator, frame, preview, x, pixels, w);
 }
 #endif
 
@@ -244,7 +291,7 @@ struct TableVectors {
     }
 
     // Folds the 16 B, G, R, A pixels of `frame` into the 64 bytes at `accumulator` and writes
-    // their new R, G, B values to the 48 bytes at `preview`.
+    // their new R, G, B values to the 48 bytes at `preview` (unless null).
     __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void fold(uchar *accumulator,
                                                                        __m512i frame,
                                                                        uchar *preview) const
@@ -267,8 +314,9 @@ struct TableVectors {
         const __m512i after =
             _mm512_add_epi8(before, _mm512_mask_blend_epi8(odd, evenOffset, oddOffset));
         _mm512_storeu_si512(accumulator, after);
-        _mm512_mask_storeu_epi8(preview, kRgbBytes,
-                                _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
+        if (preview)
+            _mm512_mask_storeu_epi8(preview, kRgbBytes,
+                                    _mm512_maskz_permutexvar_epi8(kRgbBytes, toRgb, after));
     }
 
     __m512i even0, even1, even2, even3, odd0, odd1, odd2, odd3, one, toRgb;
@@ -284,9 +332,10 @@ accumulateRunTable(uchar *accumulator, const uchar *frame, uchar *preview, int p
     const TableVectors vectors(table);
     int x = 0;
     for (; x <= pixels - 16; x += 16) {
-        vectors.fold(accumulator + 4 * x, _mm512_loadu_si512(frame + 4 * x), preview + 3 * x);
+        vectors.fold(accumulator + 4 * x, _mm512_loadu_si512(frame + 4 * x),
+                     preview ? preview + 3 * x : nullptr);
     }
-    accumulateTail(accumulator, frame, preview, x, pixels, table.k);
+    accumulateTail(accumulator, frame, preview, x, pixels, {table.k, false, 1.0f});
 }
 
 #endif
@@ -320,6 +369,75 @@ void yuvToBgraRun(const uchar *y, const uchar *u, const uchar *v, uchar *bgra, i
         bgra[3] = 255;
     }
 }
+
+#ifdef EXPOSURE_AVX2
+// The 8 colour values at `plane`, each twice for the two pixels it serves, less 128, in
+// YuvWeights' fixed point.
+__attribute__((target("avx2"))) inline __m256i colour16(const uchar *plane)
+{
+    const __m128i values = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(plane));
+    return _mm256_slli_epi16(
+        _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_unpacklo_epi8(values, values)),
+                         _mm256_set1_epi16(128)),
+        6);
+}
+
+// YuvWeights' arithmetic on 16 Y values and the 8 U and 8 V values under them: 16 B, G, R, A
+// pixels, pixels 0..7 into `low`, 8..15 into `high`.
+__attribute__((target("avx2"))) inline void yuvToBgra16(const uchar *y, const uchar *u,
+                                                        const uchar *v, const YuvWeights &w,
+                                                        __m256i &low, __m256i &high)
+{
+    const __m256i luma0 = _mm256_slli_epi16(
+        _mm256_sub_epi16(
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y))),
+            _mm256_set1_epi16(w.yOffset)),
+        6);
+    const __m256i luma =
+        _mm256_add_epi16(luma0, _mm256_mulhrs_epi16(luma0, _mm256_set1_epi16(w.yScale)));
+    const __m256i cb = colour16(u);
+    const __m256i cr = colour16(v);
+    const __m256i terms[3] = {
+        _mm256_add_epi16(_mm256_add_epi16(cb, cb),
+                         _mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.bu))),
+        _mm256_add_epi16(_mm256_mulhrs_epi16(cb, _mm256_set1_epi16(w.gu)),
+                         _mm256_mulhrs_epi16(cr, _mm256_set1_epi16(w.gv))),
+        _mm256_add_epi16(cr, _mm256_mulhrs_epi16(cr, _mm256_set1_epi16(w.rv)))};
+    __m256i channel[3];
+    for (int c = 0; c < 3; ++c) // (sat16(luma + term) + 32) >> 6, which is mulhrs by 512
+        channel[c] = _mm256_mulhrs_epi16(_mm256_adds_epi16(luma, terms[c]), _mm256_set1_epi16(512));
+    // Packed with unsigned saturation (every value clamped to 0..255), each 128-bit half eight
+    // of one channel then eight of another; then each half's two channels byte by byte.
+    const __m256i pairs = _mm256_setr_epi8(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15, 0,
+                                           8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
+    const __m256i blueGreen =
+        _mm256_shuffle_epi8(_mm256_packus_epi16(channel[0], channel[1]), pairs);
+    const __m256i redAlpha =
+        _mm256_shuffle_epi8(_mm256_packus_epi16(channel[2], _mm256_set1_epi16(255)), pairs);
+    // Pixels 0..3 and 8..11, then 4..7 and 12..15.
+    const __m256i first = _mm256_unpacklo_epi16(blueGreen, redAlpha);
+    const __m256i second = _mm256_unpackhi_epi16(blueGreen, redAlpha);
+    low = _mm256_permute2x128_si256(first, second, 0x20);
+    high = _mm256_permute2x128_si256(first, second, 0x31);
+}
+
+// One row of Y, U, V planes as B, G, R, A pixels by YuvWeights' arithmetic, into `bgra`.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx2"))) void yuvToBgraRowAvx2(const uchar *y, const uchar *u,
+                                                      const uchar *v, uchar *bgra, int pixels,
+                                                      const YuvWeights &weights)
+{
+    int x = 0;
+    for (; x <= pixels - 16; x += 16) {
+        __m256i low, high;
+        yuvToBgra16(y + x, u + x / 2, v + x / 2, weights, low, high);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(bgra + 4 * x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(bgra + 4 * x + 32), high);
+    }
+    _mm256_zeroupper(); // see accumulateRunAvx2()
+    yuvToBgraRun(y, u, v, bgra + 4 * x, x, pixels, weights);
+}
+#endif
 
 #ifdef EXPOSURE_AVX512
 #define EXPOSURE_TARGET_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -409,14 +527,15 @@ accumulatePlanarRow(uchar *accumulator, const uchar *y, const uchar *u, const uc
     for (; x <= pixels - 32; x += 32) {
         __m512i low, high;
         yuvToBgra32(y + x, u + x / 2, v + x / 2, weights, low, high);
-        vectors.fold(accumulator + 4 * x, low, preview + 3 * x);
-        vectors.fold(accumulator + 4 * (x + 16), high, preview + 3 * (x + 16));
+        vectors.fold(accumulator + 4 * x, low, preview ? preview + 3 * x : nullptr);
+        vectors.fold(accumulator + 4 * (x + 16), high, preview ? preview + 3 * (x + 16) : nullptr);
     }
     // The last pixels through a small B, G, R, A row of their own.
     uchar rest[4 * 32];
     const int left = pixels - x;
     yuvToBgraRun(y + x, u + x / 2, v + x / 2, rest, 0, left, weights);
-    accumulateTail(accumulator + 4 * x, rest, preview + 3 * x, 0, left, table.k);
+    accumulateTail(accumulator + 4 * x, rest, preview ? preview + 3 * x : nullptr, 0, left,
+                   {table.k, false, 1.0f});
 }
 #pragma GCC diagnostic pop
 #endif
@@ -439,6 +558,162 @@ void scaleSaturation(uchar *hsv, int pixels, float s)
     for (; x < pixels; ++x)
         hsv[3 * x + 1] = cv::saturate_cast<uchar>(float(hsv[3 * x + 1]) * s);
 }
+
+// --- the saturation step in one pass ---
+//
+// OpenCV's 8-bit HSV conversions, reproduced bit for bit as this version computes them where it
+// runs its AVX2 code (checked on every B, G, R colour by the tests):
+// - B, G, R → H, S, V is integer arithmetic with two division tables, the same in all its code.
+// - H, S, V → B, G, R is float arithmetic. Each row goes in blocks of 32 pixels, with both
+//   "1 - s·f" terms as fused multiply-adds and every channel truncated to a byte; the pixels
+//   after the last whole block take its scalar code, which fuses only the first term and rounds
+//   to the nearest byte. (Its SSE code, where it runs that, has 16-pixel blocks and no fused
+//   operations; there the step goes through OpenCV itself.)
+
+// OpenCV's division tables: round(255·2^12 / v) and round(180·2^12 / 6d), 0 at 0.
+struct HsvDivisions {
+    int saturation[256];
+    int hue[256];
+
+    HsvDivisions() : saturation(), hue()
+    {
+        for (int i = 1; i < 256; ++i) {
+            saturation[i] = cvRound((255 << 12) / double(i));
+            hue[i] = cvRound((180 << 12) / (6.0 * i));
+        }
+    }
+};
+const HsvDivisions kHsvDivisions;
+
+// Pixels of one of OpenCV's AVX2 blocks of H, S, V → B, G, R.
+constexpr int kHsvBlock = 32;
+
+// The hue of 8-bit H, S, V in sixths of the circle: 6 / 180 as OpenCV's float.
+const float kHueScale = 6.0f / 180;
+
+// Which of the four candidates v, v(1 - s), v(1 - s·f), v(1 - s(1 - f)) each of B, G, R takes,
+// by the hue's sector.
+constexpr int kFrom[6][3] = {{1, 3, 0}, {1, 0, 2}, {3, 0, 1}, {0, 2, 1}, {0, 1, 3}, {2, 1, 0}};
+
+// Scales the saturation of B, G, R, A pixels [x, end) of a row in place, one at a time, alpha
+// set to 255, as OpenCV's scalar code after the last whole block does.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+void saturateTail(uchar *bgra, int x, int end, float factor)
+{
+    for (; x < end; ++x) {
+        uchar *p = bgra + 4 * x;
+        const int b = p[0], g = p[1], r = p[2];
+        const int value = std::max({b, g, r});
+        const int diff = value - std::min({b, g, r});
+        const int numerator = value == r ? g - b : value == g ? b - r + 2 * diff : r - g + 4 * diff;
+        const int saturation = (diff * kHsvDivisions.saturation[value] + (1 << 11)) >> 12;
+        int hue = (numerator * kHsvDivisions.hue[diff] + (1 << 11)) >> 12;
+        if (hue < 0)
+            hue += 180;
+
+        const uchar scaled = cv::saturate_cast<uchar>(float(saturation) * factor);
+        const float s = float(scaled) * (1.0f / 255.0f);
+        const float v = float(value) * (1.0f / 255.0f);
+        const float h = float(hue) * kHueScale; // below 6: the hue is at most 179
+        const int sector = int(h);
+        const float f = h - float(sector);
+        const float candidates[4] = {v, v * (1.0f - s), v * std::fma(-s, f, 1.0f),
+                                     v * (1.0f - s * (1.0f - f))};
+        for (int c = 0; c < 3; ++c)
+            p[c] = cv::saturate_cast<uchar>(candidates[kFrom[sector][c]] * 255.0f);
+        p[3] = 255;
+    }
+}
+
+#ifdef EXPOSURE_AVX2
+// Eight B, G, R, A pixels with their saturation scaled by `factor`, alpha 255, as OpenCV's AVX2
+// blocks give them: both multiply-adds fused, every channel truncated.
+__attribute__((target("avx2,fma"))) inline __m256i saturate8(__m256i pixels, __m256 factor)
+{
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i b = _mm256_and_si256(pixels, byte);
+    const __m256i g = _mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte);
+    const __m256i r = _mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte);
+    const __m256i value = _mm256_max_epi32(b, _mm256_max_epi32(g, r));
+    const __m256i diff = _mm256_sub_epi32(value, _mm256_min_epi32(b, _mm256_min_epi32(g, r)));
+
+    // H, S, V by the division tables' entries, which a float division rounded to the nearest
+    // integer gives exactly (the tests check every one). Where the divisor is 0, so is what
+    // the entry multiplies, as with the tables' 0.
+    const __m256i half = _mm256_set1_epi32(1 << 11);
+    const __m256i saturationDivision =
+        _mm256_cvtps_epi32(_mm256_div_ps(_mm256_set1_ps(255 << 12), _mm256_cvtepi32_ps(value)));
+    const __m256i hueDivision = _mm256_cvtps_epi32(
+        _mm256_div_ps(_mm256_set1_ps((180 << 12) / 6), _mm256_cvtepi32_ps(diff)));
+    const __m256i saturation =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(diff, saturationDivision), half), 12);
+    const __m256i redMost = _mm256_cmpeq_epi32(value, r);
+    const __m256i greenMost = _mm256_cmpeq_epi32(value, g);
+    const __m256i fromRed = _mm256_sub_epi32(g, b);
+    const __m256i fromGreen = _mm256_add_epi32(_mm256_sub_epi32(b, r), _mm256_slli_epi32(diff, 1));
+    const __m256i fromBlue = _mm256_add_epi32(_mm256_sub_epi32(r, g), _mm256_slli_epi32(diff, 2));
+    const __m256i numerator =
+        _mm256_blendv_epi8(_mm256_blendv_epi8(fromBlue, fromGreen, greenMost), fromRed, redMost);
+    __m256i hue =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_mullo_epi32(numerator, hueDivision), half), 12);
+    hue = _mm256_add_epi32(hue, _mm256_and_si256(_mm256_cmpgt_epi32(_mm256_setzero_si256(), hue),
+                                                 _mm256_set1_epi32(180)));
+
+    // The scaled saturation, rounded (ties to even) and clamped to a byte, kept as a float.
+    const __m256 scaled = _mm256_min_ps(
+        _mm256_max_ps(_mm256_round_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(saturation), factor),
+                                      _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC),
+                      _mm256_setzero_ps()),
+        _mm256_set1_ps(255.0f));
+
+    // H, S, V → B, G, R.
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 inverse255 = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 s = _mm256_mul_ps(scaled, inverse255);
+    const __m256 v = _mm256_mul_ps(_mm256_cvtepi32_ps(value), inverse255);
+    const __m256 h = _mm256_mul_ps(_mm256_cvtepi32_ps(hue), _mm256_set1_ps(kHueScale));
+    const __m256 whole = _mm256_round_ps(h, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256 f = _mm256_sub_ps(h, whole);
+    // The four candidates as truncated bytes (never negative, never above 255: each is at most
+    // v), packed so that each 128-bit half holds candidate c of its pixel p at byte 4c + p.
+    // Written out without arrays or loops, so that every vector stays in a register.
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    const __m256i level0 = _mm256_cvttps_epi32(_mm256_mul_ps(v, scale));
+    const __m256i level1 =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(v, _mm256_sub_ps(one, s)), scale));
+    const __m256i level2 =
+        _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(v, _mm256_fnmadd_ps(s, f, one)), scale));
+    const __m256i level3 = _mm256_cvttps_epi32(_mm256_mul_ps(
+        _mm256_mul_ps(v, _mm256_fnmadd_ps(s, _mm256_sub_ps(one, f), one)), scale));
+    const __m256i candidates = _mm256_packus_epi16(_mm256_packus_epi32(level0, level1),
+                                                   _mm256_packus_epi32(level2, level3));
+    // B, G, R take the candidates kFrom names for the sector: a byte shuffle
+    // whose indexes are 4·kFrom[sector][channel] + p, alpha zero (0x80), then set to 255.
+    const __m256i from = _mm256_setr_epi32(0x80000c04, 0x80080004, 0x8004000c, 0x80040800,
+                                           0x800c0400, 0x80000408, 0, 0);
+    const __m256i pixel =
+        _mm256_setr_epi32(0, 0x010101, 0x020202, 0x030303, 0, 0x010101, 0x020202, 0x030303);
+    const __m256i shuffle =
+        _mm256_add_epi32(_mm256_permutevar8x32_epi32(from, _mm256_cvttps_epi32(whole)), pixel);
+    return _mm256_or_si256(_mm256_shuffle_epi8(candidates, shuffle),
+                           _mm256_set1_epi32(int(0xff000000u)));
+}
+
+// One row of B, G, R, A pixels, saturation scaled in place, as OpenCV's AVX2 code converts a row.
+// Runs on the camera's delivery thread or on an OpenCV worker thread.
+__attribute__((target("avx2,fma"))) void saturateRowAvx2(uchar *bgra, int pixels, float factor)
+{
+    const int blocks = pixels - pixels % kHsvBlock;
+    const __m256 k = _mm256_set1_ps(factor);
+    int x = 0;
+    for (; x < blocks; x += 8) {
+        __m256i *at = reinterpret_cast<__m256i *>(bgra + 4 * x);
+        _mm256_storeu_si256(at, saturate8(_mm256_loadu_si256(at), k));
+    }
+    _mm256_zeroupper(); // see accumulateRunAvx2()
+    saturateTail(bgra, x, pixels, factor);
+}
+#endif
 
 #ifdef EXPOSURE_AVX512
 // Runs on the camera's delivery thread. The look-up tables for weight `k` when this processor
@@ -478,82 +753,130 @@ void limitVectors(VectorLimit limit)
 }
 
 // Runs on the camera's delivery thread.
-void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, double beta,
+void fadeReference(cv::Mat &accumulator, double fade)
+{
+    cv::Mat kept = accumulator * (1.0 - fade);
+    cv::min(kept, accumulator - cv::Scalar::all(1), accumulator);
+}
+
+// Runs on the camera's delivery thread.
+void accumulateReference(cv::Mat &accumulator, const cv::Mat &frame, const Step &step,
                          cv::Mat &preview)
 {
+    if (step.fade != 0.0)
+        fadeReference(accumulator, step.fade);
     cv::Mat difference = frame - accumulator;
-    cv::addWeighted(accumulator, 1.0, difference, beta, 0.0, accumulator, -1);
+    cv::addWeighted(accumulator, 1.0, difference, step.beta, 0.0, accumulator, -1);
     cv::cvtColor(accumulator, preview, cv::COLOR_BGRA2RGB);
 }
 
 // Runs on the camera's delivery thread.
-void accumulate(cv::Mat &accumulator, const cv::Mat &frame, double beta, cv::Mat &preview,
+void accumulate(cv::Mat &accumulator, const cv::Mat &frame, const Step &step, cv::Mat *preview,
                 int threads)
 {
     CV_Assert(accumulator.type() == CV_8UC4 && frame.type() == CV_8UC4);
     CV_Assert(accumulator.size() == frame.size());
-    preview.create(accumulator.size(), CV_8UC3);
+    CV_Assert(step.fade >= 0.0 && step.fade <= 1.0);
+    if (preview)
+        preview->create(accumulator.size(), CV_8UC3);
     if (accumulator.empty())
         return;
-    // addWeighted takes its weights as floats for 8-bit data.
-    const float k = static_cast<float>(beta);
+    // addWeighted takes its weights as floats for 8-bit data, and so does the scaled conversion.
+    const StepWeights w{static_cast<float>(step.beta), step.fade != 0.0,
+                        static_cast<float>(1.0 - step.fade)};
     const int cols = accumulator.cols;
     const bool continuous =
-        accumulator.isContinuous() && frame.isContinuous() && preview.isContinuous();
+        accumulator.isContinuous() && frame.isContinuous() && (!preview || preview->isContinuous());
     // The run over `pixels` consecutive pixels from the given row starts.
-    std::function<void(uchar *, const uchar *, uchar *, int)> run =
-        [k](uchar *e, const uchar *f, uchar *p, int pixels) { accumulateRun(e, f, p, pixels, k); };
+    std::function<void(uchar *, const uchar *, uchar *, int)> run = [&w](uchar *e, const uchar *f,
+                                                                         uchar *p, int pixels) {
+        accumulateRun(e, f, p, pixels, w);
+    };
 #ifdef EXPOSURE_AVX2
     // OpenCV's own switch: cv::setUseOptimized(false) turns the wider paths off here too.
     if (cv::checkHardwareSupport(CV_CPU_AVX2)) {
-        run = [k](uchar *e, const uchar *f, uchar *p, int pixels) {
-            accumulateRunAvx2(e, f, p, pixels, k);
+        run = [&w](uchar *e, const uchar *f, uchar *p, int pixels) {
+            accumulateRunAvx2(e, f, p, pixels, w);
         };
     }
 #endif
 #ifdef EXPOSURE_AVX512
-    if (const StepTable *table = tableFor(k)) {
+    // The tables hold the plain step only.
+    if (const StepTable *table = w.fades ? nullptr : tableFor(w.k)) {
         run = [table](uchar *e, const uchar *f, uchar *p, int pixels) {
             accumulateRunTable(e, f, p, pixels, *table);
         };
     }
 #endif
+    const auto previewRow = [preview](int y) {
+        return preview ? preview->ptr(y) : nullptr;
+    };
     forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
         if (continuous) {
-            run(accumulator.ptr(rows.start), frame.ptr(rows.start), preview.ptr(rows.start),
+            run(accumulator.ptr(rows.start), frame.ptr(rows.start), previewRow(rows.start),
                 rows.size() * cols);
             return;
         }
         for (int y = rows.start; y < rows.end; ++y)
-            run(accumulator.ptr(y), frame.ptr(y), preview.ptr(y), cols);
+            run(accumulator.ptr(y), frame.ptr(y), previewRow(y), cols);
     });
 }
 
 // Runs on the camera's delivery thread.
-bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, double beta, cv::Mat &preview,
-                      int threads)
+bool accumulatePlanar(cv::Mat &accumulator, const YuvFrame &frame, const Step &step,
+                      cv::Mat *preview, int threads)
 {
     CV_Assert(accumulator.type() == CV_8UC4 && accumulator.size() == frame.size);
+    CV_Assert(step.fade >= 0.0 && step.fade <= 1.0);
+    const StepWeights w{static_cast<float>(step.beta), step.fade != 0.0,
+                        static_cast<float>(1.0 - step.fade)};
+    const auto yRow = [&](int y) {
+        return frame.y + std::ptrdiff_t(y) * frame.yStride;
+    };
+    const auto uRow = [&](int y) {
+        return frame.u + std::ptrdiff_t(y / 2) * frame.uStride;
+    };
+    const auto vRow = [&](int y) {
+        return frame.v + std::ptrdiff_t(y / 2) * frame.vStride;
+    };
+    const auto previewRow = [preview](int y) {
+        return preview ? preview->ptr(y) : nullptr;
+    };
 #ifdef EXPOSURE_AVX512
-    const StepTable *table = tableFor(static_cast<float>(beta));
-    if (!table)
-        return false;
-    preview.create(accumulator.size(), CV_8UC3);
-    forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
-        for (int y = rows.start; y < rows.end; ++y) {
-            accumulatePlanarRow(accumulator.ptr(y), frame.y + std::ptrdiff_t(y) * frame.yStride,
-                                frame.u + std::ptrdiff_t(y / 2) * frame.uStride,
-                                frame.v + std::ptrdiff_t(y / 2) * frame.vStride, preview.ptr(y),
-                                accumulator.cols, frame.weights, *table);
-        }
-    });
-    return true;
-#else
-    (void)preview;
-    (void)threads;
-    (void)beta;
-    return false;
+    if (const StepTable *table = w.fades ? nullptr : tableFor(w.k)) {
+        if (preview)
+            preview->create(accumulator.size(), CV_8UC3);
+        forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
+            for (int y = rows.start; y < rows.end; ++y) {
+                accumulatePlanarRow(accumulator.ptr(y), yRow(y), uRow(y), vRow(y), previewRow(y),
+                                    accumulator.cols, frame.weights, *table);
+            }
+        });
+        return true;
+    }
 #endif
+#ifdef EXPOSURE_AVX2
+    // Each row's B, G, R, A pixels pass through a row buffer that stays in the cache, then
+    // fold as accumulate() folds them.
+    if (cv::checkHardwareSupport(CV_CPU_AVX2)) {
+        if (preview)
+            preview->create(accumulator.size(), CV_8UC3);
+        forRows(accumulator.rows, threads, [&](const cv::Range &rows) {
+            cv::AutoBuffer<uchar> bgra(4 * std::size_t(accumulator.cols));
+            for (int y = rows.start; y < rows.end; ++y) {
+                yuvToBgraRowAvx2(yRow(y), uRow(y), vRow(y), bgra.data(), accumulator.cols,
+                                 frame.weights);
+                accumulateRunAvx2(accumulator.ptr(y), bgra.data(), previewRow(y), accumulator.cols,
+                                  w);
+            }
+        });
+        return true;
+    }
+#endif
+    (void)w;
+    (void)threads;
+    (void)previewRow;
+    return false;
 }
 
 // Runs on the camera's delivery thread.
@@ -591,6 +914,17 @@ void saturate(cv::Mat &frame, double saturation, int threads)
         return;
     // The scaled conversion takes its factor as a float for 8-bit data.
     const float s = static_cast<float>(saturation);
+#ifdef EXPOSURE_AVX2
+    // In one pass where OpenCV converts colours with AVX2: it chooses that code by
+    // cv::checkHardwareSupport(), which cv::setUseOptimized(false) turns off.
+    if (cv::checkHardwareSupport(CV_CPU_AVX2) && cv::checkHardwareSupport(CV_CPU_FMA3)) {
+        forRows(frame.rows, threads, [&](const cv::Range &rows) {
+            for (int y = rows.start; y < rows.end; ++y)
+                saturateRowAvx2(frame.ptr(y), frame.cols, s);
+        });
+        return;
+    }
+#endif
     const int stripRows = std::max(1, kStripPixels / std::max(1, frame.cols));
     forRows(frame.rows, threads, [&](const cv::Range &rows) {
         // Each strip goes B, G, R, A → H, S, V → B, G, R, 255 through one small buffer; OpenCV

@@ -24,6 +24,9 @@ namespace {
 
 constexpr double kVideoFrameRate = 30.0;
 constexpr double kJpegQuality = 1.0;
+// A batch run splits the steps of frames this large (1080p) and larger between two threads: on
+// one thread the step of a 1080p or 4K frame takes longer than the decoder needs for the next.
+constexpr std::size_t kTwoThreadPixels = 1920 * 1080;
 
 // Seconds since 1970 as "%f": whole seconds, a point, six decimals.
 std::string videoFileName(const std::string &folder)
@@ -240,6 +243,9 @@ bool NocterraController::start(const Configuration &configuration)
 {
     setBrightFactor(configuration.brightFactor);
     setSaturation(configuration.saturation);
+    setFade(configuration.fade);
+    batch_ = configuration.batch;
+    photoFormat_ = configuration.photoFormat;
     setDeviceOrientation(configuration.deviceOrientation);
     if (!videoCamera_->running()) {
         // The size of this run's frames is not known yet (the camera may be another one): the
@@ -316,17 +322,24 @@ void NocterraController::processImage(cv::Mat &image)
             (image.size() != _exposed.size() || image.type() != _exposed.type()))
             _frameCount = 0;
 
+        const bool batch = batch_;
         if (_frameCount != 0) {
             std::lock_guard lock(previewMutex_);
-            exposure::accumulate(_exposed, image, brightFactor_ * exposure::kThirtieth, preview_);
+            exposure::accumulate(_exposed, image, {brightFactor_ * exposure::kThirtieth, fade_},
+                                 batch ? nullptr : &preview_, stepThreads(image.size()));
         } else {
-            image.copyTo(_exposed);
+            {
+                std::lock_guard lock(previewMutex_);
+                image.copyTo(_exposed);
+            }
             if (videoRecording)
                 writeVideoFrame(_exposed); // the first frame as seen, before the black start
-            _exposed.setTo(cv::Scalar::all(0));
             std::lock_guard lock(previewMutex_);
-            preview_.create(_exposed.size(), CV_8UC3);
-            preview_.setTo(cv::Scalar::all(0));
+            _exposed.setTo(cv::Scalar::all(0));
+            if (!batch) {
+                preview_.create(_exposed.size(), CV_8UC3);
+                preview_.setTo(cv::Scalar::all(0));
+            }
         }
         finishStep(image, videoRecording);
     } catch (const cv::Exception &e) {
@@ -343,8 +356,9 @@ bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &imag
         return false;
     try {
         std::unique_lock lock(previewMutex_);
-        if (!exposure::accumulatePlanar(_exposed, frame, brightFactor_ * exposure::kThirtieth,
-                                        preview_))
+        if (!exposure::accumulatePlanar(_exposed, frame,
+                                        {brightFactor_ * exposure::kThirtieth, fade_},
+                                        batch_ ? nullptr : &preview_, stepThreads(frame.size)))
             return false;
         lock.unlock();
         width_ = frame.size.width;
@@ -360,11 +374,15 @@ bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &imag
 void NocterraController::finishStep(cv::Mat &image, bool videoRecording)
 {
     ++_frameCount;
-    image = preview_;
-    if (videoRecording)
+    if (!batch_)
+        image = preview_;
+    if (videoRecording) {
         writeVideoFrame(_exposed);
-    else if (_captureThis)
+    } else if (_captureThis) {
         endStillExposure();
+        if (batch_)
+            image = preview_; // the exposure's picture, made as it ended
+    }
 }
 
 // Runs on the delivery thread after the last frame of a file.
@@ -379,7 +397,13 @@ void NocterraController::processImageHSV(cv::Mat &image)
     const double factor = saturation_;
     if (factor == 1.0)
         return;
-    exposure::saturate(image, factor);
+    exposure::saturate(image, factor, stepThreads(image.size()));
+}
+
+// Runs on the delivery thread.
+int NocterraController::stepThreads(cv::Size size) const
+{
+    return batch_ && std::size_t(size.area()) >= kTwoThreadPixels ? 2 : 1;
 }
 
 // Runs on the delivery thread.
@@ -409,6 +433,10 @@ void NocterraController::endStillExposure()
     std::shared_ptr<NocterraController> self = weak_from_this().lock();
     if (!self)
         return;
+    if (batch_) { // the exposure's picture, made once
+        std::lock_guard lock(previewMutex_);
+        cv::cvtColor(_exposed, preview_, cv::COLOR_BGRA2RGB);
+    }
     // The delivery gets its own copy: the next exposure may start before it runs.
     // No reference stays on this thread: the engine must never be destroyed by its own
     // delivery thread.
@@ -419,6 +447,10 @@ void NocterraController::endStillExposure()
 
 void NocterraController::deliverPhoto(cv::Mat accumulator)
 {
+    if (photoFormat_ == PhotoFormat::png) {
+        deliverPng(std::move(accumulator));
+        return;
+    }
     std::vector<std::uint8_t> jpeg;
     try {
         cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
@@ -433,6 +465,20 @@ void NocterraController::deliverPhoto(cv::Mat accumulator)
     tellStateChanged();
 }
 
+void NocterraController::deliverPng(cv::Mat accumulator)
+{
+    std::vector<std::uint8_t> png;
+    try {
+        cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
+        png = pngData(fixRotation(UIImageFromCVMat(accumulator))).value_or(png);
+    } catch (const cv::Exception &e) {
+        qWarning().noquote() << "cannot make photograph:" << e.what();
+    }
+    if (NocterraControllerDelegate *target = delegate())
+        target->exposurePhotoResult(png);
+    tellStateChanged();
+}
+
 // --- conversions ---
 
 Image NocterraController::exposurePicture() const
@@ -440,7 +486,13 @@ Image NocterraController::exposurePicture() const
     if (!_isRecording && !_isVideoRecording)
         return {};
     std::lock_guard lock(previewMutex_);
-    return imageFromMat(preview_);
+    if (!batch_)
+        return imageFromMat(preview_);
+    if (_exposed.type() != CV_8UC4)
+        return {};
+    cv::Mat picture;
+    cv::cvtColor(_exposed, picture, cv::COLOR_BGRA2RGB);
+    return imageFromMat(picture);
 }
 
 Image NocterraController::UIImageFromCVMat(const cv::Mat &matrix)

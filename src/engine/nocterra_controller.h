@@ -5,6 +5,7 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -66,13 +67,23 @@ public:
     void finishInput();
 
     // --- camera (main thread) ---
+    // How the photograph reaches exposurePhotoResult().
+    enum class PhotoFormat { jpeg, png };
     // What a run does, set up front so that the camera starts once.
     struct Configuration {
         double brightFactor = 1.5;
         double saturation = 1.0;
+        double fade = 0.0; // see setFade()
         DeviceOrientation deviceOrientation = DeviceOrientation::portrait;
         bool capturing = false;      // a still exposure from the first frame on
         bool recordingVideo = false; // an exposure video from the first frame on
+        PhotoFormat photoFormat = PhotoFormat::jpeg;
+        // Nobody watches frame by frame (a file worked through as fast as it can be): no
+        // accumulated picture is made per frame, only as the still exposure ends (the step
+        // that ends it leaves it in its frame; the others leave their frames as they came), and
+        // exposurePicture() makes it when asked; frames of 1080p and more are split between
+        // two threads.
+        bool batch = false;
     };
     // Applies `configuration` and starts the camera. On a stopped camera the exposure and the
     // video begin with the first frame, which also gives the video its size. Both return
@@ -90,6 +101,10 @@ public:
     // Colour saturation factor; exactly 1.0 leaves frames alone.
     double saturation() const { return saturation_; }
     void setSaturation(double saturation) { saturation_ = saturation; }
+    // Share of the accumulated light lost each frame before the frame is folded in, 0 to 1 (a
+    // comet tail behind a moving light); 0, the default, keeps it all: the plain exposure.
+    double fade() const { return fade_; }
+    void setFade(double fade) { fade_ = std::clamp(fade, 0.0, 1.0); }
     // How the device is held, for turning photographs and video frames upright: portrait,
     // landscape left or landscape right (the camera screen sets only these).
     DeviceOrientation deviceOrientation() const { return deviceOrientation_; }
@@ -129,7 +144,7 @@ public:
     static Image UIImageFromCVMat(const cv::Mat &matrix);
     // Any thread: a copy of the running exposure's picture as it is now, at the camera's
     // resolution (the live view shows it reduced); null when no exposure runs. Waits for a frame
-    // step in progress (a few milliseconds).
+    // step in progress (a few milliseconds; in a batch run, also for making the picture).
     Image exposurePicture() const;
     // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
     // counter-clockwise in landscape left, clockwise otherwise.
@@ -152,6 +167,8 @@ private:
     // Runs on the delivery thread: counts a folded frame, shows the preview in `image`, and
     // writes the video frame or ends the still exposure.
     void finishStep(cv::Mat &image, bool videoRecording);
+    // Runs on the delivery thread: how many threads the step of a frame of `size` uses.
+    int stepThreads(cv::Size size) const;
     // Runs on the delivery thread: writes the accumulator, turned for deviceOrientation.
     void writeVideoFrame(const cv::Mat &accumulator);
     // Any thread: opens `writer` at `path` for frames of `frame` size, turned for
@@ -167,6 +184,8 @@ private:
     void endStillExposure();
     // Runs on the main thread: the photograph delivery.
     void deliverPhoto(cv::Mat accumulator);
+    // Runs on the main thread: the photograph delivery as PNG.
+    void deliverPng(cv::Mat accumulator);
     // Runs on the delivery thread: the writer for a frame of `frame` size, opened first when it
     // waits for the first frame; none when there is none or it cannot be opened (then the
     // recording ends and the main thread shows why).
@@ -178,11 +197,13 @@ private:
     std::atomic<bool> _isRecording{false};
     std::atomic<bool> _isVideoRecording{false};
     std::atomic<bool> _captureThis{false};
-    cv::Mat _exposed; // delivery thread only (see finishInput)
+    // Delivery thread only (see finishInput); in a batch run, written under previewMutex_.
+    cv::Mat _exposed;
     // The R, G, B picture of the accumulator, reused; written by the delivery thread, which
-    // alone reads it without the lock.
+    // alone reads it without the lock. In a batch run made only as the exposure ends.
     cv::Mat preview_;
-    mutable std::mutex previewMutex_; // guards preview_'s pixels against exposurePicture()
+    // Guards preview_'s pixels against exposurePicture(), and in a batch run _exposed's.
+    mutable std::mutex previewMutex_;
     cv::Mat rotated_; // delivery thread only: turned video frame, reused
     // Guards videoWriter_ (the pointer, not the writer) and waitingVideoPath_, and so the
     // opening of a writer that waits for the first frame.
@@ -199,6 +220,9 @@ private:
     QPointer<ImageView> previewImageView_;
     std::atomic<double> brightFactor_{1.5};
     std::atomic<double> saturation_{1.0};
+    std::atomic<double> fade_{0.0};
+    std::atomic<bool> batch_{false};
+    std::atomic<PhotoFormat> photoFormat_{PhotoFormat::jpeg};
     std::atomic<DeviceOrientation> deviceOrientation_{DeviceOrientation::portrait};
     std::unique_ptr<VideoCamera> videoCamera_;
 };

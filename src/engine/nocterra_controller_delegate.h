@@ -12,8 +12,8 @@ class NocterraControllerDelegate {
 public:
     virtual ~NocterraControllerDelegate() = default;
 
-    // A still exposure ended: the upright photograph as JPEG bytes (empty if it could not be
-    // encoded).
+    // A still exposure ended: the upright photograph as JPEG bytes, or PNG where the engine was
+    // configured so (empty if it could not be encoded).
     virtual void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) = 0;
 
     // An exposure video is complete at `path`.

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -52,14 +54,15 @@ void everyBytePair(cv::Mat &accumulator, cv::Mat &frame)
     }
 }
 
-// Every B, G, R colour exactly once, with alpha values that vary.
-cv::Mat everyColour()
+// Every B, G, R colour once (the last row filled up with the first colours again), in rows of
+// `width` pixels, with alpha values that vary.
+cv::Mat everyColour(int width = 4096)
 {
-    cv::Mat image(4096, 4096, CV_8UC4);
+    cv::Mat image(((1 << 24) + width - 1) / width, width, CV_8UC4);
     for (int y = 0; y < image.rows; ++y) {
         auto *row = image.ptr<cv::Vec4b>(y);
         for (int x = 0; x < image.cols; ++x) {
-            const int i = y * image.cols + x;
+            const int i = (y * image.cols + x) & 0xffffff;
             row[x] = cv::Vec4b(i & 255, (i >> 8) & 255, i >> 16, (i * 7) & 255);
         }
     }
@@ -161,6 +164,115 @@ INSTANTIATE_TEST_SUITE_P(BrightFactors, AccumulateEveryBytePair,
                          ::testing::Values(0.0, 1.5, 2.025, 3.0, 7.77, 15.0, 29.9, 30.0, 31.0,
                                            -3.0));
 
+// Fades between the least one (every level falls by one) and all, at weights of the slider's
+// ends and the near-tie one; beside the full step, the one without a preview.
+class AccumulateFadingEveryBytePair : public ::testing::TestWithParam<std::tuple<double, double>> {
+};
+
+TEST_P(AccumulateFadingEveryBytePair, MatchesOpenCvBitForBitWithOrWithoutItsPreview)
+{
+    const auto [fade, bright] = GetParam();
+    const exposure::Step step{bright * exposure::kThirtieth, fade};
+    cv::Mat start, frame;
+    everyBytePair(start, frame);
+    cv::Mat expected = start.clone();
+    cv::Mat expectedPreview;
+    exposure::accumulateReference(expected, frame, step, expectedPreview);
+
+    for (Vectors vectors : kVectors) {
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE(variant(threads, vectors));
+            UseVectors use(vectors);
+            cv::Mat accumulator = start.clone();
+            cv::Mat preview;
+            exposure::accumulate(accumulator, frame, step, &preview, threads);
+            EXPECT_EQ(difference(accumulator, expected), "");
+            EXPECT_EQ(difference(preview, expectedPreview), "");
+            accumulator = start.clone();
+            exposure::accumulate(accumulator, frame, step, nullptr, threads);
+            EXPECT_EQ(difference(accumulator, expected), "") << "without a preview";
+        }
+    }
+    SCOPED_TRACE("pixel by pixel");
+    cv::Mat accumulator = start.clone();
+    for (int x = 0; x < accumulator.cols; ++x) {
+        cv::Mat column = accumulator.col(x);
+        exposure::accumulate(column, frame.col(x), step, nullptr);
+    }
+    EXPECT_EQ(difference(accumulator, expected), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(FadesAndBrightFactors, AccumulateFadingEveryBytePair,
+                         ::testing::Combine(::testing::Values(1e-9, 0.01, 0.05, 0.3, 1.0),
+                                            ::testing::Values(1.5, 2.025, 30.0)));
+
+// A light that passes a pixel leaves a tail that loses the same share every frame, and ends; with
+// no fade the light stays, as in the plain step.
+TEST(AccumulateFading, APassingLightLeavesATailThatFadesGeometricallyAndEnds)
+{
+    constexpr int kLight = 200;
+    for (double fade : {0.05, 0.1, 0.5}) {
+        SCOPED_TRACE("fade " + std::to_string(fade));
+        cv::Mat accumulator(1, 8, CV_8UC4, cv::Scalar::all(0));
+        // The light is there for one frame, folded in whole (bright factor 30), then gone.
+        exposure::accumulate(accumulator, cv::Mat(1, 8, CV_8UC4, cv::Scalar::all(kLight)),
+                             exposure::Step{30 * exposure::kThirtieth, fade}, nullptr);
+        const cv::Mat dark(1, 8, CV_8UC4, cv::Scalar::all(0));
+        // Rounding to whole levels strays at most half a level a frame from the exact decay,
+        // which the decay itself shrinks: at most 0.5 / fade in all.
+        const double slack = 0.5 / fade + 0.5;
+        int level = kLight;
+        int frames = 0;
+        while (level > 0 && frames < 1000) {
+            exposure::accumulate(accumulator, dark,
+                                 exposure::Step{1.5 * exposure::kThirtieth, fade}, nullptr);
+            ++frames;
+            const int now = accumulator.at<cv::Vec4b>(0, 3)[1];
+            ASSERT_LT(now, level) << "frame " << frames << ": the tail did not fade";
+            EXPECT_NEAR(now, kLight * std::pow(1 - fade, frames), slack) << "frame " << frames;
+            level = now;
+        }
+        // It ends within the frames the exact decay takes to fall below one level, and the
+        // frames its last levels take one by one.
+        EXPECT_LE(frames, std::log(kLight) / -std::log(1 - fade) + 0.5 / fade + 1);
+        EXPECT_EQ(cv::countNonZero(accumulator.reshape(1)), 0);
+    }
+    cv::Mat accumulator(1, 8, CV_8UC4, cv::Scalar::all(kLight));
+    for (int frame = 0; frame < 50; ++frame)
+        exposure::accumulate(accumulator, cv::Mat(1, 8, CV_8UC4, cv::Scalar::all(0)),
+                             exposure::Step{1.5 * exposure::kThirtieth, 0.0}, nullptr);
+    EXPECT_EQ(accumulator.at<cv::Vec4b>(0, 3), cv::Vec4b::all(kLight))
+        << "no fade: the light stays";
+}
+
+// A light moving along a row draws a comet: brightest where it is, dimmer the longer ago it
+// passed, nothing far behind. Without a fade the whole trail stays alike.
+TEST(AccumulateFading, AMovingLightDrawsACometTail)
+{
+    constexpr int kWidth = 64, kFrames = 60;
+    const auto trailAfter = [&](double fade) {
+        cv::Mat accumulator(1, kWidth, CV_8UC4, cv::Scalar::all(0));
+        for (int x = 0; x < kFrames; ++x) {
+            cv::Mat frame(1, kWidth, CV_8UC4, cv::Scalar::all(10));
+            frame.at<cv::Vec4b>(0, x) = cv::Vec4b::all(250);
+            exposure::accumulate(accumulator, frame,
+                                 exposure::Step{30 * exposure::kThirtieth, fade}, nullptr);
+        }
+        std::vector<int> green(kFrames);
+        for (int x = 0; x < kFrames; ++x)
+            green[x] = accumulator.at<cv::Vec4b>(0, x)[1];
+        return green;
+    };
+    const std::vector<int> comet = trailAfter(0.1);
+    EXPECT_EQ(comet[kFrames - 1], 250) << "the head";
+    for (int x = kFrames - 20; x < kFrames - 1; ++x)
+        EXPECT_LT(comet[x], comet[x + 1]) << "behind the head at " << x;
+    EXPECT_EQ(comet[0], 10) << "far behind: only the scene, which every frame brings back";
+    const std::vector<int> trail = trailAfter(0.0);
+    for (int x = 0; x < kFrames; ++x)
+        EXPECT_EQ(trail[x], 250) << x;
+}
+
 TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
 {
     // Widths around the vector steps (8 and 16 pixels) and the last full-width preview store.
@@ -235,16 +347,30 @@ TEST(Accumulate, ReusesThePreviewBufferWhileTheSizeStaysTheSame)
 
 TEST(Saturate, MatchesOpenCvOnEveryColour)
 {
-    // In bands of 256 rows, so that the reference's temporary matrices stay small.
-    const cv::Mat colours = everyColour();
-    cv::Mat frame;
-    for (double saturation : {0.0, 0.5, 1.3, 2.0, -1.0}) {
-        SCOPED_TRACE("saturation " + std::to_string(saturation));
-        for (int y = 0; y < colours.rows; y += 256) {
-            const cv::Mat band = colours.rowRange(y, y + 256);
-            band.copyTo(frame);
-            exposure::saturate(frame, saturation, 2);
-            ASSERT_EQ(difference(frame, saturatedReference(band, saturation)), "") << "band " << y;
+    // OpenCV converts H, S, V back in blocks of pixels and the rest of each row by other code
+    // that rounds differently: every colour goes through each.
+    struct Layout {
+        const char *what;
+        int width;
+    };
+    const Layout layouts[] = {{"all in whole blocks", 4096},
+                              {"all after the last whole block", 31},
+                              {"both in every row", 4095}};
+    for (const Layout &layout : layouts) {
+        const cv::Mat colours = everyColour(layout.width);
+        // In bands of about a million pixels, so that the reference's temporary matrices stay
+        // small.
+        const int bandRows = (1 << 20) / layout.width;
+        cv::Mat frame;
+        for (double saturation : {0.0, 0.5, 1.3, 2.0, 3.7, -1.0}) {
+            SCOPED_TRACE(std::string(layout.what) + ", saturation " + std::to_string(saturation));
+            for (int y = 0; y < colours.rows; y += bandRows) {
+                const cv::Mat band = colours.rowRange(y, std::min(y + bandRows, colours.rows));
+                band.copyTo(frame);
+                exposure::saturate(frame, saturation, 2);
+                ASSERT_EQ(difference(frame, saturatedReference(band, saturation)), "")
+                    << "band " << y;
+            }
         }
     }
 }
@@ -259,6 +385,7 @@ TEST(Saturate, MatchesOpenCvOnOddSizesRegionsAndEitherThreadCount)
     const Case cases[] = {
         {"one pixel", {1, 1}, {}},
         {"width that leaves a scalar tail", {37, 5}, {}},
+        {"narrower than one block", {20, 3}, {}},
         {"more rows than one strip", {1921, 40}, {}},
         {"region of a larger matrix", {70, 90}, {3, 5, 61, 77}},
     };
@@ -266,14 +393,20 @@ TEST(Saturate, MatchesOpenCvOnOddSizesRegionsAndEitherThreadCount)
         SCOPED_TRACE(c.what);
         const cv::Mat parentStart = randomImage(c.size, CV_8UC4, c.size.area());
         const cv::Rect region = c.region.empty() ? cv::Rect({}, c.size) : c.region;
-        const cv::Mat expected = saturatedReference(parentStart(region), 1.7);
-        for (int threads : kThreadCounts) {
-            cv::Mat parent = parentStart.clone();
-            cv::Mat frame = parent(region);
-            exposure::saturate(frame, 1.7, threads);
-            EXPECT_EQ(difference(frame, expected), "");
-            parentStart(region).copyTo(parent(region));
-            EXPECT_EQ(difference(parent, parentStart), "") << "pixels outside the region changed";
+        for (Vectors vectors : kVectors) {
+            SCOPED_TRACE(variant(1, vectors));
+            UseVectors use(vectors);
+            // OpenCV's own rounding follows the vectors it may use.
+            const cv::Mat expected = saturatedReference(parentStart(region), 1.7);
+            for (int threads : kThreadCounts) {
+                cv::Mat parent = parentStart.clone();
+                cv::Mat frame = parent(region);
+                exposure::saturate(frame, 1.7, threads);
+                EXPECT_EQ(difference(frame, expected), "") << "threads " << threads;
+                parentStart(region).copyTo(parent(region));
+                EXPECT_EQ(difference(parent, parentStart), "")
+                    << "pixels outside the region changed";
+            }
         }
     }
 }
@@ -317,43 +450,63 @@ TEST(AccumulatePlanar, MatchesConvertingThenAccumulatingBitForBit)
         YuvWeights::of(YuvWeights::Matrix::bt601, true),
         YuvWeights::of(YuvWeights::Matrix::bt2020, false),
     };
-    // Widths around the 32-pixel step and its tail, odd heights (the last colour row serves one).
-    const cv::Size sizes[] = {{1, 1}, {31, 3}, {32, 2}, {33, 5}, {65, 1}, {1921, 3}};
+    // The slider's first weight (the tables hold it), a near-tie one and one that clamps (they
+    // do not), and a fading step.
+    const exposure::Step steps[] = {{0.05, 0.0},
+                                    {2.025 * exposure::kThirtieth, 0.0},
+                                    {31 * exposure::kThirtieth, 0.0},
+                                    {0.05, 0.1}};
+    // Widths around the 16- and 32-pixel steps and their tails, odd heights (the last colour row
+    // serves one).
+    const cv::Size sizes[] = {{1, 1},  {15, 2}, {17, 1}, {31, 3},
+                              {32, 2}, {33, 5}, {65, 1}, {1921, 3}};
     unsigned seed = 1;
-    for (const YuvWeights &w : weights) {
-        for (const cv::Size size : sizes) {
-            for (const int threads : kThreadCounts) {
-                SCOPED_TRACE(testing::Message() << size << " weights " << &w - weights
-                                                << " threads " << threads);
-                const Planes planes(size, w, ++seed);
-                const cv::Mat start = randomImage(size, CV_8UC4, seed);
-                cv::Mat expected = start.clone(), expectedPreview, bgra;
-                exposure::yuvToBgraReference(planes.frame, bgra);
-                exposure::accumulateReference(expected, bgra, 0.05, expectedPreview);
+    for (Vectors vectors : {Vectors::widest, Vectors::avx2}) {
+        UseVectors use(vectors);
+        for (const YuvWeights &w : weights) {
+            for (const exposure::Step &step : steps) {
+                for (const cv::Size size : sizes) {
+                    for (const int threads : kThreadCounts) {
+                        SCOPED_TRACE(testing::Message()
+                                     << size << " weights " << &w - weights << " step "
+                                     << &step - steps << " " << variant(threads, vectors));
+                        const Planes planes(size, w, ++seed);
+                        const cv::Mat start = randomImage(size, CV_8UC4, seed);
+                        cv::Mat expected = start.clone(), expectedPreview, bgra;
+                        exposure::yuvToBgraReference(planes.frame, bgra);
+                        exposure::accumulateReference(expected, bgra, step, expectedPreview);
 
-                cv::Mat accumulator = start.clone(), preview;
-                if (!exposure::accumulatePlanar(accumulator, planes.frame, 0.05, preview, threads))
-                    GTEST_SKIP() << "no AVX-512 byte permutations on this processor";
-                EXPECT_EQ(difference(accumulator, expected), "");
-                EXPECT_EQ(difference(preview, expectedPreview), "");
+                        cv::Mat accumulator = start.clone(), preview;
+                        if (!exposure::accumulatePlanar(accumulator, planes.frame, step, &preview,
+                                                        threads))
+                            GTEST_SKIP() << "no AVX2 on this processor";
+                        EXPECT_EQ(difference(accumulator, expected), "");
+                        EXPECT_EQ(difference(preview, expectedPreview), "");
+                        accumulator = start.clone();
+                        ASSERT_TRUE(exposure::accumulatePlanar(accumulator, planes.frame, step,
+                                                               nullptr, threads));
+                        EXPECT_EQ(difference(accumulator, expected), "") << "without a preview";
+                    }
+                }
             }
         }
     }
 }
 
-TEST(AccumulatePlanar, LeavesTheAccumulatorAloneWhereTheTablesCannotServe)
+// Changed with the AVX2 path: planes used to fold by table look-up alone, and weights the tables
+// cannot hold were declined; now only a processor without AVX2 (or OpenCV's optimisations off)
+// declines them.
+TEST(AccumulatePlanar, LeavesTheAccumulatorAloneWhereNoVectorPathServes)
 {
     const Planes planes({64, 4}, YuvWeights::of(YuvWeights::Matrix::bt709, false), 3);
     const cv::Mat start = randomImage({64, 4}, CV_8UC4, 5);
-    for (const double bright : {2.025, 31.0}) { // a near-tie weight, one that clamps
+    UseVectors baseline(Vectors::baseline);
+    for (const double bright : {1.5, 2.025, 31.0}) {
         cv::Mat accumulator = start.clone(), preview;
         EXPECT_FALSE(exposure::accumulatePlanar(accumulator, planes.frame,
                                                 bright * exposure::kThirtieth, preview));
         EXPECT_EQ(difference(accumulator, start), "") << bright;
     }
-    UseVectors avx2(Vectors::avx2);
-    cv::Mat accumulator = start.clone(), preview;
-    EXPECT_FALSE(exposure::accumulatePlanar(accumulator, planes.frame, 0.05, preview));
 }
 
 // The fixed-point conversion stays within one level of the standards' exact arithmetic, for

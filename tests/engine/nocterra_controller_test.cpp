@@ -178,13 +178,12 @@ TEST_F(EngineTest, PlanarFramesFoldAsTheirPictureWouldOrAreDeclined)
     cv::Mat reference = cv::Mat::zeros(size, CV_8UC4), referencePreview;
     for (int i = 1; i < 4; ++i) {
         if (i == 1 && !engine->processPlanarImage(frameOf(planes[i]), image)) {
-            // Planes fold by table look-up only: without AVX-512 byte permutations the engine
-            // declines every frame, and the camera converts them.
+            // Without AVX2 the engine declines every frame, and the camera converts them.
             cv::Mat probe = cv::Mat::zeros(size, CV_8UC4), probePreview;
             ASSERT_FALSE(exposure::accumulatePlanar(probe, frameOf(planes[i]),
                                                     1.5 * exposure::kThirtieth, probePreview))
                 << "the engine declined planes that the kernel folds";
-            GTEST_SKIP() << "no AVX-512 byte permutations on this processor";
+            GTEST_SKIP() << "no AVX2 on this processor";
         }
         if (i > 1) {
             ASSERT_TRUE(engine->processPlanarImage(frameOf(planes[i]), image));
@@ -411,4 +410,60 @@ TEST_F(EngineTest, LocalLibraryPathIsMadeOnceUnderDocuments)
     EXPECT_EQ(first, home.path().toStdString() + "/Documents/Library");
     EXPECT_TRUE(std::filesystem::is_directory(first));
     EXPECT_EQ(NocterraController::getLocalLibraryPath(), first);
+}
+
+// A batch run makes the same exposure as a watched one, with its fade, but no picture per frame:
+// each step leaves its frame as it came, the picture is made when asked and as the exposure
+// ends (the step that ends it leaves it in its frame), and the photograph comes as PNG alone
+// when asked so.
+TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
+{
+    cv::RNG rng(11);
+    std::vector<cv::Mat> frames;
+    for (int i = 0; i < 8; ++i) {
+        cv::Mat frame(24, 40, CV_8UC4);
+        rng.fill(frame, cv::RNG::UNIFORM, 0, 256);
+        frames.push_back(frame);
+    }
+    // The watched engine, frame by frame: its previews, as images hold their pixels.
+    engine->setFade(0.2);
+    engine->startCapturing();
+    std::vector<cv::Mat> watched;
+    for (const cv::Mat &frame : frames) {
+        watched.emplace_back();
+        cv::cvtColor(step(frame), watched.back(), cv::COLOR_RGB2BGR);
+    }
+
+    const std::shared_ptr<NocterraController> batch = NocterraController::create(
+        nullptr, std::make_unique<FakeCameraSource>(/*live=*/false));
+    RecordingDelegate results;
+    batch->setDelegate(&results);
+    ASSERT_TRUE(batch->start({.fade = 0.2,
+                              .capturing = true,
+                              .photoFormat = NocterraController::PhotoFormat::png,
+                              .batch = true}));
+    batch->stop(); // the test hands the frames in itself, standing in for the delivery thread
+    const std::size_t last = frames.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        cv::Mat image = frames[i].clone();
+        batch->processImage(image);
+        EXPECT_EQ(cv::norm(image, frames[i], cv::NORM_INF), 0) << "frame " << i << " as it came";
+    }
+    const Image asked = batch->exposurePicture();
+    ASSERT_FALSE(asked.isNull());
+    EXPECT_EQ(cv::norm(asked.pixels(), watched[last - 1], cv::NORM_INF), 0)
+        << "the picture when asked";
+
+    batch->stopCapturing();
+    cv::Mat image = frames[last].clone();
+    batch->processImage(image);
+    ASSERT_EQ(image.type(), CV_8UC3);
+    cv::cvtColor(image, image, cv::COLOR_RGB2BGR);
+    EXPECT_EQ(cv::norm(image, watched[last], cv::NORM_INF), 0) << "the picture as it ended";
+    ASSERT_TRUE(waitUntil([&] { return !results.photos.empty(); }));
+    const std::vector<std::uint8_t> &png = results.photos[0];
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+    EXPECT_EQ(cv::norm(cv::imdecode(png, cv::IMREAD_COLOR), watched[last], cv::NORM_INF), 0)
+        << "the photograph, losslessly";
 }

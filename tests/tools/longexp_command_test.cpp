@@ -156,3 +156,36 @@ TEST_F(CliTest, DamagedClipGivesAnExposureOfTheFramesFfmpegKeeps)
 }
 
 } // namespace
+
+// --fade 0 is the plain long exposure, bit for bit; a fade changes the picture; values outside
+// 0 to 1 are refused as bad arguments.
+TEST_F(CliTest, LongExposureFadeZeroIsThePlainExposureAndBadFadesAreRefused)
+{
+    const std::string clip = home.scratch() + "/clip.mp4";
+    ASSERT_TRUE(sample::makeClip(clip, {64, 48}, 0.5));
+    const auto photoWith = [&](const QStringList &options, const std::string &name) {
+        const std::string photo = home.scratch() + "/" + name;
+        const CliRun run = runCli(QStringList{"longexp", "--input", QString::fromStdString(clip),
+                                              "-o", QString::fromStdString(photo)} +
+                                  options);
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return sample::readFile(photo);
+    };
+    const std::vector<std::uint8_t> plain = photoWith({}, "plain.png");
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(photoWith({"--fade", "0"}, "zero.png"), plain);
+    ASSERT_FALSE(photoWith({"--fade", "0.5"}, "faded.png").empty());
+    EXPECT_GT(cv::norm(cv::imread(home.scratch() + "/faded.png"),
+                       cv::imread(home.scratch() + "/plain.png"), cv::NORM_INF),
+              0);
+
+    for (const char *bad : {"-0.1", "1.5", "much"}) {
+        SCOPED_TRACE(bad);
+        const CliRun run = runCli({"longexp", "--input", QString::fromStdString(clip), "--fade",
+                                   bad, "-o", QString::fromStdString(home.scratch() + "/bad.png")});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("--fade"), std::string::npos) << run.err;
+    }
+}
