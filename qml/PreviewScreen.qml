@@ -152,6 +152,11 @@ Item {
         }
     }
 
+    GalleryNotice {
+        anchors.bottom: bottomBar.top
+        anchors.bottomMargin: 16
+        deleter: root.controller.deleter
+    }
     PlayerView {
         player: root.controller.player
     }

@@ -9,14 +9,15 @@
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
-#include "platform/dispatch.h"
 #include "ui/navigation_controller.h"
 
 GalleryViewController::GalleryViewController(GalleryCollaborators collaborators, QObject *parent)
     : Screen(QString::fromLatin1(kIdentifier), parent),
       fileController_(collaborators.files()), device_(collaborators.theDevice()),
       imageLoader_(collaborators.loader()),
-      collectionView_(new CollectionView(this)), trashButton_(new Button(this))
+      collectionView_(new CollectionView(this)), trashButton_(new Button(this)),
+      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(),
+                               this))
 {
     trashButton_->setHidden(true);
 }
@@ -58,6 +59,7 @@ void GalleryViewController::viewWillAppear()
 
 void GalleryViewController::viewWillDisappear()
 {
+    deleter_->hide();
     CameraViewController::setLastDeviceOrientation(int(device_.orientation()));
 }
 
@@ -172,13 +174,16 @@ void GalleryViewController::trashAction()
             paths.push_back(galleryItems_[std::size_t(row)].urlString);
     }
     QPointer<GalleryViewController> self(this);
-    // The completion may come at once or on the photo library's thread.
-    fileController_.deleteItems(paths, [self](bool removed) {
-        dispatch::async([self, removed] {
-            if (self && removed)
+    deleter_->deleteItems(
+        paths,
+        [self](const std::vector<std::string> &) {
+            if (self)
                 self->resetSelection();
+        },
+        [self](const std::vector<std::string> &) {
+            if (self)
+                self->loadItems();
         });
-    });
 }
 
 void GalleryViewController::resetSelection()
@@ -191,6 +196,12 @@ void GalleryViewController::resetSelection()
 
 void GalleryViewController::backAction()
 {
+    if (isSelecting() || !checkedIndexes_.empty()) {
+        for (const int row : std::vector<int>(checkedIndexes_))
+            setRowChecked(row, false);
+        leaveSelection();
+        return;
+    }
     CameraViewController::setCameraAppearing(true);
     if (NavigationController *navigation = navigationController())
         navigation->pop(/*animated=*/true);

@@ -8,6 +8,7 @@
 
 #include "gallery/gallery_cell.h"
 #include "gallery/gallery_collaborators.h"
+#include "gallery/item_deleter.h"
 #include "media/gallery_item.h"
 #include "ui/button.h"
 #include "ui/collection_view.h"
@@ -18,8 +19,10 @@ class FileController;
 
 // The gallery: every kept photograph and video as a grid of square tiles, newest first. A tap
 // opens the item in the preview pager; a long press starts a selection in which taps check and
-// uncheck tiles and the trash button deletes the checked items from the media folder and the
-// photo library. The items are read from the media store each time the screen appears.
+// uncheck tiles and the trash button, once the user confirms, moves the checked items and their
+// photo library copies to the trash (the notice that follows offers Undo). Back during a
+// selection ends the selection. The items are read from the media store each time the screen
+// appears.
 //
 // The interface's grid shows collectionView; each of its tiles asks cellForItem() for the tile
 // of its row and hands it back with didEndDisplaying() when it leaves the screen.
@@ -28,6 +31,8 @@ class GalleryViewController : public Screen {
     Q_OBJECT
     Q_PROPERTY(CollectionView *collectionView READ collectionView CONSTANT)
     Q_PROPERTY(Button *trashButton READ trashButton CONSTANT)
+    // Asks before deleting and shows the notice with Undo after.
+    Q_PROPERTY(ItemDeleter *deleter READ deleter CONSTANT)
     // How many tiles are checked.
     Q_PROPERTY(int checkedCount READ checkedCount NOTIFY checkedIndexesChanged)
     // Device pixels per logical pixel of the screen the grid is on: tiles load at that density.
@@ -47,6 +52,7 @@ public:
 
     CollectionView *collectionView() const { return collectionView_; }
     Button *trashButton() const { return trashButton_; }
+    ItemDeleter *deleter() const { return deleter_; }
     qreal pixelRatio() const { return pixelRatio_; }
     void setPixelRatio(qreal ratio);
 
@@ -69,7 +75,9 @@ public:
     // --- actions; points are in the grid's content coordinates ---
     Q_INVOKABLE void handleTap(QPointF point);
     Q_INVOKABLE void handleLongPress(QPointF point);
+    // Asks to delete the checked items; on yes they go and the selection ends.
     Q_INVOKABLE void trashAction();
+    // Ends a selection; without one, leaves for the camera screen.
     Q_INVOKABLE void backAction();
 
     // Reads the items from the media store and reloads the grid.
@@ -100,6 +108,7 @@ private:
     ItemImageLoader &imageLoader_;
     CollectionView *collectionView_;
     Button *trashButton_;
+    ItemDeleter *deleter_;
     qreal pixelRatio_ = 1.0;
     std::vector<GalleryItem> galleryItems_;
     std::vector<int> checkedIndexes_;

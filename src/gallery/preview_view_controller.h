@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gallery/gallery_collaborators.h"
+#include "gallery/item_deleter.h"
 #include "gallery/preview_delegate.h"
 #include "gallery/preview_view.h"
 #include "gallery/player_view_controller.h"
@@ -41,6 +42,8 @@ class PreviewViewController : public Screen, public PreviewDelegate {
     Q_PROPERTY(PlayerViewController *player READ player CONSTANT)
     // The share sheet the share button presents.
     Q_PROPERTY(ShareSheet *shareSheet READ shareSheet CONSTANT)
+    // Asks before deleting and shows the notice with Undo after.
+    Q_PROPERTY(ItemDeleter *deleter READ deleter CONSTANT)
 
 public:
     static constexpr const char *kIdentifier = "preview";
@@ -61,6 +64,7 @@ public:
     Button *editButton() const { return editButton_; }
     PlayerViewController *player() const { return player_; }
     ShareSheet *shareSheet() const { return shareSheet_; }
+    ItemDeleter *deleter() const { return deleter_; }
 
     bool isFromgallery() const { return isFromgallery_; }
     void setIsFromgallery(bool fromGallery);
@@ -75,6 +79,8 @@ public:
     // --- actions ---
     Q_INVOKABLE void backAction();
     Q_INVOKABLE void editAction();
+    // Asks to delete the item shown; on yes it goes to the trash and the page before it shows
+    // (the screen leaves after the last one). Undo brings it back on the screen.
     Q_INVOKABLE void deleteAction();
     // Shares the item shown: a video's file, or a photograph with the picture its page shows
     // (nothing while the page has none).
@@ -88,6 +94,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear() override;
+    void viewWillDisappear() override;
     void viewDidLayout() override;
 
 signals:
@@ -107,6 +114,10 @@ private:
     void updateEditButton();
     // The pages on and next to the screen hold their picture, the others none.
     void updateLoadedPages();
+    // The page of `path` goes; the one before it shows, or the screen leaves after the last.
+    void removePage(const std::string &path);
+    // The items read again, the one at `path` shown.
+    void reloadShowing(const std::string &path);
 
     FileController &fileController_;
     Device &device_;
@@ -116,6 +127,7 @@ private:
     Button *editButton_;
     PlayerViewController *player_;
     ShareSheet *shareSheet_;
+    ItemDeleter *deleter_;
     bool isFromgallery_ = false;
     int currentIndex_ = 0;
     std::vector<GalleryItem> galleryItems_;

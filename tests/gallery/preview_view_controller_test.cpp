@@ -38,11 +38,11 @@ protected:
     // The user's scroll comes to rest on `page`.
     void scrollTo(int page) { preview->scrollView()->scrollDidEnd(QPointF(kWidth * page, 0)); }
 
-    // Deletes the current item and lets the deletion's completion arrive.
+    // Deletes the current item, confirming the question.
     void deleteCurrent()
     {
         preview->deleteAction();
-        drainMainQueue();
+        ASSERT_TRUE(user.answer(kDelete));
     }
 
     std::vector<GalleryItem> storeItems() const { return makeGalleryItems(files.allMediaFiles()); }
@@ -109,6 +109,32 @@ TEST_F(PreviewViewControllerTest, ADeletionReportedFailedChangesNothing)
     deleteCurrent();
     EXPECT_EQ(preview->titleLabel()->text(), "2 of 3");
     EXPECT_EQ(preview->galleryItems().size(), 3u);
+}
+
+// Delete asks first; Cancel keeps the page. After Delete the notice's Undo brings the item back
+// and shows it where it was.
+TEST_F(PreviewViewControllerTest, DeleteAsksFirstAndUndoShowsTheItemAgain)
+{
+    const std::vector<std::string> paths = keepPhotos(4);
+    showFromGallery(storeItems(), 2);
+    preview->deleteAction();
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].title, "Delete this item?");
+    ASSERT_TRUE(user.answer(kCancel));
+    EXPECT_TRUE(fs::exists(paths[2]));
+    EXPECT_EQ(preview->titleLabel()->text(), "3 of 4");
+    EXPECT_FALSE(preview->deleter()->isShown());
+
+    deleteCurrent();
+    EXPECT_FALSE(fs::exists(paths[2]));
+    EXPECT_EQ(preview->titleLabel()->text(), "2 of 3");
+    ASSERT_TRUE(preview->deleter()->canUndo());
+    preview->deleter()->undoAction();
+    EXPECT_TRUE(fs::exists(paths[2]));
+    EXPECT_EQ(preview->titleLabel()->text(), "3 of 4");
+    EXPECT_EQ(preview->galleryItems()[2].urlString, paths[2]);
+    EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(2 * kWidth, 0));
+    EXPECT_EQ(preview->previewItems().size(), 4u);
 }
 
 TEST_F(PreviewViewControllerTest, PagingToAVideoHidesTheEditButtonAndBackShowsIt)
