@@ -77,6 +77,9 @@ void PreviewViewController::buildPages()
     for (const GalleryItem &item : galleryItems_) {
         auto page = std::make_unique<PreviewView>(imageLoader_);
         page->setDelegate(this);
+        // A page found damaged offers no edit.
+        connect(page.get(), &PreviewView::damagedChanged, this,
+                &PreviewViewController::updateEditButton);
         page->configure(item.urlString, item.type);
         previewItems_.push_back(std::move(page));
     }
@@ -118,9 +121,10 @@ void PreviewViewController::updateTitle()
 
 void PreviewViewController::updateEditButton()
 {
-    const bool video = currentIndex_ >= 0 && currentIndex_ < int(galleryItems_.size()) &&
-                       galleryItems_[std::size_t(currentIndex_)].type == GalleryItemType::video;
-    editButton_->setHidden(video);
+    const bool shown = currentIndex_ >= 0 && currentIndex_ < int(previewItems_.size());
+    const bool video = shown && previewItems_[std::size_t(currentIndex_)]->isVideo();
+    const bool damaged = shown && previewItems_[std::size_t(currentIndex_)]->isDamaged();
+    editButton_->setHidden(!shown || video || damaged);
 }
 
 // --- life cycle ---

@@ -110,7 +110,7 @@ private:
     void layoutPages();
     // "<current + 1> of <count>".
     void updateTitle();
-    // The edit button hides on videos.
+    // The edit button hides on videos and on photographs that cannot be shown.
     void updateEditButton();
     // The pages on and next to the screen hold their picture, the others none.
     void updateLoadedPages();

@@ -116,6 +116,45 @@ TEST_F(GalleryViewControllerTest, TilesShowTheItemsNewestFirstWithThePlaySymbolO
     EXPECT_LE(std::min(tile.width, tile.height), 77);
 }
 
+// A tile whose file cannot be shown is marked so, a damaged video without the play symbol; the
+// mark goes when the tile is reused for a sound item.
+TEST_F(GalleryViewControllerTest, DamagedItemsAreMarkedAsCannotBeShown)
+{
+    struct Row {
+        const char *what;
+        std::string extension; // of a damaged file; empty: a sound photo or video
+        bool video;
+    };
+    const Row rows[] = {
+        {"sound photo", "", false},
+        {"sound video", "", true},
+        {"damaged photo", "jpeg", false},
+        {"damaged video", "m4v", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        if (row.extension.empty()) {
+            row.video ? keepVideo() : keepPhoto();
+        } else {
+            fs::create_directories(home.mediaFolder());
+            std::ofstream(home.mediaFolder() + "/1800000000.0." + row.extension)
+                << "not a picture, not a movie";
+        }
+        showGallery();
+        ASSERT_TRUE(tilesLoaded());
+        const bool damaged = !row.extension.empty();
+        EXPECT_EQ(tiles[0]->isDamaged(), damaged);
+        EXPECT_EQ(tiles[0]->playImageView()->isHidden(), damaged || !row.video);
+        if (damaged) {
+            tiles[0]->prepareForReuse();
+            EXPECT_FALSE(tiles[0]->isDamaged()) << "a reused tile starts unmarked";
+        }
+        gallery->backAction();
+    }
+}
+
 TEST_F(GalleryViewControllerTest, ATileReusedForAnotherItemShowsOnlyTheNewItem)
 {
     const std::string red = keepPhoto(cv::Scalar(0, 0, 255), {1600, 1200});

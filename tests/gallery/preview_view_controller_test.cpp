@@ -188,6 +188,50 @@ TEST_F(PreviewViewControllerTest, ReturningFromTheEditorShowsTheNewestOfTheItems
     EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(0, 0));
 }
 
+// A damaged photograph's page says it cannot be shown and offers delete but no edit; a damaged
+// video's says it cannot be played and offers no play control. Sound items say nothing.
+TEST_F(PreviewViewControllerTest, DamagedItemsSaySoAndOfferNoEditOrPlay)
+{
+    struct Row {
+        const char *what;
+        std::string extension; // of a damaged file; empty: a sound photo or video
+        bool video;
+        QString says;
+    };
+    const Row rows[] = {
+        {"sound photo", "", false, ""},
+        {"sound video", "", true, ""},
+        {"damaged photo", "jpeg", false, "This photo cannot be shown"},
+        {"damaged video", "m4v", true, "This video cannot be played"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        if (row.extension.empty()) {
+            row.video ? keepVideo() : keepPhoto();
+        } else {
+            fs::create_directories(home.mediaFolder());
+            std::ofstream(home.mediaFolder() + "/1800000000.0." + row.extension)
+                << "not a picture, not a movie";
+        }
+        showFromGallery(storeItems(), 0);
+        PreviewView &page = *preview->previewItems()[0];
+        ASSERT_TRUE(waitUntil([&] { return !page.loadingView()->isAnimating(); }));
+        const bool damaged = !row.extension.empty();
+        EXPECT_EQ(page.isDamaged(), damaged);
+        EXPECT_EQ(page.damageText(), row.says);
+        EXPECT_EQ(preview->editButton()->isHidden(), damaged || row.video);
+        EXPECT_EQ(page.playImageView()->isHidden(), damaged || !row.video);
+        page.playAction();
+        EXPECT_EQ(preview->player()->isPresented(), row.video && !damaged);
+        preview->player()->dismiss();
+        preview->deleteAction();
+        EXPECT_TRUE(user.answer(kDelete)) << "delete is offered";
+        EXPECT_TRUE(files.allMediaFiles().empty());
+    }
+}
+
 // Only the page on the screen and its neighbours hold a picture, fitted to the page's pixels;
 // paging on lets the others go.
 TEST_F(PreviewViewControllerTest, OnlyThePagesOnAndNextToTheScreenHoldAPicture)
