@@ -73,7 +73,7 @@ Item {
         objectName: "galleryEmpty"
         anchors.centerIn: parent
         spacing: 8
-        visible: root.grid.count === 0
+        visible: root.grid.count === 0 && !root.controller.listing
 
         Image {
             anchors.horizontalCenter: parent.horizontalCenter

@@ -118,7 +118,7 @@ void Tour::browse()
         "the gallery's tiles to load", [] {},
         [this] {
             GalleryViewController *gallery = settledTop<GalleryViewController>();
-            if (!gallery)
+            if (!gallery || gallery->isListing())
                 return false;
             for (int row = 0; row < gallery->collectionView()->count(); ++row) {
                 GalleryCell *cell = gallery->visibleCell(row);

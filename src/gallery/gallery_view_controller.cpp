@@ -9,6 +9,7 @@
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
+#include "platform/dispatch.h"
 #include "ui/navigation_controller.h"
 
 GalleryViewController::GalleryViewController(GalleryCollaborators collaborators, QObject *parent)
@@ -34,8 +35,30 @@ void GalleryViewController::setPixelRatio(qreal ratio)
 
 void GalleryViewController::loadItems()
 {
-    galleryItems_ = makeGalleryItems(fileController_.allMediaFiles());
+    const int listing = ++listing_;
+    if (listing == listed_ + 1)
+        emit listingChanged();
+    QPointer<GalleryViewController> self(this);
+    // Runs on the global queue; the store is safe to read from any thread.
+    dispatch::global(
+        [self, files = &fileController_, listing] {
+            std::vector<GalleryItem> items = makeGalleryItems(files->allMediaFiles());
+            dispatch::async([self, listing, items = std::move(items)]() mutable {
+                if (self)
+                    self->showItems(listing, std::move(items));
+            });
+        },
+        dispatch::Priority::High);
+}
+
+void GalleryViewController::showItems(int listing, std::vector<GalleryItem> items)
+{
+    if (listing != listing_)
+        return; // a newer listing is under way
+    listed_ = listing;
+    galleryItems_ = std::move(items);
     collectionView_->reloadData(int(galleryItems_.size()));
+    emit listingChanged();
 }
 
 void GalleryViewController::layoutGrid()
@@ -176,9 +199,15 @@ void GalleryViewController::trashAction()
     QPointer<GalleryViewController> self(this);
     deleter_->deleteItems(
         paths,
-        [self](const std::vector<std::string> &) {
-            if (self)
-                self->resetSelection();
+        [self](const std::vector<std::string> &gone) {
+            if (!self)
+                return;
+            // Gone from the grid at once; the listing that follows confirms it.
+            std::erase_if(self->galleryItems_, [&](const GalleryItem &item) {
+                return std::ranges::find(gone, item.urlString) != gone.end();
+            });
+            self->collectionView_->reloadData(int(self->galleryItems_.size()));
+            self->resetSelection();
         },
         [self](const std::vector<std::string> &) {
             if (self)

@@ -35,6 +35,8 @@ class GalleryViewController : public Screen {
     Q_PROPERTY(ItemDeleter *deleter READ deleter CONSTANT)
     // How many tiles are checked.
     Q_PROPERTY(int checkedCount READ checkedCount NOTIFY checkedIndexesChanged)
+    // The items are being read from the store (the grid shows the earlier ones meanwhile).
+    Q_PROPERTY(bool listing READ isListing NOTIFY listingChanged)
     // Device pixels per logical pixel of the screen the grid is on: tiles load at that density.
     Q_PROPERTY(qreal pixelRatio READ pixelRatio WRITE setPixelRatio NOTIFY pixelRatioChanged)
 
@@ -57,6 +59,7 @@ public:
     void setPixelRatio(qreal ratio);
 
     const std::vector<GalleryItem> &galleryItems() const { return galleryItems_; }
+    bool isListing() const { return listing_ > listed_; }
     // The rows of the checked tiles, in the order they were checked.
     const std::vector<int> &checkedIndexes() const { return checkedIndexes_; }
     int checkedCount() const { return int(checkedIndexes_.size()); }
@@ -80,7 +83,9 @@ public:
     // Ends a selection; without one, leaves for the camera screen.
     Q_INVOKABLE void backAction();
 
-    // Reads the items from the media store and reloads the grid.
+    // Reads the items from the media store off the main thread (a directory read and a stat per
+    // item: some 400 ms for 50,000), then reloads the grid with them. A later call supersedes an
+    // earlier one still under way.
     void loadItems();
 
     void viewWillAppear() override;
@@ -89,9 +94,12 @@ public:
 
 signals:
     void pixelRatioChanged();
+    void listingChanged();
     void checkedIndexesChanged();
 
 private:
+    // The grid shows `items`, the outcome of listing number `listing`.
+    void showItems(int listing, std::vector<GalleryItem> items);
     // Lays the tiles out across the view's width.
     void layoutGrid();
     // Adds `row` to the checked list (once) or removes it, and shows the tile's check mark.
@@ -112,6 +120,8 @@ private:
     qreal pixelRatio_ = 1.0;
     std::vector<GalleryItem> galleryItems_;
     std::vector<int> checkedIndexes_;
+    int listing_ = 0; // listings asked for
+    int listed_ = 0;  // the newest listing shown
     std::vector<GalleryCell *> reusable_;  // tiles off the screen (children of this screen)
     QHash<GalleryCell *, int> shownRows_;  // tiles on the screen and their rows
 };

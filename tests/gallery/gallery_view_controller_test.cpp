@@ -20,8 +20,15 @@ protected:
             navigation.instantiate(GalleryViewController::kIdentifier));
         gallery->setViewSize(QSizeF(width, 2 * width));
         navigation.push(gallery);
+        EXPECT_TRUE(listed());
         showTiles();
         return *gallery;
+    }
+
+    // Waits until the gallery's listing of the store has come in.
+    bool listed() const
+    {
+        return waitUntil([&] { return !gallery->isListing(); });
     }
 
     // Does what the interface's grid does after a reload: hands its tiles back and asks for one
@@ -220,6 +227,7 @@ TEST_F(GalleryViewControllerTest, ARelayoutKeepsTheCheckMarksAndTrashDeletesWhat
 
     gallery->trashAction();
     ASSERT_TRUE(user.answer(kDelete));
+    ASSERT_TRUE(listed());
     EXPECT_FALSE(gallery->isSelecting());
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(fs::exists(paths[i]), i != 1 && i != 4) << paths[i];
@@ -276,6 +284,7 @@ TEST_F(GalleryViewControllerTest, DeleteAsksFirstOnceAndOnlyDeleteDeletes)
             EXPECT_TRUE(fs::exists(path)) << "nothing goes before the answer";
 
         ASSERT_TRUE(user.answer(row.answer));
+        ASSERT_TRUE(listed());
         const bool deleted = row.answer == kDelete;
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(fs::exists(paths[std::size_t(i)]), !deleted || i >= row.checked) << i;
@@ -319,6 +328,7 @@ TEST_F(GalleryViewControllerTest, UndoBringsTheItemsAndTheirLibraryCopiesBackInP
     gallery->handleTap(tileCentre(0));
     gallery->trashAction();
     ASSERT_TRUE(user.answer(kDelete));
+    ASSERT_TRUE(listed());
     EXPECT_EQ(gallery->galleryItems(), std::vector<GalleryItem>({itemsBefore[1]}));
     EXPECT_EQ(copies(), std::vector<std::string>({copiesBefore[1]}));
     EXPECT_EQ(trashedFiles().size(), 4u) << "two items and their two copies";
@@ -326,6 +336,7 @@ TEST_F(GalleryViewControllerTest, UndoBringsTheItemsAndTheirLibraryCopiesBackInP
     ASSERT_TRUE(gallery->deleter()->canUndo());
 
     gallery->deleter()->undoAction();
+    ASSERT_TRUE(listed());
     EXPECT_EQ(gallery->galleryItems(), itemsBefore);
     EXPECT_EQ(copies(), copiesBefore);
     EXPECT_TRUE(trashedFiles().empty());
@@ -344,6 +355,7 @@ TEST_F(GalleryViewControllerTest, TheNoticeGoesAfterItsTimeOrWithTheScreen)
         gallery->handleLongPress(tileCentre(0));
         gallery->trashAction();
         ASSERT_TRUE(user.answer(kDelete));
+        ASSERT_TRUE(listed());
         ASSERT_TRUE(gallery->deleter()->isShown());
         if (leave) {
             gallery->handleTap(tileCentre(0)); // the preview opens over it
@@ -356,6 +368,7 @@ TEST_F(GalleryViewControllerTest, TheNoticeGoesAfterItsTimeOrWithTheScreen)
         EXPECT_FALSE(gallery->deleter()->isShown());
         EXPECT_FALSE(gallery->deleter()->canUndo());
         gallery->deleter()->undoAction();
+        ASSERT_TRUE(listed());
         EXPECT_FALSE(fs::exists(paths[0]));
         if (leave)
             navigation.pop();
@@ -374,10 +387,12 @@ TEST_F(GalleryViewControllerTest, AnItemThatCannotBeDeletedIsSaidAndTheOthersSti
     fs::remove(paths[2]);
     gallery->trashAction();
     ASSERT_TRUE(user.answer(kDelete));
+    ASSERT_TRUE(listed());
     EXPECT_FALSE(fs::exists(paths[0]));
     EXPECT_EQ(gallery->deleter()->text(), "Deleted 1 of 2; the others cannot be deleted");
     EXPECT_EQ(gallery->galleryItems().size(), 1u);
     gallery->deleter()->undoAction();
+    ASSERT_TRUE(listed());
     EXPECT_TRUE(fs::exists(paths[0]));
     EXPECT_EQ(gallery->galleryItems().size(), 2u);
 }
