@@ -128,7 +128,8 @@ void galleryListing(benchmark::State &state)
 void previewFastPaging(benchmark::State &state)
 {
     application();
-    const std::string photo = sample_store::photo({4000, 3000}, sample_store::scratch() + "/large.jpeg");
+    const std::string photo =
+        sample_store::photo({4000, 3000}, sample_store::scratch() + "/large.jpeg");
     sample_store::fill(500, photo, std::string(), 0);
     Device device(/*readSensor=*/false);
     double peak = 0;

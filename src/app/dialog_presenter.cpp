@@ -66,8 +66,8 @@ void DialogPresenter::present(const Alert &alert)
 
 void DialogPresenter::ask(const Alert &question, Answered answered)
 {
-    Dialog dialog{QString::fromStdString(question.title),
-                  QString::fromStdString(question.message), {}};
+    Dialog dialog{
+        QString::fromStdString(question.title), QString::fromStdString(question.message), {}};
     for (const std::string &button : question.buttons)
         dialog.buttons << QString::fromStdString(button);
     enqueue({std::move(dialog), nullptr, std::move(answered)});

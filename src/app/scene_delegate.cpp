@@ -77,8 +77,8 @@ bool SceneDelegate::connectScene()
         return false;
     }
     // The gallery's screens ask their questions (may these items go?) in the window's dialogs.
-    const GalleryCollaborators gallery{collaborators_.fileController, collaborators_.device, {},
-                                       &dialogs_, {}};
+    const GalleryCollaborators gallery{
+        collaborators_.fileController, collaborators_.device, {}, &dialogs_, {}};
     navigator_->registerScreen(
         GalleryViewController::kIdentifier,
         [gallery] { return new GalleryViewController(gallery); },

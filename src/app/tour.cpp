@@ -515,13 +515,12 @@ void Tour::succeed()
 {
     poller_.stop();
     heartbeat_.stop();
-    measurements_ << QStringLiteral("mode-switch-longest-stall %1 ms").arg(longestSwitchStallMs_)
-                  << QStringLiteral("leaving-player-longest-stall %1 ms")
-                         .arg(longestLeavingPlayerStallMs_)
-                  << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_)
-                  << QStringLiteral("tour-longest-stall-outside-grabs %1 ms")
-                         .arg(longestUngrabbedStallMs_)
-                  << QStringLiteral("window-system %1").arg(QGuiApplication::platformName());
+    measurements_
+        << QStringLiteral("mode-switch-longest-stall %1 ms").arg(longestSwitchStallMs_)
+        << QStringLiteral("leaving-player-longest-stall %1 ms").arg(longestLeavingPlayerStallMs_)
+        << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_)
+        << QStringLiteral("tour-longest-stall-outside-grabs %1 ms").arg(longestUngrabbedStallMs_)
+        << QStringLiteral("window-system %1").arg(QGuiApplication::platformName());
     for (const auto &[name, lines] :
          {std::pair{QStringLiteral("kept.txt"), kept_},
           std::pair{QStringLiteral("tour-stats.txt"), measurements_}}) {

@@ -130,7 +130,7 @@ private:
     qint64 longestLeavingPlayerStallMs_ = 0;
     qint64 longestStallMs_ = 0;
     qint64 longestUngrabbedStallMs_ = 0; // not counting the tour's own window grabs
-    bool grabbed_ = false;         // a window grab held the event loop since the last beat
+    bool grabbed_ = false;               // a window grab held the event loop since the last beat
     qint64 windowFrames_ = 0;      // frames the window has drawn
     qint64 sinkFrames_ = 0;        // frames the night-vision view's sink got
 };

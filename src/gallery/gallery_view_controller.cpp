@@ -13,12 +13,10 @@
 #include "ui/navigation_controller.h"
 
 GalleryViewController::GalleryViewController(GalleryCollaborators collaborators, QObject *parent)
-    : Screen(QString::fromLatin1(kIdentifier), parent),
-      fileController_(collaborators.files()), device_(collaborators.theDevice()),
-      imageLoader_(collaborators.loader()),
+    : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
+      device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
       collectionView_(new CollectionView(this)), trashButton_(new Button(this)),
-      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(),
-                               this))
+      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
 {
     trashButton_->setHidden(true);
 }

@@ -120,8 +120,8 @@ private:
     qreal pixelRatio_ = 1.0;
     std::vector<GalleryItem> galleryItems_;
     std::vector<int> checkedIndexes_;
-    int listing_ = 0; // listings asked for
-    int listed_ = 0;  // the newest listing shown
+    int listing_ = 0;                      // listings asked for
+    int listed_ = 0;                       // the newest listing shown
     std::vector<GalleryCell *> reusable_;  // tiles off the screen (children of this screen)
     QHash<GalleryCell *, int> shownRows_;  // tiles on the screen and their rows
 };

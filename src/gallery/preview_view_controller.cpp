@@ -18,14 +18,12 @@ bool needsReload = false;
 } // namespace
 
 PreviewViewController::PreviewViewController(GalleryCollaborators collaborators, QObject *parent)
-    : Screen(QString::fromLatin1(kIdentifier), parent),
-      fileController_(collaborators.files()), device_(collaborators.theDevice()),
-      imageLoader_(collaborators.loader()),
+    : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
+      device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
       scrollView_(new ScrollView(this)), titleLabel_(new Label(this)),
       editButton_(new Button(this)), player_(new PlayerViewController(this)),
       shareSheet_(new ShareSheet(this)),
-      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(),
-                               this))
+      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
 {
     connect(player_, &PlayerViewController::didPlayToEnd, this,
             &PreviewViewController::playerDidFinishPlaying);
@@ -158,7 +156,10 @@ void PreviewViewController::viewWillAppear()
     }
 }
 
-void PreviewViewController::viewWillDisappear() { deleter_->hide(); }
+void PreviewViewController::viewWillDisappear()
+{
+    deleter_->hide();
+}
 
 void PreviewViewController::viewDidLayout() { layoutPages(); }
 

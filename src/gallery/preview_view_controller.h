@@ -8,9 +8,9 @@
 
 #include "gallery/gallery_collaborators.h"
 #include "gallery/item_deleter.h"
+#include "gallery/player_view_controller.h"
 #include "gallery/preview_delegate.h"
 #include "gallery/preview_view.h"
-#include "gallery/player_view_controller.h"
 #include "gallery/share_sheet.h"
 #include "media/gallery_item.h"
 #include "ui/button.h"

@@ -115,7 +115,7 @@ TEST(DialogPresenterTest, ScreensQuestionsAreAnsweredByCallInTurn)
 {
     struct Row {
         const char *what;
-        int press;                      // -1: dismissed; -2: the presenter closes instead
+        int press; // -1: dismissed; -2: the presenter closes instead
         std::optional<int> answer;
     };
     const Row rows[] = {

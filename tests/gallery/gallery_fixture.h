@@ -16,9 +16,9 @@
 #include "gallery/item_image_loader.h"
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
-#include "platform/device.h"
 #include "mediaio/photo_library.h"
 #include "platform/alert_presenter.h"
+#include "platform/device.h"
 #include "support/event_loop.h"
 #include "support/manual_scheduler.h"
 #include "support/sample_media.h"
@@ -117,7 +117,8 @@ protected:
     {
         std::vector<std::string> names;
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(home.home() + "/.local/share/Trash/files", ec), end;
+        for (std::filesystem::directory_iterator it(home.home() + "/.local/share/Trash/files", ec),
+             end;
              !ec && it != end; it.increment(ec))
             names.push_back(it->path().filename().string());
         return names;

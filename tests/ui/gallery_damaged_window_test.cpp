@@ -51,8 +51,8 @@ TEST_F(GalleryDamagedWindowTest, ADamagedPhotoOrVideoSaysSoAndOffersDeleteButNoE
     ASSERT_TRUE(driver->waitForReachable("previewDamaged0", kTimeout));
     EXPECT_EQ(textOf("previewDamaged0"), "This photo cannot be shown");
     EXPECT_TRUE(driver->reachable(driver->find("previewDelete")));
-    EXPECT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("previewEdit")); },
-                          kTimeout))
+    EXPECT_TRUE(
+        waitUntil([&] { return !driver->reachable(driver->find("previewEdit")); }, kTimeout))
         << "no edit for a photo that cannot be shown";
 
     driver->drag(driver->centre(driver->find("previewPager")) + QPointF(150, 0),

@@ -127,8 +127,8 @@ TEST_F(GalleryDeleteWindowTest, PreviewDeleteAsksAndUndoBringsThePhotoBack)
     ASSERT_TRUE(driver->click("galleryUndo"));
     ASSERT_TRUE(waitForText("previewTitle", "1 of 3"));
     EXPECT_TRUE(fs::exists(paths[0]));
-    EXPECT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("galleryUndo")); },
-                          kTimeout));
+    EXPECT_TRUE(
+        waitUntil([&] { return !driver->reachable(driver->find("galleryUndo")); }, kTimeout));
 }
 
 // In the grid: the trash button asks once for the checked tiles, Delete takes them away, Undo
@@ -148,8 +148,8 @@ TEST_F(GalleryDeleteWindowTest, GridDeleteAsksOnceAndUndoBringsTheTilesBack)
     driver->longPress(driver->centre(driver->find("galleryTile0")));
     ASSERT_TRUE(driver->waitForReachable("galleryCheck0", kTimeout));
     ASSERT_TRUE(driver->click("galleryBack"));
-    ASSERT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("galleryCheck0")); },
-                          kTimeout));
+    ASSERT_TRUE(
+        waitUntil([&] { return !driver->reachable(driver->find("galleryCheck0")); }, kTimeout));
     EXPECT_EQ(navigation().identifiers(), QStringList({"root", "gallery"}))
         << "back ends the selection first";
     EXPECT_FALSE(driver->reachable(driver->find("galleryTrash")));
