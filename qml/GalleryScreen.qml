@@ -17,6 +17,10 @@ Item {
     readonly property real barHeight: 56
 
     objectName: "galleryScreen"
+    // The keys go back while the gallery is on top: Escape, or a phone's Back key.
+    focus: StackView.status === StackView.Active
+    Keys.onEscapePressed: controller.backAction()
+    Keys.onBackPressed: controller.backAction()
 
     Binding {
         target: root.controller

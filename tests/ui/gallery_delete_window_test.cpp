@@ -154,6 +154,15 @@ TEST_F(GalleryDeleteWindowTest, GridDeleteAsksOnceAndUndoBringsTheTilesBack)
         << "back ends the selection first";
     EXPECT_FALSE(driver->reachable(driver->find("galleryTrash")));
 
+    // So does the Escape or Back key.
+    driver->longPress(driver->centre(driver->find("galleryTile3")));
+    ASSERT_TRUE(driver->waitForReachable("galleryCheck3", kTimeout));
+    ASSERT_TRUE(driver->key(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("galleryCheck3")); },
+                          kTimeout));
+    EXPECT_EQ(navigation().identifiers(), QStringList({"root", "gallery"}));
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+
     driver->longPress(driver->centre(driver->find("galleryTile1")));
     ASSERT_TRUE(driver->waitForReachable("galleryCheck1", kTimeout));
     ASSERT_TRUE(driver->tap("galleryTile2"));
