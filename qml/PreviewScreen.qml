@@ -139,6 +139,7 @@ Item {
 
             IconButton {
                 objectName: "previewShare"
+                model: root.controller.shareButton
                 iconSource: "assets/share.svg"
                 text: qsTr("Share")
                 onActivated: root.controller.shareAction()

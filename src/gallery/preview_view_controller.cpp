@@ -21,7 +21,8 @@ PreviewViewController::PreviewViewController(GalleryCollaborators collaborators,
     : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
       device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
       scrollView_(new ScrollView(this)), titleLabel_(new Label(this)),
-      editButton_(new Button(this)), player_(new PlayerViewController(this)),
+      editButton_(new Button(this)), shareButton_(new Button(this)),
+      player_(new PlayerViewController(this)),
       shareSheet_(new ShareSheet(this)),
       deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
 {
@@ -123,6 +124,7 @@ void PreviewViewController::updateEditButton()
     const bool video = shown && previewItems_[std::size_t(currentIndex_)]->isVideo();
     const bool damaged = shown && previewItems_[std::size_t(currentIndex_)]->isDamaged();
     editButton_->setHidden(!shown || video || damaged);
+    shareButton_->setHidden(!shown || (damaged && !video));
 }
 
 // --- life cycle ---

@@ -35,6 +35,8 @@ class PreviewViewController : public Screen, public PreviewDelegate {
     Q_PROPERTY(ScrollView *scrollView READ scrollView CONSTANT)
     Q_PROPERTY(Label *titleLabel READ titleLabel CONSTANT)
     Q_PROPERTY(Button *editButton READ editButton CONSTANT)
+    // Hidden on a photograph that cannot be shown: there is no picture to share.
+    Q_PROPERTY(Button *shareButton READ shareButton CONSTANT)
     Q_PROPERTY(bool isFromgallery READ isFromgallery WRITE setIsFromgallery NOTIFY
                    isFromgalleryChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
@@ -62,6 +64,7 @@ public:
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }
     Button *editButton() const { return editButton_; }
+    Button *shareButton() const { return shareButton_; }
     PlayerViewController *player() const { return player_; }
     ShareSheet *shareSheet() const { return shareSheet_; }
     ItemDeleter *deleter() const { return deleter_; }
@@ -110,7 +113,8 @@ private:
     void layoutPages();
     // "<current + 1> of <count>".
     void updateTitle();
-    // The edit button hides on videos and on photographs that cannot be shown.
+    // The edit button hides on videos and on photographs that cannot be shown, the share
+    // button on the latter.
     void updateEditButton();
     // The pages on and next to the screen hold their picture, the others none.
     void updateLoadedPages();
@@ -125,6 +129,7 @@ private:
     ScrollView *scrollView_;
     Label *titleLabel_;
     Button *editButton_;
+    Button *shareButton_;
     PlayerViewController *player_;
     ShareSheet *shareSheet_;
     ItemDeleter *deleter_;

@@ -222,6 +222,8 @@ TEST_F(PreviewViewControllerTest, DamagedItemsSaySoAndOfferNoEditOrPlay)
         EXPECT_EQ(page.isDamaged(), damaged);
         EXPECT_EQ(page.damageText(), row.says);
         EXPECT_EQ(preview->editButton()->isHidden(), damaged || row.video);
+        EXPECT_EQ(preview->shareButton()->isHidden(), damaged && !row.video)
+            << "a damaged video's file can still be shared, a damaged photo has no picture";
         EXPECT_EQ(page.playImageView()->isHidden(), damaged || !row.video);
         page.playAction();
         EXPECT_EQ(preview->player()->isPresented(), row.video && !damaged);

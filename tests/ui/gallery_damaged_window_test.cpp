@@ -54,6 +54,7 @@ TEST_F(GalleryDamagedWindowTest, ADamagedPhotoOrVideoSaysSoAndOffersDeleteButNoE
     EXPECT_TRUE(
         waitUntil([&] { return !driver->reachable(driver->find("previewEdit")); }, kTimeout))
         << "no edit for a photo that cannot be shown";
+    EXPECT_FALSE(driver->reachable(driver->find("previewShare")));
 
     driver->drag(driver->centre(driver->find("previewPager")) + QPointF(150, 0),
                  driver->centre(driver->find("previewPager")) - QPointF(150, 0));
