@@ -11,7 +11,8 @@ import "." as Interface
 // bar (back, crop, save) and the adjustment panel: the four adjustments to choose from, the
 // slider of the chosen one and its reset. Upright, the panel lies along the bottom with the
 // horizontal slider; on a landscape window it stands at the right edge with the vertical slider
-// (the landscape slider, turned to run upwards). The crop screen opens over everything.
+// (the landscape slider, turned to run upwards). A save that failed says so under the bar. The
+// crop screen opens over everything.
 Item {
     id: root
 
@@ -66,6 +67,30 @@ Item {
         when: root.controller.renderView2 !== null
         property: "videoSink"
         value: picture.videoSink
+    }
+
+    // A save that failed says so under the top bar.
+    Rectangle {
+        objectName: "editSaveMessage"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: root.barHeight + 12
+        width: Math.min(parent.width - 32, message.implicitWidth + 32)
+        height: message.implicitHeight + 20
+        radius: 8
+        color: "#ee2c2c2e"
+        visible: root.controller.saveMessage !== ""
+        z: 1
+
+        Text {
+            id: message
+
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, root.width - 64)
+            text: root.controller.saveMessage
+            color: Theme.text
+            font.pixelSize: Theme.fontNormal
+            wrapMode: Text.WordWrap
+        }
     }
 
     // --- top bar ---

@@ -5,9 +5,10 @@ import QtQuick.Window as QtWindow
 import Nocterra
 
 // The gallery: a bar with back, the title and (while tiles are checked) the trash button, over
-// the grid of kept items, newest first. A tap opens an item; a long press starts checking tiles.
-// Everything is bound to the controller; taps and long presses go to it with the point in the
-// grid's content, and it decides which tile was hit.
+// the grid of kept items, newest first; after a deletion a notice with Undo at the bottom. A tap
+// opens an item; a long press starts checking tiles. Everything is bound to the controller; taps
+// and long presses go to it with the point in the grid's content, and it decides which tile was
+// hit.
 Item {
     id: root
 
@@ -16,6 +17,10 @@ Item {
     readonly property real barHeight: 56
 
     objectName: "galleryScreen"
+    // The keys go back while the gallery is on top: Escape, or a phone's Back key.
+    focus: StackView.status === StackView.Active
+    Keys.onEscapePressed: controller.backAction()
+    Keys.onBackPressed: controller.backAction()
 
     Binding {
         target: root.controller
@@ -72,7 +77,7 @@ Item {
         objectName: "galleryEmpty"
         anchors.centerIn: parent
         spacing: 8
-        visible: root.grid.count === 0
+        visible: root.grid.count === 0 && !root.controller.listing
 
         Image {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -112,7 +117,8 @@ Item {
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
             iconSource: "assets/back.svg"
-            text: qsTr("Back to the camera")
+            text: root.controller.checkedCount > 0 ? qsTr("Clear the selection")
+                                                   : qsTr("Back to the camera")
             onActivated: root.controller.backAction()
         }
         Text {
@@ -143,5 +149,11 @@ Item {
             text: qsTr("Delete the selected items")
             onActivated: root.controller.trashAction()
         }
+    }
+
+    GalleryNotice {
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        deleter: root.controller.deleter
     }
 }

@@ -3,7 +3,7 @@ import Nocterra
 
 // One tile of the gallery grid, showing the controller's GalleryCell for its row: the picture
 // filling the square, a spinner while it loads, the play symbol over videos, the check mark
-// while checked. The grid reuses tiles: a tile hands its cell back when it leaves the screen and
+// while checked, a "cannot be shown" mark when its file is damaged. The grid reuses tiles: a tile hands its cell back when it leaves the screen and
 // asks for the cell of its new row when it comes back.
 Item {
     id: tile
@@ -43,6 +43,29 @@ Item {
         sourceSize: Qt.size(72, 72)
         source: "assets/play_overlay.svg"
         visible: tile.cell !== null && !tile.cell.playImageView.hidden
+    }
+    // The picture cannot be made: a broken-picture mark and a word on it.
+    Column {
+        objectName: "galleryDamaged" + tile.index
+        anchors.centerIn: parent
+        width: parent.width - 8
+        spacing: 2
+        visible: tile.cell !== null && tile.cell.damaged
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\u26A0"
+            color: Theme.dimText
+            font.pixelSize: Math.min(28, tile.height * 0.3)
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: qsTr("Cannot be shown")
+            color: Theme.dimText
+            font.pixelSize: Theme.fontSmall
+        }
     }
     // Checked: the picture dimmed, an amber frame and a check mark.
     Rectangle {

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Nocterra
 
 // One page of the preview pager, showing the controller's PreviewView: the picture fitted whole,
-// a spinner while it loads, and over a video a play control. A tap elsewhere emits tapped().
+// a spinner while it loads, and over a video a play control; for a damaged file, what cannot be
+// done with it. A tap elsewhere emits tapped().
 Item {
     id: page
 
@@ -26,6 +27,17 @@ Item {
         width: 40
         height: 40
         running: page.view.loadingView.animating
+    }
+    Text {
+        objectName: "previewDamaged" + page.index
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 48)
+        visible: page.view.damaged
+        text: page.view.damageText
+        color: Theme.text
+        font.pixelSize: Theme.fontLarge
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.WordWrap
     }
     AbstractButton {
         objectName: "previewPlay" + page.index

@@ -139,6 +139,7 @@ Item {
 
             IconButton {
                 objectName: "previewShare"
+                model: root.controller.shareButton
                 iconSource: "assets/share.svg"
                 text: qsTr("Share")
                 onActivated: root.controller.shareAction()
@@ -152,6 +153,11 @@ Item {
         }
     }
 
+    GalleryNotice {
+        anchors.bottom: bottomBar.top
+        anchors.bottomMargin: 16
+        deleter: root.controller.deleter
+    }
     PlayerView {
         player: root.controller.player
     }

@@ -4,6 +4,7 @@
 // firstScreenOfTiles: from the gallery's push to every tile of its first screen (a 360 × 640
 // view at two device pixels per point: 8 rows of 4) showing its picture, on a store of N items
 // (1080 × 1920 photographs, every eighth a 1080p video), the loader's cache cold (budget: 300 ms).
+// galleryListing, previewFastPaging: see there.
 // previewFirstPage: from the preview's push (opened as the camera's gallery button does: it reads
 // the store itself) to its first page's picture, on 500 photographs of 12 megapixels, the page
 // 1080 × 1920 pixels (budget: 300 ms); "rss_mb" is the process's resident memory once the page
@@ -49,6 +50,7 @@ void firstScreenOfTiles(benchmark::State &state)
         gallery->setViewSize(QSizeF(360, 640));
         gallery->setPixelRatio(2);
         navigation.push(gallery);
+        runUntil([&] { return !gallery->isListing(); });
         std::vector<GalleryCell *> tiles;
         for (int row = 0; row < std::min(32, gallery->collectionView()->count()); ++row)
             tiles.push_back(gallery->cellForItem(row));
@@ -91,6 +93,79 @@ void previewFirstPage(benchmark::State &state)
     state.counters["rss_mb"] = resident;
 }
 
+// From the gallery's push to its grid holding every item, on a store of N photographs (no
+// picture is loaded: the view has no size). "gui_ms" is how long the push held the GUI thread:
+// the listing (a directory read and a stat per item) belongs off it.
+void galleryListing(benchmark::State &state)
+{
+    application();
+    const int count = int(state.range(0));
+    const std::string photo = sample_store::photo({64, 48}, sample_store::scratch() + "/tiny.jpeg");
+    sample_store::fill(count, photo, std::string(), 0);
+    Device device(/*readSensor=*/false);
+    double longestPush = 0;
+    for (auto _ : state) {
+        ItemImageLoader loader(FileController::shared());
+        NavigationController navigation;
+        navigation.setRoot(new Screen(QString()), QUrl());
+        auto *gallery = new GalleryViewController({nullptr, &device, &loader});
+        QElapsedTimer clock;
+        clock.start();
+        navigation.push(gallery);
+        longestPush = std::max(longestPush, clock.nsecsElapsed() / 1e6);
+        const bool listed = runUntil([&] { return gallery->collectionView()->count() == count; });
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (!listed)
+            state.SkipWithError("the items were not listed");
+    }
+    state.counters["gui_ms"] = longestPush;
+}
+
+// The preview of 500 photographs of 12 megapixels paged through as fast as a finger flicks: a
+// page every 20 ms from the first to the 60th, then until the pictures have settled. "peak_mb"
+// is the most resident memory seen meanwhile (budget: 300 MB on any number of cores): pages
+// left behind withdraw their pictures, but a decode under way finishes and holds its memory.
+void previewFastPaging(benchmark::State &state)
+{
+    application();
+    const std::string photo =
+        sample_store::photo({4000, 3000}, sample_store::scratch() + "/large.jpeg");
+    sample_store::fill(500, photo, std::string(), 0);
+    Device device(/*readSensor=*/false);
+    double peak = 0;
+    for (auto _ : state) {
+        ItemImageLoader loader(FileController::shared());
+        NavigationController navigation;
+        navigation.setRoot(new Screen(QString()), QUrl());
+        auto *preview = new PreviewViewController({nullptr, &device, &loader});
+        preview->scrollView()->setSizeInPixels(QSize(1080, 1920));
+        preview->setViewSize(QSizeF(360, 640));
+        navigation.push(preview);
+        QElapsedTimer clock;
+        clock.start();
+        for (int page = 1; page <= 60; ++page) {
+            preview->scrollView()->scrollDidEnd(QPointF(360.0 * page, 0));
+            QElapsedTimer step;
+            step.start();
+            runUntil([&] {
+                peak = std::max(peak, sample_store::residentMegabytes());
+                return step.elapsed() >= 20;
+            });
+        }
+        const bool shown = runUntil([&] {
+            peak = std::max(peak, sample_store::residentMegabytes());
+            return preview->previewItems()[60]->hasImage() &&
+                   QThreadPool::globalInstance()->activeThreadCount() == 0;
+        });
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (!shown)
+            state.SkipWithError("the 61st page did not load");
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["peak_mb"] = peak;
+    state.counters["threads"] = QThreadPool::globalInstance()->maxThreadCount();
+}
+
 // One tile's picture made from its file, on one core: a 1080 × 1920 photograph (range 0) or a
 // 1080p video's first frame (range 1), 174 pixels square.
 void tilePicture(benchmark::State &state)
@@ -122,4 +197,11 @@ BENCHMARK(firstScreenOfTiles)
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(galleryListing)
+    ->ArgName("items")
+    ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(previewFirstPage)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(previewFastPaging)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

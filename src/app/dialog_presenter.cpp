@@ -1,5 +1,7 @@
 #include "app/dialog_presenter.h"
 
+#include <utility>
+
 #include <QCoreApplication>
 #include <QDebug>
 
@@ -53,13 +55,22 @@ void DialogPresenter::present(const Alert &alert)
     if (!alert.reason.empty())
         qWarning().noquote() << QString::fromStdString(alert.reason);
     if (dispatch::isMainThread()) {
-        enqueue({std::move(dialog), nullptr});
+        enqueue({std::move(dialog), nullptr, {}});
         return;
     }
     dispatch::async([shared = shared_, dialog = std::move(dialog)] {
         if (shared->presenter)
-            shared->presenter->enqueue({dialog, nullptr});
+            shared->presenter->enqueue({dialog, nullptr, {}});
     });
+}
+
+void DialogPresenter::ask(const Alert &question, Answered answered)
+{
+    Dialog dialog{
+        QString::fromStdString(question.title), QString::fromStdString(question.message), {}};
+    for (const std::string &button : question.buttons)
+        dialog.buttons << QString::fromStdString(button);
+    enqueue({std::move(dialog), nullptr, std::move(answered)});
 }
 
 std::optional<int> DialogPresenter::ask(const Dialog &dialog) { return ask(shared_, dialog); }
@@ -85,7 +96,7 @@ std::optional<int> DialogPresenter::ask(const std::shared_ptr<Shared> &shared,
             presenter = shared->presenter;
         }
         if (presenter)
-            presenter->enqueue({dialog, reply});
+            presenter->enqueue({dialog, reply, {}});
         else
             resolve(*shared, *reply, std::nullopt);
     });
@@ -99,11 +110,14 @@ void DialogPresenter::answer(int button)
         return;
     Entry entry = std::move(queue_.front());
     queue_.pop_front();
-    if (entry.reply) {
-        const bool chosen = button >= 0 && button < entry.dialog.buttons.size();
-        resolve(*shared_, *entry.reply, chosen ? std::optional(button) : std::nullopt);
-    }
+    const bool chosen = button >= 0 && button < entry.dialog.buttons.size();
+    const std::optional<int> choice = chosen ? std::optional(button) : std::nullopt;
+    if (entry.reply)
+        resolve(*shared_, *entry.reply, choice);
     emit currentChanged();
+    // Last: the answer may ask again.
+    if (entry.answered)
+        entry.answered(choice);
 }
 
 void DialogPresenter::close()
@@ -120,9 +134,13 @@ void DialogPresenter::close()
     }
     shared_->answered.notify_all();
     const bool wasShown = isShown();
-    queue_.clear();
+    std::deque<Entry> dropped = std::exchange(queue_, {});
     if (wasShown)
         emit currentChanged();
+    for (Entry &entry : dropped) {
+        if (entry.answered)
+            entry.answered(std::nullopt);
+    }
 }
 
 void DialogPresenter::installHooks(PhotoLibrary &library)
@@ -159,14 +177,18 @@ DialogPresenter::Dialog DialogPresenter::deletionDialog(std::size_t count)
 
 void DialogPresenter::enqueue(Entry entry)
 {
+    bool closed = false;
     {
         std::lock_guard lock(shared_->mutex);
-        if (shared_->closed) {
-            if (entry.reply)
-                entry.reply->done = true;
-            shared_->answered.notify_all();
-            return;
-        }
+        closed = shared_->closed;
+        if (closed && entry.reply)
+            entry.reply->done = true;
+    }
+    if (closed) {
+        shared_->answered.notify_all();
+        if (entry.answered)
+            entry.answered(std::nullopt);
+        return;
     }
     queue_.push_back(std::move(entry));
     if (queue_.size() == 1)

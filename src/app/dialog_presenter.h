@@ -55,6 +55,9 @@ public:
 
     // The alert as a dialog whose buttons only dismiss it. Any thread (handed to the main one).
     void present(const Alert &alert) override;
+    // A screen's question, shown after those already waiting; `answered` runs as it is
+    // answered, or with none when the presenter closes first. Main thread.
+    void ask(const Alert &question, Answered answered) override;
 
     // Any thread but the main one: shows `dialog` and waits for the index of the button
     // pressed; none when it was dismissed without a choice, or the presenter is (or gets)
@@ -94,7 +97,8 @@ private:
     };
     struct Entry {
         Dialog dialog;
-        std::shared_ptr<Reply> reply; // null for alerts
+        std::shared_ptr<Reply> reply; // for a waiting thread; null for alerts and screens
+        Answered answered;            // for a screen's question; empty otherwise
     };
 
     // Any thread but the main one: ask() through the shared state alone, for the hooks, which

@@ -108,7 +108,9 @@ bool SceneDelegate::connectScene()
             windowedSize_ = window_->size();
         windowed_ = now == QWindow::Windowed;
     });
-    const GalleryCollaborators gallery{collaborators_.fileController, collaborators_.device, {}};
+    // The gallery's screens ask their questions (may these items go?) in the window's dialogs.
+    const GalleryCollaborators gallery{
+        collaborators_.fileController, collaborators_.device, {}, &dialogs_, {}};
     navigator_->registerScreen(
         GalleryViewController::kIdentifier,
         [gallery] { return new GalleryViewController(gallery); },

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "app/dialog_presenter.h"
 #include "camera_screen/camera_mode.h"
@@ -118,7 +119,7 @@ void Tour::browse()
         "the gallery's tiles to load", [] {},
         [this] {
             GalleryViewController *gallery = settledTop<GalleryViewController>();
-            if (!gallery)
+            if (!gallery || gallery->isListing())
                 return false;
             for (int row = 0; row < gallery->collectionView()->count(); ++row) {
                 GalleryCell *cell = gallery->visibleCell(row);
@@ -278,6 +279,7 @@ void Tour::browse()
     add(
         "the player closed",
         [this] {
+            leavingPlayer_ = true;
             if (PreviewViewController *preview = settledTop<PreviewViewController>())
                 preview->player()->close();
         },
@@ -323,6 +325,7 @@ void Tour::dialogShown()
         if (!questionShot_) {
             questionShot_ = true;
             window_.grabWindow().save(QDir(directory_).filePath("question.png"));
+            grabbed_ = true;
         }
         dialogs_->answer(int(dialogs_->buttons().size()) - 1);
     });
@@ -387,6 +390,8 @@ void Tour::screenshot(const QString &name)
         [this, name] {
             const QString path = QDir(directory_).filePath(name);
             const QImage grab = window_.grabWindow();
+            // The grab's own hold of the event loop is not the app's.
+            grabbed_ = true;
             if (grab.isNull() || !grab.save(path)) {
                 fail(QStringLiteral("cannot write the screenshot %1").arg(path));
                 return false;
@@ -462,8 +467,12 @@ void Tour::heartbeat()
 {
     const qint64 gap = sinceHeartbeat_.restart();
     longestStallMs_ = std::max(longestStallMs_, gap);
+    if (!std::exchange(grabbed_, false))
+        longestUngrabbedStallMs_ = std::max(longestUngrabbedStallMs_, gap);
     if (switching_)
         longestSwitchStallMs_ = std::max(longestSwitchStallMs_, gap);
+    if (leavingPlayer_)
+        longestLeavingPlayerStallMs_ = std::max(longestLeavingPlayerStallMs_, gap);
 }
 
 void Tour::keep(QString what, std::function<void()> act)
@@ -518,9 +527,12 @@ void Tour::succeed()
 {
     poller_.stop();
     heartbeat_.stop();
-    measurements_ << QStringLiteral("mode-switch-longest-stall %1 ms").arg(longestSwitchStallMs_)
-                  << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_)
-                  << QStringLiteral("window-system %1").arg(QGuiApplication::platformName());
+    measurements_
+        << QStringLiteral("mode-switch-longest-stall %1 ms").arg(longestSwitchStallMs_)
+        << QStringLiteral("leaving-player-longest-stall %1 ms").arg(longestLeavingPlayerStallMs_)
+        << QStringLiteral("tour-longest-stall %1 ms").arg(longestStallMs_)
+        << QStringLiteral("tour-longest-stall-outside-grabs %1 ms").arg(longestUngrabbedStallMs_)
+        << QStringLiteral("window-system %1").arg(QGuiApplication::platformName());
     for (const auto &[name, lines] :
          {std::pair{QStringLiteral("kept.txt"), kept_},
           std::pair{QStringLiteral("tour-stats.txt"), measurements_}}) {

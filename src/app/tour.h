@@ -125,8 +125,12 @@ private:
     QTimer heartbeat_;             // ticks as often as it can while the event loop is free
     QElapsedTimer sinceHeartbeat_;
     bool switching_ = false;       // a mode switch step runs
+    bool leavingPlayer_ = false;   // from the player's close to the end of the tour
     qint64 longestSwitchStallMs_ = 0;
+    qint64 longestLeavingPlayerStallMs_ = 0;
     qint64 longestStallMs_ = 0;
+    qint64 longestUngrabbedStallMs_ = 0; // not counting the tour's own window grabs
+    bool grabbed_ = false;               // a window grab held the event loop since the last beat
     qint64 windowFrames_ = 0;      // frames the window has drawn
     qint64 sinkFrames_ = 0;        // frames the night-vision view's sink got
 };

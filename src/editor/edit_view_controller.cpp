@@ -31,10 +31,14 @@
 // there.
 class EditViewController::Chain {
 public:
-    Chain(const Image &image, cv::Size pixels, const std::array<double, 4> &parameters)
-        : source(image), view(new RenderView)
+    // A chain for `image` at `pixels` (empty: the picture's own size) ending in a view when
+    // `shown`; one not shown only makes outputs and may be made on any thread.
+    Chain(const Image &image, cv::Size pixels, const std::array<double, 4> &parameters,
+          bool shown = true)
+        : source(image), view(shown ? new RenderView : nullptr)
     {
-        view->setFillMode(RenderView::Stretch);
+        if (view)
+            view->setFillMode(RenderView::Stretch);
         source.setProcessingSize(pixels);
         setParameter(FilterType::Brightness, parameters[0]);
         setParameter(FilterType::Contrast, parameters[1]);
@@ -46,7 +50,8 @@ public:
         group.setInitialFilters({&brightness});
         group.setTerminalFilter(&hue);
         source.addTarget(&group);
-        group.addTarget(view);
+        if (view)
+            group.addTarget(view);
     }
 
     // Any thread.
@@ -54,11 +59,16 @@ public:
     {
         source.removeAllTargets();
         group.removeAllTargets();
-        view->deleteLater();
+        if (view)
+            view->deleteLater();
     }
 
     // Main thread: the view shows nothing more, whatever its picture under way brings.
-    void detach() { view->setVideoSink(nullptr); }
+    void detach()
+    {
+        if (view)
+            view->setVideoSink(nullptr);
+    }
 
     // Any thread.
     void setParameter(FilterType type, double value)
@@ -93,13 +103,20 @@ public:
         return Image(*pixels);
     }
 
+    // Any thread: `image` through the adjustments at `parameters`, at its own size.
+    static std::optional<Image> fullSizeOutput(const Image &image,
+                                               const std::array<double, 4> &parameters)
+    {
+        return Chain(image, cv::Size(), parameters, /*shown=*/false).output();
+    }
+
     PictureSource source;
     BrightnessFilter brightness;
     ContrastFilter contrast;
     SaturationFilter saturation;
     HueFilter hue;
     FilterGroup group;
-    RenderView *view;
+    RenderView *view; // null for a chain not shown
 };
 
 namespace {
@@ -451,8 +468,10 @@ void EditViewController::cropAction()
     if (!chain_ || leaving_)
         return;
     QPointer<EditViewController> self(this);
-    dispatch::global([self, chain = chain_, angle = rotateDegree_] {
-        std::optional<Image> output = chain->output();
+    // The crop works on the whole photograph, adjusted as shown.
+    dispatch::global([self, image = *image_, parameters = chain_->parameters(),
+                      angle = rotateDegree_] {
+        std::optional<Image> output = Chain::fullSizeOutput(image, parameters);
         if (!output)
             return;
         // The angle as it is now (the main thread may be changing it).
@@ -504,27 +523,40 @@ void EditViewController::cropDidFinish(const Image &cropped)
 
 void EditViewController::saveAction()
 {
-    if (!chain_ || leaving_)
+    if (!chain_ || !image_ || leaving_)
         return;
     leaving_ = true;
+    setSaveMessage(QString());
     QPointer<EditViewController> self(this);
-    dispatch::global([self, chain = chain_, files = &fileController_] {
-        std::optional<Image> output = chain->output();
+    // Runs on the global queue: the whole working picture through the adjustments, at its own
+    // size (the view shows it smaller).
+    dispatch::global([self, image = *image_, parameters = chain_->parameters(),
+                      files = &fileController_] {
+        std::optional<Image> output = Chain::fullSizeOutput(image, parameters);
         std::optional<std::vector<std::uint8_t>> jpeg;
         if (output)
             jpeg = jpegData(*output, 1.0);
-        // The store says itself when it cannot write; the editor leaves either way.
-        if (jpeg)
-            files->savePhoto(*jpeg);
-        dispatch::async([self, kept = jpeg.has_value()] {
+        const bool kept = jpeg && files->savePhoto(*jpeg); // the store logs why it cannot
+        dispatch::async([self, kept] {
             if (!self)
                 return;
-            if (kept)
+            if (kept) {
                 self->leave();
-            else
-                self->leaving_ = false; // nothing came out of the chain: the editor stays open
+                return;
+            }
+            // The edits stay on the screen for another try.
+            self->leaving_ = false;
+            self->setSaveMessage(tr("The photo could not be saved; your edits are still here."));
         });
     });
+}
+
+void EditViewController::setSaveMessage(const QString &message)
+{
+    if (saveMessage_ == message)
+        return;
+    saveMessage_ = message;
+    emit saveMessageChanged();
 }
 
 void EditViewController::backAction()

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 #include <QUrl>
 
 #include <atomic>
@@ -31,7 +32,9 @@ class FileController;
 //
 // The chain picture source → brightness → contrast → saturation → hue → render view runs at the
 // render view's size in pixels (the picture as shown), on the global queue: the GUI thread only
-// sets parameters and asks for a picture. Requests that arrive while a picture is being made
+// sets parameters and asks for a picture. Crops and saves work on the whole picture at its own
+// size, through the same adjustments, off the GUI thread; a save that fails says so and keeps
+// the editor open. Requests that arrive while a picture is being made
 // come together into one more picture with the latest values.
 //
 // Its interface file lays the picture out at renderFrame inside the render area (renderViewSize)
@@ -59,6 +62,8 @@ class EditViewController : public Screen, public CropViewControllerDelegate {
     // The inset of the screen's right edge that the system keeps (a notch); 0 on desktops.
     Q_PROPERTY(double safeAreaRightInset READ safeAreaRightInset WRITE setSafeAreaRightInset
                    NOTIFY safeAreaRightInsetChanged)
+    // One sentence over the picture after a save that failed; empty otherwise.
+    Q_PROPERTY(QString saveMessage READ saveMessage NOTIFY saveMessageChanged)
     // The crop screen presented over the editor; null while none is.
     Q_PROPERTY(CropViewController *cropViewController READ cropViewController NOTIFY
                    cropViewControllerChanged)
@@ -95,6 +100,7 @@ public:
     // The value last set for each adjustment by the slider or reset; a missing one is neutral.
     const std::map<FilterType, float> &values() const { return values_; }
     float resetValue() const { return resetValue_; }
+    const QString &saveMessage() const { return saveMessage_; }
     // The working picture: the photograph as decoded, or the last crop's result.
     const std::optional<Image> &image() const { return image_; }
     // The last device orientation taken over (1, 3 or 4) and its quarter turn in radians.
@@ -146,6 +152,7 @@ signals:
     // A crop screen was presented with `picture` (the adjusted picture, turned by rotateDegree).
     void cropRequested(const Image &picture);
     void cropViewControllerChanged();
+    void saveMessageChanged();
 
 private:
     class Chain;
@@ -165,6 +172,7 @@ private:
     void requestPicture();
     // Leaves as back does.
     void leave();
+    void setSaveMessage(const QString &message);
     // Presents the crop screen with `picture`, or dismisses it (null).
     void presentCrop(const Image *picture);
 
@@ -188,6 +196,7 @@ private:
     // Read by crops on the global queue, which may outlive the screen.
     std::shared_ptr<std::atomic<double>> rotateDegree_;
     bool leaving_ = false;         // a save or back is under way
+    QString saveMessage_;
     bool appeared_ = false;        // the push that showed the screen has ended
     bool leaveWhenShown_ = false;  // the file is no picture: leave once the push has ended
 

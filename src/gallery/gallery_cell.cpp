@@ -21,9 +21,10 @@ void GalleryCell::configure(const std::string &urlString, GalleryItemType type, 
         playImageView_->setHidden(true);
     loading_ = loader_.load(GalleryItem{urlString, type}, pixels, Image::Fill::cover, this,
                             [this, type](std::optional<Image> picture) {
+                                setDamaged(!picture);
                                 imageView_->setImage(picture.value_or(Image()));
                                 loadingView_->stopAnimating();
-                                if (type == GalleryItemType::video)
+                                if (type == GalleryItemType::video && picture)
                                     playImageView_->setHidden(false);
                             });
 }
@@ -31,6 +32,7 @@ void GalleryCell::configure(const std::string &urlString, GalleryItemType type, 
 void GalleryCell::prepareForReuse()
 {
     ItemImageLoader::withdraw(loading_);
+    setDamaged(false);
     imageView_->setImage(Image());
     loadingView_->startAnimating();
 }
@@ -42,4 +44,12 @@ void GalleryCell::setChecked(bool checked)
         return;
     checked_ = checked;
     emit checkedChanged();
+}
+
+void GalleryCell::setDamaged(bool damaged)
+{
+    if (damaged_ == damaged)
+        return;
+    damaged_ = damaged;
+    emit damagedChanged();
 }

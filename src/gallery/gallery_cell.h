@@ -13,7 +13,8 @@
 #include "ui/view.h"
 
 // One tile of the gallery grid: a kept item's picture (a video's first frame with a play symbol
-// over it), a check mark while it is checked, a spinner while the picture loads. The grid reuses
+// over it), a check mark while it is checked, a spinner while the picture loads, a mark when the
+// picture cannot be made. The grid reuses
 // tiles for the items scrolling into view: prepareForReuse(), then configure() for the new item.
 // Main thread only.
 class GalleryCell : public QObject {
@@ -23,6 +24,8 @@ class GalleryCell : public QObject {
     Q_PROPERTY(View *checkedImageView READ checkedImageView CONSTANT)
     Q_PROPERTY(ActivityIndicator *loadingView READ loadingView CONSTANT)
     Q_PROPERTY(bool checked READ isChecked NOTIFY checkedChanged)
+    // The item's picture cannot be made (a damaged or unreadable file): the tile says so.
+    Q_PROPERTY(bool damaged READ isDamaged NOTIFY damagedChanged)
 
 public:
     // A new tile: no picture, its spinner running, its check mark hidden.
@@ -42,18 +45,23 @@ public:
     void prepareForReuse();
 
     bool isChecked() const { return checked_; }
+    bool isDamaged() const { return damaged_; }
     // Checks or unchecks the tile; the check mark shows exactly while it is checked.
     void setChecked(bool checked);
 
 signals:
     void checkedChanged();
+    void damagedChanged();
 
 private:
+    void setDamaged(bool damaged);
+
     ItemImageLoader &loader_;
     ImageView *imageView_;
     View *playImageView_;
     View *checkedImageView_;
     ActivityIndicator *loadingView_;
     bool checked_ = false;
+    bool damaged_ = false;
     ItemImageLoader::Ticket loading_;
 };

@@ -2,7 +2,9 @@
 
 #include "gallery/item_image_loader.h"
 #include "media/file_controller.h"
+#include "platform/alert_presenter.h"
 #include "platform/device.h"
+#include "platform/qt_scheduler.h"
 #include "ui/application_delegate.h"
 
 FileController &GalleryCollaborators::files() const
@@ -15,6 +17,16 @@ Device &GalleryCollaborators::theDevice() const { return device ? *device : Devi
 ItemImageLoader &GalleryCollaborators::loader() const
 {
     return imageLoader ? *imageLoader : ItemImageLoader::shared();
+}
+
+AlertPresenter &GalleryCollaborators::asker() const
+{
+    return questions ? *questions : AlertPresenter::current();
+}
+
+Scheduler &GalleryCollaborators::clock() const
+{
+    return scheduler ? *scheduler : QtScheduler::shared();
 }
 
 void allowEveryOrientation(Device &device)

@@ -13,10 +13,10 @@
 #include "ui/navigation_controller.h"
 
 GalleryViewController::GalleryViewController(GalleryCollaborators collaborators, QObject *parent)
-    : Screen(QString::fromLatin1(kIdentifier), parent),
-      fileController_(collaborators.files()), device_(collaborators.theDevice()),
-      imageLoader_(collaborators.loader()),
-      collectionView_(new CollectionView(this)), trashButton_(new Button(this))
+    : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
+      device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
+      collectionView_(new CollectionView(this)), trashButton_(new Button(this)),
+      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
 {
     trashButton_->setHidden(true);
 }
@@ -33,8 +33,30 @@ void GalleryViewController::setPixelRatio(qreal ratio)
 
 void GalleryViewController::loadItems()
 {
-    galleryItems_ = makeGalleryItems(fileController_.allMediaFiles());
+    const int listing = ++listing_;
+    if (listing == listed_ + 1)
+        emit listingChanged();
+    QPointer<GalleryViewController> self(this);
+    // Runs on the global queue; the store is safe to read from any thread.
+    dispatch::global(
+        [self, files = &fileController_, listing] {
+            std::vector<GalleryItem> items = makeGalleryItems(files->allMediaFiles());
+            dispatch::async([self, listing, items = std::move(items)]() mutable {
+                if (self)
+                    self->showItems(listing, std::move(items));
+            });
+        },
+        dispatch::Priority::High);
+}
+
+void GalleryViewController::showItems(int listing, std::vector<GalleryItem> items)
+{
+    if (listing != listing_)
+        return; // a newer listing is under way
+    listed_ = listing;
+    galleryItems_ = std::move(items);
     collectionView_->reloadData(int(galleryItems_.size()));
+    emit listingChanged();
 }
 
 void GalleryViewController::layoutGrid()
@@ -58,6 +80,7 @@ void GalleryViewController::viewWillAppear()
 
 void GalleryViewController::viewWillDisappear()
 {
+    deleter_->hide();
     CameraViewController::setLastDeviceOrientation(int(device_.orientation()));
 }
 
@@ -172,13 +195,22 @@ void GalleryViewController::trashAction()
             paths.push_back(galleryItems_[std::size_t(row)].urlString);
     }
     QPointer<GalleryViewController> self(this);
-    // The completion may come at once or on the photo library's thread.
-    fileController_.deleteItems(paths, [self](bool removed) {
-        dispatch::async([self, removed] {
-            if (self && removed)
-                self->resetSelection();
+    deleter_->deleteItems(
+        paths,
+        [self](const std::vector<std::string> &gone) {
+            if (!self)
+                return;
+            // Gone from the grid at once; the listing that follows confirms it.
+            std::erase_if(self->galleryItems_, [&](const GalleryItem &item) {
+                return std::ranges::find(gone, item.urlString) != gone.end();
+            });
+            self->collectionView_->reloadData(int(self->galleryItems_.size()));
+            self->resetSelection();
+        },
+        [self](const std::vector<std::string> &) {
+            if (self)
+                self->loadItems();
         });
-    });
 }
 
 void GalleryViewController::resetSelection()
@@ -191,6 +223,12 @@ void GalleryViewController::resetSelection()
 
 void GalleryViewController::backAction()
 {
+    if (isSelecting() || !checkedIndexes_.empty()) {
+        for (const int row : std::vector<int>(checkedIndexes_))
+            setRowChecked(row, false);
+        leaveSelection();
+        return;
+    }
     CameraViewController::setCameraAppearing(true);
     if (NavigationController *navigation = navigationController())
         navigation->pop(/*animated=*/true);

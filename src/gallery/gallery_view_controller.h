@@ -8,6 +8,7 @@
 
 #include "gallery/gallery_cell.h"
 #include "gallery/gallery_collaborators.h"
+#include "gallery/item_deleter.h"
 #include "media/gallery_item.h"
 #include "ui/button.h"
 #include "ui/collection_view.h"
@@ -18,8 +19,10 @@ class FileController;
 
 // The gallery: every kept photograph and video as a grid of square tiles, newest first. A tap
 // opens the item in the preview pager; a long press starts a selection in which taps check and
-// uncheck tiles and the trash button deletes the checked items from the media folder and the
-// photo library. The items are read from the media store each time the screen appears.
+// uncheck tiles and the trash button, once the user confirms, moves the checked items and their
+// photo library copies to the trash (the notice that follows offers Undo). Back during a
+// selection ends the selection. The items are read from the media store each time the screen
+// appears.
 //
 // The interface's grid shows collectionView; each of its tiles asks cellForItem() for the tile
 // of its row and hands it back with didEndDisplaying() when it leaves the screen.
@@ -28,8 +31,12 @@ class GalleryViewController : public Screen {
     Q_OBJECT
     Q_PROPERTY(CollectionView *collectionView READ collectionView CONSTANT)
     Q_PROPERTY(Button *trashButton READ trashButton CONSTANT)
+    // Asks before deleting and shows the notice with Undo after.
+    Q_PROPERTY(ItemDeleter *deleter READ deleter CONSTANT)
     // How many tiles are checked.
     Q_PROPERTY(int checkedCount READ checkedCount NOTIFY checkedIndexesChanged)
+    // The items are being read from the store (the grid shows the earlier ones meanwhile).
+    Q_PROPERTY(bool listing READ isListing NOTIFY listingChanged)
     // Device pixels per logical pixel of the screen the grid is on: tiles load at that density.
     Q_PROPERTY(qreal pixelRatio READ pixelRatio WRITE setPixelRatio NOTIFY pixelRatioChanged)
 
@@ -47,10 +54,12 @@ public:
 
     CollectionView *collectionView() const { return collectionView_; }
     Button *trashButton() const { return trashButton_; }
+    ItemDeleter *deleter() const { return deleter_; }
     qreal pixelRatio() const { return pixelRatio_; }
     void setPixelRatio(qreal ratio);
 
     const std::vector<GalleryItem> &galleryItems() const { return galleryItems_; }
+    bool isListing() const { return listing_ > listed_; }
     // The rows of the checked tiles, in the order they were checked.
     const std::vector<int> &checkedIndexes() const { return checkedIndexes_; }
     int checkedCount() const { return int(checkedIndexes_.size()); }
@@ -69,10 +78,14 @@ public:
     // --- actions; points are in the grid's content coordinates ---
     Q_INVOKABLE void handleTap(QPointF point);
     Q_INVOKABLE void handleLongPress(QPointF point);
+    // Asks to delete the checked items; on yes they go and the selection ends.
     Q_INVOKABLE void trashAction();
+    // Ends a selection; without one, leaves for the camera screen.
     Q_INVOKABLE void backAction();
 
-    // Reads the items from the media store and reloads the grid.
+    // Reads the items from the media store off the main thread (a directory read and a stat per
+    // item: some 400 ms for 50,000), then reloads the grid with them. A later call supersedes an
+    // earlier one still under way.
     void loadItems();
 
     void viewWillAppear() override;
@@ -81,9 +94,12 @@ public:
 
 signals:
     void pixelRatioChanged();
+    void listingChanged();
     void checkedIndexesChanged();
 
 private:
+    // The grid shows `items`, the outcome of listing number `listing`.
+    void showItems(int listing, std::vector<GalleryItem> items);
     // Lays the tiles out across the view's width.
     void layoutGrid();
     // Adds `row` to the checked list (once) or removes it, and shows the tile's check mark.
@@ -100,9 +116,12 @@ private:
     ItemImageLoader &imageLoader_;
     CollectionView *collectionView_;
     Button *trashButton_;
+    ItemDeleter *deleter_;
     qreal pixelRatio_ = 1.0;
     std::vector<GalleryItem> galleryItems_;
     std::vector<int> checkedIndexes_;
+    int listing_ = 0;                      // listings asked for
+    int listed_ = 0;                       // the newest listing shown
     std::vector<GalleryCell *> reusable_;  // tiles off the screen (children of this screen)
     QHash<GalleryCell *, int> shownRows_;  // tiles on the screen and their rows
 };

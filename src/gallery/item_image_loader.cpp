@@ -1,5 +1,7 @@
 #include "gallery/item_image_loader.h"
 
+#include <malloc.h>
+
 #include "media/file_controller.h"
 #include "platform/dispatch.h"
 
@@ -36,7 +38,22 @@ ItemImageLoader::Ticket ItemImageLoader::load(const GalleryItem &item, cv::Size 
          done = std::move(done)]() mutable {
             if (!ticket->load())
                 return;
+            const bool large = pixels.area() > kLargePixels;
+            if (large) {
+                largeSlots_.acquire();
+                // Withdrawn while it waited (a page paged past): nothing to make.
+                if (!ticket->load()) {
+                    largeSlots_.release();
+                    return;
+                }
+            }
             std::optional<Image> image = make(item, pixels, fill);
+            if (large) {
+                largeSlots_.release();
+                // The decode's buffers go back to the system: freed, they would stay in this
+                // thread's heap, one such heap per pool thread.
+                malloc_trim(0);
+            }
             if (image)
                 keep(key, *image);
             dispatch::async([ticket, alive, image = std::move(image), done = std::move(done)] {

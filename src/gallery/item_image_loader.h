@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <unordered_map>
 
@@ -41,6 +42,12 @@ public:
 
     // Pictures the cache keeps at most, in bytes: about a thousand tiles, or a few pages.
     static constexpr std::size_t kDefaultCacheBytes = std::size_t(96) << 20;
+    // Pictures larger than this many pixels (a page's, not a tile's) are made at most
+    // kLargeInFlight at a time, whatever the number of cores: each holds a photograph decoded
+    // at about the page's size, tens of megabytes for 12 megapixels, until it is done, and a
+    // finger flicking through the pager leaves many behind.
+    static constexpr int kLargePixels = 512 * 512;
+    static constexpr int kLargeInFlight = 2;
 
     // The process-wide loader of the shared media store.
     static ItemImageLoader &shared();
@@ -73,6 +80,7 @@ private:
 
     const FileController &files_;
     const std::size_t capacity_;
+    std::counting_semaphore<kLargeInFlight> largeSlots_{kLargeInFlight};
     mutable std::mutex mutex_; // guards the cache
     std::list<Entry> recent_;  // most recently used first
     std::unordered_map<std::string, std::list<Entry>::iterator> index_;

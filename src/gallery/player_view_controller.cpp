@@ -17,6 +17,7 @@ void PlayerViewController::setItem(const std::string &path)
     setPlaying(false);
     setMessage(QString());
     const MediaFacts facts = probeMedia(path);
+    playable_ = facts.readable;
     // The sound first: the interface attaches its audio output before it loads the file.
     if (hasSound_ != facts.hasAudioStream) {
         hasSound_ = facts.hasAudioStream;
@@ -32,6 +33,9 @@ void PlayerViewController::setItem(const std::string &path)
         source_ = source;
         emit sourceChanged();
     }
+    // Said at once, instead of a black screen the media player would give up on later.
+    if (!playable_)
+        setMessage(tr("This video cannot be played: its file cannot be read."));
 }
 
 void PlayerViewController::present(std::function<void()> completion)
@@ -57,6 +61,8 @@ void PlayerViewController::dismiss()
 
 void PlayerViewController::play()
 {
+    if (!playable_)
+        return;
     setMessage(QString());
     setPlaying(true);
 }

@@ -52,7 +52,8 @@ public:
 
     // Makes the video file at `path` the one to play, paused at its start, and reads from its
     // header whether it has sound and how long it is (a few milliseconds on this thread for a
-    // kept video; some 30 ms for half an hour).
+    // kept video; some 30 ms for half an hour). A file that cannot be read is not played: the
+    // message says so.
     void setItem(const std::string &path);
 
     // Shows the player with its controls. `completion` runs once the interface reports that the
@@ -63,7 +64,7 @@ public:
     // Hides the player and stops wanting playback.
     void dismiss();
 
-    // Wants playback (clearing a failure's message), or a pause.
+    // Wants playback (clearing a failure's message), or a pause. Nothing for an unreadable file.
     void play();
     void pause();
 
@@ -107,6 +108,7 @@ private:
     std::function<void()> completion_; // of the presentation that is opening
     QUrl source_;
     bool hasSound_ = false;
+    bool playable_ = true; // the file could be read
     qint64 duration_ = 0;
     bool playing_ = false;
     bool controlsHidden_ = false;

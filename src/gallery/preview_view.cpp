@@ -35,8 +35,12 @@ void PreviewView::loadImage(cv::Size pixels)
                             [this](std::optional<Image> picture) {
                                 imageView_->setImage(picture.value_or(Image()));
                                 loadingView_->stopAnimating();
-                                if (isVideo())
+                                if (isVideo() && picture)
                                     playImageView_->setHidden(false);
+                                if (damaged_ != !picture) {
+                                    damaged_ = !picture;
+                                    emit damagedChanged();
+                                }
                             });
 }
 
@@ -51,8 +55,15 @@ void PreviewView::unloadImage()
     loadingView_->startAnimating();
 }
 
+QString PreviewView::damageText() const
+{
+    if (!damaged_)
+        return QString();
+    return isVideo() ? tr("This video cannot be played") : tr("This photo cannot be shown");
+}
+
 void PreviewView::playAction()
 {
-    if (isVideo() && delegate_)
+    if (isVideo() && !damaged_ && delegate_)
         delegate_->playVideo();
 }

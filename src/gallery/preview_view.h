@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <opencv2/core/types.hpp>
 
@@ -29,6 +30,11 @@ class PreviewView : public QObject {
     Q_PROPERTY(ActivityIndicator *loadingView READ loadingView CONSTANT)
     // The item is a video (the play control belongs to the page).
     Q_PROPERTY(bool isVideo READ isVideo NOTIFY galleryItemChanged)
+    // The item's picture cannot be made (a damaged or unreadable file).
+    Q_PROPERTY(bool damaged READ isDamaged NOTIFY damagedChanged)
+    // What the page says then: "This photo cannot be shown", "This video cannot be played";
+    // empty otherwise.
+    Q_PROPERTY(QString damageText READ damageText NOTIFY damagedChanged)
 
 public:
     explicit PreviewView(ItemImageLoader &loader, QObject *parent = nullptr);
@@ -49,12 +55,16 @@ public:
 
     // Loads the picture fitted into `pixels` (the page's size on the screen) off the main thread,
     // unless it is shown or loading at that size already; then the spinner stops and a video's
-    // play symbol shows. A page whose file cannot be read shows no picture.
+    // play symbol shows. A page whose file cannot be read or decoded shows no picture and says
+    // so (damaged); a damaged video offers no play control.
     void loadImage(cv::Size pixels);
     // Drops the picture (and a load under way): the page is far from the screen.
     void unloadImage();
     // Whether the picture is shown; false while loading, unloaded, or when it cannot be made.
     bool hasImage() const { return !imageView_->image().isNull(); }
+    // Whether the last load found that the picture cannot be made.
+    bool isDamaged() const { return damaged_; }
+    QString damageText() const;
 
     // The page's play control: plays a video through the delegate; nothing for a photograph or
     // a page not configured.
@@ -62,6 +72,7 @@ public:
 
 signals:
     void galleryItemChanged();
+    void damagedChanged();
 
 private:
     ItemImageLoader &loader_;
@@ -72,4 +83,5 @@ private:
     std::optional<GalleryItem> galleryItem_;
     ItemImageLoader::Ticket loading_;
     cv::Size loadedSize_; // the size shown or loading; empty while unloaded
+    bool damaged_ = false;
 };

@@ -9,7 +9,6 @@
 #include "gallery/gallery_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
-#include "platform/dispatch.h"
 #include "ui/navigation_controller.h"
 
 namespace {
@@ -19,12 +18,13 @@ bool needsReload = false;
 } // namespace
 
 PreviewViewController::PreviewViewController(GalleryCollaborators collaborators, QObject *parent)
-    : Screen(QString::fromLatin1(kIdentifier), parent),
-      fileController_(collaborators.files()), device_(collaborators.theDevice()),
-      imageLoader_(collaborators.loader()),
+    : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
+      device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
       scrollView_(new ScrollView(this)), titleLabel_(new Label(this)),
-      editButton_(new Button(this)), player_(new PlayerViewController(this)),
-      shareSheet_(new ShareSheet(this))
+      editButton_(new Button(this)), shareButton_(new Button(this)),
+      player_(new PlayerViewController(this)),
+      shareSheet_(new ShareSheet(this)),
+      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
 {
     connect(player_, &PlayerViewController::didPlayToEnd, this,
             &PreviewViewController::playerDidFinishPlaying);
@@ -76,6 +76,9 @@ void PreviewViewController::buildPages()
     for (const GalleryItem &item : galleryItems_) {
         auto page = std::make_unique<PreviewView>(imageLoader_);
         page->setDelegate(this);
+        // A page found damaged offers no edit.
+        connect(page.get(), &PreviewView::damagedChanged, this,
+                &PreviewViewController::updateEditButton);
         page->configure(item.urlString, item.type);
         previewItems_.push_back(std::move(page));
     }
@@ -117,9 +120,11 @@ void PreviewViewController::updateTitle()
 
 void PreviewViewController::updateEditButton()
 {
-    const bool video = currentIndex_ >= 0 && currentIndex_ < int(galleryItems_.size()) &&
-                       galleryItems_[std::size_t(currentIndex_)].type == GalleryItemType::video;
-    editButton_->setHidden(video);
+    const bool shown = currentIndex_ >= 0 && currentIndex_ < int(previewItems_.size());
+    const bool video = shown && previewItems_[std::size_t(currentIndex_)]->isVideo();
+    const bool damaged = shown && previewItems_[std::size_t(currentIndex_)]->isDamaged();
+    editButton_->setHidden(!shown || video || damaged);
+    shareButton_->setHidden(!shown || (damaged && !video));
 }
 
 // --- life cycle ---
@@ -151,6 +156,11 @@ void PreviewViewController::viewWillAppear()
         updateEditButton();
         setPreviewNeedsReload(false);
     }
+}
+
+void PreviewViewController::viewWillDisappear()
+{
+    deleter_->hide();
 }
 
 void PreviewViewController::viewDidLayout() { layoutPages(); }
@@ -194,34 +204,53 @@ void PreviewViewController::deleteAction()
 {
     if (currentIndex_ < 0 || currentIndex_ >= int(galleryItems_.size()))
         return;
-    const std::string path = galleryItems_[std::size_t(currentIndex_)].urlString;
     QPointer<PreviewViewController> self(this);
-    // The completion may come at once or on the photo library's thread.
-    fileController_.deleteItems({path}, [self, path](bool removed) {
-        dispatch::async([self, path, removed] {
-            if (!self || !removed)
-                return;
-            // The deleted item, wherever it is now.
-            const auto found = std::ranges::find(self->galleryItems_, path, &GalleryItem::urlString);
-            if (found == self->galleryItems_.end())
-                return;
-            const auto index = std::size_t(found - self->galleryItems_.begin());
-            self->galleryItems_.erase(found);
-            // The pager lets go of the page before it goes.
-            std::unique_ptr<PreviewView> page = std::move(self->previewItems_[index]);
-            self->previewItems_.erase(self->previewItems_.begin() + std::ptrdiff_t(index));
-            self->setCurrentIndex(std::max(self->currentIndex_ - 1, 0));
-            if (self->galleryItems_.empty()) {
-                self->scrollView_->setSubviews({});
-                if (NavigationController *navigation = self->navigationController())
-                    navigation->pop(/*animated=*/true);
-                return;
-            }
-            self->layoutPages();
-            self->updateTitle();
-            self->updateEditButton();
+    deleter_->deleteItems(
+        {galleryItems_[std::size_t(currentIndex_)].urlString},
+        [self](const std::vector<std::string> &gone) {
+            if (self)
+                self->removePage(gone.front());
+        },
+        [self](const std::vector<std::string> &back) {
+            if (self)
+                self->reloadShowing(back.front());
         });
-    });
+}
+
+void PreviewViewController::removePage(const std::string &path)
+{
+    // The deleted item, wherever it is now.
+    const auto found = std::ranges::find(galleryItems_, path, &GalleryItem::urlString);
+    if (found == galleryItems_.end())
+        return;
+    const auto index = std::size_t(found - galleryItems_.begin());
+    galleryItems_.erase(found);
+    // The pager lets go of the page before it goes.
+    std::unique_ptr<PreviewView> page = std::move(previewItems_[index]);
+    previewItems_.erase(previewItems_.begin() + std::ptrdiff_t(index));
+    setCurrentIndex(std::max(currentIndex_ - 1, 0));
+    if (galleryItems_.empty()) {
+        scrollView_->setSubviews({});
+        if (NavigationController *navigation = navigationController())
+            navigation->pop(/*animated=*/true);
+        return;
+    }
+    layoutPages();
+    updateTitle();
+    updateEditButton();
+}
+
+void PreviewViewController::reloadShowing(const std::string &path)
+{
+    loadItemsFromStore();
+    if (galleryItems_.empty())
+        return;
+    buildPages();
+    const auto found = std::ranges::find(galleryItems_, path, &GalleryItem::urlString);
+    setCurrentIndex(found == galleryItems_.end() ? 0 : int(found - galleryItems_.begin()));
+    layoutPages();
+    updateTitle();
+    updateEditButton();
 }
 
 void PreviewViewController::shareAction()

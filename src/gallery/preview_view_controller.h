@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "gallery/gallery_collaborators.h"
+#include "gallery/item_deleter.h"
+#include "gallery/player_view_controller.h"
 #include "gallery/preview_delegate.h"
 #include "gallery/preview_view.h"
-#include "gallery/player_view_controller.h"
 #include "gallery/share_sheet.h"
 #include "media/gallery_item.h"
 #include "ui/button.h"
@@ -34,6 +35,8 @@ class PreviewViewController : public Screen, public PreviewDelegate {
     Q_PROPERTY(ScrollView *scrollView READ scrollView CONSTANT)
     Q_PROPERTY(Label *titleLabel READ titleLabel CONSTANT)
     Q_PROPERTY(Button *editButton READ editButton CONSTANT)
+    // Hidden on a photograph that cannot be shown: there is no picture to share.
+    Q_PROPERTY(Button *shareButton READ shareButton CONSTANT)
     Q_PROPERTY(bool isFromgallery READ isFromgallery WRITE setIsFromgallery NOTIFY
                    isFromgalleryChanged)
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
@@ -41,6 +44,8 @@ class PreviewViewController : public Screen, public PreviewDelegate {
     Q_PROPERTY(PlayerViewController *player READ player CONSTANT)
     // The share sheet the share button presents.
     Q_PROPERTY(ShareSheet *shareSheet READ shareSheet CONSTANT)
+    // Asks before deleting and shows the notice with Undo after.
+    Q_PROPERTY(ItemDeleter *deleter READ deleter CONSTANT)
 
 public:
     static constexpr const char *kIdentifier = "preview";
@@ -59,8 +64,10 @@ public:
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }
     Button *editButton() const { return editButton_; }
+    Button *shareButton() const { return shareButton_; }
     PlayerViewController *player() const { return player_; }
     ShareSheet *shareSheet() const { return shareSheet_; }
+    ItemDeleter *deleter() const { return deleter_; }
 
     bool isFromgallery() const { return isFromgallery_; }
     void setIsFromgallery(bool fromGallery);
@@ -75,6 +82,8 @@ public:
     // --- actions ---
     Q_INVOKABLE void backAction();
     Q_INVOKABLE void editAction();
+    // Asks to delete the item shown; on yes it goes to the trash and the page before it shows
+    // (the screen leaves after the last one). Undo brings it back on the screen.
     Q_INVOKABLE void deleteAction();
     // Shares the item shown: a video's file, or a photograph with the picture its page shows
     // (nothing while the page has none).
@@ -88,6 +97,7 @@ public:
 
     void viewDidLoad() override;
     void viewWillAppear() override;
+    void viewWillDisappear() override;
     void viewDidLayout() override;
 
 signals:
@@ -103,10 +113,15 @@ private:
     void layoutPages();
     // "<current + 1> of <count>".
     void updateTitle();
-    // The edit button hides on videos.
+    // The edit button hides on videos and on photographs that cannot be shown, the share
+    // button on the latter.
     void updateEditButton();
     // The pages on and next to the screen hold their picture, the others none.
     void updateLoadedPages();
+    // The page of `path` goes; the one before it shows, or the screen leaves after the last.
+    void removePage(const std::string &path);
+    // The items read again, the one at `path` shown.
+    void reloadShowing(const std::string &path);
 
     FileController &fileController_;
     Device &device_;
@@ -114,8 +129,10 @@ private:
     ScrollView *scrollView_;
     Label *titleLabel_;
     Button *editButton_;
+    Button *shareButton_;
     PlayerViewController *player_;
     ShareSheet *shareSheet_;
+    ItemDeleter *deleter_;
     bool isFromgallery_ = false;
     int currentIndex_ = 0;
     std::vector<GalleryItem> galleryItems_;

@@ -4,6 +4,7 @@
 
 #include "gallery/gallery_cell.h"
 #include "gallery/gallery_view_controller.h"
+#include "gallery/item_deleter.h"
 #include "gallery/player_view_controller.h"
 #include "gallery/preview_view.h"
 #include "gallery/preview_view_controller.h"
@@ -21,4 +22,5 @@ void registerGalleryQmlTypes()
     qmlRegisterUncreatableType<PlayerViewController>("Nocterra", 1, 0, "PlayerViewController",
                                                      why);
     qmlRegisterUncreatableType<ShareSheet>("Nocterra", 1, 0, "ShareSheet", why);
+    qmlRegisterUncreatableType<ItemDeleter>("Nocterra", 1, 0, "ItemDeleter", why);
 }

@@ -300,6 +300,75 @@ void FileController::deleteItems(const std::vector<std::string> &paths,
         });
 }
 
+namespace {
+
+// The library copies of the item named `name`; none without access.
+std::vector<PhotoLibrary::Asset> libraryCopiesOf(const std::string &name)
+{
+    PhotoLibrary &library = PhotoLibrary::shared();
+    if (name.empty() ||
+        library.authorizationStatus() != PhotoLibrary::AuthorizationStatus::authorized)
+        return {};
+    const std::optional<std::string> identifier = UserDefaults::standard().stringForKey(name);
+    if (!identifier)
+        return {};
+    return library.fetchAssets({*identifier});
+}
+
+} // namespace
+
+std::vector<FileController::TrashedItem>
+FileController::trashItems(const std::vector<std::string> &paths) const
+{
+    std::vector<TrashedItem> trashed;
+    for (const std::string &path : paths) {
+        // The copies are looked up first: once the item is gone its name still finds them, but
+        // a failure to move it must leave them alone.
+        const std::vector<PhotoLibrary::Asset> copies = libraryCopiesOf(lastComponent(path));
+        std::string why;
+        std::optional<trash::Trashed> file = trash::moveToTrash(path, why);
+        if (!file) {
+            logFailure("move " + path + " to the trash", why);
+            continue;
+        }
+        TrashedItem item{std::move(*file), {}};
+        for (const PhotoLibrary::Asset &copy : copies) {
+            if (std::optional<trash::Trashed> moved = trash::moveToTrash(copy.path, why))
+                item.copies.push_back(std::move(*moved));
+            else
+                logFailure("move library copy " + copy.path + " to the trash", why);
+        }
+        trashed.push_back(std::move(item));
+    }
+    return trashed;
+}
+
+std::vector<std::string> FileController::restoreItems(const std::vector<TrashedItem> &items) const
+{
+    std::vector<std::string> restored;
+    for (const TrashedItem &item : items) {
+        std::string why;
+        if (!trash::restore(item.file, why)) {
+            logFailure("restore " + item.file.original + " from the trash", why);
+            continue;
+        }
+        for (const trash::Trashed &copy : item.copies) {
+            if (!trash::restore(copy, why))
+                logFailure("restore library copy " + copy.original + " from the trash", why);
+        }
+        restored.push_back(item.file.original);
+    }
+    return restored;
+}
+
+std::size_t FileController::libraryCopyCount(const std::vector<std::string> &paths) const
+{
+    std::size_t count = 0;
+    for (const std::string &path : paths)
+        count += libraryCopiesOf(lastComponent(path)).size();
+    return count;
+}
+
 std::optional<Image> FileController::videoThumbnail(const std::string &path) const
 {
     std::string error;

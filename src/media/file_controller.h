@@ -9,8 +9,9 @@
 
 #include <opencv2/core/types.hpp>
 
-#include "platform/image.h"
 #include "mediaio/image_file.h"
+#include "platform/image.h"
+#include "platform/trash.h"
 
 // Every operation on the kept photographs and videos: the files of the media folder, named by
 // the time they were kept, newest first, and their copies in the user's photo library.
@@ -19,6 +20,12 @@
 // keeps no state between calls. The photo library's work runs later on its service thread.
 class FileController {
 public:
+    // A kept item in the desktop's trash, with the photo library copies that went with it.
+    struct TrashedItem {
+        trash::Trashed file;
+        std::vector<trash::Trashed> copies;
+    };
+
     // Wall-clock time in seconds since 1970-01-01 00:00:00 UTC.
     using Clock = std::function<double()>;
 
@@ -64,6 +71,21 @@ public:
     // files are gone whatever the answer).
     void deleteItems(const std::vector<std::string> &paths,
                      std::function<void(bool removed)> completion) const;
+
+    // Moves kept items, in order, to the desktop's trash, and with each the photo library copy
+    // the store made of it (while library access is granted), without asking: the caller has
+    // asked the user. The library's index keeps the copies' identifiers, so a restored copy is
+    // the same asset again. An item whose file cannot be moved (logged) keeps its copy. Returns
+    // the items moved, in order.
+    std::vector<TrashedItem> trashItems(const std::vector<std::string> &paths) const;
+
+    // Brings trashed items back to where they were, copies included, in order. An item whose
+    // place has been taken since, or whose file has left the trash, stays away (logged), and so
+    // do its copies. Returns the paths of the items back.
+    std::vector<std::string> restoreItems(const std::vector<TrashedItem> &items) const;
+
+    // How many of the items at `paths` have a copy in the photo library (0 without access).
+    std::size_t libraryCopyCount(const std::vector<std::string> &paths) const;
 
     // The first frame of the video at `path`, upright and full size. None, with one log line,
     // when the file cannot be opened or decoded.

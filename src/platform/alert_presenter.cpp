@@ -19,6 +19,14 @@ std::atomic<AlertPresenter *> installed{nullptr};
 
 } // namespace
 
+void AlertPresenter::ask(const Alert &question, Answered answered)
+{
+    qWarning().noquote() << QStringLiteral("cannot ask \"%1\": no one to answer it")
+                                .arg(QString::fromStdString(question.title));
+    if (answered)
+        answered(std::nullopt);
+}
+
 AlertPresenter &AlertPresenter::current()
 {
     AlertPresenter *presenter = installed.load();

@@ -108,6 +108,49 @@ TEST(DialogPresenterTest, MainThreadCannotWaitForItsOwnAnswer)
     EXPECT_FALSE(presenter.isShown());
 }
 
+// A screen asks on the main thread without waiting: its answer comes as the user answers (the
+// button, or none when dismissed), after the dialogs already shown, and none when the app
+// closes first.
+TEST(DialogPresenterTest, ScreensQuestionsAreAnsweredByCallInTurn)
+{
+    struct Row {
+        const char *what;
+        int press; // -1: dismissed; -2: the presenter closes instead
+        std::optional<int> answer;
+    };
+    const Row rows[] = {
+        {"delete pressed", 1, 1},
+        {"cancel pressed", 0, 0},
+        {"dismissed", -1, std::nullopt},
+        {"closed", -2, std::nullopt},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        DialogPresenter presenter;
+        presenter.present({"", "An alert first.", {}, ""});
+        int calls = 0;
+        std::optional<int> answer = 42;
+        AlertPresenter &asker = presenter; // as screens hold it
+        asker.ask({"Delete 3 items?", "They go to the trash.", {"Cancel", "Delete"}, ""},
+                  [&](std::optional<int> button) {
+                      ++calls;
+                      answer = button;
+                  });
+        EXPECT_EQ(presenter.message(), "An alert first.");
+        presenter.answer(0);
+        ASSERT_EQ(presenter.title(), "Delete 3 items?");
+        EXPECT_EQ(presenter.buttons(), (QStringList{"Cancel", "Delete"}));
+        EXPECT_EQ(calls, 0) << "no answer before the user's";
+        if (row.press == -2)
+            presenter.close();
+        else
+            presenter.answer(row.press);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(answer, row.answer);
+        EXPECT_FALSE(presenter.isShown());
+    }
+}
+
 // The library asks for access on its service thread; the user's "Allow" grants it.
 TEST(DialogPresenterTest, LibraryAsksForAccessThroughTheDialog)
 {

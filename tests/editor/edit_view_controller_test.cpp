@@ -254,8 +254,9 @@ TEST_F(EditViewControllerTest, ARotationBeforeTheFirstLayoutBuildsNoChain)
     EXPECT_EQ(editor->filterSlider()->minimumValue(), -180.0);
 }
 
-// The crop screen gets the adjusted picture at the chain's size: unturned upright, turned a
-// quarter clockwise after landscape left, anticlockwise after landscape right.
+// The crop screen gets the whole photograph, adjusted, at its own size (not the view's):
+// unturned upright, turned a quarter clockwise after landscape left, anticlockwise after
+// landscape right.
 TEST_F(EditViewControllerTest, TheCropPictureIsTurnedByTheDeviceOrientation)
 {
     open(keep(marked({400, 300})));
@@ -264,10 +265,9 @@ TEST_F(EditViewControllerTest, TheCropPictureIsTurnedByTheDeviceOrientation)
         cv::Size size;
         bool redRight, redBottom;
     };
-    // Landscape fits by the view's height: 533 × 400.
-    for (const Row &row : {Row{DeviceOrientation::portrait, {200, 150}, false, false},
-                           Row{DeviceOrientation::landscapeLeft, {400, 533}, true, false},
-                           Row{DeviceOrientation::landscapeRight, {400, 533}, false, true}}) {
+    for (const Row &row : {Row{DeviceOrientation::portrait, {400, 300}, false, false},
+                           Row{DeviceOrientation::landscapeLeft, {300, 400}, true, false},
+                           Row{DeviceOrientation::landscapeRight, {300, 400}, false, true}}) {
         editor->rotated(row.turn);
         settle();
         const Image picture = cropPicture();
@@ -300,7 +300,7 @@ TEST_F(EditViewControllerTest, TheCropScreensCancelChangesNothingAndItsDoneTakes
     editor->cropViewController()->done();
     settle();
     EXPECT_EQ(editor->cropViewController(), nullptr);
-    EXPECT_EQ(editor->image()->size(), cv::Size(150, 200)) << "the shown picture, turned";
+    EXPECT_EQ(editor->image()->size(), cv::Size(300, 400)) << "the whole picture, turned";
     EXPECT_TRUE(editor->values().empty());
 }
 
@@ -327,6 +327,8 @@ TEST_F(EditViewControllerTest, ACropKeepsTheAdjustmentsInItsPixelsAndStartsTheFi
         << "the first crop's result goes to the second crop";
 }
 
+// The new photograph has the opened one's own size, adjusted as shown (the view shows it
+// smaller).
 TEST_F(EditViewControllerTest, SaveKeepsOneNewPhotographOfTheShownPictureAndLeaves)
 {
     const std::string original = keep(marked({400, 300}));
@@ -347,10 +349,38 @@ TEST_F(EditViewControllerTest, SaveKeepsOneNewPhotographOfTheShownPictureAndLeav
     EXPECT_EQ(kept[1], original);
     EXPECT_EQ(sample::readFile(original), originalBytes) << "the opened file is untouched";
     const cv::Mat saved = cv::imread(kept[0]);
-    ASSERT_EQ(saved.size(), shown.size());
-    cv::Mat shownBgr;
+    ASSERT_EQ(saved.size(), cv::Size(400, 300)) << "the photograph's own size";
+    ASSERT_LT(shown.cols, 400) << "shown smaller than it is";
+    cv::Mat shownBgr, savedSmall;
     cv::cvtColor(shown, shownBgr, cv::COLOR_BGRA2BGR);
-    EXPECT_LT(cv::norm(saved, shownBgr, cv::NORM_L1) / double(saved.total() * 3), 2.0);
+    cv::resize(saved, savedSmall, shownBgr.size(), 0, 0, cv::INTER_AREA);
+    EXPECT_LT(cv::norm(savedSmall, shownBgr, cv::NORM_L1) / double(shownBgr.total() * 3), 4.0);
+}
+
+// A save that cannot be written says so in one sentence and keeps the editor open with the
+// edits; a later save that works leaves.
+TEST_F(EditViewControllerTest, AFailedSaveSaysSoAndStays)
+{
+    const std::string original = keep(marked({400, 300}));
+    open(original);
+    moveSlider(0.3);
+    settle();
+    const std::string folder = fs::path(original).parent_path().string();
+    const std::string aside = folder + ".aside";
+    fs::rename(folder, aside);
+    std::ofstream(folder) << "a file where the media folder was";
+    editor->saveAction();
+    ASSERT_TRUE(waitUntil([&] { return !editor->saveMessage().isEmpty(); }));
+    EXPECT_EQ(editor->saveMessage(), "The photo could not be saved; your edits are still here.");
+    EXPECT_EQ(navigation.depth(), 2);
+    EXPECT_EQ(editor->values().at(FilterType::Brightness), 0.3f);
+
+    fs::remove(folder);
+    fs::rename(aside, folder);
+    editor->saveAction();
+    EXPECT_TRUE(editor->saveMessage().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return navigation.depth() == 1; }));
+    EXPECT_EQ(files.allMediaFiles().size(), 2u);
 }
 
 TEST_F(EditViewControllerTest, BackKeepsNothingAndTheLeavingFlagIsRaised)

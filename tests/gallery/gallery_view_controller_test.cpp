@@ -4,6 +4,7 @@
 #include <opencv2/core.hpp>
 
 #include "gallery_fixture.h"
+#include "platform/user_defaults.h"
 #include "ui/application_delegate.h"
 
 namespace fs = std::filesystem;
@@ -19,8 +20,15 @@ protected:
             navigation.instantiate(GalleryViewController::kIdentifier));
         gallery->setViewSize(QSizeF(width, 2 * width));
         navigation.push(gallery);
+        EXPECT_TRUE(listed());
         showTiles();
         return *gallery;
+    }
+
+    // Waits until the gallery's listing of the store has come in.
+    bool listed() const
+    {
+        return waitUntil([&] { return !gallery->isListing(); });
     }
 
     // Does what the interface's grid does after a reload: hands its tiles back and asks for one
@@ -115,6 +123,45 @@ TEST_F(GalleryViewControllerTest, TilesShowTheItemsNewestFirstWithThePlaySymbolO
     EXPECT_LE(std::min(tile.width, tile.height), 77);
 }
 
+// A tile whose file cannot be shown is marked so, a damaged video without the play symbol; the
+// mark goes when the tile is reused for a sound item.
+TEST_F(GalleryViewControllerTest, DamagedItemsAreMarkedAsCannotBeShown)
+{
+    struct Row {
+        const char *what;
+        std::string extension; // of a damaged file; empty: a sound photo or video
+        bool video;
+    };
+    const Row rows[] = {
+        {"sound photo", "", false},
+        {"sound video", "", true},
+        {"damaged photo", "jpeg", false},
+        {"damaged video", "m4v", true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        if (row.extension.empty()) {
+            row.video ? keepVideo() : keepPhoto();
+        } else {
+            fs::create_directories(home.mediaFolder());
+            std::ofstream(home.mediaFolder() + "/1800000000.0." + row.extension)
+                << "not a picture, not a movie";
+        }
+        showGallery();
+        ASSERT_TRUE(tilesLoaded());
+        const bool damaged = !row.extension.empty();
+        EXPECT_EQ(tiles[0]->isDamaged(), damaged);
+        EXPECT_EQ(tiles[0]->playImageView()->isHidden(), damaged || !row.video);
+        if (damaged) {
+            tiles[0]->prepareForReuse();
+            EXPECT_FALSE(tiles[0]->isDamaged()) << "a reused tile starts unmarked";
+        }
+        gallery->backAction();
+    }
+}
+
 TEST_F(GalleryViewControllerTest, ATileReusedForAnotherItemShowsOnlyTheNewItem)
 {
     const std::string red = keepPhoto(cv::Scalar(0, 0, 255), {1600, 1200});
@@ -179,7 +226,9 @@ TEST_F(GalleryViewControllerTest, ARelayoutKeepsTheCheckMarksAndTrashDeletesWhat
     EXPECT_EQ(gallery->checkedIndexes(), std::vector<int>({1, 4}));
 
     gallery->trashAction();
-    ASSERT_TRUE(waitUntil([&] { return !gallery->isSelecting(); }));
+    ASSERT_TRUE(user.answer(kDelete));
+    ASSERT_TRUE(listed());
+    EXPECT_FALSE(gallery->isSelecting());
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(fs::exists(paths[i]), i != 1 && i != 4) << paths[i];
     EXPECT_EQ(gallery->galleryItems().size(), 4u);
@@ -187,19 +236,182 @@ TEST_F(GalleryViewControllerTest, ARelayoutKeepsTheCheckMarksAndTrashDeletesWhat
     EXPECT_TRUE(gallery->trashButton()->isHidden());
 }
 
-TEST_F(GalleryViewControllerTest, ADeletionReportedFailedLeavesTheSelectionAsItWas)
+// The trash button asks once, naming what goes, before anything goes: Cancel or a dismissed
+// question keeps every item and the selection; Delete moves the checked items to the trash and
+// ends the selection. The question mentions the library copies only where there are some.
+TEST_F(GalleryViewControllerTest, DeleteAsksFirstOnceAndOnlyDeleteDeletes)
+{
+    struct Row {
+        const char *what;
+        int checked;
+        bool libraryAccess;
+        std::optional<int> answer;
+        std::string title;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"cancel keeps all", 3, true, kCancel, "Delete 3 items?",
+         "Their copies in Pictures and Videos go too."},
+        {"dismissed keeps all", 1, false, std::nullopt, "Delete this item?",
+         "It goes to the trash."},
+        {"delete, three with copies", 3, true, kDelete, "Delete 3 items?",
+         "Their copies in Pictures and Videos go too."},
+        {"delete, one with a copy", 1, true, kDelete, "Delete this item?",
+         "Its copy in Pictures or Videos goes too."},
+        {"delete, two without copies", 2, false, kDelete, "Delete 2 items?",
+         "They go to the trash."},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        PhotoLibrary::shared().setAuthorizationStatus(
+            row.libraryAccess ? PhotoLibrary::AuthorizationStatus::authorized
+                              : PhotoLibrary::AuthorizationStatus::denied);
+        const std::vector<std::string> paths = keepPhotos(4);
+        PhotoLibrary::shared().waitUntilIdle();
+        showGallery();
+        gallery->handleLongPress(tileCentre(0));
+        for (int row2 = 1; row2 < row.checked; ++row2)
+            gallery->handleTap(tileCentre(row2));
+        user.questions.clear();
+        gallery->trashAction();
+        ASSERT_EQ(user.questions.size(), 1u);
+        EXPECT_EQ(user.questions[0].title, row.title);
+        EXPECT_EQ(user.questions[0].message, row.message);
+        EXPECT_EQ(user.questions[0].buttons, std::vector<std::string>({"Cancel", "Delete"}));
+        for (const std::string &path : paths)
+            EXPECT_TRUE(fs::exists(path)) << "nothing goes before the answer";
+
+        ASSERT_TRUE(user.answer(row.answer));
+        ASSERT_TRUE(listed());
+        const bool deleted = row.answer == kDelete;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(fs::exists(paths[std::size_t(i)]), !deleted || i >= row.checked) << i;
+        EXPECT_EQ(gallery->galleryItems().size(), deleted ? 4u - row.checked : 4u);
+        EXPECT_EQ(gallery->isSelecting(), !deleted);
+        EXPECT_EQ(gallery->checkedCount(), deleted ? 0 : row.checked);
+        EXPECT_EQ(gallery->deleter()->isShown(), deleted);
+        EXPECT_EQ(user.questions.size(), 1u) << "the library does not ask again";
+        if (!deleted)
+            gallery->backAction(); // ends the selection
+        gallery->backAction();
+    }
+    PhotoLibrary::shared().setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::denied);
+}
+
+// The deleted items wait in the desktop's trash with their library copies; Undo brings both
+// back where they were, so the grid lists the same items in the same order and the library's
+// identifiers find their copies again.
+TEST_F(GalleryViewControllerTest, UndoBringsTheItemsAndTheirLibraryCopiesBackInPlace)
+{
+    PhotoLibrary &library = PhotoLibrary::shared();
+    library.setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::authorized);
+    const std::vector<std::string> paths = keepPhotos(3);
+    library.waitUntilIdle();
+    const auto copies = [&] {
+        std::vector<std::string> found;
+        for (const std::string &path : paths) {
+            const auto identifier =
+                UserDefaults::standard().stringForKey(fs::path(path).filename().string());
+            for (const PhotoLibrary::Asset &asset : library.fetchAssets({identifier.value_or("")}))
+                found.push_back(asset.path);
+        }
+        return found;
+    };
+    const std::vector<std::string> copiesBefore = copies();
+    ASSERT_EQ(copiesBefore.size(), 3u);
+    showGallery();
+    const std::vector<GalleryItem> itemsBefore = gallery->galleryItems();
+
+    gallery->handleLongPress(tileCentre(2));
+    gallery->handleTap(tileCentre(0));
+    gallery->trashAction();
+    ASSERT_TRUE(user.answer(kDelete));
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(gallery->galleryItems(), std::vector<GalleryItem>({itemsBefore[1]}));
+    EXPECT_EQ(copies(), std::vector<std::string>({copiesBefore[1]}));
+    EXPECT_EQ(trashedFiles().size(), 4u) << "two items and their two copies";
+    EXPECT_EQ(gallery->deleter()->text(), "Deleted");
+    ASSERT_TRUE(gallery->deleter()->canUndo());
+
+    gallery->deleter()->undoAction();
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(gallery->galleryItems(), itemsBefore);
+    EXPECT_EQ(copies(), copiesBefore);
+    EXPECT_TRUE(trashedFiles().empty());
+    EXPECT_FALSE(gallery->deleter()->isShown());
+    library.setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::denied);
+}
+
+// The notice goes after its time, or as another screen covers the gallery, and with it the
+// Undo: the items stay in the trash, where the file manager still finds them.
+TEST_F(GalleryViewControllerTest, TheNoticeGoesAfterItsTimeOrWithTheScreen)
+{
+    for (const bool leave : {false, true}) {
+        SCOPED_TRACE(leave ? "screen covered" : "time out");
+        const std::vector<std::string> paths = keepPhotos(2);
+        showGallery();
+        gallery->handleLongPress(tileCentre(0));
+        gallery->trashAction();
+        ASSERT_TRUE(user.answer(kDelete));
+        ASSERT_TRUE(listed());
+        ASSERT_TRUE(gallery->deleter()->isShown());
+        if (leave) {
+            gallery->handleTap(tileCentre(0)); // the preview opens over it
+            ASSERT_EQ(navigation.identifiers(), QStringList({"root", "gallery", "preview"}));
+        } else {
+            scheduler.advance(ItemDeleter::kNoticeTime - std::chrono::milliseconds(1));
+            EXPECT_TRUE(gallery->deleter()->canUndo());
+            scheduler.advance(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(gallery->deleter()->isShown());
+        EXPECT_FALSE(gallery->deleter()->canUndo());
+        gallery->deleter()->undoAction();
+        ASSERT_TRUE(listed());
+        EXPECT_FALSE(fs::exists(paths[0]));
+        if (leave)
+            navigation.pop();
+        gallery->backAction();
+    }
+    EXPECT_EQ(trashedFiles().size(), 2u);
+}
+
+// An item that cannot go (gone behind the app's back) is said; the others go and come back.
+TEST_F(GalleryViewControllerTest, AnItemThatCannotBeDeletedIsSaidAndTheOthersStillGo)
 {
     const std::vector<std::string> paths = keepPhotos(3);
     showGallery();
     gallery->handleLongPress(tileCentre(0));
     gallery->handleTap(tileCentre(2));
-    fs::remove(paths[2]); // gone behind the app's back: its removal fails
+    fs::remove(paths[2]);
     gallery->trashAction();
-    drainMainQueue();
+    ASSERT_TRUE(user.answer(kDelete));
+    ASSERT_TRUE(listed());
     EXPECT_FALSE(fs::exists(paths[0]));
-    EXPECT_TRUE(gallery->isSelecting());
-    EXPECT_EQ(gallery->checkedIndexes(), std::vector<int>({0, 2}));
-    EXPECT_EQ(gallery->galleryItems().size(), 3u);
+    EXPECT_EQ(gallery->deleter()->text(), "Deleted 1 of 2; the others cannot be deleted");
+    EXPECT_EQ(gallery->galleryItems().size(), 1u);
+    gallery->deleter()->undoAction();
+    ASSERT_TRUE(listed());
+    EXPECT_TRUE(fs::exists(paths[0]));
+    EXPECT_EQ(gallery->galleryItems().size(), 2u);
+}
+
+// Back during a selection ends it, and only a second back leaves.
+TEST_F(GalleryViewControllerTest, BackDuringASelectionClearsItFirst)
+{
+    keepPhotos(3);
+    showGallery();
+    gallery->handleLongPress(tileCentre(0));
+    gallery->handleTap(tileCentre(1));
+    gallery->backAction();
+    EXPECT_FALSE(gallery->isSelecting());
+    EXPECT_EQ(gallery->checkedCount(), 0);
+    EXPECT_TRUE(checkMarks().empty());
+    EXPECT_TRUE(gallery->trashButton()->isHidden());
+    EXPECT_EQ(navigation.identifiers(), QStringList({"root", "gallery"}));
+    gallery->backAction();
+    EXPECT_EQ(navigation.identifiers(), QStringList({"root"}));
 }
 
 TEST_F(GalleryViewControllerTest, ATapWhileBrowsingOpensThePreviewAtThatRowWithEveryItem)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,8 +135,8 @@ TEST(PlayerViewControllerTest, SetItemPointsAtTheFileAndTellsWhetherItHasSound)
         {"sound.m4v", true, 1500, {"hasSound", "duration", "source"}},
         {"silent.m4v", false, 2500, {"hasSound", "duration", "source"}},
         {"silent.m4v", false, 2500, {}},
-        // The media player says why it cannot play it.
-        {"missing.m4v", false, 0, {"duration", "source"}},
+        // A file that cannot be read is said at once.
+        {"missing.m4v", false, 0, {"duration", "source", "message"}},
     };
     PlayerViewController player;
     LogCapture quiet; // the probe's line about the missing file
@@ -163,8 +164,10 @@ TEST(PlayerViewControllerTest, AFailureSaysWhyInOneLineAndStopsUntilPlayedAgain)
          "Cannot play this video: Could not demultiplex stream."},
         {"", "Cannot play this video."},
     };
+    TempHome home;
+    const std::string other = home.scratch() + "/other.m4v";
+    ASSERT_TRUE(sample::makeKeptClip(other, 0.5, false));
     PlayerViewController player;
-    LogCapture quiet; // the probe's lines about the missing file
     for (const Row &row : rows) {
         SCOPED_TRACE(row.reason.toStdString());
         player.play();
@@ -174,9 +177,25 @@ TEST(PlayerViewControllerTest, AFailureSaysWhyInOneLineAndStopsUntilPlayedAgain)
         player.play();
         EXPECT_EQ(player.message(), "") << "trying again clears it";
         player.playbackFailed(row.reason);
-        player.setItem("/nonexistent/other.m4v");
+        player.setItem(other);
         EXPECT_EQ(player.message(), "") << "so does another item";
     }
+}
+
+// A file that cannot be read is said at once and not played: no black screen at 00:00.
+TEST(PlayerViewControllerTest, AnUnreadableFileSaysSoAndDoesNotPlay)
+{
+    TempHome home;
+    const std::string path = home.scratch() + "/damaged.m4v";
+    std::ofstream(path) << "not a movie";
+    PlayerViewController player;
+    player.setItem(path);
+    EXPECT_EQ(player.message(), "This video cannot be played: its file cannot be read.");
+    player.present();
+    player.presentationFinished();
+    player.play();
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(player.message().isEmpty());
 }
 
 TEST(PlayerViewControllerTest, TogglesPlaybackAndControlsAndShowsTheControlsWhenPresented)

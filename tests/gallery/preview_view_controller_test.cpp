@@ -38,11 +38,11 @@ protected:
     // The user's scroll comes to rest on `page`.
     void scrollTo(int page) { preview->scrollView()->scrollDidEnd(QPointF(kWidth * page, 0)); }
 
-    // Deletes the current item and lets the deletion's completion arrive.
+    // Deletes the current item, confirming the question.
     void deleteCurrent()
     {
         preview->deleteAction();
-        drainMainQueue();
+        ASSERT_TRUE(user.answer(kDelete));
     }
 
     std::vector<GalleryItem> storeItems() const { return makeGalleryItems(files.allMediaFiles()); }
@@ -111,6 +111,32 @@ TEST_F(PreviewViewControllerTest, ADeletionReportedFailedChangesNothing)
     EXPECT_EQ(preview->galleryItems().size(), 3u);
 }
 
+// Delete asks first; Cancel keeps the page. After Delete the notice's Undo brings the item back
+// and shows it where it was.
+TEST_F(PreviewViewControllerTest, DeleteAsksFirstAndUndoShowsTheItemAgain)
+{
+    const std::vector<std::string> paths = keepPhotos(4);
+    showFromGallery(storeItems(), 2);
+    preview->deleteAction();
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_EQ(user.questions[0].title, "Delete this item?");
+    ASSERT_TRUE(user.answer(kCancel));
+    EXPECT_TRUE(fs::exists(paths[2]));
+    EXPECT_EQ(preview->titleLabel()->text(), "3 of 4");
+    EXPECT_FALSE(preview->deleter()->isShown());
+
+    deleteCurrent();
+    EXPECT_FALSE(fs::exists(paths[2]));
+    EXPECT_EQ(preview->titleLabel()->text(), "2 of 3");
+    ASSERT_TRUE(preview->deleter()->canUndo());
+    preview->deleter()->undoAction();
+    EXPECT_TRUE(fs::exists(paths[2]));
+    EXPECT_EQ(preview->titleLabel()->text(), "3 of 4");
+    EXPECT_EQ(preview->galleryItems()[2].urlString, paths[2]);
+    EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(2 * kWidth, 0));
+    EXPECT_EQ(preview->previewItems().size(), 4u);
+}
+
 TEST_F(PreviewViewControllerTest, PagingToAVideoHidesTheEditButtonAndBackShowsIt)
 {
     keepVideo();
@@ -160,6 +186,52 @@ TEST_F(PreviewViewControllerTest, ReturningFromTheEditorShowsTheNewestOfTheItems
     EXPECT_EQ(preview->galleryItems().front().urlString, video);
     EXPECT_TRUE(preview->editButton()->isHidden());
     EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(0, 0));
+}
+
+// A damaged photograph's page says it cannot be shown and offers delete but no edit; a damaged
+// video's says it cannot be played and offers no play control. Sound items say nothing.
+TEST_F(PreviewViewControllerTest, DamagedItemsSaySoAndOfferNoEditOrPlay)
+{
+    struct Row {
+        const char *what;
+        std::string extension; // of a damaged file; empty: a sound photo or video
+        bool video;
+        QString says;
+    };
+    const Row rows[] = {
+        {"sound photo", "", false, ""},
+        {"sound video", "", true, ""},
+        {"damaged photo", "jpeg", false, "This photo cannot be shown"},
+        {"damaged video", "m4v", true, "This video cannot be played"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        if (row.extension.empty()) {
+            row.video ? keepVideo() : keepPhoto();
+        } else {
+            fs::create_directories(home.mediaFolder());
+            std::ofstream(home.mediaFolder() + "/1800000000.0." + row.extension)
+                << "not a picture, not a movie";
+        }
+        showFromGallery(storeItems(), 0);
+        PreviewView &page = *preview->previewItems()[0];
+        ASSERT_TRUE(waitUntil([&] { return !page.loadingView()->isAnimating(); }));
+        const bool damaged = !row.extension.empty();
+        EXPECT_EQ(page.isDamaged(), damaged);
+        EXPECT_EQ(page.damageText(), row.says);
+        EXPECT_EQ(preview->editButton()->isHidden(), damaged || row.video);
+        EXPECT_EQ(preview->shareButton()->isHidden(), damaged && !row.video)
+            << "a damaged video's file can still be shared, a damaged photo has no picture";
+        EXPECT_EQ(page.playImageView()->isHidden(), damaged || !row.video);
+        page.playAction();
+        EXPECT_EQ(preview->player()->isPresented(), row.video && !damaged);
+        preview->player()->dismiss();
+        preview->deleteAction();
+        EXPECT_TRUE(user.answer(kDelete)) << "delete is offered";
+        EXPECT_TRUE(files.allMediaFiles().empty());
+    }
 }
 
 // Only the page on the screen and its neighbours hold a picture, fitted to the page's pixels;

@@ -64,12 +64,12 @@ TEST_F(EditorWindowTest, AnAdjustedAndCroppedPhotographIsKeptAsANewOne)
     ASSERT_TRUE(editor.cropViewController());
     const QRectF crop = editor.cropViewController()->cropRect();
     const QSize whole = editor.cropViewController()->pictureSize();
+    EXPECT_EQ(whole, QSize(1200, 900)) << "the crop screen has the whole photograph";
     EXPECT_LT(crop.width(), whole.width());
     EXPECT_LT(crop.height(), whole.height());
     ASSERT_TRUE(driver->click("cropDone"));
     ASSERT_TRUE(waitUntil([&] { return editor.cropViewController() == nullptr; }, kTimeout));
     ASSERT_EQ(editor.image()->size(), cv::Size(int(crop.width()), int(crop.height())));
-    const QRectF shown = editor.renderFrame();
 
     ASSERT_TRUE(driver->waitForReachable("editSave", kTimeout));
     ASSERT_TRUE(driver->click("editSave"));
@@ -82,10 +82,9 @@ TEST_F(EditorWindowTest, AnAdjustedAndCroppedPhotographIsKeptAsANewOne)
     EXPECT_EQ(sample::readFile(original), originalBytes) << "the opened file is unchanged";
     const cv::Mat saved = cv::imread(kept[0]);
     ASSERT_FALSE(saved.empty());
-    // The picture as shown: the crop's shape at the size the editor showed it, without colour.
-    const double ratio = driver->window().effectiveDevicePixelRatio();
-    EXPECT_NEAR(saved.cols, shown.width() * ratio, 1.0);
-    EXPECT_NEAR(saved.rows, shown.height() * ratio, 1.0);
+    // The crop at the photograph's own resolution, without colour.
+    EXPECT_EQ(saved.cols, int(crop.width()));
+    EXPECT_EQ(saved.rows, int(crop.height()));
     EXPECT_NEAR(double(saved.cols) / saved.rows, crop.width() / crop.height(), 0.02);
     const cv::Scalar mean = cv::mean(saved);
     EXPECT_NEAR(mean[0], mean[2], 6) << "grey: blue and red alike";

@@ -192,7 +192,8 @@ TEST_F(GalleryWindowTest, TheGalleryButtonOpensTheGalleryWhenEmptyElseThePreview
     ASSERT_TRUE(waitForStack({"root"}));
 }
 
-// A long press checks a tile, taps check more, the trash button deletes exactly those files.
+// A long press checks a tile, taps check more, the trash button (once confirmed) deletes exactly
+// those files.
 TEST_F(GalleryWindowTest, LongPressTapAndTrashDeleteExactlyTheCheckedFiles)
 {
     if (!isRerunChild())
@@ -217,6 +218,8 @@ TEST_F(GalleryWindowTest, LongPressTapAndTrashDeleteExactlyTheCheckedFiles)
     EXPECT_EQ(settledStack(), QStringList({"root", "gallery"})) << "no preview while selecting";
 
     ASSERT_TRUE(driver->click("galleryTrash"));
+    ASSERT_TRUE(driver->waitForReachable("dialogButton1", kTimeout)) << "Delete asks first";
+    ASSERT_TRUE(driver->click("dialogButton1"));
     ASSERT_TRUE(waitUntil([&] { return app->files.allMediaFiles().size() == 4; }, kTimeout));
     for (std::size_t i = 0; i < paths.size(); ++i)
         EXPECT_EQ(fs::exists(paths[i]), i != 1 && i != 4) << paths[i];

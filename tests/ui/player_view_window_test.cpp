@@ -297,8 +297,8 @@ TEST_F(PlayerViewWindowTest, AFileThatCannotBePlayedSaysSo)
     player.setItem(path);
     player.present([&] { player.play(); });
     ASSERT_TRUE(waitUntil([&] { return !player.message().isEmpty(); }, kMediaTimeout));
-    EXPECT_TRUE(player.message().startsWith("Cannot play this video: "))
-        << player.message().toStdString();
+    // Said before the media player tries it.
+    EXPECT_EQ(player.message(), "This video cannot be played: its file cannot be read.");
     EXPECT_FALSE(player.isPlaying());
     EXPECT_TRUE(driver->waitForReachable("playerMessage"));
     EXPECT_TRUE(player.isPresented()) << "the message stays until the user closes the player";
