@@ -17,6 +17,7 @@
 #include "filters/exposure_filter.h"
 #include "filters/render_view.h"
 #include "filters/saturation_filter.h"
+#include "filters/transform_filter.h"
 #include "filters/still_camera.h"
 #include "media/file_controller.h"
 #include "media/utiles.h"
@@ -29,16 +30,13 @@
 #include "ui/application_delegate.h"
 #include "ui/button.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 #include "ui/label.h"
 #include "ui/layout_constraint.h"
 #include "ui/view.h"
 #include "mediaio/image_file.h"
 
 namespace {
-
-// Process-wide, main thread only.
-bool appearing = false;
-int lastOrientation = 1;
 
 QList<Button *> durationButtons(std::initializer_list<int> seconds, QObject *parent)
 {
@@ -65,13 +63,7 @@ constexpr Scheduler::Clock kCameraWatchInterval = std::chrono::seconds(1);
 
 } // namespace
 
-bool CameraViewController::cameraAppearing() { return appearing; }
-void CameraViewController::setCameraAppearing(bool value) { appearing = value; }
-int CameraViewController::lastDeviceOrientation() { return lastOrientation; }
-void CameraViewController::setLastDeviceOrientation(int orientation)
-{
-    lastOrientation = orientation;
-}
+using namespace camera_screen;
 
 CameraViewController::CameraViewController(QObject *parent)
     : CameraViewController(Collaborators{}, parent)
@@ -130,13 +122,12 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       photoTimerLabel_(new Label(this)), expTimerLabel_(new Label(this)),
       videoDurationLabel_(new Label(this)), expVideoDurationLabel_(new Label(this)),
       videoDurView_(new View(this)), expVideoDurView_(new View(this)),
-      previewImgView_(new ImageView(this)), slidersView_(new SlidersView(QRectF(), this))
+      previewImgView_(new ImageView(this)), slidersView_(new SlidersView(QRectF(), this)),
+      captureTicker_(scheduler_)
 {
     // Hidden until their moment; the rest is shown.
     for (View *view : {prepareCameraView_, howToUseView_, static_cast<View *>(cameraErrorLabel_),
-                       navBottomView_, nightModeStackView_, timerStackView_, expTimerScrollView_,
-                       static_cast<View *>(photoTimerLabel_), static_cast<View *>(expTimerLabel_),
-                       timerOffImgView_, expPhotoCaptureView_})
+                       timerOffImgView_})
         view->setHidden(true);
     colorButton_->setSelected(true);
     // The gallery button is square: its picture fills it, cut at the edges, never squashed.
@@ -147,6 +138,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
     slidersView_->setDelegate(this);
     updateModeButtons();
     updateModeControls();
+    showState();
     if (cameraChoice_)
         connect(cameraChoice_, &CameraChoice::changed, this,
                 &CameraViewController::cameraChoiceChanged);
@@ -210,7 +202,7 @@ void CameraViewController::viewWillAppear()
     connect(&device_, &Device::orientationDidChange, this, &CameraViewController::rotated,
             Qt::UniqueConnection);
     slidersView_->setHidden(true);
-    setCameraAppearing(true);
+    shared_values::setCameraAppearing(true);
     if (ApplicationDelegate *delegate = ApplicationDelegate::current())
         delegate->setOrientation(ApplicationDelegate::kPortrait);
     loadPreviewImage();
@@ -239,10 +231,12 @@ void CameraViewController::loadPreviewImage()
 
 void CameraViewController::viewDidAppear()
 {
-    setCameraAppearing(false);
-    const int last = lastDeviceOrientation();
-    device_.requestOrientation(last == 3 || last == 4 ? DeviceOrientation(last)
-                                                      : DeviceOrientation::portrait);
+    shared_values::setCameraAppearing(false);
+    const DeviceOrientation last = shared_values::lastDeviceOrientation();
+    device_.requestOrientation(last == DeviceOrientation::landscapeLeft ||
+                                       last == DeviceOrientation::landscapeRight
+                                   ? last
+                                   : DeviceOrientation::portrait);
     updateOrientation();
     slidersView_->setHidden(false);
 }
@@ -260,19 +254,19 @@ void CameraViewController::didSwipeWithGesture(int direction)
 {
     if (direction != kSwipeLeft && direction != kSwipeRight)
         return;
-    // An exposure, a recording or a video being finished keeps its engine on the camera.
-    if (isExpPhotoStart_ || captureVideoButton_->isSelected() ||
-        captureExpVideoButton_->isSelected())
+    // A countdown, an exposure or a recording keeps its mode's engine and chain on the camera.
+    if (!camera_screen::canChangeMode(state_))
         return;
     const CameraMode from = cameraMode_;
     isFromSquareMode_ = from == CameraMode::square;
     isFromExpMode_ = from == CameraMode::longExp;
     isFromPhotoMode_ = from == CameraMode::photo;
-    const int next = int(from) + (direction == kSwipeLeft ? 1 : -1);
-    if (next < int(kFirstCameraMode) || next > int(kLastCameraMode))
+    const std::optional<CameraMode> next = neighbour(from, direction == kSwipeLeft ? 1 : -1);
+    if (!next)
         return;
-    const auto to = CameraMode(next);
+    const CameraMode to = *next;
     cameraMode_ = to;
+    setState(changeMode(state_, to));
     emit cameraModeChanged();
     moveModeSelector();
     isExpPhotoMode_ = to == CameraMode::longExp;
@@ -333,12 +327,8 @@ void CameraViewController::modeChangeCompleted()
         ((mode == CameraMode::square && isFromExpMode_) || nocterraController_))
         setupNightVisionCamera();
     if (isFromSquareMode_ || (isFromPhotoMode_ && mode != CameraMode::video)) {
-        const bool square = mode == CameraMode::square;
-        cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
-        if (colorButton_->isSelected())
-            cameraController_->applyColorFilters(square);
-        else
-            cameraController_->applyGreenFilters(square);
+        cameraViewTopConstraint_->setConstant(mode == CameraMode::square ? -50.0 : 0.0);
+        applyRendering();
     }
     updateCameraControls(); // the torch is that of the camera the mode took
 }
@@ -392,7 +382,7 @@ void CameraViewController::setupExposureEngine()
                 &CameraViewController::exposureVideoResult);
         adapter->engine().setPreviewImageView(previewImgView_);
         // Photographs come out upright for the way the device is held now.
-        adapter->setDeviceOrientation(lastDeviceOrientation());
+        adapter->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
         nocterraController_ = std::move(adapter);
     }
     startCamera();
@@ -402,11 +392,6 @@ void CameraViewController::showPrepareCamera()
 {
     setCameraViewHidden(true);
     captureImageView_->setHidden(false);
-    navBottomView_->setHidden(true);
-    nightModeStackView_->setHidden(true);
-    timerStackView_->setHidden(true);
-    nightModeButton_->setSelected(false);
-    timerButton_->setSelected(false);
     // Releases the camera for the engine.
     cameraController_->setVideoCamera(nullptr);
     prepareCameraView_->setHidden(false);
@@ -421,8 +406,6 @@ void CameraViewController::setupNightVisionCamera()
     cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
     setCameraViewHidden(false);
     captureImageView_->setHidden(true);
-    navBottomView_->setHidden(true);
-    expTimerButton_->setSelected(false);
     bool started = true;
     if (nocterraController_) {
         // The camera passes from the engine to the pipeline, whose chain is built for the mode
@@ -441,6 +424,8 @@ void CameraViewController::setupNightVisionCamera()
     }
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
+    pushSlidersToPipeline();
+    setState(cameraTaken(state_, CameraHolder::nightVision));
     clearCameraFailure();
 }
 
@@ -463,30 +448,17 @@ void CameraViewController::dropEngine()
 
 void CameraViewController::nightModeAction(Button *)
 {
-    const bool open = !nightModeButton_->isSelected();
-    nightModeButton_->setSelected(open);
-    navBottomView_->setHidden(!open);
-    nightModeStackView_->setHidden(!open);
-    timerStackView_->setHidden(true);
-    timerButton_->setSelected(false);
+    setState(togglePanel(state_, CameraPanel::presets));
 }
 
 void CameraViewController::timerAction(Button *)
 {
-    const bool open = !timerButton_->isSelected();
-    timerButton_->setSelected(open);
-    navBottomView_->setHidden(!open);
-    timerStackView_->setHidden(!open);
-    nightModeStackView_->setHidden(true);
-    nightModeButton_->setSelected(false);
+    setState(togglePanel(state_, CameraPanel::selfTimer));
 }
 
 void CameraViewController::expTimerAction(Button *)
 {
-    const bool open = !expTimerButton_->isSelected();
-    expTimerButton_->setSelected(open);
-    navBottomView_->setHidden(!open);
-    expTimerScrollView_->setHidden(!open);
+    setState(togglePanel(state_, CameraPanel::exposureTime));
 }
 
 void CameraViewController::infoAction(Button *) { howToUseView_->setHidden(false); }
@@ -524,11 +496,31 @@ void CameraViewController::chooseRendering(bool green)
     slidersView_->setAmpValue(0.0);
     slidersView_->setZoomValue(1.0);
     slidersView_->setColorValue(1.0);
+    applyRendering();
+}
+
+bool CameraViewController::applyRendering()
+{
     const bool square = cameraMode_ == CameraMode::square;
-    if (green)
-        cameraController_->applyGreenFilters(square);
-    else
-        cameraController_->applyColorFilters(square);
+    const bool applied = colorButton_->isSelected() ? cameraController_->applyColorFilters(square)
+                                                    : cameraController_->applyGreenFilters(square);
+    pushSlidersToPipeline();
+    return applied;
+}
+
+void CameraViewController::pushSlidersToPipeline()
+{
+    // A new chain starts neutral; the sliders say what the user chose, and go on saying it.
+    if (isExposureMode(cameraMode_))
+        return;
+    if (ExposureFilter *filter = cameraController_->exposureFilter())
+        filter->setExposure(slidersView_->ampSlider()->value());
+    if (SaturationFilter *filter = cameraController_->saturationFilter())
+        filter->setSaturation(slidersView_->colorSlider()->value());
+    if (TransformFilter *filter = cameraController_->transformFilter()) {
+        const double zoom = slidersView_->zoomSlider()->value();
+        filter->setScale(zoom, zoom);
+    }
 }
 
 void CameraViewController::rotateCameraAction(Button *)
@@ -605,31 +597,39 @@ void CameraViewController::timerOffAction(Button *)
 void CameraViewController::capturePhotoAction(Button *)
 {
     // One photograph per countdown: presses while it runs are ignored.
-    if (!capturePhotoButton_->isEnabled())
+    if (state_.capture.kind != CaptureKind::idle || !capturePhotoButton_->isEnabled())
         return;
     if (timerSeconds_ <= 0.0) {
         takePhoto();
         return;
     }
     startPhotoTimer();
-    capturePhotoButton_->setEnabled(false);
-    after(std::chrono::duration_cast<Scheduler::Clock>(std::chrono::duration<double>(timerSeconds_)),
-          [this] {
-              capturePhotoButton_->setEnabled(true);
-              takePhoto();
-          });
+}
+
+void CameraViewController::startPhotoTimer()
+{
+    // Swipes wait for the photograph: it belongs to this mode's chain.
+    setState(startCountdown(state_, int(timerSeconds_)));
+    captureTicker_.start([this] {
+        setState(tick(state_));
+        if (state_.capture.seconds > 0)
+            return;
+        endCapture();
+        takePhoto();
+    });
 }
 
 void CameraViewController::takePhoto()
 {
     if (!cameraController_->videoCamera())
         return;
+    emit captureTaken();
     // The completion runs on a worker thread; the photograph is kept from there and handed to
     // this screen on the main thread, if it is still there. No data changes nothing.
     cameraController_->capturePhoto(
         [self = QPointer<CameraViewController>(this), files = fileController_,
-         order = ++keepsStarted_](std::optional<std::vector<std::uint8_t>> jpeg,
-                                  std::optional<std::string> error) {
+         order = captureOrder_.begin()](std::optional<std::vector<std::uint8_t>> jpeg,
+                                        std::optional<std::string> error) {
             if (!jpeg) {
                 qWarning().noquote() << "cannot take photograph: " +
                                             QString::fromStdString(error.value_or("no picture"));
@@ -639,29 +639,10 @@ void CameraViewController::takePhoto()
         });
 }
 
-void CameraViewController::startPhotoTimer()
+void CameraViewController::endCapture(bool finishing)
 {
-    countDown(photoTimerLabel_, int(timerSeconds_), [] {});
-}
-
-void CameraViewController::countDown(Label *label, int seconds, std::function<void()> atZero)
-{
-    // The counter lives in the timer's handler only: a countdown cannot be cancelled, it ends
-    // by reaching zero.
-    label->setHidden(false);
-    auto counter = std::make_shared<int>(seconds);
-    auto id = std::make_shared<Scheduler::TimerId>(0);
-    label->setText(shortDuration(*counter));
-    *id = every(std::chrono::seconds(1), [this, label, counter, id, atZero = std::move(atZero)] {
-        --*counter;
-        label->setText(shortDuration(*counter));
-        if (*counter > 0)
-            return;
-        std::optional<Scheduler::TimerId> timer = *id;
-        stopTimer(timer);
-        label->setHidden(true);
-        atZero();
-    });
+    captureTicker_.stop();
+    setState(camera_screen::endCapture(state_, finishing));
 }
 
 void CameraViewController::captureVideoAction(Button *)
@@ -669,30 +650,32 @@ void CameraViewController::captureVideoAction(Button *)
     if (!cameraController_->videoCamera() || !cameraController_->nightVisionCameraFilterGroup())
         return;
     // The last movie is still being finished into the file a new one would take.
-    if (!captureVideoButton_->isEnabled())
+    if (state_.capture.kind == CaptureKind::finishing)
         return;
-    const bool recording = !captureVideoButton_->isSelected();
-    captureVideoButton_->setSelected(recording);
+    const bool recording = state_.capture.kind != CaptureKind::recording;
+    if (recording && state_.capture.kind != CaptureKind::idle)
+        return;
     if (recording) {
+        setState(startRecording(state_));
         startVideoDurationTimer();
     } else {
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
-        captureVideoButton_->setEnabled(false);
+        endCapture(/*finishing=*/true);
     }
     // The pipeline shows the finished movie's first frame on the gallery button. The movie is
-    // copied into the store even when the screen has gone meanwhile; the button stays off until
-    // the copy is done, as the next movie would be recorded into the file being copied.
+    // copied into the store even when the screen has gone meanwhile; no new one starts until
+    // the copy is done, as it would be recorded into the file being copied.
     cameraController_->toggleMovieRecording(
         {previewImgView_},
         [self = QPointer<CameraViewController>(this),
          files = fileController_](const std::optional<std::string> &moviePath) {
-            const auto enable = [](CameraViewController &screen) {
-                screen.captureVideoButton_->setEnabled(true);
+            const auto done = [](CameraViewController &screen) {
+                screen.setState(finished(screen.state_));
             };
             if (!moviePath) {
                 if (self)
-                    enable(*self);
+                    done(*self);
                 return;
             }
             // The copy runs on a pool thread.
@@ -701,13 +684,13 @@ void CameraViewController::captureVideoAction(Button *)
                 [path = *moviePath](FileController &store, std::optional<Image> &) {
                     return store.saveVideo(path);
                 },
-                enable);
+                done);
         });
     if (recording && !cameraController_->isRecording()) {
         // The movie could not start (the log says why): the button is not left on.
-        captureVideoButton_->setSelected(false);
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
+        endCapture();
     }
 }
 
@@ -725,38 +708,42 @@ void CameraViewController::captureExpPhotoAction(Button *)
 {
     if (!nocterraController_)
         return;
-    // A timed exposure ends by its countdown only: a second press would restart the
-    // accumulation and lose the light gathered so far.
-    if (expPhotoTimerRunning_)
+    if (state_.capture.kind == CaptureKind::exposing) {
+        // The exposure, timed or not, ends with this press and keeps what it gathered.
+        endExposure();
         return;
-    if (expTimerSeconds_ > 0.0 && !isExpPhotoStart_) {
+    }
+    if (state_.capture.kind != CaptureKind::idle)
+        return;
+    if (expTimerSeconds_ > 0.0) {
         startExpPhotoTimer();
         return;
     }
-    // An open exposure ends with this press, even if a duration was chosen meanwhile.
-    setIsExpPhotoStart(!isExpPhotoStart_);
     tapMessageImgView_->setHidden(true);
-    if (isExpPhotoStart_)
-        nocterraController_->startCapturing();
-    else
-        nocterraController_->stopCapturing();
+    setState(startExposure(state_, 0));
+    nocterraController_->startCapturing();
+    // The shutter's ring shows how long the exposure has run.
+    captureTicker_.start([this] { setState(tick(state_)); });
 }
 
 void CameraViewController::startExpPhotoTimer()
 {
-    showExpPhotoCapture(true);
-    setIsExpPhotoStart(true);
-    expPhotoTimerRunning_ = true;
-    captureExpPhotoButton_->setEnabled(false);
+    tapMessageImgView_->setHidden(true);
+    setState(startExposure(state_, int(expTimerSeconds_)));
     nocterraController_->startCapturing();
-    countDown(expTimerLabel_, int(expTimerSeconds_), [this] {
-        if (nocterraController_)
-            nocterraController_->stopCapturing();
-        expPhotoTimerRunning_ = false;
-        captureExpPhotoButton_->setEnabled(true);
-        setIsExpPhotoStart(false);
-        showExpPhotoCapture(false);
+    captureTicker_.start([this] {
+        setState(tick(state_));
+        if (state_.capture.seconds == 0)
+            endExposure();
     });
+}
+
+void CameraViewController::endExposure()
+{
+    endCapture();
+    if (nocterraController_)
+        nocterraController_->stopCapturing();
+    emit captureTaken();
 }
 
 void CameraViewController::showExpPhotoCapture(bool shown)
@@ -775,13 +762,15 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
         nocterraController_ ? nocterraController_->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
+    emit captureTaken();
     // Shown at once, as the live view shows it; a capture started earlier and kept later does
     // not cover it.
-    keepShown_ = ++keepsStarted_;
+    const std::uint64_t order = captureOrder_.begin();
+    captureOrder_.show(order);
     const Image shown = captureImageView_->image();
     previewImgView_->setImage(shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
-    keepOffMainThread(this, fileController_, keepShown_,
+    keepOffMainThread(this, fileController_, order,
                       [snapshot](FileController &files,
                                  std::optional<Image> &) -> std::optional<std::string> {
                           const std::optional<std::vector<std::uint8_t>> jpeg =
@@ -799,29 +788,29 @@ void CameraViewController::captureExpVideoAction(Button *)
 {
     if (!nocterraController_)
         return;
-    const bool recording = !captureExpVideoButton_->isSelected();
+    const bool recording = state_.capture.kind != CaptureKind::recording;
+    if (recording && state_.capture.kind != CaptureKind::idle)
+        return;
     // The last video is still being finished: a new one cannot start yet.
     if (recording && nocterraController_->isSaving())
         return;
-    captureExpVideoButton_->setSelected(recording);
-    if (recording) {
-        startExpVideoDurationTimer();
-        nocterraController_->startVideoCapturing();
-    } else {
+    if (!recording) {
         nocterraController_->stopVideoCapturing();
-        stopTimer(expVideoDurationTimer_);
+        endCapture();
         expVideoDurationLabel_->setText(kStoppedDuration);
+        // A turn while it recorded applies from now on.
+        nocterraController_->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+        return;
     }
-}
-
-void CameraViewController::startExpVideoDurationTimer()
-{
+    nocterraController_->startVideoCapturing();
+    // A video whose file cannot be made (the engine has shown why) leaves nothing recording.
+    if (!nocterraController_->engine().isVideoRecording())
+        return;
+    setState(startRecording(state_));
     expVideoDurationLabel_->setText(kStoppedDuration);
-    stopTimer(expVideoDurationTimer_);
-    auto counter = std::make_shared<int>(0);
-    expVideoDurationTimer_ = every(std::chrono::seconds(1), [this, counter] {
-        ++*counter;
-        expVideoDurationLabel_->setText(longDuration(*counter));
+    captureTicker_.start([this] {
+        setState(tick(state_));
+        expVideoDurationLabel_->setText(longDuration(state_.capture.seconds));
     });
 }
 
@@ -829,7 +818,7 @@ void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
 {
     if (jpeg.isEmpty())
         return;
-    keepOffMainThread(this, fileController_, ++keepsStarted_,
+    keepOffMainThread(this, fileController_, captureOrder_.begin(),
                       keepPhoto(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
 }
 
@@ -837,7 +826,7 @@ void CameraViewController::exposureVideoResult(const QString &path)
 {
     // The copy and its first frame run on a pool thread.
     keepOffMainThread(
-        this, fileController_, ++keepsStarted_,
+        this, fileController_, captureOrder_.begin(),
         [path = path.toStdString()](FileController &files, std::optional<Image> &picture) {
             std::optional<std::string> kept = files.saveVideo(path);
             if (kept) {
@@ -876,10 +865,8 @@ void CameraViewController::keepOffMainThread(QPointer<CameraViewController> scre
                 return;
             if (kept) {
                 emit screen->mediaKept(QString::fromStdString(*kept));
-                if (picture && !picture->isNull() && order > screen->keepShown_) {
-                    screen->keepShown_ = order;
+                if (picture && !picture->isNull() && screen->captureOrder_.show(order))
                     screen->previewImgView_->setImage(std::move(*picture));
-                }
             }
             if (done)
                 done(*screen);
@@ -891,7 +878,7 @@ void CameraViewController::keepOffMainThread(QPointer<CameraViewController> scre
 
 void CameraViewController::photoBrowserAction()
 {
-    setCameraAppearing(false);
+    shared_values::setCameraAppearing(false);
     NavigationController *navigation = navigationController();
     const bool hasItems = !fileController_.allMediaFiles().empty();
     const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
@@ -952,7 +939,7 @@ void CameraViewController::rotated() { updateOrientation(); }
 
 void CameraViewController::updateOrientation()
 {
-    if (cameraAppearing())
+    if (shared_values::cameraAppearing())
         return;
     struct Row {
         double transform;
@@ -974,8 +961,7 @@ void CameraViewController::updateOrientation()
     default: // upside down, flat or unknown: the controls stay as they are
         break;
     }
-    if (row) {
-        setLastDeviceOrientation(int(device_.orientation()));
+    if (row && shared_values::noteDeviceOrientation(device_.orientation())) {
         setValue(transform_, row->transform, &CameraViewController::transformChanged);
         setValue(isPortrait_, row->portrait, &CameraViewController::isPortraitChanged);
         setValue(expTimerStackWidth_, row->stackWidth,
@@ -988,8 +974,11 @@ void CameraViewController::updateOrientation()
     else
         slidersView_->setLandscapePlacement();
     expTimerStackWidthConstraint_->setConstant(expTimerStackWidth_);
-    if (nocterraController_)
-        nocterraController_->setDeviceOrientation(lastDeviceOrientation());
+    // An exposure video keeps the orientation it started with: its frames keep their size.
+    const bool recordingVideo = cameraMode_ == CameraMode::expVideo &&
+                                state_.capture.kind == CaptureKind::recording;
+    if (nocterraController_ && !recordingVideo)
+        nocterraController_->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     applyRotationTransform();
 }
 
@@ -1056,32 +1045,26 @@ QString CameraViewController::cannotStartMessage() const
 void CameraViewController::cameraFailed(const QString &message)
 {
     stopTimer(cameraWatchTimer_);
-    cameraErrorLabel_->setText(message);
-    cameraErrorLabel_->setHidden(false);
     // A movie being recorded ends with the pictures it has, and is kept.
     if (captureVideoButton_->isSelected())
         captureVideoAction(captureVideoButton_);
-    if (!nocterraController_)
-        return;
-    // What the engine gathered is delivered as if the input had ended, so no light is lost.
-    NocterraController &engine = nocterraController_->engine();
-    engine.stop();
-    engine.finishInput();
-    if (expPhotoTimerRunning_ || isExpPhotoStart_) {
-        // The countdown keeps running to its end; an open exposure is over.
-        if (!expPhotoTimerRunning_)
-            setIsExpPhotoStart(false);
-    }
-    if (captureExpVideoButton_->isSelected()) {
-        captureExpVideoButton_->setSelected(false);
-        stopTimer(expVideoDurationTimer_);
+    if (nocterraController_) {
+        // What the engine gathered is delivered as if the input had ended, so no light is lost.
+        NocterraController &engine = nocterraController_->engine();
+        engine.stop();
+        engine.finishInput();
         expVideoDurationLabel_->setText(kStoppedDuration);
     }
+    // A countdown, an exposure or an exposure video is over.
+    captureTicker_.stop();
+    setState(camera_screen::cameraFailed(state_, message.toStdString()));
 }
 
 void CameraViewController::clearCameraFailure()
 {
-    cameraErrorLabel_->setHidden(true);
+    CameraScreenState next = state_;
+    next.failure.clear();
+    setState(std::move(next));
     if (!cameraWatchTimer_)
         cameraWatchTimer_ = every(kCameraWatchInterval, [this] { watchCamera(); });
 }
@@ -1167,9 +1150,11 @@ void CameraViewController::updateCameraControls()
                 : tr("Connect a camera and it appears here. Or try Nocterra on its demo scene, "
                      "a night street that it films by itself."));
     noCameraLabel_->setHidden(camera || pending);
-    for (Button *shutter : {capturePhotoButton_, captureVideoButton_, captureExpPhotoButton_,
-                            captureExpVideoButton_})
-        shutter->setEnabled(camera);
+    const CaptureKind capture = state_.capture.kind;
+    capturePhotoButton_->setEnabled(camera && capture != CaptureKind::countdown);
+    captureVideoButton_->setEnabled(camera && capture != CaptureKind::finishing);
+    captureExpPhotoButton_->setEnabled(camera);
+    captureExpVideoButton_->setEnabled(camera);
     if (!camera)
         tapMessageImgView_->setHidden(true); // it asks for a tap on a shutter that cannot work
     flashView_->setHidden(!camera || !hasTorch_());
@@ -1186,7 +1171,58 @@ void CameraViewController::setCameraViewHidden(bool hidden)
     setValue(cameraViewHidden_, hidden, &CameraViewController::cameraViewHiddenChanged);
 }
 
-void CameraViewController::setIsExpPhotoStart(bool started)
+// --- the state ---
+
+void CameraViewController::setState(CameraScreenState next)
 {
-    setValue(isExpPhotoStart_, started, &CameraViewController::isExpPhotoStartChanged);
+    if (next == state_)
+        return;
+    const bool wasExposing = isExpPhotoStart();
+    state_ = std::move(next);
+    showState();
+    emit stateChanged();
+    if (wasExposing != isExpPhotoStart())
+        emit isExpPhotoStartChanged();
+}
+
+void CameraViewController::showState()
+{
+    const CameraPanel panel = state_.openPanel;
+    navBottomView_->setHidden(panel == CameraPanel::none);
+    nightModeStackView_->setHidden(panel != CameraPanel::presets);
+    timerStackView_->setHidden(panel != CameraPanel::selfTimer);
+    expTimerScrollView_->setHidden(panel != CameraPanel::exposureTime);
+    nightModeButton_->setSelected(panel == CameraPanel::presets);
+    timerButton_->setSelected(panel == CameraPanel::selfTimer);
+    expTimerButton_->setSelected(panel == CameraPanel::exposureTime);
+
+    const CaptureState &capture = state_.capture;
+    const bool recording = capture.kind == CaptureKind::recording;
+    captureVideoButton_->setSelected(recording && cameraMode_ == CameraMode::video);
+    captureExpVideoButton_->setSelected(recording && cameraMode_ == CameraMode::expVideo);
+    const bool counting = capture.kind == CaptureKind::countdown;
+    photoTimerLabel_->setHidden(!counting);
+    if (counting)
+        photoTimerLabel_->setText(shortDuration(capture.seconds));
+    const bool timedExposure = capture.kind == CaptureKind::exposing && capture.timed;
+    expTimerLabel_->setHidden(!timedExposure);
+    if (timedExposure)
+        expTimerLabel_->setText(shortDuration(capture.seconds));
+    showExpPhotoCapture(timedExposure);
+    cameraErrorLabel_->setText(QString::fromStdString(state_.failure));
+    cameraErrorLabel_->setHidden(state_.failure.empty());
+    updateCameraControls(); // the shutters' enabled state
+}
+
+QString CameraViewController::captureTimeText() const
+{
+    switch (state_.capture.kind) {
+    case CaptureKind::countdown:
+    case CaptureKind::exposing:
+        return shortDuration(state_.capture.seconds);
+    case CaptureKind::recording:
+        return longDuration(state_.capture.seconds);
+    default:
+        return QString();
+    }
 }

@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/camera_screen_state.h"
+#include "camera_screen/capture_order.h"
+#include "camera_screen/second_ticker.h"
 #include "camera_screen/sliders_view.h"
 #include "camera_screen/sliders_view_delegate.h"
 #include "filters/render_view.h"
@@ -40,8 +43,10 @@ class NocterraControllerAdapter;
 // Two engines share the camera and never run on it together: the night-vision pipeline (video,
 // photo, square; drawn into cameraView) and the long-exposure engine (longExp, expVideo; drawn
 // into captureImageView), created on the first entry into longExp and dropped when the screen
-// goes back to square. All behaviour is here; the QML interface file (CameraScreen.qml) lays out
-// the outlets below, binds their properties and calls the actions.
+// goes back to square. The screen's state is one value (CameraScreenState: the mode, who has the
+// camera, the open panel, the capture under way, the failure); the outlets below are computed from
+// it (showState()), so that the QML interface files can bind either to the state (openPanel,
+// captureState) or to the outlets, and call the actions.
 //
 // Main thread only: every action, timer and engine result runs there.
 class CameraViewController : public Screen, public SlidersViewDelegate {
@@ -182,8 +187,27 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(QRectF slidersViewFrame READ slidersViewFrame NOTIFY slidersViewFrameChanged)
     // A long-exposure photograph is being exposed (swipes are ignored meanwhile).
     Q_PROPERTY(bool isExpPhotoStart READ isExpPhotoStart NOTIFY isExpPhotoStartChanged)
+    // The panel open below the top controls, a Panel.
+    Q_PROPERTY(int openPanel READ openPanel NOTIFY stateChanged)
+    // What the shutter does, a Capture.
+    Q_PROPERTY(int captureState READ captureState NOTIFY stateChanged)
+    // Seconds of the capture under way: left of a countdown or a timed exposure, run so far of
+    // an open exposure or a recording; 0 when idle.
+    Q_PROPERTY(int captureSeconds READ captureSeconds NOTIFY stateChanged)
+    // A timed exposure runs: captureSeconds counts down to its end.
+    Q_PROPERTY(bool captureTimed READ captureTimed NOTIFY stateChanged)
+    // captureSeconds as the shutter's ring shows it, "00:05"; empty when idle.
+    Q_PROPERTY(QString captureTimeText READ captureTimeText NOTIFY stateChanged)
+    // Whether a swipe changes the mode now.
+    Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
 
 public:
+    // CameraPanel and CaptureKind for QML, same order.
+    enum Panel { NoPanel, Presets, SelfTimer, ExposureTime };
+    Q_ENUM(Panel)
+    enum Capture { Idle, Countdown, Exposing, Recording, Finishing };
+    Q_ENUM(Capture)
+
     // What the screen works with. Each one left empty is the product's: the real-time
     // scheduler, the process-wide device, the shared night-vision pipeline and media store, and
     // the default camera for the long-exposure engine. Borrowed: they must outlive the screen.
@@ -224,16 +248,6 @@ public:
     explicit CameraViewController(QObject *parent = nullptr);
     explicit CameraViewController(Collaborators collaborators, QObject *parent = nullptr);
     ~CameraViewController() override;
-
-    // --- process-wide state shared by every camera screen (and written by the gallery) ---
-    // True from a camera screen's will-appear to its did-appear, cleared when the gallery opens;
-    // orientation changes are ignored meanwhile.
-    static bool cameraAppearing();
-    static void setCameraAppearing(bool appearing);
-    // The device orientation last applied to the controls: 1 portrait, 3 landscape left,
-    // 4 landscape right; 1 at first.
-    static int lastDeviceOrientation();
-    static void setLastDeviceOrientation(int orientation);
 
     // --- outlets ---
     RenderView *cameraView() const { return cameraView_; }
@@ -322,7 +336,15 @@ public:
     bool isFromPhotoMode() const { return isFromPhotoMode_; }
     bool isExpPhotoMode() const { return isExpPhotoMode_; }
     bool isExpVideoMode() const { return isExpVideoMode_; }
-    bool isExpPhotoStart() const { return isExpPhotoStart_; }
+    bool isExpPhotoStart() const { return state_.capture.kind == CaptureKind::exposing; }
+    // The screen's state, from which the outlets are computed.
+    const CameraScreenState &state() const { return state_; }
+    int openPanel() const { return int(state_.openPanel); }
+    int captureState() const { return int(state_.capture.kind); }
+    int captureSeconds() const { return state_.capture.seconds; }
+    bool captureTimed() const { return state_.capture.timed; }
+    QString captureTimeText() const;
+    bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
     double timerSeconds() const { return timerSeconds_; }
     double expTimerSeconds() const { return expTimerSeconds_; }
     // The long-exposure engine; null outside longExp and expVideo.
@@ -392,6 +414,9 @@ signals:
     void cameraModeChanged();
     void slidersViewFrameChanged();
     void isExpPhotoStartChanged();
+    void stateChanged();
+    // A photograph or a snapshot was taken: the live view flashes briefly.
+    void captureTaken();
     // A capture was kept in the media store at `path`.
     void mediaKept(const QString &path);
 
@@ -418,12 +443,19 @@ private:
     void takePhoto();
     void startPhotoTimer();
     void startExpPhotoTimer();
-    // Shows `label` counting down from `seconds` once a second on the scheduler; at zero hides
-    // it and runs `atZero`.
-    void countDown(Label *label, int seconds, std::function<void()> atZero);
     void showExpPhotoCapture(bool shown);
     void startVideoDurationTimer();
-    void startExpVideoDurationTimer();
+    // Stores the state and shows it: every outlet that follows from it, and the signals.
+    void setState(CameraScreenState next);
+    void showState();
+    // Ends the capture under way, and its ticks.
+    void endCapture(bool finishing = false);
+    // Rebuilds the night-vision chain for the mode and the chosen rendering, then gives the new
+    // chain the sliders' values, so that they show the values in force.
+    bool applyRendering();
+    void pushSlidersToPipeline();
+    // Ends a long exposure: the engine delivers what it gathered.
+    void endExposure();
     // Keeps a capture on the global queue: `keep` gets a copy of the store (which keeps no
     // state) and may make the gallery button's picture of what it kept. Then, on the main thread
     // and only while `screen` is there: mediaKept, the picture shown unless a capture started
@@ -460,7 +492,6 @@ private:
     void applyRotationTransform();
     void updateSlidersViewFrame();
     void setCameraViewHidden(bool hidden);
-    void setIsExpPhotoStart(bool started);
 
     template <typename T>
     void setValue(T &field, const T &value, void (CameraViewController::*changed)())
@@ -475,10 +506,11 @@ private:
     Device &device_;
     CameraController *cameraController_;
     FileController &fileController_;
-    // Captures handed to keepOffMainThread, counted as they start; the number of the last one
-    // shown on the gallery button. Main thread only.
-    std::uint64_t keepsStarted_ = 0;
-    std::uint64_t keepShown_ = 0;
+    // Which capture the gallery button shows. Main thread only.
+    CaptureOrder captureOrder_;
+    CameraScreenState state_;
+    // The seconds of the capture under way.
+    SecondTicker captureTicker_;
     std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
     QPointer<CameraChoice> cameraChoice_;
     std::function<bool()> hasTorch_;
@@ -565,13 +597,10 @@ private:
     bool isFromPhotoMode_ = false;
     bool isExpPhotoMode_ = true;
     bool isExpVideoMode_ = false;
-    bool isExpPhotoStart_ = false;
     bool cameraInitCalled_ = false;
-    bool expPhotoTimerRunning_ = false; // a timed exposure counts down
     double timerSeconds_ = 0.0;
     double expTimerSeconds_ = 0.0;
     std::optional<Scheduler::TimerId> videoDurationTimer_;
-    std::optional<Scheduler::TimerId> expVideoDurationTimer_;
     std::optional<Scheduler::TimerId> modeChangeTimer_;
     std::optional<Scheduler::TimerId> cameraWatchTimer_;
     // Every timer pending or repeating; cancelled when the screen goes.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera_screen/camera_view_controller.h"
+#include "ui/shared_values.h"
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
@@ -58,7 +58,8 @@ void GalleryViewController::viewWillAppear()
 
 void GalleryViewController::viewWillDisappear()
 {
-    CameraViewController::setLastDeviceOrientation(int(device_.orientation()));
+    // The camera screen comes back turned as the device is held; a flat device keeps the last turn.
+    shared_values::noteDeviceOrientation(device_.orientation());
 }
 
 void GalleryViewController::viewDidLayout()
@@ -191,7 +192,7 @@ void GalleryViewController::resetSelection()
 
 void GalleryViewController::backAction()
 {
-    CameraViewController::setCameraAppearing(true);
+    shared_values::setCameraAppearing(true);
     if (NavigationController *navigation = navigationController())
         navigation->pop(/*animated=*/true);
 }

@@ -11,12 +11,8 @@
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 
-namespace {
-
-bool needsReload = false;
-
-} // namespace
 
 PreviewViewController::PreviewViewController(GalleryCollaborators collaborators, QObject *parent)
     : Screen(QString::fromLatin1(kIdentifier), parent),
@@ -40,10 +36,6 @@ PreviewViewController::~PreviewViewController()
     // The pager lets go of the pages before they go.
     scrollView_->setSubviews({});
 }
-
-bool PreviewViewController::previewNeedsReload() { return needsReload; }
-
-void PreviewViewController::setPreviewNeedsReload(bool reload) { needsReload = reload; }
 
 void PreviewViewController::setIsFromgallery(bool fromGallery)
 {
@@ -142,14 +134,14 @@ void PreviewViewController::viewDidLoad()
 void PreviewViewController::viewWillAppear()
 {
     allowEveryOrientation(device_);
-    if (previewNeedsReload()) {
+    if (shared_values::previewNeedsReload()) {
         loadItemsFromStore();
         buildPages();
         setCurrentIndex(0);
         layoutPages();
         updateTitle();
         updateEditButton();
-        setPreviewNeedsReload(false);
+        shared_values::setPreviewNeedsReload(false);
     }
 }
 

@@ -51,11 +51,6 @@ public:
                                    QObject *parent = nullptr);
     ~PreviewViewController() override;
 
-    // Set by the editor as it leaves, saved or not: the preview reads the items again and shows
-    // the newest as it reappears. Process-wide; main thread.
-    static bool previewNeedsReload();
-    static void setPreviewNeedsReload(bool needsReload);
-
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }
     Button *editButton() const { return editButton_; }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "camera_screen/camera_view_controller.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/item_image_loader.h"
 #include "gallery/preview_view_controller.h"
@@ -19,6 +18,7 @@
 #include "support/sample_media.h"
 #include "support/temp_home.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 
 // The gallery's screens on a navigation stack without an interface (every transition ends at
 // once) over a plain root screen standing for the camera screen, in a fresh home whose media
@@ -29,9 +29,9 @@ protected:
     GalleryTest()
     {
         PhotoLibrary::shared().setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::denied);
-        CameraViewController::setCameraAppearing(false);
-        CameraViewController::setLastDeviceOrientation(1);
-        PreviewViewController::setPreviewNeedsReload(false);
+        shared_values::setCameraAppearing(false);
+        shared_values::noteDeviceOrientation(DeviceOrientation(1));
+        shared_values::setPreviewNeedsReload(false);
         GalleryCollaborators collaborators{&files, &device, &loader};
         navigation.registerScreen(
             GalleryViewController::kIdentifier,

@@ -152,9 +152,9 @@ TEST_F(PreviewViewControllerTest, ReturningFromTheEditorShowsTheNewestOfTheItems
     EXPECT_EQ(editor->imageUrl, QUrl::fromLocalFile(QString::fromStdString(paths[2])));
 
     const std::string video = keepVideo(); // what the editor saved, say
-    PreviewViewController::setPreviewNeedsReload(true);
+    shared_values::setPreviewNeedsReload(true);
     navigation.pop();
-    EXPECT_FALSE(PreviewViewController::previewNeedsReload());
+    EXPECT_FALSE(shared_values::previewNeedsReload());
     EXPECT_EQ(preview->currentIndex(), 0);
     EXPECT_EQ(preview->titleLabel()->text(), "1 of 4");
     EXPECT_EQ(preview->galleryItems().front().urlString, video);
