@@ -11,6 +11,8 @@ AbstractButton {
     required property url iconSource
     property url activeIconSource: iconSource
     property bool active: model.selected
+    // The time of the capture under way, shown above the ring ("00:05"); empty: none.
+    property string ringText: ""
 
     signal activated()
 
@@ -31,6 +33,28 @@ AbstractButton {
 
         Behavior on scale {
             NumberAnimation { duration: 80 }
+        }
+
+        Rectangle {
+            objectName: root.objectName + ".ring"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.top
+            anchors.bottomMargin: 4
+            width: ringLabel.implicitWidth + 16
+            height: ringLabel.implicitHeight + 6
+            radius: height / 2
+            color: "#cc000000"
+            visible: root.ringText !== ""
+
+            Text {
+                id: ringLabel
+
+                anchors.centerIn: parent
+                text: root.ringText
+                color: Theme.accent
+                font.pixelSize: Theme.fontNormal
+                font.bold: true
+            }
         }
     }
 }
