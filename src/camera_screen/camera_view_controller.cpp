@@ -592,6 +592,14 @@ void CameraViewController::timerOffAction(Button *)
     expTimerSeconds_ = 0.0;
 }
 
+void CameraViewController::clearChosenDurations()
+{
+    for (Button *button : timerDurButtons_)
+        button->setSelected(false);
+    timerSeconds_ = 0.0;
+    timerOffAction(nullptr);
+}
+
 // --- captures ---
 
 void CameraViewController::capturePhotoAction(Button *)
@@ -1212,6 +1220,11 @@ void CameraViewController::showState()
     cameraErrorLabel_->setText(QString::fromStdString(state_.failure));
     cameraErrorLabel_->setHidden(state_.failure.empty());
     updateCameraControls(); // the shutters' enabled state
+}
+
+void CameraViewController::setFace(int face)
+{
+    setValue(face_, face, &CameraViewController::faceChanged);
 }
 
 QString CameraViewController::captureTimeText() const

@@ -200,6 +200,8 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(QString captureTimeText READ captureTimeText NOTIFY stateChanged)
     // Whether a swipe changes the mode now.
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
+    // Which face shows the screen, a Face: by the window's shape unless the app forces one.
+    Q_PROPERTY(int face READ face WRITE setFace NOTIFY faceChanged)
 
 public:
     // CameraPanel and CaptureKind for QML, same order.
@@ -207,6 +209,10 @@ public:
     Q_ENUM(Panel)
     enum Capture { Idle, Countdown, Exposing, Recording, Finishing };
     Q_ENUM(Capture)
+    // The portrait face (this one, turning its controls) or the dual one (ViewController, with
+    // a landscape set); ShapeFace: the dual one in windows wider than tall.
+    enum Face { ShapeFace, PortraitFace, DualFace };
+    Q_ENUM(Face)
 
     // What the screen works with. Each one left empty is the product's: the real-time
     // scheduler, the process-wide device, the shared night-vision pipeline and media store, and
@@ -345,12 +351,16 @@ public:
     bool captureTimed() const { return state_.capture.timed; }
     QString captureTimeText() const;
     bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
+    int face() const { return face_; }
+    void setFace(int face);
     double timerSeconds() const { return timerSeconds_; }
     double expTimerSeconds() const { return expTimerSeconds_; }
     // The long-exposure engine; null outside longExp and expVideo.
     NocterraControllerAdapter *nocterraController() const { return nocterraController_.get(); }
     // The night-vision pipeline (never replaced).
     CameraController &cameraController() const { return *cameraController_; }
+    // The device whose orientation the screen follows.
+    Device &device() const { return device_; }
 
     // --- actions ---
     // A swipe on the mode strip: 1 = left (next mode), 2 = right (previous mode).
@@ -370,6 +380,8 @@ public:
     Q_INVOKABLE void timerDurAction(Button *sender);
     Q_INVOKABLE void expTimerDurAction(Button *sender);
     Q_INVOKABLE void timerOffAction(Button *sender);
+    // Clears the chosen self-timer and exposure durations.
+    void clearChosenDurations();
     Q_INVOKABLE void colorModeAction(Button *sender);
     Q_INVOKABLE void greenModeAction(Button *sender);
     Q_INVOKABLE void rotateCameraAction(Button *sender);
@@ -415,6 +427,7 @@ signals:
     void slidersViewFrameChanged();
     void isExpPhotoStartChanged();
     void stateChanged();
+    void faceChanged();
     // A photograph or a snapshot was taken: the live view flashes briefly.
     void captureTaken();
     // A capture was kept in the media store at `path`.
@@ -509,6 +522,7 @@ private:
     // Which capture the gallery button shows. Main thread only.
     CaptureOrder captureOrder_;
     CameraScreenState state_;
+    int face_ = ShapeFace;
     // The seconds of the capture under way.
     SecondTicker captureTicker_;
     std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
