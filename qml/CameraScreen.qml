@@ -15,7 +15,7 @@ Item {
                                      && width > height)
     readonly property bool onTop: StackView.status === StackView.Active
 
-    objectName: "cameraScreenFaces"
+    objectName: "cameraScreen"
 
     ViewController {
         id: dualFace

@@ -25,7 +25,7 @@ Item {
     readonly property real bottomPanelHeight: 165
 
 
-    objectName: "cameraScreen"
+    objectName: "portraitCameraScreen"
 
     Rectangle {
         anchors.fill: parent

@@ -133,7 +133,7 @@ void Tour::faces()
     add(
         "the portrait face again",
         [this] { camera_.setFace(CameraViewController::ShapeFace); },
-        [this] { return liveArea("cameraScreen") != nullptr; });
+        [this] { return liveArea("portraitCameraScreen") != nullptr; });
 }
 
 namespace {

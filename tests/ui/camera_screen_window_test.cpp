@@ -161,9 +161,6 @@ protected:
 
 TEST_F(CameraScreenWindowTest, LongExposureFromTheShutterIsKeptAndShownOnTheGalleryButton)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(keptFiles().empty());
     EXPECT_TRUE(screen().previewImgView()->imageSize().isEmpty()) << "an empty store, no picture";
     const QRect gallery = rectOf("previewImgView");
@@ -189,9 +186,6 @@ TEST_F(CameraScreenWindowTest, LongExposureFromTheShutterIsKeptAndShownOnTheGall
 
 TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     struct Row {
         const char *mode;
         CameraMode expected;
@@ -215,9 +209,6 @@ TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept
 
 TEST_F(CameraScreenWindowTest, TheLiveAreaShowsTheNightSceneInBothEngines)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     // swipeTo() waits until the mode's view alone shows and the live picture is more than
     // black: the long exposure's in captureImageView (the fixture waited for it), then the
     // night-vision pipeline's in the VideoOutput, then the long exposure's again. Each moves.
@@ -241,9 +232,6 @@ TEST_F(CameraScreenWindowTest, TheLiveAreaShowsTheNightSceneInBothEngines)
 // into the portrait area, fills its width with black bars above and below.
 TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const QRect area = rectOf("liveArea");
     const qreal ratio = app->window().effectiveDevicePixelRatio();
     const QSize areaPixels = (QSizeF(area.size()) * ratio).toSize();
@@ -298,9 +286,6 @@ TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
 
 TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const char *const turning[] = {"flashButton.icon", "infoButton.icon", "rotateCameraButton.icon",
                                    "galleryButton.icon"};
     for (const char *name : turning) {
@@ -331,9 +316,6 @@ TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
 
 TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     // While the help is read the keys are the help's: Space takes nothing, Right stays, Escape
     // closes it. The keys arrive in order, so once the help is closed the others were handled.
     ASSERT_TRUE(driver->click("infoButton"));
@@ -358,6 +340,71 @@ TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
     ASSERT_TRUE(waitForKeptFiles(2));
 }
 
+// The exposure-time row opened in long exposure stayed open in square under the self-timer's
+// row, and a tap on "5s" picked an exposure time. Now each mode change closes the open row.
+TEST_F(CameraScreenWindowTest, ARowOpenedInLongExposureClosesOnTheWayToSquare)
+{
+    const auto shown = [&](const char *name) {
+        QQuickItem *item = driver->find(name);
+        return item && item->isVisible();
+    };
+    ASSERT_TRUE(driver->click("expTimerButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("expTimerScrollView"); }));
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    EXPECT_FALSE(shown("expTimerScrollView"));
+    EXPECT_FALSE(shown("navBottomView"));
+    ASSERT_TRUE(driver->click("timerButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("timerStackView"); }));
+    EXPECT_FALSE(shown("expTimerScrollView")) << "one row at a time";
+    ASSERT_TRUE(driver->click("timerDurButton5"));
+    EXPECT_TRUE(waitUntil([&] { return screen().timerSeconds() == 5.0; }));
+    EXPECT_EQ(screen().expTimerSeconds(), 0.0) << "the tap chose the self-timer";
+}
+
+// A window wider than tall shows the landscape set; a long exposure taken there is kept with the
+// camera's whole picture, and the gallery button is there to open it.
+TEST_F(CameraScreenWindowTest, ALandscapeWindowsLongExposureKeepsTheWholePicture)
+{
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("captureExpPhotoButton", kCameraTimeout));
+    ASSERT_TRUE(driver->waitForReachable("galleryButton", kCameraTimeout));
+    ASSERT_TRUE(waitForLivePicture());
+    const QRect live = rectOf("liveArea");
+    EXPECT_EQ(live.height(), 700);
+    EXPECT_GE(live.width(), 1200 * 0.75);
+
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    EXPECT_EQ(pictureSize(keptFiles().front()), QSize(1080, 1920))
+        << "the synthetic camera's whole frame, not the window's shape";
+    EXPECT_TRUE(waitUntil([&] { return !screen().previewImgView()->imageSize().isEmpty(); }))
+        << "the gallery button shows it";
+    EXPECT_TRUE(driver->reachable(driver->find("galleryButton")));
+}
+
+// The window changes shape while an exposure video records: the face changes, the mode and the
+// recording stay, and the landscape set's shutter ends it; the video is kept.
+TEST_F(CameraScreenWindowTest, ChangingTheWindowsShapeKeepsTheRecording)
+{
+    ASSERT_TRUE(swipeTo(-150, CameraMode::expVideo, "captureExpVideoButton"));
+    ASSERT_TRUE(driver->click("captureExpVideoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpVideoButton()->isSelected(); }));
+    ASSERT_TRUE(waitForExposureFrames(5));
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("captureExpVideoButton", kCameraTimeout));
+    EXPECT_EQ(mode(), CameraMode::expVideo);
+    EXPECT_TRUE(screen().captureExpVideoButton()->isSelected()) << "still recording";
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->click("captureExpVideoButton"));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    EXPECT_NE(keptFiles().front().find(".m4v"), std::string::npos);
+}
+
 // A machine without a camera: the app says so and films only when asked to.
 class NoCameraWindowTest : public AppWindowTest {
 protected:
@@ -378,9 +425,6 @@ protected:
 
 TEST_F(NoCameraWindowTest, TheDemoSceneRunsOnlyWhenItsButtonIsPressed)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(driver->waitForReachable("useDemoSceneButton", kTimeout));
     QQuickItem *label = driver->find("noCameraLabel");
     ASSERT_TRUE(label);
