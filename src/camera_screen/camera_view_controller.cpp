@@ -380,6 +380,10 @@ void CameraViewController::setupExposureEngine()
                 &CameraViewController::exposurePhotoResult);
         connect(adapter.get(), &NocterraControllerAdapter::videoDelivered, this,
                 &CameraViewController::exposureVideoResult);
+        connect(adapter.get(), &NocterraControllerAdapter::capturingChanged, this,
+                &CameraViewController::engineStateChanged);
+        connect(adapter.get(), &NocterraControllerAdapter::recordingVideoChanged, this,
+                &CameraViewController::engineStateChanged);
         adapter->engine().setPreviewImageView(previewImgView_);
         // Photographs come out upright for the way the device is held now.
         adapter->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
@@ -754,6 +758,23 @@ void CameraViewController::endExposure()
     emit captureTaken();
 }
 
+void CameraViewController::engineStateChanged()
+{
+    // The engine says what it does: an exposure or an exposure video it ended by itself (its
+    // input ran out) is over here too.
+    if (!nocterraController_)
+        return;
+    const CaptureKind capture = state_.capture.kind;
+    if (capture == CaptureKind::exposing && !nocterraController_->isCapturing()) {
+        endCapture();
+    } else if (capture == CaptureKind::recording && cameraMode_ == CameraMode::expVideo &&
+               !nocterraController_->isRecordingVideo()) {
+        endCapture();
+        expVideoDurationLabel_->setText(kStoppedDuration);
+        nocterraController_->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+    }
+}
+
 void CameraViewController::showExpPhotoCapture(bool shown)
 {
     expPhotoHideConstraint_->setActive(!shown);
@@ -812,7 +833,7 @@ void CameraViewController::captureExpVideoAction(Button *)
     }
     nocterraController_->startVideoCapturing();
     // A video whose file cannot be made (the engine has shown why) leaves nothing recording.
-    if (!nocterraController_->engine().isVideoRecording())
+    if (!nocterraController_->isRecordingVideo())
         return;
     setState(startRecording(state_));
     expVideoDurationLabel_->setText(kStoppedDuration);

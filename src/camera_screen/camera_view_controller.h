@@ -469,6 +469,8 @@ private:
     void pushSlidersToPipeline();
     // Ends a long exposure: the engine delivers what it gathered.
     void endExposure();
+    // The engine's capturing or recordingVideo changed: a capture it ended is over.
+    void engineStateChanged();
     // Keeps a capture on the global queue: `keep` gets a copy of the store (which keeps no
     // state) and may make the gallery button's picture of what it kept. Then, on the main thread
     // and only while `screen` is there: mediaKept, the picture shown unless a capture started

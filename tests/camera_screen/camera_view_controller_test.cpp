@@ -1229,6 +1229,22 @@ TEST_F(CameraScreenTest, AnExposureVideoThatCannotStartLeavesNothingRecording)
     EXPECT_EQ(s.cameraMode(), CameraMode::longExp) << "swipes work again";
 }
 
+// The engine ended an exposure video by itself (its input ran out) while the screen went on
+// showing it as recording: the screen follows the engine.
+TEST_F(CameraScreenTest, AnExposureVideoTheEngineEndsIsOverOnTheScreen)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    engine()->finishInput();
+    ASSERT_TRUE(waitUntil([&] { return !s.captureExpVideoButton()->isSelected(); }));
+    EXPECT_TRUE(s.canChangeMode());
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
+    ASSERT_TRUE(waitForKept(1));
+}
+
 // Turning the device during an exposure video turned its later frames, which then had the other
 // size and were dropped. The recording keeps the orientation it started with; the controls turn.
 TEST_F(CameraScreenTest, AnExposureVideoKeepsTheOrientationItStartedWith)
