@@ -30,6 +30,7 @@
 #include "ui/application_delegate.h"
 #include "ui/button.h"
 #include "ui/navigation_controller.h"
+#include "ui/screen_entries.h"
 #include "ui/shared_values.h"
 #include "ui/label.h"
 #include "ui/layout_constraint.h"
@@ -915,8 +916,10 @@ void CameraViewController::photoBrowserAction()
     if (!screen)
         return;
     if (hasItems) {
-        screen->setProperty("isFromgallery", false);
-        screen->setProperty("currentIndex", 0);
+        if (auto *preview = qobject_cast<PreviewEntry *>(screen))
+            preview->enterPreview(/*fromGallery=*/false, /*index=*/0);
+        else
+            qWarning() << "cannot open the preview on the newest item: its screen has no entry";
     }
     navigation->push(screen, /*animated=*/true);
 }

@@ -37,6 +37,12 @@ PreviewViewController::~PreviewViewController()
     scrollView_->setSubviews({});
 }
 
+void PreviewViewController::enterPreview(bool fromGallery, int index)
+{
+    setIsFromgallery(fromGallery);
+    setCurrentIndex(index);
+}
+
 void PreviewViewController::setIsFromgallery(bool fromGallery)
 {
     if (isFromgallery_ == fromGallery)
@@ -178,7 +184,12 @@ void PreviewViewController::editAction()
         if (const auto &item = previewItems_[std::size_t(currentIndex_)]->galleryItem())
             path = item->urlString;
     }
-    editor->setProperty("imageUrl", QUrl::fromLocalFile(QString::fromStdString(path)));
+    auto *entry = qobject_cast<EditorEntry *>(editor);
+    if (!entry) {
+        qWarning() << "cannot open the editor: its screen has no entry";
+        return;
+    }
+    entry->enterEditor(QUrl::fromLocalFile(QString::fromStdString(path)));
     navigation->push(editor, /*animated=*/true);
 }
 

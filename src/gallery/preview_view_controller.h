@@ -15,6 +15,7 @@
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/screen.h"
+#include "ui/screen_entries.h"
 #include "ui/scroll_view.h"
 
 class Device;
@@ -29,8 +30,9 @@ class FileController;
 // back leads there. Every item has a page from the start; only the page on the screen and its
 // neighbours hold a picture, loaded at the screen's size.
 // Main thread only.
-class PreviewViewController : public Screen, public PreviewDelegate {
+class PreviewViewController : public Screen, public PreviewDelegate, public PreviewEntry {
     Q_OBJECT
+    Q_INTERFACES(PreviewEntry)
     Q_PROPERTY(ScrollView *scrollView READ scrollView CONSTANT)
     Q_PROPERTY(Label *titleLabel READ titleLabel CONSTANT)
     Q_PROPERTY(Button *editButton READ editButton CONSTANT)
@@ -50,6 +52,9 @@ public:
     explicit PreviewViewController(GalleryCollaborators collaborators = {},
                                    QObject *parent = nullptr);
     ~PreviewViewController() override;
+
+    // --- PreviewEntry ---
+    void enterPreview(bool fromGallery, int index) override;
 
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }

@@ -20,6 +20,7 @@
 #include "support/video_probe.h"
 #include "ui/application_delegate.h"
 #include "mediaio/image_file.h"
+#include "ui/screen_entries.h"
 #include "ui/shared_values.h"
 
 namespace {
@@ -905,6 +906,18 @@ public:
     using Screen::Screen;
 };
 
+// A preview that notes how it was entered.
+class StandInPreview : public Screen, public PreviewEntry {
+    Q_OBJECT
+    Q_INTERFACES(PreviewEntry)
+
+public:
+    using Screen::Screen;
+    void enterPreview(bool fromGallery, int index) override { entered = {fromGallery, index}; }
+
+    std::optional<std::pair<bool, int>> entered;
+};
+
 struct Delegate : ApplicationDelegate {
     int orientation() const override { return mask; }
     void setOrientation(int m) override { mask = m; }
@@ -969,7 +982,7 @@ TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
     }
     const QUrl none;
     navigation->registerScreen("gallery", [] { return new StandInScreen("gallery"); }, none);
-    navigation->registerScreen("preview", [] { return new StandInScreen("preview"); }, none);
+    navigation->registerScreen("preview", [] { return new StandInPreview("preview"); }, none);
 
     shared_values::setCameraAppearing(true);
     s.photoBrowserAction();
@@ -984,8 +997,10 @@ TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
     ASSERT_TRUE(waitForKept(1));
     s.photoBrowserAction();
     ASSERT_EQ(navigation->identifiers(), QStringList({"root", "preview"}));
-    EXPECT_EQ(navigation->topScreen()->property("isFromgallery"), QVariant(false));
-    EXPECT_EQ(navigation->topScreen()->property("currentIndex"), QVariant(0));
+    auto *preview = qobject_cast<StandInPreview *>(navigation->topScreen());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->entered, std::make_pair(false, 0))
+        << "on the newest item, not from the gallery";
 
     // Back from the preview with the device held in landscape left: the controls follow it.
     device.setOrientationOverride(DeviceOrientation::landscapeLeft);
@@ -1317,3 +1332,5 @@ TEST_F(CameraScreenTest, EveryStillCaptureFlashesTheLiveView)
 }
 
 } // namespace
+
+#include "camera_view_controller_test.moc"

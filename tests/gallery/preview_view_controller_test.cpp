@@ -2,18 +2,21 @@
 #include <fstream>
 
 #include "gallery_fixture.h"
+#include "ui/screen_entries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A screen standing for the editor: it is pushed by the edit button and records what it got.
-class EditorStandIn : public Screen {
+// A screen standing for the editor: it is pushed by the edit button and records what its entry
+// got.
+class EditorStandIn : public Screen, public EditorEntry {
     Q_OBJECT
-    Q_PROPERTY(QUrl imageUrl MEMBER imageUrl)
+    Q_INTERFACES(EditorEntry)
 
 public:
     EditorStandIn() : Screen(QStringLiteral("EditVC")) {}
+    void enterEditor(const QUrl &url) override { imageUrl = url; }
     QUrl imageUrl;
 };
 
