@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera_screen/capture_keeper.h"
 #include "camera_screen/sliders_view.h"
 #include "capture/camera_choice.h"
 #include "engine/nocterra_controller.h"
@@ -124,8 +125,10 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       videoDurationLabel_(new Label(this)), expVideoDurationLabel_(new Label(this)),
       videoDurView_(new View(this)), expVideoDurView_(new View(this)),
       previewImgView_(new ImageView(this)), slidersView_(new SlidersView(QRectF(), this)),
+      keeper_(new CaptureKeeper(fileController_, *previewImgView_, this)),
       captureTicker_(scheduler_)
 {
+    connect(keeper_, &CaptureKeeper::kept, this, &CameraViewController::mediaKept);
     // Hidden until their moment; the rest is shown.
     for (View *view : {prepareCameraView_, howToUseView_, static_cast<View *>(cameraErrorLabel_),
                        timerOffImgView_})
@@ -640,15 +643,15 @@ void CameraViewController::takePhoto()
     // The completion runs on a worker thread; the photograph is kept from there and handed to
     // this screen on the main thread, if it is still there. No data changes nothing.
     cameraController_->capturePhoto(
-        [self = QPointer<CameraViewController>(this), files = fileController_,
-         order = captureOrder_.begin()](std::optional<std::vector<std::uint8_t>> jpeg,
-                                        std::optional<std::string> error) {
+        [keeper = QPointer<CaptureKeeper>(keeper_), files = keeper_->files(),
+         order = keeper_->begin()](std::optional<std::vector<std::uint8_t>> jpeg,
+                                   std::optional<std::string> error) {
             if (!jpeg) {
                 qWarning().noquote() << "cannot take photograph: " +
                                             QString::fromStdString(error.value_or("no picture"));
                 return;
             }
-            keepOffMainThread(self, files, order, keepPhoto(std::move(*jpeg)));
+            CaptureKeeper::keep(keeper, files, order, CaptureKeeper::photo(std::move(*jpeg)));
         });
 }
 
@@ -679,25 +682,21 @@ void CameraViewController::captureVideoAction(Button *)
     // The pipeline shows the finished movie's first frame on the gallery button. The movie is
     // copied into the store even when the screen has gone meanwhile; no new one starts until
     // the copy is done, as it would be recorded into the file being copied.
+    const QPointer<CameraViewController> self(this);
+    const auto done = [self] {
+        if (self)
+            self->setState(finished(self->state_));
+    };
     cameraController_->toggleMovieRecording(
-        {previewImgView_},
-        [self = QPointer<CameraViewController>(this),
-         files = fileController_](const std::optional<std::string> &moviePath) {
-            const auto done = [](CameraViewController &screen) {
-                screen.setState(finished(screen.state_));
-            };
+        {previewImgView_}, [keeper = QPointer<CaptureKeeper>(keeper_), files = keeper_->files(),
+                            done](const std::optional<std::string> &moviePath) {
             if (!moviePath) {
-                if (self)
-                    done(*self);
+                done();
                 return;
             }
-            // The copy runs on a pool thread.
-            keepOffMainThread(
-                self, files, /*order=*/0, // no picture of its own
-                [path = *moviePath](FileController &store, std::optional<Image> &) {
-                    return store.saveVideo(path);
-                },
-                done);
+            // The copy runs on a pool thread; order 0: the pipeline shows its first frame.
+            CaptureKeeper::keep(keeper, files, /*order=*/0, CaptureKeeper::movie(*moviePath),
+                                done);
         });
     if (recording && !cameraController_->isRecording()) {
         // The movie could not start (the log says why): the button is not left on.
@@ -795,23 +794,19 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
     emit captureTaken();
     // Shown at once, as the live view shows it; a capture started earlier and kept later does
     // not cover it.
-    const std::uint64_t order = captureOrder_.begin();
-    captureOrder_.show(order);
+    const std::uint64_t order = keeper_->begin();
     const Image shown = captureImageView_->image();
-    previewImgView_->setImage(shown.isNull() ? snapshot : shown);
+    keeper_->showNow(order, shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
-    keepOffMainThread(this, fileController_, order,
-                      [snapshot](FileController &files,
-                                 std::optional<Image> &) -> std::optional<std::string> {
-                          const std::optional<std::vector<std::uint8_t>> jpeg =
-                              jpegData(snapshot, 1.0);
-                          if (!jpeg) {
-                              qWarning() << "cannot keep snapshot of the exposure: it cannot be "
-                                            "encoded";
-                              return std::nullopt;
-                          }
-                          return files.savePhoto(*jpeg);
-                      });
+    keeper_->keep(order, [snapshot](FileController &files,
+                                    std::optional<Image> &) -> std::optional<std::string> {
+        const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(snapshot, 1.0);
+        if (!jpeg) {
+            qWarning() << "cannot keep snapshot of the exposure: it cannot be encoded";
+            return std::nullopt;
+        }
+        return files.savePhoto(*jpeg);
+    });
 }
 
 void CameraViewController::captureExpVideoAction(Button *)
@@ -848,60 +843,14 @@ void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
 {
     if (jpeg.isEmpty())
         return;
-    keepOffMainThread(this, fileController_, captureOrder_.begin(),
-                      keepPhoto(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
+    keeper_->keep(keeper_->begin(),
+                  CaptureKeeper::photo(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
 }
 
 void CameraViewController::exposureVideoResult(const QString &path)
 {
     // The copy and its first frame run on a pool thread.
-    keepOffMainThread(
-        this, fileController_, captureOrder_.begin(),
-        [path = path.toStdString()](FileController &files, std::optional<Image> &picture) {
-            std::optional<std::string> kept = files.saveVideo(path);
-            if (kept) {
-                if (std::optional<Image> frame = files.videoThumbnail(*kept))
-                    picture = frame->reduced(cv::Size(kPreviewImagePixels, kPreviewImagePixels));
-            }
-            return kept;
-        });
-}
-
-CameraViewController::Keep CameraViewController::keepPhoto(std::vector<std::uint8_t> bytes)
-{
-    // Runs on a pool thread.
-    return [bytes = std::move(bytes)](FileController &files, std::optional<Image> &picture) {
-        std::optional<std::string> kept = files.savePhoto(bytes);
-        if (kept)
-            picture = imageFromDataReduced(bytes,
-                                             cv::Size(kPreviewImagePixels, kPreviewImagePixels));
-        return kept;
-    };
-}
-
-void CameraViewController::keepOffMainThread(QPointer<CameraViewController> screen,
-                                             FileController files, std::uint64_t order, Keep keep,
-                                             std::function<void(CameraViewController &)> done)
-{
-    // Decoding, encoding and copying take longer than many frames: they run on a pool thread,
-    // with the store copied, which the screen may not outlive.
-    dispatch::global([screen = std::move(screen), files = std::move(files), order,
-                      keep = std::move(keep), done = std::move(done)]() mutable {
-        std::optional<Image> picture;
-        std::optional<std::string> kept = keep(files, picture);
-        dispatch::async([screen, order, kept = std::move(kept), picture = std::move(picture),
-                         done = std::move(done)]() mutable {
-            if (!screen)
-                return;
-            if (kept) {
-                emit screen->mediaKept(QString::fromStdString(*kept));
-                if (picture && !picture->isNull() && screen->captureOrder_.show(order))
-                    screen->previewImgView_->setImage(std::move(*picture));
-            }
-            if (done)
-                done(*screen);
-        });
-    });
+    keeper_->keep(keeper_->begin(), CaptureKeeper::video(path.toStdString()));
 }
 
 // --- the gallery ---

@@ -16,7 +16,7 @@
 
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/camera_screen_state.h"
-#include "camera_screen/capture_order.h"
+#include "camera_screen/capture_keeper.h"
 #include "camera_screen/second_ticker.h"
 #include "camera_screen/sliders_view.h"
 #include "camera_screen/sliders_view_delegate.h"
@@ -246,9 +246,8 @@ public:
     static constexpr Scheduler::Clock kPrepareCameraTime = std::chrono::seconds(2);
     // How long the hint stays after loading.
     static constexpr Scheduler::Clock kHintTime = std::chrono::seconds(5);
-    // The size in pixels the gallery button's picture covers at least: the button at three
-    // device pixels per logical one. Larger pictures are reduced before they are shown there.
-    static constexpr int kPreviewImagePixels = 168;
+    // The size in pixels the gallery button's picture covers at least.
+    static constexpr int kPreviewImagePixels = CaptureKeeper::kPictureSide;
 
     // A screen with the product's collaborators.
     explicit CameraViewController(QObject *parent = nullptr);
@@ -471,18 +470,6 @@ private:
     void endExposure();
     // The engine's capturing or recordingVideo changed: a capture it ended is over.
     void engineStateChanged();
-    // Keeps a capture on the global queue: `keep` gets a copy of the store (which keeps no
-    // state) and may make the gallery button's picture of what it kept. Then, on the main thread
-    // and only while `screen` is there: mediaKept, the picture shown unless a capture started
-    // after this one (`order`) is shown already, and `done`, also when nothing was kept. The
-    // capture is kept whether or not the screen is still there.
-    using Keep = std::function<std::optional<std::string>(FileController &files,
-                                                          std::optional<Image> &picture)>;
-    static void keepOffMainThread(QPointer<CameraViewController> screen, FileController files,
-                                  std::uint64_t order, Keep keep,
-                                  std::function<void(CameraViewController &)> done = {});
-    // Keeps photograph bytes, shown reduced on the gallery button.
-    static Keep keepPhoto(std::vector<std::uint8_t> bytes);
     // Shows the newest kept item on the gallery button, read on the global queue.
     void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
@@ -521,12 +508,8 @@ private:
     Device &device_;
     CameraController *cameraController_;
     FileController &fileController_;
-    // Which capture the gallery button shows. Main thread only.
-    CaptureOrder captureOrder_;
     CameraScreenState state_;
     int face_ = ShapeFace;
-    // The seconds of the capture under way.
-    SecondTicker captureTicker_;
     std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
     QPointer<CameraChoice> cameraChoice_;
     std::function<bool()> hasTorch_;
@@ -597,6 +580,10 @@ private:
     View *expVideoDurView_;
     ImageView *previewImgView_;
     SlidersView *slidersView_;
+    // Keeps the captures and shows the newest on the gallery button (a child).
+    CaptureKeeper *keeper_;
+    // The seconds of the capture under way.
+    SecondTicker captureTicker_;
 
     // The long-exposure engine while the mode is longExp or expVideo.
     std::unique_ptr<NocterraControllerAdapter> nocterraController_;
