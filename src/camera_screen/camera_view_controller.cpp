@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "camera_screen/camera_hand_over.h"
 #include "camera_screen/capture_keeper.h"
 #include "camera_screen/sliders_view.h"
 #include "capture/camera_choice.h"
@@ -80,7 +81,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
                                                        : &CameraController::shared()),
       fileController_(collaborators.fileController ? *collaborators.fileController
                                                    : FileController::shared()),
-      makeEngineCameraSource_(std::move(collaborators.makeEngineCameraSource)),
+      handOver_(*cameraController_, std::move(collaborators.makeEngineCameraSource)),
       cameraChoice_(collaborators.cameraChoice),
       hasTorch_(collaborators.hasTorch ? std::move(collaborators.hasTorch)
                                        : [this] { return cameraController_->hasTorch(); }),
@@ -154,8 +155,8 @@ CameraViewController::~CameraViewController()
     for (Scheduler::TimerId id : ownTimers_)
         scheduler_.cancel(id);
     // The engines stop before the views they draw into go: the long-exposure engine with its
-    // camera, the shared pipeline by releasing its camera when it draws into cameraView.
-    nocterraController_.reset();
+    // camera (the hand-over, a member, goes before the views, which are children), the shared
+    // pipeline by releasing its camera when it draws into cameraView.
     if (cameraController_->renderView() == cameraView_)
         cameraController_->setVideoCamera(nullptr);
 }
@@ -323,12 +324,12 @@ void CameraViewController::modeChangeCompleted()
     const CameraMode mode = cameraMode_;
     // Swipes faster than the strip moves can skip longExp or square: the engine that belongs
     // to the mode takes the camera whatever mode was left.
-    if (mode == CameraMode::longExp || (isExposureMode(mode) && !nocterraController_))
+    if (mode == CameraMode::longExp || (isExposureMode(mode) && !handOver_.engine()))
         setupExposureEngine();
     if (isFromSquareMode_ || (isFromExpMode_ && mode != CameraMode::expVideo))
         slidersView_->reset();
     if (!isExposureMode(mode) &&
-        ((mode == CameraMode::square && isFromExpMode_) || nocterraController_))
+        ((mode == CameraMode::square && isFromExpMode_) || handOver_.engine()))
         setupNightVisionCamera();
     if (isFromSquareMode_ || (isFromPhotoMode_ && mode != CameraMode::video)) {
         cameraViewTopConstraint_->setConstant(mode == CameraMode::square ? -50.0 : 0.0);
@@ -375,23 +376,20 @@ void CameraViewController::setupExposureEngine()
     if (!hasCamera())
         return;
     showPrepareCamera();
-    if (!nocterraController_) {
-        std::unique_ptr<CameraSource> source =
-            makeEngineCameraSource_ ? makeEngineCameraSource_() : nullptr;
-        auto adapter = std::make_unique<NocterraControllerAdapter>(
-            NocterraController::create(captureImageView_, std::move(source)));
-        connect(adapter.get(), &NocterraControllerAdapter::photoDelivered, this,
+    bool made = false;
+    NocterraControllerAdapter &adapter = handOver_.takeForLongExposure(*captureImageView_, &made);
+    if (made) {
+        connect(&adapter, &NocterraControllerAdapter::photoDelivered, this,
                 &CameraViewController::exposurePhotoResult);
-        connect(adapter.get(), &NocterraControllerAdapter::videoDelivered, this,
+        connect(&adapter, &NocterraControllerAdapter::videoDelivered, this,
                 &CameraViewController::exposureVideoResult);
-        connect(adapter.get(), &NocterraControllerAdapter::capturingChanged, this,
+        connect(&adapter, &NocterraControllerAdapter::capturingChanged, this,
                 &CameraViewController::engineStateChanged);
-        connect(adapter.get(), &NocterraControllerAdapter::recordingVideoChanged, this,
+        connect(&adapter, &NocterraControllerAdapter::recordingVideoChanged, this,
                 &CameraViewController::engineStateChanged);
-        adapter->engine().setPreviewImageView(previewImgView_);
+        adapter.engine().setPreviewImageView(previewImgView_);
         // Photographs come out upright for the way the device is held now.
-        adapter->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
-        nocterraController_ = std::move(adapter);
+        adapter.setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     }
     startCamera();
 }
@@ -400,8 +398,6 @@ void CameraViewController::showPrepareCamera()
 {
     setCameraViewHidden(true);
     captureImageView_->setHidden(false);
-    // Releases the camera for the engine.
-    cameraController_->setVideoCamera(nullptr);
     prepareCameraView_->setHidden(false);
     after(kPrepareCameraTime, [this] { prepareCameraView_->setHidden(true); });
 }
@@ -414,18 +410,11 @@ void CameraViewController::setupNightVisionCamera()
     cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
     setCameraViewHidden(false);
     captureImageView_->setHidden(true);
-    bool started = true;
-    if (nocterraController_) {
-        // The camera passes from the engine to the pipeline, whose chain is built for the mode
-        // before it starts, once.
-        nocterraController_->stop();
-        dropEngine();
+    if (handOver_.engine()) {
         cameraInitCalled_ = true;
-        started = cameraController_->setupCamera(cameraView_, square);
         prepareCameraView_->setHidden(true);
-    } else if (cameraController_->videoCamera()) {
-        started = cameraController_->applyColorFilters(square);
     }
+    const bool started = handOver_.takeForNightVision(*cameraView_, square);
     if (!started) {
         cameraFailed(cannotStartMessage());
         return;
@@ -435,21 +424,6 @@ void CameraViewController::setupNightVisionCamera()
     pushSlidersToPipeline();
     setState(cameraTaken(state_, CameraHolder::nightVision));
     clearCameraFailure();
-}
-
-void CameraViewController::dropEngine()
-{
-    std::unique_ptr<NocterraControllerAdapter> engine = std::move(nocterraController_);
-    if (!engine || !engine->isSaving())
-        return;
-    // An exposure video still being finished is kept when it is done: its adapter stays until
-    // the engine has handed over the file.
-    NocterraControllerAdapter *finishing = engine.release();
-    finishing->setParent(this);
-    connect(finishing, &NocterraControllerAdapter::savingChanged, finishing, [finishing] {
-        if (!finishing->isSaving())
-            finishing->deleteLater();
-    });
 }
 
 // --- control panels ---
@@ -534,8 +508,8 @@ void CameraViewController::pushSlidersToPipeline()
 void CameraViewController::rotateCameraAction(Button *)
 {
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
-            nocterraController_->rotateCamera();
+        if (handOver_.engine())
+            handOver_.engine()->rotateCamera();
     } else {
         cameraController_->switchCamera();
     }
@@ -718,7 +692,7 @@ void CameraViewController::startVideoDurationTimer()
 
 void CameraViewController::captureExpPhotoAction(Button *)
 {
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return;
     if (state_.capture.kind == CaptureKind::exposing) {
         // The exposure, timed or not, ends with this press and keeps what it gathered.
@@ -733,7 +707,7 @@ void CameraViewController::captureExpPhotoAction(Button *)
     }
     tapMessageImgView_->setHidden(true);
     setState(startExposure(state_, 0));
-    nocterraController_->startCapturing();
+    handOver_.engine()->startCapturing();
     // The shutter's ring shows how long the exposure has run.
     captureTicker_.start([this] { setState(tick(state_)); });
 }
@@ -742,7 +716,7 @@ void CameraViewController::startExpPhotoTimer()
 {
     tapMessageImgView_->setHidden(true);
     setState(startExposure(state_, int(expTimerSeconds_)));
-    nocterraController_->startCapturing();
+    handOver_.engine()->startCapturing();
     captureTicker_.start([this] {
         setState(tick(state_));
         if (state_.capture.seconds == 0)
@@ -753,8 +727,8 @@ void CameraViewController::startExpPhotoTimer()
 void CameraViewController::endExposure()
 {
     endCapture();
-    if (nocterraController_)
-        nocterraController_->stopCapturing();
+    if (handOver_.engine())
+        handOver_.engine()->stopCapturing();
     emit captureTaken();
 }
 
@@ -762,16 +736,16 @@ void CameraViewController::engineStateChanged()
 {
     // The engine says what it does: an exposure or an exposure video it ended by itself (its
     // input ran out) is over here too.
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return;
     const CaptureKind capture = state_.capture.kind;
-    if (capture == CaptureKind::exposing && !nocterraController_->isCapturing()) {
+    if (capture == CaptureKind::exposing && !handOver_.engine()->isCapturing()) {
         endCapture();
     } else if (capture == CaptureKind::recording && cameraMode_ == CameraMode::expVideo &&
-               !nocterraController_->isRecordingVideo()) {
+               !handOver_.engine()->isRecordingVideo()) {
         endCapture();
         expVideoDurationLabel_->setText(kStoppedDuration);
-        nocterraController_->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     }
 }
 
@@ -788,7 +762,7 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
 {
     // The live view shows the exposure reduced to its size; the snapshot keeps it whole.
     const Image snapshot =
-        nocterraController_ ? nocterraController_->engine().exposurePicture() : Image();
+        handOver_.engine() ? handOver_.engine()->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
     emit captureTaken();
@@ -811,25 +785,25 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
 
 void CameraViewController::captureExpVideoAction(Button *)
 {
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return;
     const bool recording = state_.capture.kind != CaptureKind::recording;
     if (recording && state_.capture.kind != CaptureKind::idle)
         return;
     // The last video is still being finished: a new one cannot start yet.
-    if (recording && nocterraController_->isSaving())
+    if (recording && handOver_.engine()->isSaving())
         return;
     if (!recording) {
-        nocterraController_->stopVideoCapturing();
+        handOver_.engine()->stopVideoCapturing();
         endCapture();
         expVideoDurationLabel_->setText(kStoppedDuration);
         // A turn while it recorded applies from now on.
-        nocterraController_->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
         return;
     }
-    nocterraController_->startVideoCapturing();
+    handOver_.engine()->startVideoCapturing();
     // A video whose file cannot be made (the engine has shown why) leaves nothing recording.
-    if (!nocterraController_->isRecordingVideo())
+    if (!handOver_.engine()->isRecordingVideo())
         return;
     setState(startRecording(state_));
     expVideoDurationLabel_->setText(kStoppedDuration);
@@ -878,8 +852,8 @@ void CameraViewController::photoBrowserAction()
 void CameraViewController::ampValueDidChange(float value)
 {
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
-            nocterraController_->setBrightFactor(value);
+        if (handOver_.engine())
+            handOver_.engine()->setBrightFactor(value);
     } else if (ExposureFilter *filter = cameraController_->exposureFilter()) {
         filter->setExposure(value);
     }
@@ -888,8 +862,8 @@ void CameraViewController::ampValueDidChange(float value)
 void CameraViewController::colorValueDidChange(float value)
 {
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
-            nocterraController_->setSaturation(value);
+        if (handOver_.engine())
+            handOver_.engine()->setSaturation(value);
     } else if (SaturationFilter *filter = cameraController_->saturationFilter()) {
         filter->setSaturation(value);
     }
@@ -906,9 +880,9 @@ void CameraViewController::refreshRequested()
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
     cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
-    if (nocterraController_) {
-        nocterraController_->setSaturation(1.0);
-        nocterraController_->setBrightFactor(1.5);
+    if (handOver_.engine()) {
+        handOver_.engine()->setSaturation(1.0);
+        handOver_.engine()->setBrightFactor(1.5);
     }
 }
 
@@ -958,8 +932,8 @@ void CameraViewController::updateOrientation()
     // An exposure video keeps the orientation it started with: its frames keep their size.
     const bool recordingVideo = cameraMode_ == CameraMode::expVideo &&
                                 state_.capture.kind == CaptureKind::recording;
-    if (nocterraController_ && !recordingVideo)
-        nocterraController_->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+    if (handOver_.engine() && !recordingVideo)
+        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     applyRotationTransform();
 }
 
@@ -986,20 +960,21 @@ void CameraViewController::updateSlidersViewFrame()
 
 bool CameraViewController::startCamera()
 {
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return false;
-    if (!nocterraController_->engine().start()) {
+    if (!handOver_.engine()->engine().start()) {
         cameraFailed(cannotStartMessage());
         return false;
     }
+    setState(cameraTaken(state_, CameraHolder::longExposure));
     clearCameraFailure();
     return true;
 }
 
 QString CameraViewController::cameraName() const
 {
-    if (nocterraController_)
-        return QString::fromStdString(nocterraController_->engine().videoCamera().source().name());
+    if (handOver_.engine())
+        return QString::fromStdString(handOver_.engine()->engine().videoCamera().source().name());
     if (StillCamera *camera = cameraController_->videoCamera())
         return QString::fromStdString(camera->source().name());
     return QStringLiteral("the camera");
@@ -1008,8 +983,8 @@ QString CameraViewController::cameraName() const
 QString CameraViewController::cameraFailure() const
 {
     std::string failure;
-    if (nocterraController_)
-        failure = nocterraController_->engine().videoCamera().source().failure();
+    if (handOver_.engine())
+        failure = handOver_.engine()->engine().videoCamera().source().failure();
     else if (StillCamera *camera = cameraController_->videoCamera())
         failure = camera->source().failure();
     return QString::fromStdString(failure);
@@ -1029,9 +1004,9 @@ void CameraViewController::cameraFailed(const QString &message)
     // A movie being recorded ends with the pictures it has, and is kept.
     if (captureVideoButton_->isSelected())
         captureVideoAction(captureVideoButton_);
-    if (nocterraController_) {
+    if (handOver_.engine()) {
         // What the engine gathered is delivered as if the input had ended, so no light is lost.
-        NocterraController &engine = nocterraController_->engine();
+        NocterraController &engine = handOver_.engine()->engine();
         engine.stop();
         engine.finishInput();
         expVideoDurationLabel_->setText(kStoppedDuration);
@@ -1053,8 +1028,8 @@ void CameraViewController::clearCameraFailure()
 void CameraViewController::watchCamera()
 {
     bool stopped = false;
-    if (nocterraController_) {
-        VideoCamera &camera = nocterraController_->engine().videoCamera();
+    if (handOver_.engine()) {
+        VideoCamera &camera = handOver_.engine()->engine().videoCamera();
         stopped = camera.isLive() && !camera.running();
     } else if (StillCamera *camera = cameraController_->videoCamera()) {
         stopped = camera->isLive() && !camera->isRunning();
@@ -1074,7 +1049,7 @@ void CameraViewController::retryCameraAction()
     if (!hasCamera())
         return;
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
+        if (handOver_.engine())
             startCamera();
         else
             setupExposureEngine();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/camera_hand_over.h"
 #include "camera_screen/camera_screen_state.h"
 #include "camera_screen/capture_keeper.h"
 #include "camera_screen/second_ticker.h"
@@ -355,7 +356,7 @@ public:
     double timerSeconds() const { return timerSeconds_; }
     double expTimerSeconds() const { return expTimerSeconds_; }
     // The long-exposure engine; null outside longExp and expVideo.
-    NocterraControllerAdapter *nocterraController() const { return nocterraController_.get(); }
+    NocterraControllerAdapter *nocterraController() const { return handOver_.engine(); }
     // The night-vision pipeline (never replaced).
     CameraController &cameraController() const { return *cameraController_; }
     // The device whose orientation the screen follows.
@@ -449,8 +450,6 @@ private:
     void setupExposureEngine();
     void showPrepareCamera();
     void setupNightVisionCamera();
-    // Lets the engine go; one still finishing a video stays until it has handed it over.
-    void dropEngine();
     // Captures.
     void takePhoto();
     void startPhotoTimer();
@@ -510,7 +509,9 @@ private:
     FileController &fileController_;
     CameraScreenState state_;
     int face_ = ShapeFace;
-    std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
+    // Which engine has the camera; the long-exposure engine while the mode is longExp or
+    // expVideo. A member, not a child: it goes before the views the engine draws into.
+    CameraHandOver handOver_;
     QPointer<CameraChoice> cameraChoice_;
     std::function<bool()> hasTorch_;
     bool hadCamera_ = true; // what cameraChoiceChanged() found last
@@ -585,8 +586,6 @@ private:
     // The seconds of the capture under way.
     SecondTicker captureTicker_;
 
-    // The long-exposure engine while the mode is longExp or expVideo.
-    std::unique_ptr<NocterraControllerAdapter> nocterraController_;
 
     double transform_ = 0.0;
     bool isPortrait_ = true;

@@ -218,6 +218,21 @@ TEST_F(CameraScreenTest, SquareAndLongExposureHandTheCameraOver)
     EXPECT_TRUE(s.prepareCameraView()->isHidden());
 }
 
+// Who has the camera follows the hand-over: switching while the camera passes, then the engine
+// of the mode.
+TEST_F(CameraScreenTest, TheStateSaysWhichEngineHasTheCamera)
+{
+    CameraViewController &s = show();
+    EXPECT_EQ(s.state().holder, CameraHolder::longExposure) << "the app opens in long exposure";
+    s.didSwipeWithGesture(kRight);
+    EXPECT_EQ(s.state().holder, CameraHolder::switching);
+    advance(CameraViewController::kModeChangeDelay);
+    EXPECT_EQ(s.state().holder, CameraHolder::nightVision);
+    EXPECT_EQ(s.nocterraController(), nullptr);
+    swipe(kLeft);
+    EXPECT_EQ(s.state().holder, CameraHolder::longExposure);
+}
+
 TEST_F(CameraScreenTest, LongExposureToExposureVideoKeepsTheEngineAndResetsNothing)
 {
     CameraViewController &s = show();
