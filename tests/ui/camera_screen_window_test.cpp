@@ -405,6 +405,52 @@ TEST_F(CameraScreenWindowTest, ChangingTheWindowsShapeKeepsTheRecording)
     EXPECT_NE(keptFiles().front().find(".m4v"), std::string::npos);
 }
 
+// The dialog's proposed button was white on pale yellow (1.3:1) and its dimmed background turned
+// light grey over the dark app. The button reads at least 4.5:1 and the scrim darkens.
+TEST_F(CameraScreenWindowTest, TheDialogsProposedButtonIsLegibleOverADarkScrim)
+{
+    const QRect corner(0, rectOf("liveArea").y() + 100, 40, 200);
+    const QImage before = driver->grab();
+    app->dialogs.present({"", "The video engine is busy.", {"Later", "OK"}, ""});
+    ASSERT_TRUE(driver->waitForReachable("dialogButton1", kTimeout));
+    // Its opening transition fades it in: the grab waits until it is drawn whole.
+    const auto opaque = [&] {
+        double opacity = 1.0;
+        for (QQuickItem *item = driver->find("dialogButton1"); item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity == 1.0;
+    };
+    ASSERT_TRUE(waitUntil(opaque));
+    drainMainQueue();
+    const QImage shown = driver->grab();
+    EXPECT_LE(meanBrightness(shown, corner), meanBrightness(before, corner) + 1.0)
+        << "the scrim darkens what lies behind";
+
+    // The relative luminance of the button's lightest and darkest pixels, inside its edges.
+    const QRect button = rectOf("dialogButton1");
+    const QRect inner = button.adjusted(button.width() / 5, button.height() / 4,
+                                        -button.width() / 5, -button.height() / 4);
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) +
+               0.0722 * linear(qBlue(rgb));
+    };
+    double lightest = 0.0;
+    double darkest = 1.0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const double l = luminance(shown.pixel(x, y));
+            lightest = std::max(lightest, l);
+            darkest = std::min(darkest, l);
+        }
+    }
+    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5) << "the proposed button's text";
+    app->dialogs.answer(1);
+}
+
 // A machine without a camera: the app says so and films only when asked to.
 class NoCameraWindowTest : public AppWindowTest {
 protected:
