@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QQuickItem>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -449,6 +450,25 @@ TEST_F(CameraScreenWindowTest, TheDialogsProposedButtonIsLegibleOverADarkScrim)
     }
     EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5) << "the proposed button's text";
     app->dialogs.answer(1);
+}
+
+// Only the snapshot pill's 48-pixel icon took presses, not its text: the whole pill keeps a
+// snapshot of the running exposure.
+TEST_F(CameraScreenWindowTest, APressOnTheSnapshotPillsTextKeepsASnapshot)
+{
+    ASSERT_TRUE(driver->click("expTimerButton"));
+    ASSERT_TRUE(driver->click("expTimerDurButton10"));
+    ASSERT_TRUE(driver->click("expTimerButton")); // the row closes
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(driver->waitForReachable("expPhotoCaptureView", kTimeout));
+    ASSERT_TRUE(waitForExposureFrames(3));
+    const QRect pill = rectOf("expPhotoCaptureView");
+    QTest::mouseClick(&app->window(), Qt::LeftButton, {},
+                      QPoint(pill.right() - 24, pill.center().y()));
+    ASSERT_TRUE(waitForKeptFiles(1)) << "the snapshot, the exposure still running";
+    EXPECT_TRUE(screen().isExpPhotoStart());
+    ASSERT_TRUE(driver->click("captureExpPhotoButton")) << "the shutter ends the exposure early";
+    EXPECT_TRUE(waitForKeptFiles(2));
 }
 
 // A machine without a camera: the app says so and films only when asked to.
