@@ -143,7 +143,7 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(Button *capturePhotoButton READ capturePhotoButton CONSTANT)
     // Selected while a night-vision movie records.
     Q_PROPERTY(Button *captureVideoButton READ captureVideoButton CONSTANT)
-    // Disabled while a timed exposure runs.
+    // Ends an exposure, timed or not; the ring above it shows the exposure's time.
     Q_PROPERTY(Button *captureExpPhotoButton READ captureExpPhotoButton CONSTANT)
     // Selected while an exposure video records.
     Q_PROPERTY(Button *captureExpVideoButton READ captureExpVideoButton CONSTANT)
