@@ -133,39 +133,13 @@ Item {
                 }
             }
 
-            Rectangle {
-                objectName: "cameraError"
+            CameraErrorCard {
                 anchors.centerIn: parent
-                width: Math.min(parent.width - 40, 360)
-                height: errorText.implicitHeight + retry.height + 48
-                radius: 14
-                color: Theme.panel
-                visible: !root.controller.cameraErrorLabel.hidden
-
-                Text {
-                    id: errorText
-
-                    objectName: "cameraErrorLabel"
-                    anchors.top: parent.top
-                    anchors.topMargin: 16
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: parent.width - 32
-                    text: root.controller.cameraErrorLabel.text
-                    color: Theme.text
-                    font.pixelSize: Theme.fontNormal
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                TextButton {
-                    id: retry
-
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 16
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Try again")
-                    prominent: true
-                    onClicked: root.controller.retryCameraAction()
-                }
+                controller: root.controller
+            }
+            NoCameraCard {
+                anchors.centerIn: parent
+                controller: root.controller
             }
         }
         Binding {

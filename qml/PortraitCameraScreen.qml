@@ -236,84 +236,15 @@ Item {
         }
 
         // --- the camera failed ---
-        Rectangle {
-            objectName: "cameraError"
+        CameraErrorCard {
             anchors.centerIn: parent
-            width: Math.min(column.width - 40, 320)
-            height: errorColumn.implicitHeight + 32
-            radius: 14
-            color: Theme.panel
-            visible: !root.controller.cameraErrorLabel.hidden
-
-            Column {
-                id: errorColumn
-
-                anchors.centerIn: parent
-                width: parent.width - 32
-                spacing: 14
-
-                Text {
-                    objectName: "cameraErrorLabel"
-                    width: parent.width
-                    text: root.controller.cameraErrorLabel.text
-                    color: Theme.text
-                    font.pixelSize: Theme.fontNormal
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                TextButton {
-                    objectName: "retryCameraButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Try again")
-                    prominent: true
-                    onClicked: root.controller.retryCameraAction()
-                }
-            }
+            controller: root.controller
         }
 
         // --- nothing to film ---
-        Rectangle {
-            objectName: "noCamera"
+        NoCameraCard {
             anchors.centerIn: parent
-            width: Math.min(column.width - 40, 320)
-            height: noCameraColumn.implicitHeight + 36
-            radius: 14
-            color: Theme.panel
-            visible: !root.controller.noCameraLabel.hidden
-
-            Column {
-                id: noCameraColumn
-
-                anchors.centerIn: parent
-                width: parent.width - 36
-                spacing: 12
-
-                Text {
-                    objectName: "noCameraLabel"
-                    width: parent.width
-                    text: root.controller.noCameraLabel.text
-                    color: Theme.text
-                    font.pixelSize: Theme.fontLarge
-                    font.bold: true
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                Text {
-                    width: parent.width
-                    text: root.controller.noCameraDetailLabel.text
-                    color: Theme.dimText
-                    font.pixelSize: Theme.fontNormal
-                    wrapMode: Text.WordWrap
-                    horizontalAlignment: Text.AlignHCenter
-                }
-                TextButton {
-                    objectName: "useDemoSceneButton"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: qsTr("Use the demo scene")
-                    prominent: true
-                    onClicked: root.controller.useDemoSceneAction()
-                }
-            }
+            controller: root.controller
         }
 
         HelpOverlay {

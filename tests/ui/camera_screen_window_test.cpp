@@ -513,3 +513,13 @@ TEST_F(NoCameraWindowTest, TheDemoSceneRunsOnlyWhenItsButtonIsPressed)
     EXPECT_FALSE(driver->find("noCamera")->isVisible());
     EXPECT_TRUE(driver->waitForReachable("captureExpPhotoButton", kTimeout));
 }
+
+// The landscape set says so too, with the same way out.
+TEST_F(NoCameraWindowTest, ALandscapeWindowSaysThereIsNoCamera)
+{
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("useDemoSceneButton", kTimeout));
+    ASSERT_TRUE(driver->click("useDemoSceneButton"));
+    EXPECT_TRUE(driver->waitForReachable("captureExpPhotoButton", kTimeout));
+}
