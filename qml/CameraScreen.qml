@@ -16,6 +16,8 @@ Item {
     readonly property bool onTop: StackView.status === StackView.Active
 
     objectName: "cameraScreen"
+    onDualChanged: controller.faceShown(dual)
+    Component.onCompleted: controller.faceShown(dual)
 
     ViewController {
         id: dualFace

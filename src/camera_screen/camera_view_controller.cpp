@@ -209,7 +209,8 @@ void CameraViewController::viewWillAppear()
     slidersView_->setHidden(true);
     shared_values::setCameraAppearing(true);
     if (ApplicationDelegate *delegate = ApplicationDelegate::current())
-        delegate->setOrientation(ApplicationDelegate::kPortrait);
+        delegate->setOrientation(dualShown_ ? ApplicationDelegate::kAll
+                                            : ApplicationDelegate::kPortrait);
     loadPreviewImage();
     device_.requestOrientation(DeviceOrientation::portrait);
 }
@@ -1173,6 +1174,13 @@ void CameraViewController::showState()
 void CameraViewController::setFace(int face)
 {
     setValue(face_, face, &CameraViewController::faceChanged);
+}
+
+void CameraViewController::faceShown(bool dual)
+{
+    dualShown_ = dual;
+    if (ApplicationDelegate *delegate = ApplicationDelegate::current())
+        delegate->setOrientation(dual ? ApplicationDelegate::kAll : ApplicationDelegate::kPortrait);
 }
 
 QString CameraViewController::captureTimeText() const

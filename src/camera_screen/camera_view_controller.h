@@ -353,6 +353,10 @@ public:
     bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
     int face() const { return face_; }
     void setFace(int face);
+    // The interface shows the dual face (or the portrait one): the application then allows every
+    // interface orientation, so that a phone's window turns with the device to the landscape
+    // set (or portrait only, as the portrait face turns its controls instead).
+    Q_INVOKABLE void faceShown(bool dual);
     double timerSeconds() const { return timerSeconds_; }
     double expTimerSeconds() const { return expTimerSeconds_; }
     // The long-exposure engine; null outside longExp and expVideo.
@@ -509,6 +513,7 @@ private:
     FileController &fileController_;
     CameraScreenState state_;
     int face_ = ShapeFace;
+    bool dualShown_ = false; // the interface shows the dual face
     // Which engine has the camera; the long-exposure engine while the mode is longExp or
     // expVideo. A member, not a child: it goes before the views the engine draws into.
     CameraHandOver handOver_;

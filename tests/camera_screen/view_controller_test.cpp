@@ -6,6 +6,7 @@
 
 #include "camera_screen/camera_screen_fixture.h"
 #include "camera_screen/custom_slider.h"
+#include "ui/application_delegate.h"
 #include "ui/label.h"
 
 namespace {
@@ -140,6 +141,26 @@ TEST_F(ViewControllerTest, SwitchingTheExposureTimeOffClearsIt)
     s.captureExpPhotoAction(s.captureExpPhotoButton());
     EXPECT_TRUE(s.isExpPhotoStart());
     EXPECT_FALSE(s.captureTimed()) << "an open exposure";
+}
+
+// The dual face lets the window turn with the device; the portrait face keeps it upright and
+// turns its controls instead.
+TEST_F(ViewControllerTest, TheDualFaceAllowsEveryOrientation)
+{
+    struct Delegate : ApplicationDelegate {
+        int orientation() const override { return mask; }
+        void setOrientation(int m) override { mask = m; }
+        int mask = 0;
+    } delegate;
+    ApplicationDelegate::install(&delegate);
+    showFace();
+    for (const bool dual : {true, false, true}) {
+        screen->faceShown(dual);
+        EXPECT_EQ(delegate.mask, dual ? ApplicationDelegate::kAll : ApplicationDelegate::kPortrait);
+    }
+    screen->viewWillAppear();
+    EXPECT_EQ(delegate.mask, ApplicationDelegate::kAll) << "coming back to the dual face";
+    ApplicationDelegate::install(nullptr);
 }
 
 // This face's long exposures are kept and shown on the gallery button, as the other face's:
