@@ -68,6 +68,17 @@ constexpr Scheduler::Clock kCameraWatchInterval = std::chrono::seconds(1);
 
 using namespace camera_screen;
 
+// The enumerations QML reads mirror the core's.
+static_assert(int(CameraPanel::none) == CameraViewController::NoPanel &&
+              int(CameraPanel::presets) == CameraViewController::Presets &&
+              int(CameraPanel::selfTimer) == CameraViewController::SelfTimer &&
+              int(CameraPanel::exposureTime) == CameraViewController::ExposureTime);
+static_assert(int(CaptureKind::idle) == CameraViewController::Idle &&
+              int(CaptureKind::countdown) == CameraViewController::Countdown &&
+              int(CaptureKind::exposing) == CameraViewController::Exposing &&
+              int(CaptureKind::recording) == CameraViewController::Recording &&
+              int(CaptureKind::finishing) == CameraViewController::Finishing);
+
 CameraViewController::CameraViewController(QObject *parent)
     : CameraViewController(Collaborators{}, parent)
 {
