@@ -33,6 +33,8 @@ Item {
         iconSource: "assets/shutter_photo.svg"
         ringText: root.controller.captureState === CameraViewController.Countdown
                   ? root.controller.captureTimeText : ""
+        progress: root.controller.captureState === CameraViewController.Countdown
+                  ? root.controller.captureProgress : -1
         text: qsTr("Take a photo")
         onActivated: root.controller.capturePhotoAction(root.controller.capturePhotoButton)
     }
@@ -58,6 +60,8 @@ Item {
         active: root.controller.isExpPhotoStart
         ringText: root.controller.captureState === CameraViewController.Exposing
                   ? root.controller.captureTimeText : ""
+        progress: root.controller.captureState === CameraViewController.Exposing
+                  ? root.controller.captureProgress : -1
         text: active ? qsTr("End the exposure") : qsTr("Start a long exposure")
         onActivated: root.controller.captureExpPhotoAction(root.controller.captureExpPhotoButton)
     }

@@ -99,7 +99,7 @@ CameraScreenState startCountdown(CameraScreenState state, int seconds)
 {
     if (state.capture.kind != CaptureKind::idle || seconds <= 0)
         return state;
-    state.capture = {CaptureKind::countdown, seconds, false};
+    state.capture = {CaptureKind::countdown, seconds, false, seconds};
     return state;
 }
 
@@ -107,7 +107,8 @@ CameraScreenState startExposure(CameraScreenState state, int seconds)
 {
     if (state.capture.kind != CaptureKind::idle)
         return state;
-    state.capture = {CaptureKind::exposing, std::max(seconds, 0), seconds > 0};
+    const int timed = std::max(seconds, 0);
+    state.capture = {CaptureKind::exposing, timed, timed > 0, timed};
     return state;
 }
 
@@ -115,7 +116,7 @@ CameraScreenState startRecording(CameraScreenState state)
 {
     if (state.capture.kind != CaptureKind::idle)
         return state;
-    state.capture = {CaptureKind::recording, 0, false};
+    state.capture = {CaptureKind::recording};
     return state;
 }
 
@@ -135,7 +136,7 @@ CameraScreenState endCapture(CameraScreenState state, bool finishing)
 {
     if (state.capture.kind == CaptureKind::idle || state.capture.kind == CaptureKind::finishing)
         return state;
-    state.capture = finishing ? CaptureState{CaptureKind::finishing, 0, false} : CaptureState{};
+    state.capture = finishing ? CaptureState{CaptureKind::finishing} : CaptureState{};
     return state;
 }
 

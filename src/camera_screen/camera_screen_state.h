@@ -39,6 +39,8 @@ struct CaptureState {
     int seconds = 0;
     // exposing: a chosen duration ends the exposure (else the user does).
     bool timed = false;
+    // The seconds a countdown or a timed exposure started with; 0 for the others.
+    int total = 0;
 
     bool operator==(const CaptureState &) const = default;
 };

@@ -197,6 +197,9 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(int captureSeconds READ captureSeconds NOTIFY stateChanged)
     // A timed exposure runs: captureSeconds counts down to its end.
     Q_PROPERTY(bool captureTimed READ captureTimed NOTIFY stateChanged)
+    // What is left of a countdown or a timed exposure, 1 to 0, drawn as the shutter's ring; -1
+    // for the other captures and when idle.
+    Q_PROPERTY(double captureProgress READ captureProgress NOTIFY stateChanged)
     // captureSeconds as the shutter's ring shows it, "00:05"; empty when idle.
     Q_PROPERTY(QString captureTimeText READ captureTimeText NOTIFY stateChanged)
     // Whether a swipe changes the mode now.
@@ -349,6 +352,11 @@ public:
     int captureState() const { return int(state_.capture.kind); }
     int captureSeconds() const { return state_.capture.seconds; }
     bool captureTimed() const { return state_.capture.timed; }
+    double captureProgress() const
+    {
+        const CaptureState &c = state_.capture;
+        return c.total > 0 ? double(c.seconds) / c.total : -1.0;
+    }
     QString captureTimeText() const;
     bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
     int face() const { return face_; }

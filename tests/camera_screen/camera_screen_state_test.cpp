@@ -36,11 +36,12 @@ CameraScreenState failing(CameraScreenState state, std::string why)
 }
 
 constexpr CaptureState kIdle{};
-CaptureState countdown(int left) { return {CaptureKind::countdown, left, false}; }
-CaptureState timedExposure(int left) { return {CaptureKind::exposing, left, true}; }
-CaptureState openExposure(int run) { return {CaptureKind::exposing, run, false}; }
-CaptureState recording(int run) { return {CaptureKind::recording, run, false}; }
-constexpr CaptureState kFinishing{CaptureKind::finishing, 0, false};
+// Countdowns of 5 s and timed exposures of 3 s, with what is left of them.
+CaptureState countdown(int left) { return {CaptureKind::countdown, left, false, 5}; }
+CaptureState timedExposure(int left) { return {CaptureKind::exposing, left, true, 3}; }
+CaptureState openExposure(int run) { return {CaptureKind::exposing, run, false, 0}; }
+CaptureState recording(int run) { return {CaptureKind::recording, run, false, 0}; }
+constexpr CaptureState kFinishing{CaptureKind::finishing};
 
 struct Row {
     const char *what;

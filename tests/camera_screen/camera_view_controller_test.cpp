@@ -453,6 +453,7 @@ TEST_F(CameraScreenTest, TheShutterEndsATimedExposureEarlyAndKeepsWhatItGathered
     pushToEngine();
     advance(1s);
     EXPECT_EQ(s.captureTimeText(), "00:09");
+    EXPECT_DOUBLE_EQ(s.captureProgress(), 0.9) << "the ring: what is left of it";
     EXPECT_EQ(engine()->frameCount(), 2);
     s.captureExpPhotoAction(s.captureExpPhotoButton());
     EXPECT_FALSE(s.isExpPhotoStart());
@@ -476,6 +477,7 @@ TEST_F(CameraScreenTest, AnOpenExposureShowsItsRunningTime)
     EXPECT_FALSE(s.captureTimed());
     advance(65s);
     EXPECT_EQ(s.captureTimeText(), "01:05");
+    EXPECT_EQ(s.captureProgress(), -1.0) << "no end to draw";
     s.captureExpPhotoAction(s.captureExpPhotoButton());
     EXPECT_EQ(s.captureTimeText(), "");
 }

@@ -462,6 +462,9 @@ TEST_F(CameraScreenWindowTest, APressOnTheSnapshotPillsTextKeepsASnapshot)
     ASSERT_TRUE(driver->click("captureExpPhotoButton"));
     ASSERT_TRUE(driver->waitForReachable("expPhotoCaptureView", kTimeout));
     ASSERT_TRUE(waitForExposureFrames(3));
+    QQuickItem *ring = driver->find("captureExpPhotoButton.progress");
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible()) << "the ring shows what is left of the exposure";
     const QRect pill = rectOf("expPhotoCaptureView");
     QTest::mouseClick(&app->window(), Qt::LeftButton, {},
                       QPoint(pill.right() - 24, pill.center().y()));
