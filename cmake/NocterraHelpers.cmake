@@ -22,9 +22,13 @@ endfunction()
 # library when there is one (tools/ has none) and the libraries given after the layer. The tests
 # listed after SLOW (GoogleTest names, Suite.Test) run in real time: each is a ctest entry of its
 # own, labelled slow (`ctest -LE slow` leaves them out), and the layer's entry runs the rest.
+# Files matching the regular expression after EXCLUDE belong to another executable.
 function(nocterra_add_test_suite layer)
-  cmake_parse_arguments(PARSE_ARGV 1 suite "" "" "SLOW")
+  cmake_parse_arguments(PARSE_ARGV 1 suite "" "EXCLUDE" "SLOW")
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${layer}/*_test.cpp)
+  if(suite_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${suite_EXCLUDE}")
+  endif()
   add_executable(${layer}_tests ${sources})
   if(TARGET nocterra_${layer})
     target_link_libraries(${layer}_tests PRIVATE nocterra_${layer})

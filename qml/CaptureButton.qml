@@ -11,6 +11,10 @@ AbstractButton {
     required property url iconSource
     property url activeIconSource: iconSource
     property bool active: model.selected
+    // The time of the capture under way, shown above the ring ("00:05"); empty: none.
+    property string ringText: ""
+    // What is left of a countdown or a timed exposure, 1 to 0, drawn around the ring; < 0: none.
+    property real progress: -1
 
     signal activated()
 
@@ -31,6 +35,53 @@ AbstractButton {
 
         Behavior on scale {
             NumberAnimation { duration: 80 }
+        }
+
+        Canvas {
+            id: progressRing
+
+            objectName: root.objectName + ".progress"
+            anchors.fill: parent
+            visible: root.progress >= 0
+            onPaint: {
+                const ctx = getContext("2d")
+                ctx.reset()
+                ctx.lineWidth = 5
+                ctx.strokeStyle = Theme.accent
+                ctx.lineCap = "round"
+                ctx.beginPath()
+                const start = -Math.PI / 2
+                ctx.arc(width / 2, height / 2, width / 2 - 3, start,
+                        start + 2 * Math.PI * Math.max(root.progress, 0))
+                ctx.stroke()
+            }
+
+            Connections {
+                target: root
+
+                function onProgressChanged() { progressRing.requestPaint() }
+            }
+        }
+        Rectangle {
+            objectName: root.objectName + ".ring"
+            anchors.horizontalCenter: parent.horizontalCenter
+            anchors.bottom: parent.top
+            anchors.bottomMargin: 4
+            width: ringLabel.implicitWidth + 16
+            height: ringLabel.implicitHeight + 6
+            radius: height / 2
+            color: "#cc000000"
+            visible: root.ringText !== ""
+
+            Text {
+                id: ringLabel
+
+                anchors.centerIn: parent
+                text: root.ringText
+                color: Theme.accent
+                font.pixelSize: Theme.fontNormal
+                font.bold: true
+            }
         }
     }
 }

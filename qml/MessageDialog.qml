@@ -16,6 +16,10 @@ Dialog {
     width: Math.min(parent.width - 48, 360)
     modal: true
     closePolicy: Popup.CloseOnEscape
+    // A dark scrim over the app, whatever the style's own dimming would be.
+    Controls.Overlay.modal: Rectangle {
+        color: "#99000000"
+    }
     title: presenter.title
     // Closed while its dialog is still current: dismissed without a choice.
     onClosed: {

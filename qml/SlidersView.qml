@@ -13,6 +13,10 @@ Item {
     readonly property bool portraitPlacement: panel.ampSliderPortraitConstraint.active
     // Room kept free at the bottom of the panel (a panel of buttons lies over it).
     property real bottomInset: 0
+    // The texts shown; the panel's own unless a face of the screen labels its sliders its way.
+    property string ampCaption: panel.ampLabel.text
+    property string ampText: panel.ampValueLabel.text
+    property string zoomText: panel.zoomValueLabel.text
 
     objectName: "slidersView"
     x: panel.frame.x + (panel.frame.width - width) / 2
@@ -50,7 +54,7 @@ Item {
             anchors.leftMargin: 14
             anchors.verticalCenter: parent.verticalCenter
             width: 34
-            text: root.panel.ampLabel.text
+            text: root.ampCaption
             visible: !root.panel.ampLabel.hidden
             color: Theme.text
             font.pixelSize: Theme.fontSmall
@@ -73,7 +77,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 40
             horizontalAlignment: Text.AlignRight
-            text: root.panel.ampValueLabel.text
+            text: root.ampText
             visible: !root.panel.ampValueLabel.hidden
             color: Theme.accent
             font.pixelSize: Theme.fontSmall
@@ -132,7 +136,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             height: Theme.touchTarget
             verticalAlignment: Text.AlignVCenter
-            text: root.panel.zoomValueLabel.text
+            text: root.zoomText
             visible: !root.panel.zoomValueLabel.hidden
             color: Theme.accent
             font.pixelSize: Theme.fontNormal

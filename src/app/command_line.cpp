@@ -77,6 +77,17 @@ std::optional<CommandLine> CommandLine::parse(const QStringList &arguments, QStr
                 fail(QStringLiteral("--orientation: unknown orientation '%1' (portrait, "
                                     "landscape-left or landscape-right)")
                          .arg(name));
+        } else if (option == u"--camera-screen") {
+            const QString name = value();
+            if (!failure.isEmpty())
+                break;
+            if (name == u"portrait")
+                line.cameraScreen = CameraScreenFace::portrait;
+            else if (name == u"dual")
+                line.cameraScreen = CameraScreenFace::dual;
+            else
+                fail(QStringLiteral("--camera-screen: unknown face '%1' (portrait or dual)")
+                         .arg(name));
         } else if (option == u"--fullscreen") {
             noValue();
             line.fullScreen = true;
@@ -136,7 +147,7 @@ QString CommandLine::usage()
     return QStringLiteral(
         "Usage: nocterra [--camera NAME | --input FILE | --synthetic]\n"
         "                [--orientation portrait|landscape-left|landscape-right]\n"
-        "                [--fullscreen] [--tour DIR]\n"
+        "                [--fullscreen] [--tour DIR] [--camera-screen portrait|dual]\n"
         "\n"
         "A night camera: long exposures and night vision.\n"
         "\n"
@@ -147,6 +158,8 @@ QString CommandLine::usage()
         "                      (default: the camera last used, else the first one)\n"
         "  --orientation WAY   hold the device this way to begin with (desktops have no sensor)\n"
         "  --fullscreen        fill the screen instead of a phone-shaped window\n"
+        "  --camera-screen FACE  show the camera screen always in portrait, or always with its\n"
+        "                      portrait and landscape sets (dual); else by the window's shape\n"
         "  --tour DIR          walk through every mode unattended, saving screenshots to DIR\n"
         "  --help              show this text\n"
         "\n"

@@ -15,6 +15,7 @@ class CameraSource;
 // What the user asked for on the command line:
 //   nocterra [--camera NAME | --input FILE | --synthetic]
 //            [--orientation portrait|landscape-left|landscape-right] [--fullscreen] [--tour DIR]
+//            [--camera-screen portrait|dual]
 struct CommandLine {
     enum class Source {
         automatic, // the camera last used, else the first camera; none: the screen says so
@@ -30,6 +31,10 @@ struct CommandLine {
     std::optional<DeviceOrientation> orientation;
     // Full screen even where the window would open phone-shaped.
     bool fullScreen = false;
+    // Which face shows the camera screen: by the window's shape (the dual face, with its
+    // landscape set, in windows wider than tall), or always one.
+    enum class CameraScreenFace { byShape, portrait, dual };
+    CameraScreenFace cameraScreen = CameraScreenFace::byShape;
     // The folder the unattended tour writes to; empty: no tour.
     QString tourDirectory;
     // --help was given: print usage() and leave.

@@ -76,6 +76,11 @@ int main(int argc, char **argv)
     SceneDelegate scene(startServices(*options), fullScreen, dialogs);
     if (!scene.connectScene())
         return 1;
+    using Face = CommandLine::CameraScreenFace;
+    if (options->cameraScreen != Face::byShape)
+        scene.cameraScreen()->setFace(options->cameraScreen == Face::dual
+                                          ? CameraViewController::DualFace
+                                          : CameraViewController::PortraitFace);
     if (!options->screenshot.isEmpty()) {
         // A picture of the window once the camera has had time to start, then the end.
         QTimer::singleShot(options->screenshotDelay, &scene, [&scene, path = options->screenshot] {

@@ -18,6 +18,7 @@
 #include "nightcam/camera_controller.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
+#include "ui/shared_values.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ CameraViewController::Collaborators startServices(const CommandLine &options)
         // The camera screen asks for the orientation it last applied as it appears; on a desktop
         // that request turns the "device", so it must be the one asked for here.
         if (*options.orientation != DeviceOrientation::portrait)
-            CameraViewController::setLastDeviceOrientation(int(*options.orientation));
+            shared_values::noteDeviceOrientation(*options.orientation);
     }
 
     CameraViewController::Collaborators collaborators;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextStream>
 #include <QVideoSink>
@@ -88,6 +89,77 @@ Tour::Tour(CameraViewController &camera, QQuickWindow &window, QString directory
     record(CameraMode::video, &CameraViewController::captureVideoButton,
            &CameraViewController::captureVideoAction, "video", "the night-vision movie");
     browse();
+    faces();
+}
+
+void Tour::faces()
+{
+    // A desktop window wider than tall shows the dual face's landscape set, in long exposure.
+    auto portraitSize = std::make_shared<QSize>();
+    swipeTo(int(CameraMode::longExp));
+    add(
+        "the landscape set in a 1400x800 window",
+        [this, portraitSize] {
+            *portraitSize = window_.size();
+            window_.resize(1400, 800);
+        },
+        [this] { return window_.width() == 1400 && liveArea("dualCameraScreen"); });
+    pause(1500ms);
+    add(
+        "the landscape live picture's width", [] {},
+        [this] {
+            // The camera's picture fitted whole into the live area, as a part of the window.
+            const QQuickItem *area = liveArea("dualCameraScreen");
+            const QSize picture = camera_.captureImageView()->imageSize();
+            if (!area || picture.isEmpty())
+                return false;
+            const double shown = std::min(area->width(), area->height() * picture.width() /
+                                                             double(picture.height()));
+            measurements_ << QStringLiteral("landscape-live-width-fraction %1 of-window")
+                                 .arg(shown / window_.width(), 0, 'f', 3);
+            return true;
+        });
+    screenshot("landscape.png");
+    // The dual face asked for in a tall window: its portrait set.
+    add(
+        "the dual face's portrait set",
+        [this, portraitSize] {
+            camera_.setFace(CameraViewController::DualFace);
+            window_.resize(*portraitSize);
+        },
+        [this, portraitSize] {
+            return window_.size() == *portraitSize && liveArea("dualCameraScreen");
+        });
+    pause(1500ms);
+    screenshot("dual-portrait.png");
+    add(
+        "the portrait face again",
+        [this] { camera_.setFace(CameraViewController::ShapeFace); },
+        [this] { return liveArea("portraitCameraScreen") != nullptr; });
+}
+
+namespace {
+
+// The first item named `name` at or below `item`, among the items drawn.
+QQuickItem *findItem(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QQuickItem *Tour::liveArea(const char *face) const
+{
+    QQuickItem *screen = findItem(window_.contentItem(), QLatin1String(face));
+    return screen && screen->isVisible() ? findItem(screen, QStringLiteral("liveArea")) : nullptr;
 }
 
 template <typename T> T *Tour::settledTop() const

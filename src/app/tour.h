@@ -19,6 +19,7 @@ class CameraViewController;
 class GalleryViewController;
 class PreviewViewController;
 class DialogPresenter;
+class QQuickItem;
 class QQuickWindow;
 
 // The app walking its main path by itself, for a first look on a machine without a screen and
@@ -30,7 +31,9 @@ class QQuickWindow;
 // checked by long presses (gallery-selecting.png), a photograph in the preview (preview.png) with
 // its share sheet (share.png), the photograph in the editor (editor.png) kept with more colour
 // and a corner cropped away (crop.png), a video playing (player.png), and goes back to the
-// camera, and opens the settings (settings.png). A step that does not happen in time
+// camera, which it then shows in a 1400x800 window (landscape.png) and with its dual face in the
+// first window's shape (dual-portrait.png), and opens the settings (settings.png). A step that
+// does not happen in time
 // ends the tour as failed, saying which.
 // Main thread only.
 class Tour : public QObject {
@@ -95,6 +98,11 @@ private:
     void keep(QString what, std::function<void()> act);
     // The walk through the gallery and the preview.
     void browse();
+    // The camera screen in a landscape window (landscape.png) and its dual face in a portrait
+    // window (dual-portrait.png).
+    void faces();
+    // The live area of the camera screen's face named `face` while it shows; null otherwise.
+    QQuickItem *liveArea(const char *face) const;
     // The screen of type T on top of the stack, its transition over; null otherwise.
     template <typename T> T *settledTop() const;
     // Waits until the top screen is a T, after `act` ran.

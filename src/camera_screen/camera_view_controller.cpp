@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "camera_screen/camera_hand_over.h"
+#include "camera_screen/capture_keeper.h"
 #include "camera_screen/sliders_view.h"
 #include "capture/camera_choice.h"
 #include "engine/nocterra_controller.h"
@@ -17,6 +19,7 @@
 #include "filters/exposure_filter.h"
 #include "filters/render_view.h"
 #include "filters/saturation_filter.h"
+#include "filters/transform_filter.h"
 #include "filters/still_camera.h"
 #include "media/file_controller.h"
 #include "media/utiles.h"
@@ -29,16 +32,14 @@
 #include "ui/application_delegate.h"
 #include "ui/button.h"
 #include "ui/navigation_controller.h"
+#include "ui/screen_entries.h"
+#include "ui/shared_values.h"
 #include "ui/label.h"
 #include "ui/layout_constraint.h"
 #include "ui/view.h"
 #include "mediaio/image_file.h"
 
 namespace {
-
-// Process-wide, main thread only.
-bool appearing = false;
-int lastOrientation = 1;
 
 QList<Button *> durationButtons(std::initializer_list<int> seconds, QObject *parent)
 {
@@ -65,13 +66,18 @@ constexpr Scheduler::Clock kCameraWatchInterval = std::chrono::seconds(1);
 
 } // namespace
 
-bool CameraViewController::cameraAppearing() { return appearing; }
-void CameraViewController::setCameraAppearing(bool value) { appearing = value; }
-int CameraViewController::lastDeviceOrientation() { return lastOrientation; }
-void CameraViewController::setLastDeviceOrientation(int orientation)
-{
-    lastOrientation = orientation;
-}
+using namespace camera_screen;
+
+// The enumerations QML reads mirror the core's.
+static_assert(int(CameraPanel::none) == CameraViewController::NoPanel &&
+              int(CameraPanel::presets) == CameraViewController::Presets &&
+              int(CameraPanel::selfTimer) == CameraViewController::SelfTimer &&
+              int(CameraPanel::exposureTime) == CameraViewController::ExposureTime);
+static_assert(int(CaptureKind::idle) == CameraViewController::Idle &&
+              int(CaptureKind::countdown) == CameraViewController::Countdown &&
+              int(CaptureKind::exposing) == CameraViewController::Exposing &&
+              int(CaptureKind::recording) == CameraViewController::Recording &&
+              int(CaptureKind::finishing) == CameraViewController::Finishing);
 
 CameraViewController::CameraViewController(QObject *parent)
     : CameraViewController(Collaborators{}, parent)
@@ -86,7 +92,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
                                                        : &CameraController::shared()),
       fileController_(collaborators.fileController ? *collaborators.fileController
                                                    : FileController::shared()),
-      makeEngineCameraSource_(std::move(collaborators.makeEngineCameraSource)),
+      handOver_(*cameraController_, std::move(collaborators.makeEngineCameraSource)),
       cameraChoice_(collaborators.cameraChoice),
       hasTorch_(collaborators.hasTorch ? std::move(collaborators.hasTorch)
                                        : [this] { return cameraController_->hasTorch(); }),
@@ -130,13 +136,14 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       photoTimerLabel_(new Label(this)), expTimerLabel_(new Label(this)),
       videoDurationLabel_(new Label(this)), expVideoDurationLabel_(new Label(this)),
       videoDurView_(new View(this)), expVideoDurView_(new View(this)),
-      previewImgView_(new ImageView(this)), slidersView_(new SlidersView(QRectF(), this))
+      previewImgView_(new ImageView(this)), slidersView_(new SlidersView(QRectF(), this)),
+      keeper_(new CaptureKeeper(fileController_, *previewImgView_, this)),
+      captureTicker_(scheduler_)
 {
+    connect(keeper_, &CaptureKeeper::kept, this, &CameraViewController::mediaKept);
     // Hidden until their moment; the rest is shown.
     for (View *view : {prepareCameraView_, howToUseView_, static_cast<View *>(cameraErrorLabel_),
-                       navBottomView_, nightModeStackView_, timerStackView_, expTimerScrollView_,
-                       static_cast<View *>(photoTimerLabel_), static_cast<View *>(expTimerLabel_),
-                       timerOffImgView_, expPhotoCaptureView_})
+                       timerOffImgView_})
         view->setHidden(true);
     colorButton_->setSelected(true);
     // The gallery button is square: its picture fills it, cut at the edges, never squashed.
@@ -147,6 +154,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
     slidersView_->setDelegate(this);
     updateModeButtons();
     updateModeControls();
+    showState();
     if (cameraChoice_)
         connect(cameraChoice_, &CameraChoice::changed, this,
                 &CameraViewController::cameraChoiceChanged);
@@ -158,8 +166,8 @@ CameraViewController::~CameraViewController()
     for (Scheduler::TimerId id : ownTimers_)
         scheduler_.cancel(id);
     // The engines stop before the views they draw into go: the long-exposure engine with its
-    // camera, the shared pipeline by releasing its camera when it draws into cameraView.
-    nocterraController_.reset();
+    // camera (the hand-over, a member, goes before the views, which are children), the shared
+    // pipeline by releasing its camera when it draws into cameraView.
     if (cameraController_->renderView() == cameraView_)
         cameraController_->setVideoCamera(nullptr);
 }
@@ -210,9 +218,10 @@ void CameraViewController::viewWillAppear()
     connect(&device_, &Device::orientationDidChange, this, &CameraViewController::rotated,
             Qt::UniqueConnection);
     slidersView_->setHidden(true);
-    setCameraAppearing(true);
+    shared_values::setCameraAppearing(true);
     if (ApplicationDelegate *delegate = ApplicationDelegate::current())
-        delegate->setOrientation(ApplicationDelegate::kPortrait);
+        delegate->setOrientation(dualShown_ ? ApplicationDelegate::kAll
+                                            : ApplicationDelegate::kPortrait);
     loadPreviewImage();
     device_.requestOrientation(DeviceOrientation::portrait);
 }
@@ -239,10 +248,12 @@ void CameraViewController::loadPreviewImage()
 
 void CameraViewController::viewDidAppear()
 {
-    setCameraAppearing(false);
-    const int last = lastDeviceOrientation();
-    device_.requestOrientation(last == 3 || last == 4 ? DeviceOrientation(last)
-                                                      : DeviceOrientation::portrait);
+    shared_values::setCameraAppearing(false);
+    const DeviceOrientation last = shared_values::lastDeviceOrientation();
+    device_.requestOrientation(last == DeviceOrientation::landscapeLeft ||
+                                       last == DeviceOrientation::landscapeRight
+                                   ? last
+                                   : DeviceOrientation::portrait);
     updateOrientation();
     slidersView_->setHidden(false);
 }
@@ -260,19 +271,19 @@ void CameraViewController::didSwipeWithGesture(int direction)
 {
     if (direction != kSwipeLeft && direction != kSwipeRight)
         return;
-    // An exposure, a recording or a video being finished keeps its engine on the camera.
-    if (isExpPhotoStart_ || captureVideoButton_->isSelected() ||
-        captureExpVideoButton_->isSelected())
+    // A countdown, an exposure or a recording keeps its mode's engine and chain on the camera.
+    if (!camera_screen::canChangeMode(state_))
         return;
     const CameraMode from = cameraMode_;
     isFromSquareMode_ = from == CameraMode::square;
     isFromExpMode_ = from == CameraMode::longExp;
     isFromPhotoMode_ = from == CameraMode::photo;
-    const int next = int(from) + (direction == kSwipeLeft ? 1 : -1);
-    if (next < int(kFirstCameraMode) || next > int(kLastCameraMode))
+    const std::optional<CameraMode> next = neighbour(from, direction == kSwipeLeft ? 1 : -1);
+    if (!next)
         return;
-    const auto to = CameraMode(next);
+    const CameraMode to = *next;
     cameraMode_ = to;
+    setState(changeMode(state_, to));
     emit cameraModeChanged();
     moveModeSelector();
     isExpPhotoMode_ = to == CameraMode::longExp;
@@ -325,20 +336,16 @@ void CameraViewController::modeChangeCompleted()
     const CameraMode mode = cameraMode_;
     // Swipes faster than the strip moves can skip longExp or square: the engine that belongs
     // to the mode takes the camera whatever mode was left.
-    if (mode == CameraMode::longExp || (isExposureMode(mode) && !nocterraController_))
+    if (mode == CameraMode::longExp || (isExposureMode(mode) && !handOver_.engine()))
         setupExposureEngine();
     if (isFromSquareMode_ || (isFromExpMode_ && mode != CameraMode::expVideo))
         slidersView_->reset();
     if (!isExposureMode(mode) &&
-        ((mode == CameraMode::square && isFromExpMode_) || nocterraController_))
+        ((mode == CameraMode::square && isFromExpMode_) || handOver_.engine()))
         setupNightVisionCamera();
     if (isFromSquareMode_ || (isFromPhotoMode_ && mode != CameraMode::video)) {
-        const bool square = mode == CameraMode::square;
-        cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
-        if (colorButton_->isSelected())
-            cameraController_->applyColorFilters(square);
-        else
-            cameraController_->applyGreenFilters(square);
+        cameraViewTopConstraint_->setConstant(mode == CameraMode::square ? -50.0 : 0.0);
+        applyRendering();
     }
     updateCameraControls(); // the torch is that of the camera the mode took
 }
@@ -381,19 +388,20 @@ void CameraViewController::setupExposureEngine()
     if (!hasCamera())
         return;
     showPrepareCamera();
-    if (!nocterraController_) {
-        std::unique_ptr<CameraSource> source =
-            makeEngineCameraSource_ ? makeEngineCameraSource_() : nullptr;
-        auto adapter = std::make_unique<NocterraControllerAdapter>(
-            NocterraController::create(captureImageView_, std::move(source)));
-        connect(adapter.get(), &NocterraControllerAdapter::photoDelivered, this,
+    bool made = false;
+    NocterraControllerAdapter &adapter = handOver_.takeForLongExposure(*captureImageView_, &made);
+    if (made) {
+        connect(&adapter, &NocterraControllerAdapter::photoDelivered, this,
                 &CameraViewController::exposurePhotoResult);
-        connect(adapter.get(), &NocterraControllerAdapter::videoDelivered, this,
+        connect(&adapter, &NocterraControllerAdapter::videoDelivered, this,
                 &CameraViewController::exposureVideoResult);
-        adapter->engine().setPreviewImageView(previewImgView_);
+        connect(&adapter, &NocterraControllerAdapter::capturingChanged, this,
+                &CameraViewController::engineStateChanged);
+        connect(&adapter, &NocterraControllerAdapter::recordingVideoChanged, this,
+                &CameraViewController::engineStateChanged);
+        adapter.engine().setPreviewImageView(previewImgView_);
         // Photographs come out upright for the way the device is held now.
-        adapter->setDeviceOrientation(lastDeviceOrientation());
-        nocterraController_ = std::move(adapter);
+        adapter.setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     }
     startCamera();
 }
@@ -402,13 +410,6 @@ void CameraViewController::showPrepareCamera()
 {
     setCameraViewHidden(true);
     captureImageView_->setHidden(false);
-    navBottomView_->setHidden(true);
-    nightModeStackView_->setHidden(true);
-    timerStackView_->setHidden(true);
-    nightModeButton_->setSelected(false);
-    timerButton_->setSelected(false);
-    // Releases the camera for the engine.
-    cameraController_->setVideoCamera(nullptr);
     prepareCameraView_->setHidden(false);
     after(kPrepareCameraTime, [this] { prepareCameraView_->setHidden(true); });
 }
@@ -421,72 +422,37 @@ void CameraViewController::setupNightVisionCamera()
     cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
     setCameraViewHidden(false);
     captureImageView_->setHidden(true);
-    navBottomView_->setHidden(true);
-    expTimerButton_->setSelected(false);
-    bool started = true;
-    if (nocterraController_) {
-        // The camera passes from the engine to the pipeline, whose chain is built for the mode
-        // before it starts, once.
-        nocterraController_->stop();
-        dropEngine();
+    if (handOver_.engine()) {
         cameraInitCalled_ = true;
-        started = cameraController_->setupCamera(cameraView_, square);
         prepareCameraView_->setHidden(true);
-    } else if (cameraController_->videoCamera()) {
-        started = cameraController_->applyColorFilters(square);
     }
+    const bool started = handOver_.takeForNightVision(*cameraView_, square);
     if (!started) {
         cameraFailed(cannotStartMessage());
         return;
     }
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
+    pushSlidersToPipeline();
+    setState(cameraTaken(state_, CameraHolder::nightVision));
     clearCameraFailure();
-}
-
-void CameraViewController::dropEngine()
-{
-    std::unique_ptr<NocterraControllerAdapter> engine = std::move(nocterraController_);
-    if (!engine || !engine->isSaving())
-        return;
-    // An exposure video still being finished is kept when it is done: its adapter stays until
-    // the engine has handed over the file.
-    NocterraControllerAdapter *finishing = engine.release();
-    finishing->setParent(this);
-    connect(finishing, &NocterraControllerAdapter::savingChanged, finishing, [finishing] {
-        if (!finishing->isSaving())
-            finishing->deleteLater();
-    });
 }
 
 // --- control panels ---
 
 void CameraViewController::nightModeAction(Button *)
 {
-    const bool open = !nightModeButton_->isSelected();
-    nightModeButton_->setSelected(open);
-    navBottomView_->setHidden(!open);
-    nightModeStackView_->setHidden(!open);
-    timerStackView_->setHidden(true);
-    timerButton_->setSelected(false);
+    setState(togglePanel(state_, CameraPanel::presets));
 }
 
 void CameraViewController::timerAction(Button *)
 {
-    const bool open = !timerButton_->isSelected();
-    timerButton_->setSelected(open);
-    navBottomView_->setHidden(!open);
-    timerStackView_->setHidden(!open);
-    nightModeStackView_->setHidden(true);
-    nightModeButton_->setSelected(false);
+    setState(togglePanel(state_, CameraPanel::selfTimer));
 }
 
 void CameraViewController::expTimerAction(Button *)
 {
-    const bool open = !expTimerButton_->isSelected();
-    expTimerButton_->setSelected(open);
-    navBottomView_->setHidden(!open);
-    expTimerScrollView_->setHidden(!open);
+    setState(togglePanel(state_, CameraPanel::exposureTime));
 }
 
 void CameraViewController::infoAction(Button *) { howToUseView_->setHidden(false); }
@@ -524,18 +490,38 @@ void CameraViewController::chooseRendering(bool green)
     slidersView_->setAmpValue(0.0);
     slidersView_->setZoomValue(1.0);
     slidersView_->setColorValue(1.0);
+    applyRendering();
+}
+
+bool CameraViewController::applyRendering()
+{
     const bool square = cameraMode_ == CameraMode::square;
-    if (green)
-        cameraController_->applyGreenFilters(square);
-    else
-        cameraController_->applyColorFilters(square);
+    const bool applied = colorButton_->isSelected() ? cameraController_->applyColorFilters(square)
+                                                    : cameraController_->applyGreenFilters(square);
+    pushSlidersToPipeline();
+    return applied;
+}
+
+void CameraViewController::pushSlidersToPipeline()
+{
+    // A new chain starts neutral; the sliders say what the user chose, and go on saying it.
+    if (isExposureMode(cameraMode_))
+        return;
+    if (ExposureFilter *filter = cameraController_->exposureFilter())
+        filter->setExposure(slidersView_->ampSlider()->value());
+    if (SaturationFilter *filter = cameraController_->saturationFilter())
+        filter->setSaturation(slidersView_->colorSlider()->value());
+    if (TransformFilter *filter = cameraController_->transformFilter()) {
+        const double zoom = slidersView_->zoomSlider()->value();
+        filter->setScale(zoom, zoom);
+    }
 }
 
 void CameraViewController::rotateCameraAction(Button *)
 {
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
-            nocterraController_->rotateCamera();
+        if (handOver_.engine())
+            handOver_.engine()->rotateCamera();
     } else {
         cameraController_->switchCamera();
     }
@@ -600,68 +586,65 @@ void CameraViewController::timerOffAction(Button *)
     expTimerSeconds_ = 0.0;
 }
 
+void CameraViewController::clearChosenDurations()
+{
+    for (Button *button : timerDurButtons_)
+        button->setSelected(false);
+    timerSeconds_ = 0.0;
+    timerOffAction(nullptr);
+}
+
 // --- captures ---
 
 void CameraViewController::capturePhotoAction(Button *)
 {
     // One photograph per countdown: presses while it runs are ignored.
-    if (!capturePhotoButton_->isEnabled())
+    if (state_.capture.kind != CaptureKind::idle || !capturePhotoButton_->isEnabled())
         return;
     if (timerSeconds_ <= 0.0) {
         takePhoto();
         return;
     }
     startPhotoTimer();
-    capturePhotoButton_->setEnabled(false);
-    after(std::chrono::duration_cast<Scheduler::Clock>(std::chrono::duration<double>(timerSeconds_)),
-          [this] {
-              capturePhotoButton_->setEnabled(true);
-              takePhoto();
-          });
+}
+
+void CameraViewController::startPhotoTimer()
+{
+    // Swipes wait for the photograph: it belongs to this mode's chain.
+    setState(startCountdown(state_, int(timerSeconds_)));
+    captureTicker_.start([this] {
+        setState(tick(state_));
+        if (state_.capture.seconds > 0)
+            return;
+        endCapture();
+        takePhoto();
+    });
 }
 
 void CameraViewController::takePhoto()
 {
     if (!cameraController_->videoCamera())
         return;
+    emit captureTaken();
     // The completion runs on a worker thread; the photograph is kept from there and handed to
     // this screen on the main thread, if it is still there. No data changes nothing.
     cameraController_->capturePhoto(
-        [self = QPointer<CameraViewController>(this), files = fileController_,
-         order = ++keepsStarted_](std::optional<std::vector<std::uint8_t>> jpeg,
-                                  std::optional<std::string> error) {
+        [keeper = QPointer<CaptureKeeper>(keeper_), files = keeper_->files(),
+         order = keeper_->begin()](std::optional<std::vector<std::uint8_t>> jpeg,
+                                   std::optional<std::string> error) {
             if (!jpeg) {
                 qWarning().noquote() << "cannot take photograph: " +
                                             QString::fromStdString(error.value_or("no picture"));
                 return;
             }
-            keepOffMainThread(self, files, order, keepPhoto(std::move(*jpeg)));
+            CaptureKeeper::keep(keeper, files, order, CaptureKeeper::photo(std::move(*jpeg)));
         });
 }
 
-void CameraViewController::startPhotoTimer()
+void CameraViewController::endCapture(bool finishing)
 {
-    countDown(photoTimerLabel_, int(timerSeconds_), [] {});
-}
-
-void CameraViewController::countDown(Label *label, int seconds, std::function<void()> atZero)
-{
-    // The counter lives in the timer's handler only: a countdown cannot be cancelled, it ends
-    // by reaching zero.
-    label->setHidden(false);
-    auto counter = std::make_shared<int>(seconds);
-    auto id = std::make_shared<Scheduler::TimerId>(0);
-    label->setText(shortDuration(*counter));
-    *id = every(std::chrono::seconds(1), [this, label, counter, id, atZero = std::move(atZero)] {
-        --*counter;
-        label->setText(shortDuration(*counter));
-        if (*counter > 0)
-            return;
-        std::optional<Scheduler::TimerId> timer = *id;
-        stopTimer(timer);
-        label->setHidden(true);
-        atZero();
-    });
+    captureTicker_.stop();
+    setState(camera_screen::endCapture(state_, finishing));
 }
 
 void CameraViewController::captureVideoAction(Button *)
@@ -669,45 +652,43 @@ void CameraViewController::captureVideoAction(Button *)
     if (!cameraController_->videoCamera() || !cameraController_->nightVisionCameraFilterGroup())
         return;
     // The last movie is still being finished into the file a new one would take.
-    if (!captureVideoButton_->isEnabled())
+    if (state_.capture.kind == CaptureKind::finishing)
         return;
-    const bool recording = !captureVideoButton_->isSelected();
-    captureVideoButton_->setSelected(recording);
+    const bool recording = state_.capture.kind != CaptureKind::recording;
+    if (recording && state_.capture.kind != CaptureKind::idle)
+        return;
     if (recording) {
+        setState(startRecording(state_));
         startVideoDurationTimer();
     } else {
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
-        captureVideoButton_->setEnabled(false);
+        endCapture(/*finishing=*/true);
     }
     // The pipeline shows the finished movie's first frame on the gallery button. The movie is
-    // copied into the store even when the screen has gone meanwhile; the button stays off until
-    // the copy is done, as the next movie would be recorded into the file being copied.
+    // copied into the store even when the screen has gone meanwhile; no new one starts until
+    // the copy is done, as it would be recorded into the file being copied.
+    const QPointer<CameraViewController> self(this);
+    const auto done = [self] {
+        if (self)
+            self->setState(finished(self->state_));
+    };
     cameraController_->toggleMovieRecording(
-        {previewImgView_},
-        [self = QPointer<CameraViewController>(this),
-         files = fileController_](const std::optional<std::string> &moviePath) {
-            const auto enable = [](CameraViewController &screen) {
-                screen.captureVideoButton_->setEnabled(true);
-            };
+        {previewImgView_}, [keeper = QPointer<CaptureKeeper>(keeper_), files = keeper_->files(),
+                            done](const std::optional<std::string> &moviePath) {
             if (!moviePath) {
-                if (self)
-                    enable(*self);
+                done();
                 return;
             }
-            // The copy runs on a pool thread.
-            keepOffMainThread(
-                self, files, /*order=*/0, // no picture of its own
-                [path = *moviePath](FileController &store, std::optional<Image> &) {
-                    return store.saveVideo(path);
-                },
-                enable);
+            // The copy runs on a pool thread; order 0: the pipeline shows its first frame.
+            CaptureKeeper::keep(keeper, files, /*order=*/0, CaptureKeeper::movie(*moviePath),
+                                done);
         });
     if (recording && !cameraController_->isRecording()) {
         // The movie could not start (the log says why): the button is not left on.
-        captureVideoButton_->setSelected(false);
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
+        endCapture();
     }
 }
 
@@ -723,40 +704,61 @@ void CameraViewController::startVideoDurationTimer()
 
 void CameraViewController::captureExpPhotoAction(Button *)
 {
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return;
-    // A timed exposure ends by its countdown only: a second press would restart the
-    // accumulation and lose the light gathered so far.
-    if (expPhotoTimerRunning_)
+    if (state_.capture.kind == CaptureKind::exposing) {
+        // The exposure, timed or not, ends with this press and keeps what it gathered.
+        endExposure();
         return;
-    if (expTimerSeconds_ > 0.0 && !isExpPhotoStart_) {
+    }
+    if (state_.capture.kind != CaptureKind::idle)
+        return;
+    if (expTimerSeconds_ > 0.0) {
         startExpPhotoTimer();
         return;
     }
-    // An open exposure ends with this press, even if a duration was chosen meanwhile.
-    setIsExpPhotoStart(!isExpPhotoStart_);
     tapMessageImgView_->setHidden(true);
-    if (isExpPhotoStart_)
-        nocterraController_->startCapturing();
-    else
-        nocterraController_->stopCapturing();
+    setState(startExposure(state_, 0));
+    handOver_.engine()->startCapturing();
+    // The shutter's ring shows how long the exposure has run.
+    captureTicker_.start([this] { setState(tick(state_)); });
 }
 
 void CameraViewController::startExpPhotoTimer()
 {
-    showExpPhotoCapture(true);
-    setIsExpPhotoStart(true);
-    expPhotoTimerRunning_ = true;
-    captureExpPhotoButton_->setEnabled(false);
-    nocterraController_->startCapturing();
-    countDown(expTimerLabel_, int(expTimerSeconds_), [this] {
-        if (nocterraController_)
-            nocterraController_->stopCapturing();
-        expPhotoTimerRunning_ = false;
-        captureExpPhotoButton_->setEnabled(true);
-        setIsExpPhotoStart(false);
-        showExpPhotoCapture(false);
+    tapMessageImgView_->setHidden(true);
+    setState(startExposure(state_, int(expTimerSeconds_)));
+    handOver_.engine()->startCapturing();
+    captureTicker_.start([this] {
+        setState(tick(state_));
+        if (state_.capture.seconds == 0)
+            endExposure();
     });
+}
+
+void CameraViewController::endExposure()
+{
+    endCapture();
+    if (handOver_.engine())
+        handOver_.engine()->stopCapturing();
+    emit captureTaken();
+}
+
+void CameraViewController::engineStateChanged()
+{
+    // The engine says what it does: an exposure or an exposure video it ended by itself (its
+    // input ran out) is over here too.
+    if (!handOver_.engine())
+        return;
+    const CaptureKind capture = state_.capture.kind;
+    if (capture == CaptureKind::exposing && !handOver_.engine()->isCapturing()) {
+        endCapture();
+    } else if (capture == CaptureKind::recording && cameraMode_ == CameraMode::expVideo &&
+               !handOver_.engine()->isRecordingVideo()) {
+        endCapture();
+        expVideoDurationLabel_->setText(kStoppedDuration);
+        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+    }
 }
 
 void CameraViewController::showExpPhotoCapture(bool shown)
@@ -772,56 +774,54 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
 {
     // The live view shows the exposure reduced to its size; the snapshot keeps it whole.
     const Image snapshot =
-        nocterraController_ ? nocterraController_->engine().exposurePicture() : Image();
+        handOver_.engine() ? handOver_.engine()->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
+    emit captureTaken();
     // Shown at once, as the live view shows it; a capture started earlier and kept later does
     // not cover it.
-    keepShown_ = ++keepsStarted_;
+    const std::uint64_t order = keeper_->begin();
     const Image shown = captureImageView_->image();
-    previewImgView_->setImage(shown.isNull() ? snapshot : shown);
+    keeper_->showNow(order, shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
-    keepOffMainThread(this, fileController_, keepShown_,
-                      [snapshot](FileController &files,
-                                 std::optional<Image> &) -> std::optional<std::string> {
-                          const std::optional<std::vector<std::uint8_t>> jpeg =
-                              jpegData(snapshot, 1.0);
-                          if (!jpeg) {
-                              qWarning() << "cannot keep snapshot of the exposure: it cannot be "
-                                            "encoded";
-                              return std::nullopt;
-                          }
-                          return files.savePhoto(*jpeg);
-                      });
+    keeper_->keep(order, [snapshot](FileController &files,
+                                    std::optional<Image> &) -> std::optional<std::string> {
+        const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(snapshot, 1.0);
+        if (!jpeg) {
+            qWarning() << "cannot keep snapshot of the exposure: it cannot be encoded";
+            return std::nullopt;
+        }
+        return files.savePhoto(*jpeg);
+    });
 }
 
 void CameraViewController::captureExpVideoAction(Button *)
 {
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return;
-    const bool recording = !captureExpVideoButton_->isSelected();
+    const bool recording = state_.capture.kind != CaptureKind::recording;
+    if (recording && state_.capture.kind != CaptureKind::idle)
+        return;
     // The last video is still being finished: a new one cannot start yet.
-    if (recording && nocterraController_->isSaving())
+    if (recording && handOver_.engine()->isSaving())
         return;
-    captureExpVideoButton_->setSelected(recording);
-    if (recording) {
-        startExpVideoDurationTimer();
-        nocterraController_->startVideoCapturing();
-    } else {
-        nocterraController_->stopVideoCapturing();
-        stopTimer(expVideoDurationTimer_);
+    if (!recording) {
+        handOver_.engine()->stopVideoCapturing();
+        endCapture();
         expVideoDurationLabel_->setText(kStoppedDuration);
+        // A turn while it recorded applies from now on.
+        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+        return;
     }
-}
-
-void CameraViewController::startExpVideoDurationTimer()
-{
+    handOver_.engine()->startVideoCapturing();
+    // A video whose file cannot be made (the engine has shown why) leaves nothing recording.
+    if (!handOver_.engine()->isRecordingVideo())
+        return;
+    setState(startRecording(state_));
     expVideoDurationLabel_->setText(kStoppedDuration);
-    stopTimer(expVideoDurationTimer_);
-    auto counter = std::make_shared<int>(0);
-    expVideoDurationTimer_ = every(std::chrono::seconds(1), [this, counter] {
-        ++*counter;
-        expVideoDurationLabel_->setText(longDuration(*counter));
+    captureTicker_.start([this] {
+        setState(tick(state_));
+        expVideoDurationLabel_->setText(longDuration(state_.capture.seconds));
     });
 }
 
@@ -829,69 +829,21 @@ void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
 {
     if (jpeg.isEmpty())
         return;
-    keepOffMainThread(this, fileController_, ++keepsStarted_,
-                      keepPhoto(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
+    keeper_->keep(keeper_->begin(),
+                  CaptureKeeper::photo(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
 }
 
 void CameraViewController::exposureVideoResult(const QString &path)
 {
     // The copy and its first frame run on a pool thread.
-    keepOffMainThread(
-        this, fileController_, ++keepsStarted_,
-        [path = path.toStdString()](FileController &files, std::optional<Image> &picture) {
-            std::optional<std::string> kept = files.saveVideo(path);
-            if (kept) {
-                if (std::optional<Image> frame = files.videoThumbnail(*kept))
-                    picture = frame->reduced(cv::Size(kPreviewImagePixels, kPreviewImagePixels));
-            }
-            return kept;
-        });
-}
-
-CameraViewController::Keep CameraViewController::keepPhoto(std::vector<std::uint8_t> bytes)
-{
-    // Runs on a pool thread.
-    return [bytes = std::move(bytes)](FileController &files, std::optional<Image> &picture) {
-        std::optional<std::string> kept = files.savePhoto(bytes);
-        if (kept)
-            picture = imageFromDataReduced(bytes,
-                                             cv::Size(kPreviewImagePixels, kPreviewImagePixels));
-        return kept;
-    };
-}
-
-void CameraViewController::keepOffMainThread(QPointer<CameraViewController> screen,
-                                             FileController files, std::uint64_t order, Keep keep,
-                                             std::function<void(CameraViewController &)> done)
-{
-    // Decoding, encoding and copying take longer than many frames: they run on a pool thread,
-    // with the store copied, which the screen may not outlive.
-    dispatch::global([screen = std::move(screen), files = std::move(files), order,
-                      keep = std::move(keep), done = std::move(done)]() mutable {
-        std::optional<Image> picture;
-        std::optional<std::string> kept = keep(files, picture);
-        dispatch::async([screen, order, kept = std::move(kept), picture = std::move(picture),
-                         done = std::move(done)]() mutable {
-            if (!screen)
-                return;
-            if (kept) {
-                emit screen->mediaKept(QString::fromStdString(*kept));
-                if (picture && !picture->isNull() && order > screen->keepShown_) {
-                    screen->keepShown_ = order;
-                    screen->previewImgView_->setImage(std::move(*picture));
-                }
-            }
-            if (done)
-                done(*screen);
-        });
-    });
+    keeper_->keep(keeper_->begin(), CaptureKeeper::video(path.toStdString()));
 }
 
 // --- the gallery ---
 
 void CameraViewController::photoBrowserAction()
 {
-    setCameraAppearing(false);
+    shared_values::setCameraAppearing(false);
     NavigationController *navigation = navigationController();
     const bool hasItems = !fileController_.allMediaFiles().empty();
     const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
@@ -899,8 +851,10 @@ void CameraViewController::photoBrowserAction()
     if (!screen)
         return;
     if (hasItems) {
-        screen->setProperty("isFromgallery", false);
-        screen->setProperty("currentIndex", 0);
+        if (auto *preview = qobject_cast<PreviewEntry *>(screen))
+            preview->enterPreview(/*fromGallery=*/false, /*index=*/0);
+        else
+            qWarning() << "cannot open the preview on the newest item: its screen has no entry";
     }
     navigation->push(screen, /*animated=*/true);
 }
@@ -910,8 +864,8 @@ void CameraViewController::photoBrowserAction()
 void CameraViewController::ampValueDidChange(float value)
 {
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
-            nocterraController_->setBrightFactor(value);
+        if (handOver_.engine())
+            handOver_.engine()->setBrightFactor(value);
     } else if (ExposureFilter *filter = cameraController_->exposureFilter()) {
         filter->setExposure(value);
     }
@@ -920,8 +874,8 @@ void CameraViewController::ampValueDidChange(float value)
 void CameraViewController::colorValueDidChange(float value)
 {
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
-            nocterraController_->setSaturation(value);
+        if (handOver_.engine())
+            handOver_.engine()->setSaturation(value);
     } else if (SaturationFilter *filter = cameraController_->saturationFilter()) {
         filter->setSaturation(value);
     }
@@ -938,9 +892,9 @@ void CameraViewController::refreshRequested()
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
     cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
-    if (nocterraController_) {
-        nocterraController_->setSaturation(1.0);
-        nocterraController_->setBrightFactor(1.5);
+    if (handOver_.engine()) {
+        handOver_.engine()->setSaturation(1.0);
+        handOver_.engine()->setBrightFactor(1.5);
     }
 }
 
@@ -952,7 +906,7 @@ void CameraViewController::rotated() { updateOrientation(); }
 
 void CameraViewController::updateOrientation()
 {
-    if (cameraAppearing())
+    if (shared_values::cameraAppearing())
         return;
     struct Row {
         double transform;
@@ -974,8 +928,7 @@ void CameraViewController::updateOrientation()
     default: // upside down, flat or unknown: the controls stay as they are
         break;
     }
-    if (row) {
-        setLastDeviceOrientation(int(device_.orientation()));
+    if (row && shared_values::noteDeviceOrientation(device_.orientation())) {
         setValue(transform_, row->transform, &CameraViewController::transformChanged);
         setValue(isPortrait_, row->portrait, &CameraViewController::isPortraitChanged);
         setValue(expTimerStackWidth_, row->stackWidth,
@@ -988,8 +941,11 @@ void CameraViewController::updateOrientation()
     else
         slidersView_->setLandscapePlacement();
     expTimerStackWidthConstraint_->setConstant(expTimerStackWidth_);
-    if (nocterraController_)
-        nocterraController_->setDeviceOrientation(lastDeviceOrientation());
+    // An exposure video keeps the orientation it started with: its frames keep their size.
+    const bool recordingVideo = cameraMode_ == CameraMode::expVideo &&
+                                state_.capture.kind == CaptureKind::recording;
+    if (handOver_.engine() && !recordingVideo)
+        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     applyRotationTransform();
 }
 
@@ -1016,20 +972,21 @@ void CameraViewController::updateSlidersViewFrame()
 
 bool CameraViewController::startCamera()
 {
-    if (!nocterraController_)
+    if (!handOver_.engine())
         return false;
-    if (!nocterraController_->engine().start()) {
+    if (!handOver_.engine()->engine().start()) {
         cameraFailed(cannotStartMessage());
         return false;
     }
+    setState(cameraTaken(state_, CameraHolder::longExposure));
     clearCameraFailure();
     return true;
 }
 
 QString CameraViewController::cameraName() const
 {
-    if (nocterraController_)
-        return QString::fromStdString(nocterraController_->engine().videoCamera().source().name());
+    if (handOver_.engine())
+        return QString::fromStdString(handOver_.engine()->engine().videoCamera().source().name());
     if (StillCamera *camera = cameraController_->videoCamera())
         return QString::fromStdString(camera->source().name());
     return QStringLiteral("the camera");
@@ -1038,8 +995,8 @@ QString CameraViewController::cameraName() const
 QString CameraViewController::cameraFailure() const
 {
     std::string failure;
-    if (nocterraController_)
-        failure = nocterraController_->engine().videoCamera().source().failure();
+    if (handOver_.engine())
+        failure = handOver_.engine()->engine().videoCamera().source().failure();
     else if (StillCamera *camera = cameraController_->videoCamera())
         failure = camera->source().failure();
     return QString::fromStdString(failure);
@@ -1056,32 +1013,26 @@ QString CameraViewController::cannotStartMessage() const
 void CameraViewController::cameraFailed(const QString &message)
 {
     stopTimer(cameraWatchTimer_);
-    cameraErrorLabel_->setText(message);
-    cameraErrorLabel_->setHidden(false);
     // A movie being recorded ends with the pictures it has, and is kept.
     if (captureVideoButton_->isSelected())
         captureVideoAction(captureVideoButton_);
-    if (!nocterraController_)
-        return;
-    // What the engine gathered is delivered as if the input had ended, so no light is lost.
-    NocterraController &engine = nocterraController_->engine();
-    engine.stop();
-    engine.finishInput();
-    if (expPhotoTimerRunning_ || isExpPhotoStart_) {
-        // The countdown keeps running to its end; an open exposure is over.
-        if (!expPhotoTimerRunning_)
-            setIsExpPhotoStart(false);
-    }
-    if (captureExpVideoButton_->isSelected()) {
-        captureExpVideoButton_->setSelected(false);
-        stopTimer(expVideoDurationTimer_);
+    if (handOver_.engine()) {
+        // What the engine gathered is delivered as if the input had ended, so no light is lost.
+        NocterraController &engine = handOver_.engine()->engine();
+        engine.stop();
+        engine.finishInput();
         expVideoDurationLabel_->setText(kStoppedDuration);
     }
+    // A countdown, an exposure or an exposure video is over.
+    captureTicker_.stop();
+    setState(camera_screen::cameraFailed(state_, message.toStdString()));
 }
 
 void CameraViewController::clearCameraFailure()
 {
-    cameraErrorLabel_->setHidden(true);
+    CameraScreenState next = state_;
+    next.failure.clear();
+    setState(std::move(next));
     if (!cameraWatchTimer_)
         cameraWatchTimer_ = every(kCameraWatchInterval, [this] { watchCamera(); });
 }
@@ -1089,8 +1040,8 @@ void CameraViewController::clearCameraFailure()
 void CameraViewController::watchCamera()
 {
     bool stopped = false;
-    if (nocterraController_) {
-        VideoCamera &camera = nocterraController_->engine().videoCamera();
+    if (handOver_.engine()) {
+        VideoCamera &camera = handOver_.engine()->engine().videoCamera();
         stopped = camera.isLive() && !camera.running();
     } else if (StillCamera *camera = cameraController_->videoCamera()) {
         stopped = camera->isLive() && !camera->isRunning();
@@ -1110,7 +1061,7 @@ void CameraViewController::retryCameraAction()
     if (!hasCamera())
         return;
     if (isExposureMode(cameraMode_)) {
-        if (nocterraController_)
+        if (handOver_.engine())
             startCamera();
         else
             setupExposureEngine();
@@ -1167,9 +1118,11 @@ void CameraViewController::updateCameraControls()
                 : tr("Connect a camera and it appears here. Or try Nocterra on its demo scene, "
                      "a night street that it films by itself."));
     noCameraLabel_->setHidden(camera || pending);
-    for (Button *shutter : {capturePhotoButton_, captureVideoButton_, captureExpPhotoButton_,
-                            captureExpVideoButton_})
-        shutter->setEnabled(camera);
+    const CaptureKind capture = state_.capture.kind;
+    capturePhotoButton_->setEnabled(camera && capture != CaptureKind::countdown);
+    captureVideoButton_->setEnabled(camera && capture != CaptureKind::finishing);
+    captureExpPhotoButton_->setEnabled(camera);
+    captureExpVideoButton_->setEnabled(camera);
     if (!camera)
         tapMessageImgView_->setHidden(true); // it asks for a tap on a shutter that cannot work
     flashView_->setHidden(!camera || !hasTorch_());
@@ -1186,7 +1139,70 @@ void CameraViewController::setCameraViewHidden(bool hidden)
     setValue(cameraViewHidden_, hidden, &CameraViewController::cameraViewHiddenChanged);
 }
 
-void CameraViewController::setIsExpPhotoStart(bool started)
+// --- the state ---
+
+void CameraViewController::setState(CameraScreenState next)
 {
-    setValue(isExpPhotoStart_, started, &CameraViewController::isExpPhotoStartChanged);
+    if (next == state_)
+        return;
+    const bool wasExposing = isExpPhotoStart();
+    state_ = std::move(next);
+    showState();
+    emit stateChanged();
+    if (wasExposing != isExpPhotoStart())
+        emit isExpPhotoStartChanged();
+}
+
+void CameraViewController::showState()
+{
+    const CameraPanel panel = state_.openPanel;
+    navBottomView_->setHidden(panel == CameraPanel::none);
+    nightModeStackView_->setHidden(panel != CameraPanel::presets);
+    timerStackView_->setHidden(panel != CameraPanel::selfTimer);
+    expTimerScrollView_->setHidden(panel != CameraPanel::exposureTime);
+    nightModeButton_->setSelected(panel == CameraPanel::presets);
+    timerButton_->setSelected(panel == CameraPanel::selfTimer);
+    expTimerButton_->setSelected(panel == CameraPanel::exposureTime);
+
+    const CaptureState &capture = state_.capture;
+    const bool recording = capture.kind == CaptureKind::recording;
+    captureVideoButton_->setSelected(recording && cameraMode_ == CameraMode::video);
+    captureExpVideoButton_->setSelected(recording && cameraMode_ == CameraMode::expVideo);
+    const bool counting = capture.kind == CaptureKind::countdown;
+    photoTimerLabel_->setHidden(!counting);
+    if (counting)
+        photoTimerLabel_->setText(shortDuration(capture.seconds));
+    const bool timedExposure = capture.kind == CaptureKind::exposing && capture.timed;
+    expTimerLabel_->setHidden(!timedExposure);
+    if (timedExposure)
+        expTimerLabel_->setText(shortDuration(capture.seconds));
+    showExpPhotoCapture(timedExposure);
+    cameraErrorLabel_->setText(QString::fromStdString(state_.failure));
+    cameraErrorLabel_->setHidden(state_.failure.empty());
+    updateCameraControls(); // the shutters' enabled state
+}
+
+void CameraViewController::setFace(int face)
+{
+    setValue(face_, face, &CameraViewController::faceChanged);
+}
+
+void CameraViewController::faceShown(bool dual)
+{
+    dualShown_ = dual;
+    if (ApplicationDelegate *delegate = ApplicationDelegate::current())
+        delegate->setOrientation(dual ? ApplicationDelegate::kAll : ApplicationDelegate::kPortrait);
+}
+
+QString CameraViewController::captureTimeText() const
+{
+    switch (state_.capture.kind) {
+    case CaptureKind::countdown:
+    case CaptureKind::exposing:
+        return shortDuration(state_.capture.seconds);
+    case CaptureKind::recording:
+        return longDuration(state_.capture.seconds);
+    default:
+        return QString();
+    }
 }

@@ -15,6 +15,10 @@
 #include <vector>
 
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/camera_hand_over.h"
+#include "camera_screen/camera_screen_state.h"
+#include "camera_screen/capture_keeper.h"
+#include "camera_screen/second_ticker.h"
 #include "camera_screen/sliders_view.h"
 #include "camera_screen/sliders_view_delegate.h"
 #include "filters/render_view.h"
@@ -40,8 +44,10 @@ class NocterraControllerAdapter;
 // Two engines share the camera and never run on it together: the night-vision pipeline (video,
 // photo, square; drawn into cameraView) and the long-exposure engine (longExp, expVideo; drawn
 // into captureImageView), created on the first entry into longExp and dropped when the screen
-// goes back to square. All behaviour is here; the QML interface file (CameraScreen.qml) lays out
-// the outlets below, binds their properties and calls the actions.
+// goes back to square. The screen's state is one value (CameraScreenState: the mode, who has the
+// camera, the open panel, the capture under way, the failure); the outlets below are computed from
+// it (showState()), so that the QML interface files can bind either to the state (openPanel,
+// captureState) or to the outlets, and call the actions.
 //
 // Main thread only: every action, timer and engine result runs there.
 class CameraViewController : public Screen, public SlidersViewDelegate {
@@ -137,7 +143,7 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(Button *capturePhotoButton READ capturePhotoButton CONSTANT)
     // Selected while a night-vision movie records.
     Q_PROPERTY(Button *captureVideoButton READ captureVideoButton CONSTANT)
-    // Disabled while a timed exposure runs.
+    // Ends an exposure, timed or not; the ring above it shows the exposure's time.
     Q_PROPERTY(Button *captureExpPhotoButton READ captureExpPhotoButton CONSTANT)
     // Selected while an exposure video records.
     Q_PROPERTY(Button *captureExpVideoButton READ captureExpVideoButton CONSTANT)
@@ -182,8 +188,36 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(QRectF slidersViewFrame READ slidersViewFrame NOTIFY slidersViewFrameChanged)
     // A long-exposure photograph is being exposed (swipes are ignored meanwhile).
     Q_PROPERTY(bool isExpPhotoStart READ isExpPhotoStart NOTIFY isExpPhotoStartChanged)
+    // The panel open below the top controls, a Panel.
+    Q_PROPERTY(int openPanel READ openPanel NOTIFY stateChanged)
+    // What the shutter does, a Capture.
+    Q_PROPERTY(int captureState READ captureState NOTIFY stateChanged)
+    // Seconds of the capture under way: left of a countdown or a timed exposure, run so far of
+    // an open exposure or a recording; 0 when idle.
+    Q_PROPERTY(int captureSeconds READ captureSeconds NOTIFY stateChanged)
+    // A timed exposure runs: captureSeconds counts down to its end.
+    Q_PROPERTY(bool captureTimed READ captureTimed NOTIFY stateChanged)
+    // What is left of a countdown or a timed exposure, 1 to 0, drawn as the shutter's ring; -1
+    // for the other captures and when idle.
+    Q_PROPERTY(double captureProgress READ captureProgress NOTIFY stateChanged)
+    // captureSeconds as the shutter's ring shows it, "00:05"; empty when idle.
+    Q_PROPERTY(QString captureTimeText READ captureTimeText NOTIFY stateChanged)
+    // Whether a swipe changes the mode now.
+    Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
+    // Which face shows the screen, a Face: by the window's shape unless the app forces one.
+    Q_PROPERTY(int face READ face WRITE setFace NOTIFY faceChanged)
 
 public:
+    // CameraPanel and CaptureKind for QML, same order.
+    enum Panel { NoPanel, Presets, SelfTimer, ExposureTime };
+    Q_ENUM(Panel)
+    enum Capture { Idle, Countdown, Exposing, Recording, Finishing };
+    Q_ENUM(Capture)
+    // The portrait face (this one, turning its controls) or the dual one (ViewController, with
+    // a landscape set); ShapeFace: the dual one in windows wider than tall.
+    enum Face { ShapeFace, PortraitFace, DualFace };
+    Q_ENUM(Face)
+
     // What the screen works with. Each one left empty is the product's: the real-time
     // scheduler, the process-wide device, the shared night-vision pipeline and media store, and
     // the default camera for the long-exposure engine. Borrowed: they must outlive the screen.
@@ -216,24 +250,13 @@ public:
     static constexpr Scheduler::Clock kPrepareCameraTime = std::chrono::seconds(2);
     // How long the hint stays after loading.
     static constexpr Scheduler::Clock kHintTime = std::chrono::seconds(5);
-    // The size in pixels the gallery button's picture covers at least: the button at three
-    // device pixels per logical one. Larger pictures are reduced before they are shown there.
-    static constexpr int kPreviewImagePixels = 168;
+    // The size in pixels the gallery button's picture covers at least.
+    static constexpr int kPreviewImagePixels = CaptureKeeper::kPictureSide;
 
     // A screen with the product's collaborators.
     explicit CameraViewController(QObject *parent = nullptr);
     explicit CameraViewController(Collaborators collaborators, QObject *parent = nullptr);
     ~CameraViewController() override;
-
-    // --- process-wide state shared by every camera screen (and written by the gallery) ---
-    // True from a camera screen's will-appear to its did-appear, cleared when the gallery opens;
-    // orientation changes are ignored meanwhile.
-    static bool cameraAppearing();
-    static void setCameraAppearing(bool appearing);
-    // The device orientation last applied to the controls: 1 portrait, 3 landscape left,
-    // 4 landscape right; 1 at first.
-    static int lastDeviceOrientation();
-    static void setLastDeviceOrientation(int orientation);
 
     // --- outlets ---
     RenderView *cameraView() const { return cameraView_; }
@@ -322,13 +345,34 @@ public:
     bool isFromPhotoMode() const { return isFromPhotoMode_; }
     bool isExpPhotoMode() const { return isExpPhotoMode_; }
     bool isExpVideoMode() const { return isExpVideoMode_; }
-    bool isExpPhotoStart() const { return isExpPhotoStart_; }
+    bool isExpPhotoStart() const { return state_.capture.kind == CaptureKind::exposing; }
+    // The screen's state, from which the outlets are computed.
+    const CameraScreenState &state() const { return state_; }
+    int openPanel() const { return int(state_.openPanel); }
+    int captureState() const { return int(state_.capture.kind); }
+    int captureSeconds() const { return state_.capture.seconds; }
+    bool captureTimed() const { return state_.capture.timed; }
+    double captureProgress() const
+    {
+        const CaptureState &c = state_.capture;
+        return c.total > 0 ? double(c.seconds) / c.total : -1.0;
+    }
+    QString captureTimeText() const;
+    bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
+    int face() const { return face_; }
+    void setFace(int face);
+    // The interface shows the dual face (or the portrait one): the application then allows every
+    // interface orientation, so that a phone's window turns with the device to the landscape
+    // set (or portrait only, as the portrait face turns its controls instead).
+    Q_INVOKABLE void faceShown(bool dual);
     double timerSeconds() const { return timerSeconds_; }
     double expTimerSeconds() const { return expTimerSeconds_; }
     // The long-exposure engine; null outside longExp and expVideo.
-    NocterraControllerAdapter *nocterraController() const { return nocterraController_.get(); }
+    NocterraControllerAdapter *nocterraController() const { return handOver_.engine(); }
     // The night-vision pipeline (never replaced).
     CameraController &cameraController() const { return *cameraController_; }
+    // The device whose orientation the screen follows.
+    Device &device() const { return device_; }
 
     // --- actions ---
     // A swipe on the mode strip: 1 = left (next mode), 2 = right (previous mode).
@@ -348,6 +392,8 @@ public:
     Q_INVOKABLE void timerDurAction(Button *sender);
     Q_INVOKABLE void expTimerDurAction(Button *sender);
     Q_INVOKABLE void timerOffAction(Button *sender);
+    // Clears the chosen self-timer and exposure durations.
+    void clearChosenDurations();
     Q_INVOKABLE void colorModeAction(Button *sender);
     Q_INVOKABLE void greenModeAction(Button *sender);
     Q_INVOKABLE void rotateCameraAction(Button *sender);
@@ -392,6 +438,10 @@ signals:
     void cameraModeChanged();
     void slidersViewFrameChanged();
     void isExpPhotoStartChanged();
+    void stateChanged();
+    void faceChanged();
+    // A photograph or a snapshot was taken: the live view flashes briefly.
+    void captureTaken();
     // A capture was kept in the media store at `path`.
     void mediaKept(const QString &path);
 
@@ -412,30 +462,25 @@ private:
     void setupExposureEngine();
     void showPrepareCamera();
     void setupNightVisionCamera();
-    // Lets the engine go; one still finishing a video stays until it has handed it over.
-    void dropEngine();
     // Captures.
     void takePhoto();
     void startPhotoTimer();
     void startExpPhotoTimer();
-    // Shows `label` counting down from `seconds` once a second on the scheduler; at zero hides
-    // it and runs `atZero`.
-    void countDown(Label *label, int seconds, std::function<void()> atZero);
     void showExpPhotoCapture(bool shown);
     void startVideoDurationTimer();
-    void startExpVideoDurationTimer();
-    // Keeps a capture on the global queue: `keep` gets a copy of the store (which keeps no
-    // state) and may make the gallery button's picture of what it kept. Then, on the main thread
-    // and only while `screen` is there: mediaKept, the picture shown unless a capture started
-    // after this one (`order`) is shown already, and `done`, also when nothing was kept. The
-    // capture is kept whether or not the screen is still there.
-    using Keep = std::function<std::optional<std::string>(FileController &files,
-                                                          std::optional<Image> &picture)>;
-    static void keepOffMainThread(QPointer<CameraViewController> screen, FileController files,
-                                  std::uint64_t order, Keep keep,
-                                  std::function<void(CameraViewController &)> done = {});
-    // Keeps photograph bytes, shown reduced on the gallery button.
-    static Keep keepPhoto(std::vector<std::uint8_t> bytes);
+    // Stores the state and shows it: every outlet that follows from it, and the signals.
+    void setState(CameraScreenState next);
+    void showState();
+    // Ends the capture under way, and its ticks.
+    void endCapture(bool finishing = false);
+    // Rebuilds the night-vision chain for the mode and the chosen rendering, then gives the new
+    // chain the sliders' values, so that they show the values in force.
+    bool applyRendering();
+    void pushSlidersToPipeline();
+    // Ends a long exposure: the engine delivers what it gathered.
+    void endExposure();
+    // The engine's capturing or recordingVideo changed: a capture it ended is over.
+    void engineStateChanged();
     // Shows the newest kept item on the gallery button, read on the global queue.
     void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
@@ -460,7 +505,6 @@ private:
     void applyRotationTransform();
     void updateSlidersViewFrame();
     void setCameraViewHidden(bool hidden);
-    void setIsExpPhotoStart(bool started);
 
     template <typename T>
     void setValue(T &field, const T &value, void (CameraViewController::*changed)())
@@ -475,11 +519,12 @@ private:
     Device &device_;
     CameraController *cameraController_;
     FileController &fileController_;
-    // Captures handed to keepOffMainThread, counted as they start; the number of the last one
-    // shown on the gallery button. Main thread only.
-    std::uint64_t keepsStarted_ = 0;
-    std::uint64_t keepShown_ = 0;
-    std::function<std::unique_ptr<CameraSource>()> makeEngineCameraSource_;
+    CameraScreenState state_;
+    int face_ = ShapeFace;
+    bool dualShown_ = false; // the interface shows the dual face
+    // Which engine has the camera; the long-exposure engine while the mode is longExp or
+    // expVideo. A member, not a child: it goes before the views the engine draws into.
+    CameraHandOver handOver_;
     QPointer<CameraChoice> cameraChoice_;
     std::function<bool()> hasTorch_;
     bool hadCamera_ = true; // what cameraChoiceChanged() found last
@@ -549,9 +594,11 @@ private:
     View *expVideoDurView_;
     ImageView *previewImgView_;
     SlidersView *slidersView_;
+    // Keeps the captures and shows the newest on the gallery button (a child).
+    CaptureKeeper *keeper_;
+    // The seconds of the capture under way.
+    SecondTicker captureTicker_;
 
-    // The long-exposure engine while the mode is longExp or expVideo.
-    std::unique_ptr<NocterraControllerAdapter> nocterraController_;
 
     double transform_ = 0.0;
     bool isPortrait_ = true;
@@ -565,13 +612,10 @@ private:
     bool isFromPhotoMode_ = false;
     bool isExpPhotoMode_ = true;
     bool isExpVideoMode_ = false;
-    bool isExpPhotoStart_ = false;
     bool cameraInitCalled_ = false;
-    bool expPhotoTimerRunning_ = false; // a timed exposure counts down
     double timerSeconds_ = 0.0;
     double expTimerSeconds_ = 0.0;
     std::optional<Scheduler::TimerId> videoDurationTimer_;
-    std::optional<Scheduler::TimerId> expVideoDurationTimer_;
     std::optional<Scheduler::TimerId> modeChangeTimer_;
     std::optional<Scheduler::TimerId> cameraWatchTimer_;
     // Every timer pending or repeating; cancelled when the screen goes.

@@ -70,6 +70,7 @@ void SlidersView::setAmpValue(double value)
 {
     ampValue_ = value;
     ampSlider_->setValue(value);
+    updateAmpLabel(); // the label shows the value in force
     emit pushedValuesChanged();
 }
 
@@ -77,6 +78,7 @@ void SlidersView::setZoomValue(double value)
 {
     zoomValue_ = value;
     zoomSlider_->setValue(value);
+    updateZoomLabel(zoomSlider_->value());
     emit pushedValuesChanged();
 }
 

@@ -16,12 +16,12 @@
 #include "filters/picture_source.h"
 #include "filters/render_view.h"
 #include "filters/saturation_filter.h"
-#include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 #include "mediaio/image_file.h"
 
 // One build of the chain: the picture source, the four filters run as one group, and the view
@@ -569,7 +569,7 @@ void EditViewController::backAction()
 void EditViewController::leave()
 {
     leaving_ = true;
-    PreviewViewController::setPreviewNeedsReload(true);
+    shared_values::setPreviewNeedsReload(true);
     if (NavigationController *navigation = navigationController())
         navigation->pop(/*animated=*/true);
 }

@@ -20,6 +20,7 @@
 #include "ui/button.h"
 #include "ui/layout_constraint.h"
 #include "ui/screen.h"
+#include "ui/screen_entries.h"
 #include "ui/slider.h"
 
 class Device;
@@ -40,8 +41,9 @@ class FileController;
 // Its interface file lays the picture out at renderFrame inside the render area (renderViewSize)
 // and shows renderView2's frames there.
 // Main thread only, but for what says otherwise.
-class EditViewController : public Screen, public CropViewControllerDelegate {
+class EditViewController : public Screen, public CropViewControllerDelegate, public EditorEntry {
     Q_OBJECT
+    Q_INTERFACES(EditorEntry)
     // The photograph's file URL; set by the screen that opens the editor.
     Q_PROPERTY(QUrl imageUrl READ imageUrl WRITE setImageUrl NOTIFY imageUrlChanged)
     Q_PROPERTY(Slider *filterSlider READ filterSlider CONSTANT)
@@ -83,6 +85,8 @@ public:
 
     const QUrl &imageUrl() const { return imageUrl_; }
     void setImageUrl(const QUrl &url);
+    // --- EditorEntry ---
+    void enterEditor(const QUrl &url) override { setImageUrl(url); }
     Slider *filterSlider() const { return filterSlider_; }
     Slider *filterSliderL() const { return filterSliderL_; }
     const QList<Button *> &buttons() const { return buttons_; }

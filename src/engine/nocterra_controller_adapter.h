@@ -21,6 +21,8 @@
 // keeping the two apart leaves the engine's lifetime and threads as they are. The adapter is the
 // engine's delegate and re-reads the engine's state whenever the engine says it may have changed.
 // Main thread only. Change the engine's settings through the adapter, so that it tells QML.
+// `capturing` and `recordingVideo` are what the engine does: the camera screen follows them, so
+// that a capture the engine ends by itself is over on the screen too.
 class NocterraControllerAdapter : public QObject, public NocterraControllerDelegate {
     Q_OBJECT
     // A still exposure runs: from startCapturing() until its photograph is delivered.

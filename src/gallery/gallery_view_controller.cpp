@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "camera_screen/camera_view_controller.h"
+#include "ui/shared_values.h"
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
@@ -81,7 +81,8 @@ void GalleryViewController::viewWillAppear()
 void GalleryViewController::viewWillDisappear()
 {
     deleter_->hide();
-    CameraViewController::setLastDeviceOrientation(int(device_.orientation()));
+    // The camera screen comes back turned as the device is held; a flat device keeps the last turn.
+    shared_values::noteDeviceOrientation(device_.orientation());
 }
 
 void GalleryViewController::viewDidLayout()
@@ -229,7 +230,7 @@ void GalleryViewController::backAction()
         leaveSelection();
         return;
     }
-    CameraViewController::setCameraAppearing(true);
+    shared_values::setCameraAppearing(true);
     if (NavigationController *navigation = navigationController())
         navigation->pop(/*animated=*/true);
 }

@@ -10,12 +10,8 @@
 #include "media/file_controller.h"
 #include "platform/device.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 
-namespace {
-
-bool needsReload = false;
-
-} // namespace
 
 PreviewViewController::PreviewViewController(GalleryCollaborators collaborators, QObject *parent)
     : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
@@ -41,9 +37,11 @@ PreviewViewController::~PreviewViewController()
     scrollView_->setSubviews({});
 }
 
-bool PreviewViewController::previewNeedsReload() { return needsReload; }
-
-void PreviewViewController::setPreviewNeedsReload(bool reload) { needsReload = reload; }
+void PreviewViewController::enterPreview(bool fromGallery, int index)
+{
+    setIsFromgallery(fromGallery);
+    setCurrentIndex(index);
+}
 
 void PreviewViewController::setIsFromgallery(bool fromGallery)
 {
@@ -147,14 +145,14 @@ void PreviewViewController::viewDidLoad()
 void PreviewViewController::viewWillAppear()
 {
     allowEveryOrientation(device_);
-    if (previewNeedsReload()) {
+    if (shared_values::previewNeedsReload()) {
         loadItemsFromStore();
         buildPages();
         setCurrentIndex(0);
         layoutPages();
         updateTitle();
         updateEditButton();
-        setPreviewNeedsReload(false);
+        shared_values::setPreviewNeedsReload(false);
     }
 }
 
@@ -196,7 +194,12 @@ void PreviewViewController::editAction()
         if (const auto &item = previewItems_[std::size_t(currentIndex_)]->galleryItem())
             path = item->urlString;
     }
-    editor->setProperty("imageUrl", QUrl::fromLocalFile(QString::fromStdString(path)));
+    auto *entry = qobject_cast<EditorEntry *>(editor);
+    if (!entry) {
+        qWarning() << "cannot open the editor: its screen has no entry";
+        return;
+    }
+    entry->enterEditor(QUrl::fromLocalFile(QString::fromStdString(path)));
     navigation->push(editor, /*animated=*/true);
 }
 

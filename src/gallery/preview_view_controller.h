@@ -16,6 +16,7 @@
 #include "ui/button.h"
 #include "ui/label.h"
 #include "ui/screen.h"
+#include "ui/screen_entries.h"
 #include "ui/scroll_view.h"
 
 class Device;
@@ -30,8 +31,9 @@ class FileController;
 // back leads there. Every item has a page from the start; only the page on the screen and its
 // neighbours hold a picture, loaded at the screen's size.
 // Main thread only.
-class PreviewViewController : public Screen, public PreviewDelegate {
+class PreviewViewController : public Screen, public PreviewDelegate, public PreviewEntry {
     Q_OBJECT
+    Q_INTERFACES(PreviewEntry)
     Q_PROPERTY(ScrollView *scrollView READ scrollView CONSTANT)
     Q_PROPERTY(Label *titleLabel READ titleLabel CONSTANT)
     Q_PROPERTY(Button *editButton READ editButton CONSTANT)
@@ -56,10 +58,8 @@ public:
                                    QObject *parent = nullptr);
     ~PreviewViewController() override;
 
-    // Set by the editor as it leaves, saved or not: the preview reads the items again and shows
-    // the newest as it reappears. Process-wide; main thread.
-    static bool previewNeedsReload();
-    static void setPreviewNeedsReload(bool needsReload);
+    // --- PreviewEntry ---
+    void enterPreview(bool fromGallery, int index) override;
 
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }

@@ -98,8 +98,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownOrientation", {"--orientation", "upside-down"}, "upside-down"},
         BadCase{"OrientationWithoutValue", {"--orientation"}, "--orientation needs a value"},
         BadCase{"FlagWithValue", {"--synthetic=yes"}, "takes no value"},
-        BadCase{"TourWithoutFolder", {"--tour"}, "--tour needs a value"}),
+        BadCase{"TourWithoutFolder", {"--tour"}, "--tour needs a value"},
+        BadCase{"UnknownCameraScreen", {"--camera-screen", "square"}, "square"}),
     [](const ::testing::TestParamInfo<BadCase> &info) { return info.param.name; });
+
+// The camera screen's face: by the window's shape unless one is asked for.
+TEST(CommandLineTest, CameraScreenFaceIsByShapeUnlessForced)
+{
+    using Face = CommandLine::CameraScreenFace;
+    const std::pair<QStringList, Face> rows[] = {
+        {{}, Face::byShape},
+        {{"--camera-screen", "portrait"}, Face::portrait},
+        {{"--camera-screen=dual"}, Face::dual},
+    };
+    for (const auto &[arguments, face] : rows) {
+        const std::optional<CommandLine> line = CommandLine::parse(arguments, nullptr);
+        ASSERT_TRUE(line) << arguments.join(' ').toStdString();
+        EXPECT_EQ(line->cameraScreen, face) << arguments.join(' ').toStdString();
+    }
+}
 
 // Qt's own options are its application object's business; ours stay, in order.
 TEST(CommandLineTest, ToolkitOptionsAreLeftToQt)
@@ -115,7 +132,7 @@ TEST(CommandLineTest, UsageNamesEveryOption)
     const QString usage = CommandLine::usage();
     for (const char *option : {"--camera", "--input", "--synthetic", "--orientation",
                                "landscape-left", "landscape-right", "--fullscreen", "--tour",
-                               "--help"})
+                               "--camera-screen", "--help"})
         EXPECT_TRUE(usage.contains(QLatin1String(option))) << option;
 }
 

@@ -18,6 +18,7 @@
 #include "support/pipewire_session.h"
 #include "support/rerun_in_child.h"
 #include "support/temp_home.h"
+#include "ui/shared_values.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ TEST(StartUpTest, OrientationAskedForHoldsTheDeviceAndTheCameraScreensLastOrient
     QThreadPool::globalInstance()->waitForDone(); // the recovery of cut recordings
 
     EXPECT_EQ(Device::current().orientation(), DeviceOrientation::landscapeLeft);
-    EXPECT_EQ(CameraViewController::lastDeviceOrientation(), 3);
+    EXPECT_EQ(int(shared_values::lastDeviceOrientation()), 3);
     ASSERT_TRUE(collaborators.makeEngineCameraSource);
     EXPECT_EQ(collaborators.makeEngineCameraSource()->name(), "synthetic night scene");
     Device::current().setOrientationOverride(std::nullopt);

@@ -32,6 +32,7 @@
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 
 using namespace std::chrono_literals;
 
@@ -42,8 +43,8 @@ class CameraScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CameraViewController::setCameraAppearing(false);
-        CameraViewController::setLastDeviceOrientation(1);
+        shared_values::setCameraAppearing(false);
+        shared_values::noteDeviceOrientation(DeviceOrientation(1));
     }
 
     // Work the screen left on the global queue (the gallery button's picture, a movie being

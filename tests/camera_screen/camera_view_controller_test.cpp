@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "camera_screen/camera_screen_fixture.h"
@@ -12,12 +13,15 @@
 #include "filters/exposure_filter.h"
 #include "filters/saturation_filter.h"
 #include "filters/transform_filter.h"
+#include "platform/paths.h"
 #include "support/log_capture.h"
 #include "support/pipewire_session.h"
 #include "support/rerun_in_child.h"
 #include "support/video_probe.h"
 #include "ui/application_delegate.h"
 #include "mediaio/image_file.h"
+#include "ui/screen_entries.h"
+#include "ui/shared_values.h"
 
 namespace {
 
@@ -214,6 +218,21 @@ TEST_F(CameraScreenTest, SquareAndLongExposureHandTheCameraOver)
     EXPECT_TRUE(s.prepareCameraView()->isHidden());
 }
 
+// Who has the camera follows the hand-over: switching while the camera passes, then the engine
+// of the mode.
+TEST_F(CameraScreenTest, TheStateSaysWhichEngineHasTheCamera)
+{
+    CameraViewController &s = show();
+    EXPECT_EQ(s.state().holder, CameraHolder::longExposure) << "the app opens in long exposure";
+    s.didSwipeWithGesture(kRight);
+    EXPECT_EQ(s.state().holder, CameraHolder::switching);
+    advance(CameraViewController::kModeChangeDelay);
+    EXPECT_EQ(s.state().holder, CameraHolder::nightVision);
+    EXPECT_EQ(s.nocterraController(), nullptr);
+    swipe(kLeft);
+    EXPECT_EQ(s.state().holder, CameraHolder::longExposure);
+}
+
 TEST_F(CameraScreenTest, LongExposureToExposureVideoKeepsTheEngineAndResetsNothing)
 {
     CameraViewController &s = show();
@@ -276,8 +295,14 @@ TEST_F(CameraScreenTest, PhotoToSquareKeepsTheSlidersSquareToPhotoResetsThem)
     advance(300ms);
     swipeTo(CameraMode::photo);
     s.slidersView()->ampValueChanged(2.5);
+    s.slidersView()->zoomValueChanged(2.0);
     swipe(kLeft);
     EXPECT_EQ(s.slidersView()->ampSlider()->value(), 2.5);
+    // The square chain is new: it was given the values the sliders show, not left neutral
+    // under "50%" and "2X".
+    EXPECT_EQ(s.slidersView()->ampValueLabel()->text(), "50%");
+    EXPECT_EQ(pipeline->exposureFilter()->exposure(), 2.5);
+    EXPECT_EQ(s.slidersView()->zoomValueLabel()->text(), "2X");
     EXPECT_EQ(s.cameraViewTopConstraint()->constant(), -50.0);
     swipe(kRight);
     EXPECT_EQ(s.slidersView()->ampSlider()->value(), 0.0);
@@ -414,29 +439,47 @@ TEST_F(CameraScreenTest, TimedExposureOfThreeSecondsKeepsItsPhotograph)
     EXPECT_FALSE(s.previewImgView()->image().isNull());
 }
 
-// A press of the long-exposure button during a timed exposure started a second countdown and
-// restarted the accumulation: the light gathered so far was lost.
-TEST_F(CameraScreenTest, PressDuringATimedExposureRestartsNothing)
+// A timed exposure could not be ended: the shutter was disabled until its countdown ran out.
+// Now a press ends it early and keeps what was gathered; the countdown stops with it.
+TEST_F(CameraScreenTest, TheShutterEndsATimedExposureEarlyAndKeepsWhatItGathered)
 {
     CameraViewController &s = show();
     advance(300ms);
-    s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
+    s.expTimerDurAction(s.expTimerButtons()[2]); // 10 s
     s.captureExpPhotoAction(s.captureExpPhotoButton());
-    EXPECT_FALSE(s.captureExpPhotoButton()->isEnabled()) << "shown disabled while it runs";
+    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled()) << "it ends the exposure";
+    EXPECT_EQ(s.captureTimeText(), "00:10") << "the shutter's ring shows the time left";
     pushToEngine();
     pushToEngine();
     advance(1s);
-    const std::int64_t frames = engine()->frameCount();
-    ASSERT_EQ(frames, 2);
-    const std::size_t pending = scheduler.pending();
+    EXPECT_EQ(s.captureTimeText(), "00:09");
+    EXPECT_DOUBLE_EQ(s.captureProgress(), 0.9) << "the ring: what is left of it";
+    EXPECT_EQ(engine()->frameCount(), 2);
     s.captureExpPhotoAction(s.captureExpPhotoButton());
-    EXPECT_EQ(scheduler.pending(), pending) << "no second countdown";
-    EXPECT_EQ(s.expTimerLabel()->text(), "00:02");
-    pushToEngine();
-    EXPECT_EQ(engine()->frameCount(), frames + 1) << "the accumulation goes on";
-    advance(2s);
     EXPECT_FALSE(s.isExpPhotoStart());
-    EXPECT_TRUE(s.captureExpPhotoButton()->isEnabled());
+    EXPECT_TRUE(s.expTimerLabel()->isHidden());
+    EXPECT_EQ(s.captureState(), int(CameraViewController::Idle));
+    pushToEngine(); // the frame that ends the exposure
+    ASSERT_TRUE(waitForKept(1));
+    const std::size_t pending = scheduler.pending();
+    advance(10s);
+    EXPECT_EQ(kept.size(), 1u) << "the stopped countdown ends nothing more";
+    EXPECT_LE(scheduler.pending(), pending);
+}
+
+// An untimed exposure shows how long it has run on the shutter's ring.
+TEST_F(CameraScreenTest, AnOpenExposureShowsItsRunningTime)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(s.captureTimeText(), "00:00");
+    EXPECT_FALSE(s.captureTimed());
+    advance(65s);
+    EXPECT_EQ(s.captureTimeText(), "01:05");
+    EXPECT_EQ(s.captureProgress(), -1.0) << "no end to draw";
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(s.captureTimeText(), "");
 }
 
 TEST_F(CameraScreenTest, OpenExposureEndsWithTheSecondPress)
@@ -711,18 +754,27 @@ TEST_F(CameraScreenTest, ColourButtonAlreadySelectedOnlyDeselectsGreen)
     EXPECT_EQ(s.slidersView()->colorSlider()->value(), 1.0);
 }
 
+// The panels are one state: the preset and self-timer panels open where the mode offers them
+// (photo), one at a time; the exposure-time panel in long exposure.
 TEST_F(CameraScreenTest, PanelsOpenOneAtATime)
 {
     CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
     s.nightModeAction(s.nightModeButton());
     EXPECT_FALSE(s.navBottomView()->isHidden());
     EXPECT_FALSE(s.nightModeStackView()->isHidden());
+    EXPECT_EQ(s.openPanel(), int(CameraViewController::Presets));
     s.timerAction(s.timerButton());
     EXPECT_FALSE(s.nightModeButton()->isSelected());
     EXPECT_TRUE(s.nightModeStackView()->isHidden());
     EXPECT_FALSE(s.timerStackView()->isHidden());
     s.timerAction(s.timerButton());
     EXPECT_TRUE(s.navBottomView()->isHidden());
+    EXPECT_EQ(s.openPanel(), int(CameraViewController::NoPanel));
+    s.expTimerAction(s.expTimerButton());
+    EXPECT_TRUE(s.expTimerScrollView()->isHidden()) << "photo has no exposure time";
+    swipeTo(CameraMode::longExp);
     s.expTimerAction(s.expTimerButton());
     EXPECT_FALSE(s.expTimerScrollView()->isHidden());
     s.expTimerAction(s.expTimerButton());
@@ -731,6 +783,31 @@ TEST_F(CameraScreenTest, PanelsOpenOneAtATime)
     EXPECT_FALSE(s.howToUseView()->isHidden());
     s.hideInfoViewAction();
     EXPECT_TRUE(s.howToUseView()->isHidden());
+}
+
+// The exposure-time row opened in long exposure stayed open in square, under the self-timer
+// opened there: "5s" then picked an exposure time, and in exposure video the row could not be
+// closed. Every mode change closes the open panel.
+TEST_F(CameraScreenTest, APanelLeftOpenClosesWhenTheModeChanges)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    for (CameraMode to : {CameraMode::expVideo, CameraMode::square}) {
+        SCOPED_TRACE(int(to));
+        swipeTo(CameraMode::longExp);
+        s.expTimerAction(s.expTimerButton());
+        ASSERT_FALSE(s.expTimerScrollView()->isHidden());
+        swipeTo(to);
+        EXPECT_TRUE(s.expTimerScrollView()->isHidden());
+        EXPECT_TRUE(s.navBottomView()->isHidden());
+        EXPECT_FALSE(s.expTimerButton()->isSelected());
+    }
+    s.timerAction(s.timerButton());
+    EXPECT_FALSE(s.timerStackView()->isHidden());
+    EXPECT_TRUE(s.expTimerScrollView()->isHidden());
+    s.timerDurAction(s.timerDurButtons()[1]); // 5 s
+    EXPECT_EQ(s.timerSeconds(), 5.0);
+    EXPECT_EQ(s.expTimerSeconds(), 0.0);
 }
 
 TEST_F(CameraScreenTest, PresetButtonsChooseTheNightVisionMode)
@@ -816,7 +893,7 @@ TEST_F(CameraScreenTest, ControlsTurnWithTheDevice)
         EXPECT_EQ(s.expTimerStackWidth(), row.stackWidth);
         EXPECT_EQ(s.expTimerStackWidthConstraint()->constant(), row.stackWidth);
         EXPECT_EQ(s.timerDurFontSize(), row.fontSize);
-        EXPECT_EQ(CameraViewController::lastDeviceOrientation(), row.last);
+        EXPECT_EQ(int(shared_values::lastDeviceOrientation()), row.last);
         EXPECT_EQ(s.nocterraController()->deviceOrientation(), row.last);
         EXPECT_EQ(s.slidersView()->transform(), row.transform);
         EXPECT_EQ(s.slidersView()->ampSliderPortraitConstraint()->isActive(), row.portrait);
@@ -830,13 +907,13 @@ TEST_F(CameraScreenTest, TurnsWhileAppearingWaitForTheAppearance)
 {
     CameraViewController &s = show();
     advance(300ms);
-    CameraViewController::setCameraAppearing(true);
+    shared_values::setCameraAppearing(true);
     device.setOrientationOverride(DeviceOrientation::landscapeLeft);
     EXPECT_EQ(s.transform(), 0.0) << "ignored while appearing";
-    EXPECT_EQ(CameraViewController::lastDeviceOrientation(), 1);
-    CameraViewController::setLastDeviceOrientation(3);
+    EXPECT_EQ(int(shared_values::lastDeviceOrientation()), 1);
+    shared_values::noteDeviceOrientation(DeviceOrientation(3));
     s.viewDidAppear();
-    EXPECT_FALSE(CameraViewController::cameraAppearing());
+    EXPECT_FALSE(shared_values::cameraAppearing());
     EXPECT_EQ(s.transform(), 90.0);
 }
 
@@ -844,6 +921,18 @@ TEST_F(CameraScreenTest, TurnsWhileAppearingWaitForTheAppearance)
 class StandInScreen : public Screen {
 public:
     using Screen::Screen;
+};
+
+// A preview that notes how it was entered.
+class StandInPreview : public Screen, public PreviewEntry {
+    Q_OBJECT
+    Q_INTERFACES(PreviewEntry)
+
+public:
+    using Screen::Screen;
+    void enterPreview(bool fromGallery, int index) override { entered = {fromGallery, index}; }
+
+    std::optional<std::pair<bool, int>> entered;
 };
 
 struct Delegate : ApplicationDelegate {
@@ -910,11 +999,11 @@ TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
     }
     const QUrl none;
     navigation->registerScreen("gallery", [] { return new StandInScreen("gallery"); }, none);
-    navigation->registerScreen("preview", [] { return new StandInScreen("preview"); }, none);
+    navigation->registerScreen("preview", [] { return new StandInPreview("preview"); }, none);
 
-    CameraViewController::setCameraAppearing(true);
+    shared_values::setCameraAppearing(true);
     s.photoBrowserAction();
-    EXPECT_FALSE(CameraViewController::cameraAppearing());
+    EXPECT_FALSE(shared_values::cameraAppearing());
     EXPECT_EQ(navigation->identifiers(), QStringList({"root", "gallery"})) << "an empty store";
     navigation->pop();
 
@@ -925,13 +1014,15 @@ TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
     ASSERT_TRUE(waitForKept(1));
     s.photoBrowserAction();
     ASSERT_EQ(navigation->identifiers(), QStringList({"root", "preview"}));
-    EXPECT_EQ(navigation->topScreen()->property("isFromgallery"), QVariant(false));
-    EXPECT_EQ(navigation->topScreen()->property("currentIndex"), QVariant(0));
+    auto *preview = qobject_cast<StandInPreview *>(navigation->topScreen());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->entered, std::make_pair(false, 0))
+        << "on the newest item, not from the gallery";
 
     // Back from the preview with the device held in landscape left: the controls follow it.
     device.setOrientationOverride(DeviceOrientation::landscapeLeft);
     navigation->pop();
-    EXPECT_EQ(CameraViewController::lastDeviceOrientation(), 3);
+    EXPECT_EQ(int(shared_values::lastDeviceOrientation()), 3);
     EXPECT_EQ(s.transform(), 90.0);
     EXPECT_EQ(device.orientation(), DeviceOrientation::landscapeLeft);
 }
@@ -1150,4 +1241,113 @@ TEST_F(CameraScreenTest, AMovieWhosePipeWireCameraIsUnpluggedIsKeptAndPlays)
     EXPECT_GT(movie.videoFrames, 10) << kept[0];
 }
 
+// --- faults found in use ---
+
+// An exposure video whose folder cannot be made showed the alert, but the button stayed on, the
+// label counted, swipes stayed blocked and stop kept nothing.
+TEST_F(CameraScreenTest, AnExposureVideoThatCannotStartLeavesNothingRecording)
+{
+    std::filesystem::create_directories(paths::documentsDir());
+    std::ofstream(paths::documentsDir() + "/Library") << "a file where the folder goes";
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    EXPECT_FALSE(s.captureExpVideoButton()->isSelected());
+    EXPECT_EQ(s.captureState(), int(CameraViewController::Idle));
+    advance(3s);
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
+    swipe(kRight);
+    EXPECT_EQ(s.cameraMode(), CameraMode::longExp) << "swipes work again";
+}
+
+// The engine ended an exposure video by itself (its input ran out) while the screen went on
+// showing it as recording: the screen follows the engine.
+TEST_F(CameraScreenTest, AnExposureVideoTheEngineEndsIsOverOnTheScreen)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    engine()->finishInput();
+    ASSERT_TRUE(waitUntil([&] { return !s.captureExpVideoButton()->isSelected(); }));
+    EXPECT_TRUE(s.canChangeMode());
+    EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
+    ASSERT_TRUE(waitForKept(1));
+}
+
+// Turning the device during an exposure video turned its later frames, which then had the other
+// size and were dropped. The recording keeps the orientation it started with; the controls turn.
+TEST_F(CameraScreenTest, AnExposureVideoKeepsTheOrientationItStartedWith)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    device.setOrientationOverride(DeviceOrientation::landscapeRight);
+    EXPECT_EQ(s.transform(), -90.0) << "the controls turn";
+    EXPECT_EQ(s.nocterraController()->deviceOrientation(), 1) << "the recording does not";
+    pushToEngine();
+    pushToEngine();
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    EXPECT_EQ(s.nocterraController()->deviceOrientation(), 4) << "from now on";
+    ASSERT_TRUE(waitForKept(1));
+    const VideoProbe video = probeVideo(kept[0]);
+    EXPECT_GE(video.videoFrames, 3) << "no turned frame dropped";
+}
+
+// The self-timer survived a mode swipe: its photograph was lost or taken through the next
+// mode's chain. Swipes wait for it, as for recordings.
+TEST_F(CameraScreenTest, SwipesWaitForTheSelfTimer)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    s.timerDurAction(s.timerDurButtons()[0]); // 3 s
+    s.capturePhotoAction(s.capturePhotoButton());
+    EXPECT_FALSE(s.canChangeMode());
+    swipe(kLeft);
+    EXPECT_EQ(s.cameraMode(), CameraMode::photo);
+    pushToNightCamera();
+    advance(3s);
+    EXPECT_TRUE(s.canChangeMode());
+    pushToNightCamera();
+    ASSERT_TRUE(waitForKept(1));
+    swipe(kLeft);
+    EXPECT_EQ(s.cameraMode(), CameraMode::square);
+}
+
+// Only the gallery thumbnail told that a capture was taken: now every still capture flashes the
+// live view (captureTaken), at the moment it is taken.
+TEST_F(CameraScreenTest, EveryStillCaptureFlashesTheLiveView)
+{
+    CameraViewController &s = show();
+    int flashes = 0;
+    QObject::connect(&s, &CameraViewController::captureTaken, [&] { ++flashes; });
+    advance(300ms);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(flashes, 0) << "an exposure flashes as it ends";
+    pushToEngine();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(flashes, 1);
+    pushToEngine();
+    s.expTimerDurAction(s.expTimerButtons()[0]);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushToEngine();
+    s.captureExpPhotoDuringTimer(nullptr);
+    EXPECT_EQ(flashes, 2) << "the snapshot";
+    advance(3s);
+    EXPECT_EQ(flashes, 3) << "the timed exposure's end";
+    pushToEngine();
+    swipeTo(CameraMode::photo);
+    s.capturePhotoAction(s.capturePhotoButton());
+    EXPECT_EQ(flashes, 4) << "a night-vision photograph";
+    pushToNightCamera();
+    ASSERT_TRUE(waitForKept(4));
+}
+
 } // namespace
+
+#include "camera_view_controller_test.moc"

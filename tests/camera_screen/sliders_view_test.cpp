@@ -71,7 +71,9 @@ TEST(SlidersViewTest, LongExposureModesSetTheirRangeAtOnceOthersAtReset)
     EXPECT_EQ(panel.ampSlider()->maximumValue(), 30.0) << "unchanged until reset";
 }
 
-TEST(SlidersViewTest, PushedValuesMoveTheSlidersOnly)
+// Pushed values move the sliders and their labels (the labels show the values in force), and
+// do not tell the delegate.
+TEST(SlidersViewTest, PushedValuesMoveTheSlidersAndLabelsOnly)
 {
     SlidersView panel;
     RecordingDelegate delegate;
@@ -84,8 +86,8 @@ TEST(SlidersViewTest, PushedValuesMoveTheSlidersOnly)
     EXPECT_EQ(panel.ampSlider()->value(), 2.5);
     EXPECT_EQ(panel.zoomSlider()->value(), 3.0);
     EXPECT_EQ(panel.colorSlider()->value(), 0.5);
-    EXPECT_EQ(panel.ampValueLabel()->text(), "0%");
-    EXPECT_EQ(panel.zoomValueLabel()->text(), "1X");
+    EXPECT_EQ(panel.ampValueLabel()->text(), "50%");
+    EXPECT_EQ(panel.zoomValueLabel()->text(), "3X");
     EXPECT_TRUE(delegate.amp.empty());
 
     panel.colorValueChanged(1.75);

@@ -20,6 +20,7 @@
 #include "support/sample_media.h"
 #include "support/temp_home.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 
 namespace fs = std::filesystem;
 
@@ -49,7 +50,7 @@ protected:
     EditViewControllerTest()
     {
         PhotoLibrary::shared().setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::denied);
-        PreviewViewController::setPreviewNeedsReload(false);
+        shared_values::setPreviewNeedsReload(false);
         navigation.setRoot(new Screen(QString()), QUrl());
     }
     ~EditViewControllerTest() override
@@ -343,7 +344,7 @@ TEST_F(EditViewControllerTest, SaveKeepsOneNewPhotographOfTheShownPictureAndLeav
     editor->backAction();
     ASSERT_TRUE(waitUntil([&] { return navigation.depth() == 1; }));
     settle();
-    EXPECT_TRUE(PreviewViewController::previewNeedsReload());
+    EXPECT_TRUE(shared_values::previewNeedsReload());
     const std::vector<std::string> kept = files.allMediaFiles();
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[1], original);
@@ -390,7 +391,7 @@ TEST_F(EditViewControllerTest, BackKeepsNothingAndTheLeavingFlagIsRaised)
     editor->backAction();
     settle();
     EXPECT_EQ(navigation.depth(), 1);
-    EXPECT_TRUE(PreviewViewController::previewNeedsReload());
+    EXPECT_TRUE(shared_values::previewNeedsReload());
     EXPECT_EQ(files.allMediaFiles().size(), 1u);
 }
 
@@ -400,9 +401,9 @@ TEST_F(EditViewControllerTest, AFileThatIsNoPictureLeavesAtOnceAndAMissingOneSho
     std::ofstream(broken, std::ios::trunc) << "not a picture";
     open(broken, {200, 400}, /*waitForPicture=*/false);
     EXPECT_EQ(navigation.depth(), 1);
-    EXPECT_TRUE(PreviewViewController::previewNeedsReload());
+    EXPECT_TRUE(shared_values::previewNeedsReload());
 
-    PreviewViewController::setPreviewNeedsReload(false);
+    shared_values::setPreviewNeedsReload(false);
     open(home.scratch() + "/missing.jpeg", {200, 400}, /*waitForPicture=*/false);
     EXPECT_EQ(navigation.depth(), 2);
     EXPECT_EQ(editor->renderView2(), nullptr);

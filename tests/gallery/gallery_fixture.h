@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "camera_screen/camera_view_controller.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/item_image_loader.h"
 #include "gallery/preview_view_controller.h"
@@ -24,6 +23,7 @@
 #include "support/sample_media.h"
 #include "support/temp_home.h"
 #include "ui/navigation_controller.h"
+#include "ui/shared_values.h"
 
 // Stands for the user at the app's dialogs: keeps each question and answers it when told.
 class UserAtDialogs : public AlertPresenter {
@@ -63,9 +63,9 @@ protected:
     GalleryTest()
     {
         PhotoLibrary::shared().setAuthorizationStatus(PhotoLibrary::AuthorizationStatus::denied);
-        CameraViewController::setCameraAppearing(false);
-        CameraViewController::setLastDeviceOrientation(1);
-        PreviewViewController::setPreviewNeedsReload(false);
+        shared_values::setCameraAppearing(false);
+        shared_values::noteDeviceOrientation(DeviceOrientation(1));
+        shared_values::setPreviewNeedsReload(false);
         GalleryCollaborators collaborators{&files, &device, &loader, &user, &scheduler};
         navigation.registerScreen(
             GalleryViewController::kIdentifier,

@@ -6,6 +6,7 @@
 #include "gallery_fixture.h"
 #include "platform/user_defaults.h"
 #include "ui/application_delegate.h"
+#include "ui/shared_values.h"
 
 namespace fs = std::filesystem;
 
@@ -433,25 +434,31 @@ TEST_F(GalleryViewControllerTest, BackLeavesForTheCameraScreenWhichThenAppears)
 {
     showGallery();
     gallery->backAction();
-    EXPECT_TRUE(CameraViewController::cameraAppearing());
+    EXPECT_TRUE(shared_values::cameraAppearing());
     EXPECT_EQ(navigation.identifiers(), QStringList({"root"}));
 }
 
 // Appearing, the gallery allows every orientation and asks the device for its landscape
 // orientation when held so, else portrait; leaving, it hands the camera screen how the device
-// is held, whatever that is.
+// is held: upright or on either side. Upside down, flat or unknown, the camera screen keeps
+// the last orientation (a flat reading once turned its photographs by 90 degrees).
 TEST_F(GalleryViewControllerTest, OrientationsOnAppearingAndLeaving)
 {
     struct Row {
         DeviceOrientation held;
         DeviceOrientation requested;
+        DeviceOrientation handed;
     };
     const Row rows[] = {
-        {DeviceOrientation::portrait, DeviceOrientation::portrait},
-        {DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeLeft},
-        {DeviceOrientation::landscapeRight, DeviceOrientation::landscapeRight},
-        {DeviceOrientation::portraitUpsideDown, DeviceOrientation::portrait},
-        {DeviceOrientation::faceUp, DeviceOrientation::portrait},
+        {DeviceOrientation::portrait, DeviceOrientation::portrait, DeviceOrientation::portrait},
+        {DeviceOrientation::landscapeLeft, DeviceOrientation::landscapeLeft,
+         DeviceOrientation::landscapeLeft},
+        {DeviceOrientation::landscapeRight, DeviceOrientation::landscapeRight,
+         DeviceOrientation::landscapeRight},
+        {DeviceOrientation::portraitUpsideDown, DeviceOrientation::portrait,
+         DeviceOrientation::landscapeRight},
+        {DeviceOrientation::faceUp, DeviceOrientation::portrait,
+         DeviceOrientation::landscapeRight},
     };
     struct Delegate : ApplicationDelegate {
         int mask = 2;
@@ -467,7 +474,7 @@ TEST_F(GalleryViewControllerTest, OrientationsOnAppearingAndLeaving)
         EXPECT_EQ(device.requestedOrientation(), row.requested) << int(row.held);
         device.setOrientationOverride(row.held);
         gallery->backAction();
-        EXPECT_EQ(CameraViewController::lastDeviceOrientation(), int(row.held));
+        EXPECT_EQ(shared_values::lastDeviceOrientation(), row.handed) << int(row.held);
     }
     ApplicationDelegate::install(nullptr);
 }

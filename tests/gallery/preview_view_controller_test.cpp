@@ -2,18 +2,21 @@
 #include <fstream>
 
 #include "gallery_fixture.h"
+#include "ui/screen_entries.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A screen standing for the editor: it is pushed by the edit button and records what it got.
-class EditorStandIn : public Screen {
+// A screen standing for the editor: it is pushed by the edit button and records what its entry
+// got.
+class EditorStandIn : public Screen, public EditorEntry {
     Q_OBJECT
-    Q_PROPERTY(QUrl imageUrl MEMBER imageUrl)
+    Q_INTERFACES(EditorEntry)
 
 public:
     EditorStandIn() : Screen(QStringLiteral("EditVC")) {}
+    void enterEditor(const QUrl &url) override { imageUrl = url; }
     QUrl imageUrl;
 };
 
@@ -178,9 +181,9 @@ TEST_F(PreviewViewControllerTest, ReturningFromTheEditorShowsTheNewestOfTheItems
     EXPECT_EQ(editor->imageUrl, QUrl::fromLocalFile(QString::fromStdString(paths[2])));
 
     const std::string video = keepVideo(); // what the editor saved, say
-    PreviewViewController::setPreviewNeedsReload(true);
+    shared_values::setPreviewNeedsReload(true);
     navigation.pop();
-    EXPECT_FALSE(PreviewViewController::previewNeedsReload());
+    EXPECT_FALSE(shared_values::previewNeedsReload());
     EXPECT_EQ(preview->currentIndex(), 0);
     EXPECT_EQ(preview->titleLabel()->text(), "1 of 4");
     EXPECT_EQ(preview->galleryItems().front().urlString, video);

@@ -17,6 +17,11 @@ bool isRerunChild()
     return qEnvironmentVariableIsSet(kChildVariable);
 }
 
+void markAsDrawingProcess()
+{
+    qputenv(kChildVariable, "1");
+}
+
 ChildTestRun rerunThisTestInChild(const QProcessEnvironment &environment,
                                   std::chrono::milliseconds timeout)
 {

@@ -17,8 +17,12 @@ struct ChildTestRun {
     std::string output;   // what it printed, both channels
 };
 
-// Whether this process is such a child.
+// Whether this process is such a child, or one marked as the process that does the work.
 bool isRerunChild();
+// Marks this process as one that does its tests' work itself (the window tests' entry point,
+// which starts the display they draw on): isRerunChild() is true from now on, here and in the
+// children it starts.
+void markAsDrawingProcess();
 
 // Runs the current test in a child with `environment`; waits at most `timeout`, then kills it.
 ChildTestRun rerunThisTestInChild(const QProcessEnvironment &environment,

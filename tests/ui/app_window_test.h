@@ -15,15 +15,12 @@
 #include "ui/navigation_controller.h"
 #include "ui/window_driver.h"
 
-// The fixture of the tests that drive the app's window (AppWindow). Each test runs in a child
-// process on its own X display: its body starts with
-//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
-// and the fixture opens the window in the child only.
+// The fixture of the tests that drive the app's window (AppWindow), on the private X display of
+// the test's process (window_test_main.cpp).
 class AppWindowTest : public ::testing::Test {
 protected:
     // Cameras, exposures, playback and transitions take real time; a loaded machine takes longer
     // than any of them needs.
-    static constexpr std::chrono::seconds kChildTimeout{180};
     static constexpr std::chrono::seconds kTimeout{20};
 
     void SetUp() override

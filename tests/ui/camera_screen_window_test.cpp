@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QQuickItem>
+#include <QTest>
 
 #include <algorithm>
 #include <array>
@@ -161,9 +162,6 @@ protected:
 
 TEST_F(CameraScreenWindowTest, LongExposureFromTheShutterIsKeptAndShownOnTheGalleryButton)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(keptFiles().empty());
     EXPECT_TRUE(screen().previewImgView()->imageSize().isEmpty()) << "an empty store, no picture";
     const QRect gallery = rectOf("previewImgView");
@@ -189,9 +187,6 @@ TEST_F(CameraScreenWindowTest, LongExposureFromTheShutterIsKeptAndShownOnTheGall
 
 TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     struct Row {
         const char *mode;
         CameraMode expected;
@@ -215,9 +210,6 @@ TEST_F(CameraScreenWindowTest, NightVisionPhotosAfterSwipesOnTheModeStripAreKept
 
 TEST_F(CameraScreenWindowTest, TheLiveAreaShowsTheNightSceneInBothEngines)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     // swipeTo() waits until the mode's view alone shows and the live picture is more than
     // black: the long exposure's in captureImageView (the fixture waited for it), then the
     // night-vision pipeline's in the VideoOutput, then the long exposure's again. Each moves.
@@ -241,9 +233,6 @@ TEST_F(CameraScreenWindowTest, TheLiveAreaShowsTheNightSceneInBothEngines)
 // into the portrait area, fills its width with black bars above and below.
 TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const QRect area = rectOf("liveArea");
     const qreal ratio = app->window().effectiveDevicePixelRatio();
     const QSize areaPixels = (QSizeF(area.size()) * ratio).toSize();
@@ -298,9 +287,6 @@ TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
 
 TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const char *const turning[] = {"flashButton.icon", "infoButton.icon", "rotateCameraButton.icon",
                                    "galleryButton.icon"};
     for (const char *name : turning) {
@@ -331,9 +317,6 @@ TEST_F(CameraScreenWindowTest, TheControlsTurnWhenTheDeviceTurns)
 
 TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     // While the help is read the keys are the help's: Space takes nothing, Right stays, Escape
     // closes it. The keys arrive in order, so once the help is closed the others were handled.
     ASSERT_TRUE(driver->click("infoButton"));
@@ -358,6 +341,139 @@ TEST_F(CameraScreenWindowTest, SpacePressesTheShutterOfTheMode)
     ASSERT_TRUE(waitForKeptFiles(2));
 }
 
+// The exposure-time row opened in long exposure stayed open in square under the self-timer's
+// row, and a tap on "5s" picked an exposure time. Now each mode change closes the open row.
+TEST_F(CameraScreenWindowTest, ARowOpenedInLongExposureClosesOnTheWayToSquare)
+{
+    const auto shown = [&](const char *name) {
+        QQuickItem *item = driver->find(name);
+        return item && item->isVisible();
+    };
+    ASSERT_TRUE(driver->click("expTimerButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("expTimerScrollView"); }));
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    EXPECT_FALSE(shown("expTimerScrollView"));
+    EXPECT_FALSE(shown("navBottomView"));
+    ASSERT_TRUE(driver->click("timerButton"));
+    ASSERT_TRUE(waitUntil([&] { return shown("timerStackView"); }));
+    EXPECT_FALSE(shown("expTimerScrollView")) << "one row at a time";
+    ASSERT_TRUE(driver->click("timerDurButton5"));
+    EXPECT_TRUE(waitUntil([&] { return screen().timerSeconds() == 5.0; }));
+    EXPECT_EQ(screen().expTimerSeconds(), 0.0) << "the tap chose the self-timer";
+}
+
+// A window wider than tall shows the landscape set; a long exposure taken there is kept with the
+// camera's whole picture, and the gallery button is there to open it.
+TEST_F(CameraScreenWindowTest, ALandscapeWindowsLongExposureKeepsTheWholePicture)
+{
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("captureExpPhotoButton", kCameraTimeout));
+    ASSERT_TRUE(driver->waitForReachable("galleryButton", kCameraTimeout));
+    ASSERT_TRUE(waitForLivePicture());
+    const QRect live = rectOf("liveArea");
+    EXPECT_EQ(live.height(), 700);
+    EXPECT_GE(live.width(), 1200 * 0.75);
+
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    EXPECT_EQ(pictureSize(keptFiles().front()), QSize(1080, 1920))
+        << "the synthetic camera's whole frame, not the window's shape";
+    EXPECT_TRUE(waitUntil([&] { return !screen().previewImgView()->imageSize().isEmpty(); }))
+        << "the gallery button shows it";
+    EXPECT_TRUE(driver->reachable(driver->find("galleryButton")));
+}
+
+// The window changes shape while an exposure video records: the face changes, the mode and the
+// recording stay, and the landscape set's shutter ends it; the video is kept.
+TEST_F(CameraScreenWindowTest, ChangingTheWindowsShapeKeepsTheRecording)
+{
+    ASSERT_TRUE(swipeTo(-150, CameraMode::expVideo, "captureExpVideoButton"));
+    ASSERT_TRUE(driver->click("captureExpVideoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpVideoButton()->isSelected(); }));
+    ASSERT_TRUE(waitForExposureFrames(5));
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("captureExpVideoButton", kCameraTimeout));
+    EXPECT_EQ(mode(), CameraMode::expVideo);
+    EXPECT_TRUE(screen().captureExpVideoButton()->isSelected()) << "still recording";
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->click("captureExpVideoButton"));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    EXPECT_NE(keptFiles().front().find(".m4v"), std::string::npos);
+}
+
+// The dialog's proposed button was white on pale yellow (1.3:1) and its dimmed background turned
+// light grey over the dark app. The button reads at least 4.5:1 and the scrim darkens.
+TEST_F(CameraScreenWindowTest, TheDialogsProposedButtonIsLegibleOverADarkScrim)
+{
+    const QRect corner(0, rectOf("liveArea").y() + 100, 40, 200);
+    const QImage before = driver->grab();
+    app->dialogs.present({"", "The video engine is busy.", {"Later", "OK"}, ""});
+    ASSERT_TRUE(driver->waitForReachable("dialogButton1", kTimeout));
+    // Its opening transition fades it in: the grab waits until it is drawn whole.
+    const auto opaque = [&] {
+        double opacity = 1.0;
+        for (QQuickItem *item = driver->find("dialogButton1"); item; item = item->parentItem())
+            opacity *= item->opacity();
+        return opacity == 1.0;
+    };
+    ASSERT_TRUE(waitUntil(opaque));
+    drainMainQueue();
+    const QImage shown = driver->grab();
+    EXPECT_LE(meanBrightness(shown, corner), meanBrightness(before, corner) + 1.0)
+        << "the scrim darkens what lies behind";
+
+    // The relative luminance of the button's lightest and darkest pixels, inside its edges.
+    const QRect button = rectOf("dialogButton1");
+    const QRect inner = button.adjusted(button.width() / 5, button.height() / 4,
+                                        -button.width() / 5, -button.height() / 4);
+    const auto luminance = [](QRgb rgb) {
+        const auto linear = [](int c) {
+            const double v = c / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(qRed(rgb)) + 0.7152 * linear(qGreen(rgb)) +
+               0.0722 * linear(qBlue(rgb));
+    };
+    double lightest = 0.0;
+    double darkest = 1.0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        for (int x = inner.left(); x <= inner.right(); ++x) {
+            const double l = luminance(shown.pixel(x, y));
+            lightest = std::max(lightest, l);
+            darkest = std::min(darkest, l);
+        }
+    }
+    EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 4.5) << "the proposed button's text";
+    app->dialogs.answer(1);
+}
+
+// Only the snapshot pill's 48-pixel icon took presses, not its text: the whole pill keeps a
+// snapshot of the running exposure.
+TEST_F(CameraScreenWindowTest, APressOnTheSnapshotPillsTextKeepsASnapshot)
+{
+    ASSERT_TRUE(driver->click("expTimerButton"));
+    ASSERT_TRUE(driver->click("expTimerDurButton10"));
+    ASSERT_TRUE(driver->click("expTimerButton")); // the row closes
+    ASSERT_TRUE(driver->click("captureExpPhotoButton"));
+    ASSERT_TRUE(driver->waitForReachable("expPhotoCaptureView", kTimeout));
+    ASSERT_TRUE(waitForExposureFrames(3));
+    QQuickItem *ring = driver->find("captureExpPhotoButton.progress");
+    ASSERT_TRUE(ring);
+    EXPECT_TRUE(ring->isVisible()) << "the ring shows what is left of the exposure";
+    const QRect pill = rectOf("expPhotoCaptureView");
+    QTest::mouseClick(&app->window(), Qt::LeftButton, {},
+                      QPoint(pill.right() - 24, pill.center().y()));
+    ASSERT_TRUE(waitForKeptFiles(1)) << "the snapshot, the exposure still running";
+    EXPECT_TRUE(screen().isExpPhotoStart());
+    ASSERT_TRUE(driver->click("captureExpPhotoButton")) << "the shutter ends the exposure early";
+    EXPECT_TRUE(waitForKeptFiles(2));
+}
+
 // A machine without a camera: the app says so and films only when asked to.
 class NoCameraWindowTest : public AppWindowTest {
 protected:
@@ -378,9 +494,6 @@ protected:
 
 TEST_F(NoCameraWindowTest, TheDemoSceneRunsOnlyWhenItsButtonIsPressed)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(driver->waitForReachable("useDemoSceneButton", kTimeout));
     QQuickItem *label = driver->find("noCameraLabel");
     ASSERT_TRUE(label);
@@ -401,5 +514,15 @@ TEST_F(NoCameraWindowTest, TheDemoSceneRunsOnlyWhenItsButtonIsPressed)
         kCameraTimeout))
         << "the demo scene shows in the live area";
     EXPECT_FALSE(driver->find("noCamera")->isVisible());
+    EXPECT_TRUE(driver->waitForReachable("captureExpPhotoButton", kTimeout));
+}
+
+// The landscape set says so too, with the same way out.
+TEST_F(NoCameraWindowTest, ALandscapeWindowSaysThereIsNoCamera)
+{
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("useDemoSceneButton", kTimeout));
+    ASSERT_TRUE(driver->click("useDemoSceneButton"));
     EXPECT_TRUE(driver->waitForReachable("captureExpPhotoButton", kTimeout));
 }

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr std::chrono::seconds kChildTimeout(60);
 
 // A phone-sized window with a white screen below the crop screen that counts the presses
 // reaching it, the way the editor holds it. Its base URL puts it beside the app's interface
@@ -100,9 +99,7 @@ bool samePixels(const cv::Mat &a, const cv::Mat &b)
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_L1) == 0;
 }
 
-// Each test runs in a child process on its own X display: its body starts with
-//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
-// and the fixture opens the window in the child only.
+// Each test runs on the private X display of its process (window_test_main.cpp).
 class CropScreenWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -159,9 +156,6 @@ protected:
 
 TEST_F(CropScreenWindowTest, TheTopLeftCornerDraggedInwardCropsThatPartAtThePicturesOwnSize)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     // Every grip and button is a touch target a finger can hit, inside the window.
     const QRectF inWindow(0, 0, window->width(), window->height());
     for (const char *name : kHandles) {
@@ -219,9 +213,6 @@ TEST_F(CropScreenWindowTest, TheTopLeftCornerDraggedInwardCropsThatPartAtThePict
 
 TEST_F(CropScreenWindowTest, FingersTurnThePictureAndMoveAnEdgeAndTheRectangle)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(driver->tap("cropTurnRight"));
     ASSERT_EQ(controller->angle(), 90);
     ASSERT_TRUE(waitUntil([&] {
@@ -252,9 +243,6 @@ TEST_F(CropScreenWindowTest, FingersTurnThePictureAndMoveAnEdgeAndTheRectangle)
 
 TEST_F(CropScreenWindowTest, EscapeCancelsAndKeysAfterItAreNotHeard)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(driver->key(Qt::Key_Escape));
     EXPECT_EQ(delegate.cancels, 1);
     ASSERT_TRUE(driver->key(Qt::Key_Return));
@@ -265,9 +253,6 @@ TEST_F(CropScreenWindowTest, EscapeCancelsAndKeysAfterItAreNotHeard)
 
 TEST_F(CropScreenWindowTest, ResetAndCancelFromTheBarCropNothing)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const QPointF corner = driver->centre(driver->find("cropHandleBottomRight"));
     driver->drag(corner, corner - QPointF(100, 40));
     ASSERT_TRUE(driver->click("cropTurnLeft"));

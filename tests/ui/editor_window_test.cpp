@@ -30,8 +30,6 @@ class EditorWindowTest : public GalleryButtonWindowTest {};
 // unchanged, and the preview shows the new photograph first.
 TEST_F(EditorWindowTest, AnAdjustedAndCroppedPhotographIsKeptAsANewOne)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     const std::string original =
         app->files.savePhoto(sample::jpeg(cv::Mat(900, 1200, CV_8UC3, cv::Scalar(40, 90, 200))))
             .value_or("");

@@ -40,8 +40,6 @@ protected:
 
 TEST_F(GalleryDamagedWindowTest, ADamagedPhotoOrVideoSaysSoAndOffersDeleteButNoEditOrPlay)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     keepDamaged("1800000000.0.m4v");
     const std::string photo = keepDamaged("1800000001.0.jpeg"); // the newest
     ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));

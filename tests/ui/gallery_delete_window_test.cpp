@@ -103,8 +103,6 @@ protected:
 // Undo brings it back on its page.
 TEST_F(GalleryDeleteWindowTest, PreviewDeleteAsksAndUndoBringsThePhotoBack)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     const std::vector<std::string> paths = keepPhotos(3);
     ASSERT_TRUE(driver->click("galleryButton"));
     ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));
@@ -135,8 +133,6 @@ TEST_F(GalleryDeleteWindowTest, PreviewDeleteAsksAndUndoBringsThePhotoBack)
 // brings them back; Back during a selection only ends the selection.
 TEST_F(GalleryDeleteWindowTest, GridDeleteAsksOnceAndUndoBringsTheTilesBack)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     const std::vector<std::string> paths = keepPhotos(4);
     ASSERT_TRUE(driver->click("galleryButton"));
     ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));

@@ -170,8 +170,6 @@ protected:
 // in the preview, whose back button leads to a gallery put below it, then to the camera.
 TEST_F(GalleryWindowTest, TheGalleryButtonOpensTheGalleryWhenEmptyElseThePreviewOverAGallery)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     ASSERT_TRUE(driver->click("galleryButton"));
     ASSERT_TRUE(waitForStack({"root", "gallery"}));
     ASSERT_TRUE(driver->waitForReachable("galleryEmpty", kTimeout));
@@ -196,8 +194,6 @@ TEST_F(GalleryWindowTest, TheGalleryButtonOpensTheGalleryWhenEmptyElseThePreview
 // those files.
 TEST_F(GalleryWindowTest, LongPressTapAndTrashDeleteExactlyTheCheckedFiles)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     const std::vector<std::string> paths = keepPhotos(6);
     ASSERT_TRUE(driver->click("galleryButton"));
     ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));
@@ -232,8 +228,6 @@ TEST_F(GalleryWindowTest, LongPressTapAndTrashDeleteExactlyTheCheckedFiles)
 // video in real time and closes by itself at its end, back on the video's page.
 TEST_F(GalleryWindowTest, AVideoPlaysFromItsPageToItsEndAndThePlayerClosesOnThatPage)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     const std::string clip = app->home.scratch() + "/clip.m4v";
     ASSERT_TRUE(sample::makeKeptClip(clip, kClipSeconds, false));
     ASSERT_TRUE(app->files.saveVideo(clip));
@@ -280,8 +274,6 @@ TEST_F(GalleryWindowTest, AVideoPlaysFromItsPageToItsEndAndThePlayerClosesOnThat
 // size (not the page's smaller picture) and its file's URI, and the sheet closes.
 TEST_F(GalleryWindowTest, ShareThenCopyPutsThePhotographOfThePageOnTheClipboard)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     const auto large = app->files.savePhoto(sample::jpeg(sample::markedPicture({2400, 1600})));
     ASSERT_TRUE(large);
     keepPhotos(1); // the newer: the preview opens on it
@@ -313,8 +305,6 @@ TEST_F(GalleryWindowTest, ShareThenCopyPutsThePhotographOfThePageOnTheClipboard)
 // pager rests on, and its picture drawn. Back in the gallery, turning keeps the check marks.
 TEST_F(GalleryWindowTest, TurningKeepsThePreviewsPageAndTheGallerysCheckMarks)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
     keepPhotos(4);
     ASSERT_TRUE(openPreview());
     ASSERT_TRUE(driver->key(Qt::Key_Right));

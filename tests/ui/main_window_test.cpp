@@ -63,14 +63,17 @@ TEST_F(MainWindowTest, OpensOnTheCameraScreenWithTheLivePictureOfTheLongExposure
 
 // Phone-sized, and a desktop window much wider than tall: the screen keeps a portrait column in
 // the middle, and every control in it stays a whole touch target.
-TEST_F(MainWindowTest, KeepsAPortraitColumnWithWholeTouchTargetsAtEverySize)
+// A tall window shows the portrait column; a window wider than tall shows the camera screen's
+// landscape set instead (a phone-shaped column in it left the picture a sixth of the width).
+TEST_F(MainWindowTest, KeepsAPortraitColumnWithWholeTouchTargetsInTallWindows)
 {
-    for (const QSize size : {QSize(360, 720), QSize(1280, 800)}) {
+    for (const QSize size : {QSize(360, 720), QSize(540, 900)}) {
         window->resize(size);
         ASSERT_TRUE(waitUntil([&] { return window->size() == size; }));
-        drainMainQueue();
         QQuickItem *column = item("cameraColumn");
         ASSERT_NE(column, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return bounds(column).height() == size.height(); }));
+        drainMainQueue();
         const QRectF columnBounds = bounds(column);
         EXPECT_LE(columnBounds.width(), size.height() * 9.0 / 16.0 + 1) << size.width();
         EXPECT_NEAR(columnBounds.center().x(), size.width() / 2.0, 1.0) << size.width();
@@ -85,6 +88,29 @@ TEST_F(MainWindowTest, KeepsAPortraitColumnWithWholeTouchTargetsAtEverySize)
             EXPECT_GE(at.height(), 48) << name;
             EXPECT_TRUE(columnBounds.contains(at)) << name << " at " << size.width();
         }
+    }
+}
+
+TEST_F(MainWindowTest, AWideWindowShowsTheLandscapeSetWithWholeTouchTargets)
+{
+    const QSize size(1200, 700);
+    window->resize(size);
+    ASSERT_TRUE(waitUntil([&] { return window->size() == size && item("dualCameraScreen"); }));
+    drainMainQueue();
+    QQuickItem *live = item("liveArea");
+    ASSERT_NE(live, nullptr);
+    const QRectF area = bounds(live);
+    EXPECT_EQ(area.height(), size.height()) << "the picture's area is the window's height";
+    EXPECT_GE(area.width(), size.width() * 0.75);
+    for (const char *name : {"expTimerBtnL", "infoBtnL", "captureExpPhotoButton",
+                             "galleryButton", "rotateCameraButton", "expPhotoBtnL"}) {
+        QQuickItem *control = item(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(control->isVisible()) << name;
+        const QRectF at = bounds(control);
+        EXPECT_GE(std::min(at.width(), at.height()), 44) << name;
+        EXPECT_FALSE(area.intersects(at)) << name << " lies beside the picture";
+        EXPECT_TRUE(QRectF(QPointF(), size).contains(at)) << name;
     }
 }
 

@@ -33,6 +33,8 @@
 namespace {
 
 constexpr std::chrono::seconds kChildTimeout(90);
+// Set in the child that has a sound server of its own.
+constexpr const char *kSoundServerVariable = "NOCTERRA_TEST_SOUND_SERVER";
 // Loading a file and starting GStreamer's pipeline take a moment; a loaded machine takes longer
 // than any of them needs.
 constexpr std::chrono::seconds kMediaTimeout(20);
@@ -81,15 +83,15 @@ void rerunThisTestOnVirtualDisplayWithSoundServer(std::chrono::milliseconds time
     const QProcessEnvironment soundEnvironment = sound.environment();
     for (const char *name : {"PULSE_SERVER", "PULSE_CLIENTCONFIG", "XDG_RUNTIME_DIR"})
         environment.insert(name, soundEnvironment.value(name));
+    environment.insert(kSoundServerVariable, "1");
     const ChildTestRun run = rerunThisTestInChild(environment, timeout);
     ASSERT_TRUE(run.finished) << run.output;
     ASSERT_FALSE(run.skipped) << "skipped in the child process:\n" << run.output;
     EXPECT_EQ(run.exitCode, 0) << "the child process failed:\n" << run.output;
 }
 
-// Each test runs in a child process on its own X display: its body starts with
-//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
-// and the fixture opens the window in the child only.
+// Each test runs on the private X display of its process (window_test_main.cpp); one that plays
+// sound runs again in a child with a sound server of its own.
 class PlayerViewWindowTest : public ::testing::Test {
 protected:
     // Runs the event loop for `duration`.
@@ -181,9 +183,6 @@ protected:
 
 TEST_F(PlayerViewWindowTest, ASilentVideoPlaysToItsEndAndTheCloseButtonStopsTheNextOne)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const std::string clip = home.scratch() + "/silent.m4v";
     ASSERT_TRUE(sample::makeKeptClip(clip, kClipSeconds, false));
     EXPECT_FALSE(overlayVisible()) << "nothing shows before a presentation";
@@ -223,9 +222,6 @@ TEST_F(PlayerViewWindowTest, ASilentVideoPlaysToItsEndAndTheCloseButtonStopsTheN
 
 TEST_F(PlayerViewWindowTest, ATapOnTheVideoTogglesTheControlsAndTheirButtonsPlayAndPause)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const std::string clip = home.scratch() + "/silent.m4v";
     ASSERT_TRUE(sample::makeKeptClip(clip, 10.0, false));
     ASSERT_TRUE(playUntilShown(clip));
@@ -264,7 +260,7 @@ TEST_F(PlayerViewWindowTest, ATapOnTheVideoTogglesTheControlsAndTheirButtonsPlay
 
 TEST_F(PlayerViewWindowTest, AVideoWithSoundPlaysToItsEndThroughTheSoundServer)
 {
-    if (!isRerunChild())
+    if (!qEnvironmentVariableIsSet(kSoundServerVariable))
         return rerunThisTestOnVirtualDisplayWithSoundServer(kChildTimeout);
 
     const std::string clip = home.scratch() + "/sound.m4v";
@@ -289,9 +285,6 @@ TEST_F(PlayerViewWindowTest, AVideoWithSoundPlaysToItsEndThroughTheSoundServer)
 
 TEST_F(PlayerViewWindowTest, AFileThatCannotBePlayedSaysSo)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const std::string path = home.scratch() + "/damaged.m4v";
     ASSERT_TRUE(sample::writeFile(path, {'n', 'o', 't', ' ', 'a', ' ', 'v', 'i', 'd', 'e', 'o'}));
     player.setItem(path);

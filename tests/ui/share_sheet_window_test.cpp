@@ -27,12 +27,9 @@
 
 namespace {
 
-constexpr std::chrono::seconds kChildTimeout(60);
 
 // The window of qml/ShareSheetHarness.qml with a share sheet whose desktop is an empty private
-// session bus. The test runs in a child process on its own X display: its body starts with
-//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
-// and the fixture opens the window in the child only.
+// session bus, on the private X display of the test's process (window_test_main.cpp).
 class ShareSheetWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,9 +65,6 @@ protected:
 
 TEST_F(ShareSheetWindowTest, CopyFromTheSheetPutsThePhotoOnTheClipboardOrSaysWhyNot)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     // A photo whose file has gone: the sheet stays, with the reason under the rows.
     const std::string gone = dir.filePath("gone.jpeg").toStdString();
     sheet->present({gone, GalleryItemType::image, Image()});

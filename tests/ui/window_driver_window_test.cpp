@@ -20,12 +20,9 @@
 
 namespace {
 
-constexpr std::chrono::seconds kChildTimeout(60);
 
-// The window of qml/Harness.qml on a private X display. Each test runs in a child process
-// that draws on its own display: its body starts with
-//   if (!isRerunChild()) return rerunThisTestOnVirtualDisplay(kChildTimeout);
-// and the fixture loads the window in the child only.
+// The window of qml/Harness.qml on the private X display of the test's process
+// (window_test_main.cpp).
 class WindowDriverTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -56,9 +53,6 @@ protected:
 
 TEST_F(WindowDriverTest, FindsItemsByNameInsideRepeatersAndSaysWhyOneCannotBeReached)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     EXPECT_TRUE(driver->reachable(driver->find("harnessButton")));
     EXPECT_EQ(driver->find("nothingOfThatName"), nullptr);
     struct Row {
@@ -81,9 +75,6 @@ TEST_F(WindowDriverTest, FindsItemsByNameInsideRepeatersAndSaysWhyOneCannotBeRea
 
 TEST_F(WindowDriverTest, MouseClicksAndTouchTapsPressTheButtonWhereItIsShown)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const QRect button = rectOf("harnessButton");
     struct Row {
         const char *how;
@@ -105,9 +96,6 @@ TEST_F(WindowDriverTest, MouseClicksAndTouchTapsPressTheButtonWhereItIsShown)
 
 TEST_F(WindowDriverTest, MouseDragsAcrossAStripAreSwipesInTheirDirection)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(driver->dragItem("swipeStrip", QPointF(-150, 0)));
     EXPECT_EQ(property("swipes"), -1) << "to the left";
     ASSERT_TRUE(driver->dragItem("swipeStrip", QPointF(150, 0)));
@@ -119,9 +107,6 @@ TEST_F(WindowDriverTest, MouseDragsAcrossAStripAreSwipesInTheirDirection)
 
 TEST_F(WindowDriverTest, TouchDragsAcrossAStripAreSwipesInTheirDirection)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const QPointF middle = driver->centre(driver->find("swipeStrip"));
     driver->touchDrag(middle, middle + QPointF(150, 0));
     EXPECT_EQ(property("swipes"), 1) << "to the right";
@@ -134,9 +119,6 @@ TEST_F(WindowDriverTest, TouchDragsAcrossAStripAreSwipesInTheirDirection)
 
 TEST_F(WindowDriverTest, AnItemTurnedByAPropertyReachesItsAngleAfterTheAnimation)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     QQuickItem *dial = driver->find("dial");
     ASSERT_NE(dial, nullptr);
     const QRect before = rectOf("dial");
@@ -150,9 +132,6 @@ TEST_F(WindowDriverTest, AnItemTurnedByAPropertyReachesItsAngleAfterTheAnimation
 
 TEST_F(WindowDriverTest, GrabsTellBlackFromDrawnAreasAndSeeWhatChanged)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     const QRect button = rectOf("harnessButton"); // dark grey, #202020
     const QRect empty(200, 500, 100, 100);        // the black window behind everything
     const QImage first = driver->grab();
@@ -175,9 +154,6 @@ TEST_F(WindowDriverTest, GrabsTellBlackFromDrawnAreasAndSeeWhatChanged)
 // The reason window tests run on an X display: there a VideoOutput's frames reach window grabs.
 TEST_F(WindowDriverTest, AVideoOutputsFrameShowsInGrabs)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     QQuickItem *output = driver->find("videoOutput");
     ASSERT_NE(output, nullptr);
     auto *sink = output->property("videoSink").value<QVideoSink *>();
@@ -199,9 +175,6 @@ TEST_F(WindowDriverTest, AVideoOutputsFrameShowsInGrabs)
 
 TEST_F(WindowDriverTest, KeysReachTheFocusedItem)
 {
-    if (!isRerunChild())
-        return rerunThisTestOnVirtualDisplay(kChildTimeout);
-
     ASSERT_TRUE(driver->key(Qt::Key_Space));
     ASSERT_TRUE(driver->key(Qt::Key_Space));
     EXPECT_EQ(property("spaces"), 2);

@@ -1,0 +1,79 @@
+import QtQuick
+import QtQuick.Controls
+import Nocterra
+
+// The shutters of the five modes in one place, the current mode's shown: photo (with the
+// self-timer's time on its ring), movie, long exposure (with the exposure's time) and exposure
+// video. A press goes to the controller's capture action of the mode.
+Item {
+    id: root
+
+    required property CameraViewController controller
+
+    // Presses the shutter the current mode shows, as a tap on it would.
+    function pressVisibleShutter() {
+        for (const shutter of [capturePhoto, captureVideo, captureExpPhoto, captureExpVideo]) {
+            if (shutter.visible && shutter.enabled) {
+                shutter.activated()
+                return
+            }
+        }
+    }
+
+    width: 80
+    height: 80
+    objectName: "shutters"
+
+    CaptureButton {
+        id: capturePhoto
+
+        objectName: "capturePhotoButton"
+        anchors.fill: parent
+        model: root.controller.capturePhotoButton
+        iconSource: "assets/shutter_photo.svg"
+        ringText: root.controller.captureState === CameraViewController.Countdown
+                  ? root.controller.captureTimeText : ""
+        progress: root.controller.captureState === CameraViewController.Countdown
+                  ? root.controller.captureProgress : -1
+        text: qsTr("Take a photo")
+        onActivated: root.controller.capturePhotoAction(root.controller.capturePhotoButton)
+    }
+    CaptureButton {
+        id: captureVideo
+
+        objectName: "captureVideoButton"
+        anchors.fill: parent
+        model: root.controller.captureVideoButton
+        iconSource: "assets/shutter_video.svg"
+        activeIconSource: "assets/shutter_stop.svg"
+        text: model.selected ? qsTr("Stop recording") : qsTr("Record a video")
+        onActivated: root.controller.captureVideoAction(root.controller.captureVideoButton)
+    }
+    CaptureButton {
+        id: captureExpPhoto
+
+        objectName: "captureExpPhotoButton"
+        anchors.fill: parent
+        model: root.controller.captureExpPhotoButton
+        iconSource: "assets/shutter_long_exposure.svg"
+        activeIconSource: "assets/shutter_long_exposure_stop.svg"
+        active: root.controller.isExpPhotoStart
+        ringText: root.controller.captureState === CameraViewController.Exposing
+                  ? root.controller.captureTimeText : ""
+        progress: root.controller.captureState === CameraViewController.Exposing
+                  ? root.controller.captureProgress : -1
+        text: active ? qsTr("End the exposure") : qsTr("Start a long exposure")
+        onActivated: root.controller.captureExpPhotoAction(root.controller.captureExpPhotoButton)
+    }
+    CaptureButton {
+        id: captureExpVideo
+
+        objectName: "captureExpVideoButton"
+        anchors.fill: parent
+        model: root.controller.captureExpVideoButton
+        iconSource: "assets/shutter_exposure_video.svg"
+        activeIconSource: "assets/shutter_stop.svg"
+        text: model.selected ? qsTr("Stop recording") : qsTr("Record an exposure video")
+        onActivated: root.controller.captureExpVideoAction(root.controller.captureExpVideoButton)
+    }
+}

@@ -1,0 +1,452 @@
+import QtQuick
+import QtQuick.Controls
+import QtMultimedia
+import QtQuick.Window as QtWindow
+import Nocterra
+// The interface file "SlidersView" shares its name with the panel's controller type.
+import "." as Interface
+
+// The camera screen's dual face: a portrait set (a bar of controls above the live picture, the
+// shutter bar below) and a landscape set (the controls in a bar left of the picture, the mode
+// strip, gallery, shutter and camera switch right of it), chosen by the face's layout. The live
+// area lies at the face's frame and fits the camera's whole picture. Held landscape right, the
+// whole screen is turned by 180 degrees. Presses go to the camera screen's actions; swipes on
+// the strips to the face.
+Item {
+    id: root
+
+    required property CameraViewController controller
+    required property ViewController face
+    required property bool onTop
+    readonly property bool landscape: face.landscape
+    readonly property rect frame: face.cameraViewFrame
+
+    objectName: "dualCameraScreen"
+
+    Binding {
+        target: root.controller
+        property: "viewSize"
+        value: Qt.size(root.width, root.height)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.background
+    }
+
+    Item {
+        id: content
+
+        anchors.fill: parent
+        rotation: root.face.screenRotation
+
+        // --- the live picture, fitted whole ---
+        Rectangle {
+            id: liveArea
+
+            objectName: "liveArea"
+            x: root.frame.x
+            y: root.frame.y
+            width: root.frame.width
+            height: root.frame.height
+            color: root.face.cameraViewBackground
+            clip: true
+
+            VideoOutput {
+                id: liveVideo
+
+                objectName: "cameraView"
+                anchors.fill: parent
+                fillMode: VideoOutput.PreserveAspectFit
+                visible: !root.controller.cameraViewHidden
+            }
+            ImageViewItem {
+                objectName: "captureImageView"
+                anchors.fill: parent
+                view: root.controller.captureImageView
+            }
+            Rectangle {
+                id: captureFlash
+
+                anchors.fill: parent
+                color: "#ffffff"
+                opacity: 0
+                visible: opacity > 0
+
+                SequentialAnimation {
+                    id: flashAnimation
+
+                    PropertyAction { target: captureFlash; property: "opacity"; value: 0.7 }
+                    NumberAnimation { target: captureFlash; property: "opacity"; to: 0; duration: 180 }
+                }
+                Connections {
+                    target: root.controller
+
+                    function onCaptureTaken() { flashAnimation.restart() }
+                }
+            }
+
+            Interface.SlidersView {
+                panel: root.controller.slidersView
+                x: 0
+                y: 0
+                width: liveArea.width
+                height: liveArea.height
+                rotation: 0
+                bottomInset: choices.visible ? choices.height : 0
+                ampCaption: root.face.ampSliderTypeLabel.text
+                ampText: root.face.ampSliderValueLabel.text
+                zoomText: root.face.zoomSliderValueLabel.text
+            }
+
+            CameraChoicePanel {
+                id: choices
+
+                y: liveArea.height - height
+                width: liveArea.width
+                controller: root.controller
+                turn: 0
+            }
+
+            Countdown {
+                objectName: "photoTimerLabel"
+                anchors.centerIn: parent
+                label: root.controller.photoTimerLabel
+                turn: 0
+            }
+            Countdown {
+                objectName: "expTimerLabel"
+                anchors.centerIn: parent
+                label: root.controller.expTimerLabel
+                turn: 0
+            }
+
+            Rectangle {
+                objectName: "prepareCameraView"
+                anchors.fill: parent
+                visible: !root.controller.prepareCameraView.hidden
+                color: "#cc000000"
+
+                BusyIndicator {
+                    anchors.centerIn: parent
+                    running: parent.visible
+                }
+            }
+
+            CameraErrorCard {
+                anchors.centerIn: parent
+                controller: root.controller
+            }
+            NoCameraCard {
+                anchors.centerIn: parent
+                controller: root.controller
+            }
+        }
+        Binding {
+            target: root.controller.cameraView
+            property: "videoSink"
+            value: liveVideo.videoSink
+        }
+        Binding {
+            target: root.controller.cameraView
+            property: "pixelSize"
+            value: Qt.size(Math.round(liveVideo.width * QtWindow.Screen.devicePixelRatio),
+                           Math.round(liveVideo.height * QtWindow.Screen.devicePixelRatio))
+        }
+
+        // --- the portrait set ---
+        CameraTopBar {
+            objectName: "portraitControls"
+            width: root.width
+            height: root.frame.y
+            visible: !root.landscape
+            controller: root.controller
+            turn: 0
+        }
+        CameraShutterBar {
+            objectName: "portraitShutterBar"
+            y: root.height - height
+            width: root.width
+            height: root.height - root.frame.y - root.frame.height
+            visible: !root.landscape
+            controller: root.controller
+            turn: 0
+        }
+
+        // --- the landscape set: controls left of the picture ---
+        Rectangle {
+            objectName: "landscapeControls"
+            width: root.frame.x
+            height: root.height
+            visible: root.landscape
+            color: Theme.bar
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 4
+
+                IconButton {
+                    objectName: "flashBtnL"
+                    shown: !root.controller.flashView.hidden
+                    model: root.face.flashButtons[1]
+                    iconSource: "assets/flash_off.svg"
+                    selectedIconSource: "assets/flash_on.svg"
+                    text: qsTr("Torch")
+                    turn: 0
+                    onActivated: root.controller.flashAction(root.controller.flashButton)
+                }
+                IconButton {
+                    objectName: "nightModeBtnL"
+                    shown: !root.controller.nightModeView.hidden
+                    model: root.face.nightModeButtons[1]
+                    iconSource: "assets/night_mode.svg"
+                    text: qsTr("Sensitivity")
+                    turn: 0
+                    onActivated: root.controller.nightModeAction(root.controller.nightModeButton)
+                }
+                IconButton {
+                    objectName: "timerBtnL"
+                    shown: !root.controller.timerView.hidden
+                    model: root.face.timerButtons[1]
+                    iconSource: "assets/timer.svg"
+                    text: qsTr("Self-timer")
+                    turn: 0
+                    onActivated: root.controller.timerAction(root.controller.timerButton)
+                }
+                IconButton {
+                    objectName: "expTimerBtnL"
+                    shown: !root.controller.expTImerView.hidden
+                    model: root.face.expTimerButtons[1]
+                    iconSource: "assets/exposure_timer.svg"
+                    text: qsTr("Exposure time")
+                    turn: 0
+                    onActivated: root.controller.expTimerAction(root.controller.expTimerButton)
+                }
+                IconButton {
+                    objectName: "timerOffBtnL"
+                    shown: !root.controller.timerOffView.hidden && !root.controller.timerOffImgView.hidden
+                    iconSource: "assets/timer_off.svg"
+                    text: qsTr("No exposure time")
+                    turn: 0
+                    onActivated: root.controller.timerOffAction(null)
+                }
+                IconButton {
+                    objectName: "colorBtnL"
+                    shown: !root.controller.colorView.hidden
+                    model: root.controller.colorButton
+                    iconSource: "assets/colour.svg"
+                    text: qsTr("Colour night vision")
+                    turn: 0
+                    onActivated: root.controller.colorModeAction(root.controller.colorButton)
+                }
+                IconButton {
+                    objectName: "greenBtnL"
+                    shown: !root.controller.greenView.hidden
+                    model: root.controller.greenButton
+                    iconSource: "assets/green.svg"
+                    text: qsTr("Green night vision")
+                    turn: 0
+                    onActivated: root.controller.greenModeAction(root.controller.greenButton)
+                }
+                IconButton {
+                    objectName: "infoBtnL"
+                    model: root.controller.infoButton
+                    iconSource: "assets/info.svg"
+                    text: qsTr("Help")
+                    turn: 0
+                    onActivated: root.controller.infoAction(root.controller.infoButton)
+                }
+            }
+        }
+
+        // --- the landscape set: mode strip, gallery, shutter and switch right of the picture ---
+        Rectangle {
+            id: side
+
+            objectName: "landscapeSidePanel"
+            x: root.frame.x + root.frame.width
+            width: root.width - x
+            height: root.height
+            visible: root.landscape
+            color: Theme.bar
+            clip: true
+
+            Item {
+                id: strip
+
+                objectName: "cameraTypeViewL"
+                width: 72
+                height: parent.height
+
+                Column {
+                    y: root.face.cameraModeViewBottomConstraint
+
+                    Behavior on y {
+                        NumberAnimation { duration: 300; easing.type: Easing.InOutQuad }
+                    }
+
+                    Repeater {
+                        model: [root.controller.videoButton, root.controller.photoButton,
+                            root.controller.squareButton, root.controller.expPhotoButton,
+                            root.controller.expVideoButton]
+
+                        delegate: Item {
+                            id: mode
+
+                            required property var modelData
+
+                            objectName: ["videoBtnL", "photoBtnL", "squareBtnL", "expPhotoBtnL",
+                                "expVideoBtnL"][modelData.tag]
+                            width: strip.width
+                            height: root.face.modeButtonHeight
+
+                            Text {
+                                anchors.centerIn: parent
+                                text: mode.modelData.title
+                                color: mode.modelData.selected ? Theme.accent : Theme.text
+                                opacity: mode.modelData.selected ? 1 : 0.75
+                                font.pixelSize: 11
+                                font.bold: true
+                            }
+                            TapHandler {
+                                onTapped: root.controller.selectMode(mode.modelData.tag)
+                            }
+                        }
+                    }
+                }
+                DragHandler {
+                    target: null
+                    xAxis.enabled: false
+                    onActiveChanged: {
+                        if (active)
+                            return
+                        if (translation.y <= -30 || centroid.velocity.y <= -400)
+                            root.face.didSwipeWithGesture(ViewController.SwipeUp)
+                        else if (translation.y >= 30 || centroid.velocity.y >= 400)
+                            root.face.didSwipeWithGesture(ViewController.SwipeDown)
+                    }
+                }
+            }
+
+            AbstractButton {
+                objectName: "galleryButton"
+                x: strip.width + (side.width - strip.width - width) / 2
+                y: 24
+                width: 56
+                height: 56
+                focusPolicy: Qt.NoFocus
+                text: qsTr("Your photos and videos")
+                Accessible.name: text
+                onClicked: root.controller.photoBrowserAction()
+
+                contentItem: Item {
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 10
+                        color: "#26ffffff"
+                        border.color: "#e6ffffff"
+                        border.width: 2
+                    }
+                    Image {
+                        anchors.centerIn: parent
+                        width: 28
+                        height: 28
+                        source: "assets/gallery_placeholder.svg"
+                        sourceSize: Qt.size(56, 56)
+                        visible: root.controller.previewImgView.imageSize.width === 0
+                    }
+                    ImageViewItem {
+                        objectName: "previewImgView"
+                        anchors.fill: parent
+                        anchors.margins: 3
+                        view: root.controller.previewImgView
+                    }
+                }
+            }
+
+            CameraShutters {
+                id: shutters
+
+                x: strip.width + (side.width - strip.width - width) / 2
+                anchors.verticalCenter: parent.verticalCenter
+                controller: root.controller
+            }
+
+            IconButton {
+                objectName: "rotateCameraButton"
+                x: strip.width + (side.width - strip.width - width) / 2
+                y: parent.height - height - 24
+                model: root.controller.rotateCameraButton
+                iconSource: "assets/camera_switch.svg"
+                iconSize: 30
+                text: qsTr("Switch camera")
+                turn: 0
+                onActivated: root.controller.rotateCameraAction(root.controller.rotateCameraButton)
+            }
+        }
+
+        // --- a timed exposure runs: a snapshot may be kept meanwhile ---
+        AbstractButton {
+            objectName: "expPhotoCaptureView"
+            x: root.frame.x + (root.frame.width - width) / 2
+            y: root.frame.y + 12
+            width: snapshotRow.width + 24
+            height: 52
+            focusPolicy: Qt.NoFocus
+            text: qsTr("Keep a snapshot now")
+            Accessible.name: text
+            visible: !root.controller.expPhotoCaptureView.hidden
+            onClicked: root.controller.captureExpPhotoDuringTimer(null)
+
+            background: Rectangle {
+                radius: 26
+                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
+            }
+            contentItem: Item {
+                Row {
+                    id: snapshotRow
+
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Theme.iconSize
+                        height: Theme.iconSize
+                        source: "assets/snapshot.svg"
+                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Keep a snapshot")
+                        color: Theme.text
+                        font.pixelSize: 13
+                    }
+                }
+            }
+        }
+
+        HelpOverlay {
+            objectName: "howToUseView"
+            anchors.fill: parent
+            visible: !root.controller.howToUseView.hidden
+            onClosed: root.controller.hideInfoViewAction()
+        }
+    }
+
+    Shortcut {
+        sequence: "Space"
+        enabled: root.onTop && root.controller.howToUseView.hidden
+        onActivated: shutters.pressVisibleShutter()
+    }
+    Shortcut {
+        sequence: "Up"
+        enabled: root.onTop && root.controller.howToUseView.hidden
+        onActivated: root.face.didSwipeWithGesture(ViewController.SwipeUp)
+    }
+    Shortcut {
+        sequence: "Down"
+        enabled: root.onTop && root.controller.howToUseView.hidden
+        onActivated: root.face.didSwipeWithGesture(ViewController.SwipeDown)
+    }
+}
