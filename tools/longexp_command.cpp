@@ -151,21 +151,23 @@ bool hasExtension(const std::string &path, std::initializer_list<const char *> e
 }
 
 // Moves the engine's finished video to the user's path without a partial file under that name.
+// On another file system it is copied (into a new staging file of a name no one can guess,
+// never through a link planted beside the path), then the engine's file goes.
 bool moveVideo(const std::string &from, const std::string &to, std::string &error)
 {
-    const std::string temporary = cli::temporaryPathFor(to);
     std::error_code ec;
-    fs::rename(from, temporary, ec);
-    if (ec) { // another file system: copy, then drop the original
-        fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            error = "cannot write " + to + ": " + ec.message();
-            fs::remove(temporary, ec);
-            return false;
-        }
-        fs::remove(from, ec);
+    if (files::moveReplacing(from, to, ec))
+        return true;
+    if (ec != std::errc::cross_device_link) {
+        error = "cannot write " + to + ": " + ec.message();
+        return false;
     }
-    return cli::commitTemporary(temporary, to, error);
+    if (!files::copyReplacing(from, to, ec)) {
+        error = "cannot write " + to + ": " + ec.message();
+        return false;
+    }
+    fs::remove(from, ec);
+    return true;
 }
 
 bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &jpeg,
@@ -247,10 +249,11 @@ int runLongExposure(const std::vector<std::string> &args)
     // filmed portrait, as by a phone held upright on the camera screen.
     std::unique_ptr<CameraSource> source;
     if (const auto input = a.value("--input")) {
-        std::error_code ec;
-        if (!fs::is_regular_file(*input, ec))
-            return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
+        if (!cli::checkReadableInput(*input, error))
+            return cli::fail(cli::kUnreadableInput, error);
         source = makeVideoFileSource(*input, /*paced=*/false);
+        if (videoPath && !cli::checkVideoInputSize(*input, source->frameSize(), error))
+            return cli::fail(cli::kUnreadableInput, error);
     } else if (const auto device = a.value("--camera")) {
         cli::decideCameraAccess();
         source = makeNamedCameraSource(*device);

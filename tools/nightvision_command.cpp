@@ -275,11 +275,14 @@ struct Input {
 std::optional<int> openInput(const Options &options, Input &input)
 {
     if (options.input) {
-        std::error_code ec;
-        if (!fs::is_regular_file(*options.input, ec))
-            return cli::fail(cli::kUnreadableInput,
-                             "cannot read " + *options.input + ": no such file");
+        std::string error;
+        if (!cli::checkReadableInput(*options.input, error))
+            return cli::fail(cli::kUnreadableInput, error);
         input.source = makeVideoFileSource(*options.input, /*paced=*/false);
+        // A movie of it, at its own size, could not be made: refused before anything is written.
+        if (!options.photo && options.size.empty() &&
+            !cli::checkVideoInputSize(*options.input, input.source->frameSize(), error))
+            return cli::fail(cli::kUnreadableInput, error);
         // A file that cannot be read keeps the defaults; the source says why when it starts.
         const double rate = input.source->frameRate();
         if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/centred_fit.h"
+#include "platform/files.h"
 #include "platform/qt_scheduler.h"
 
 namespace {
@@ -72,15 +73,15 @@ bool MovieWriter::startRecording(double rotationRadians)
             return false;
     } else {
         // The file is made at the first picture, which gives its size; whether it can be made
-        // at all is found out now, so that a recording that cannot be does not start.
-        std::FILE *file = std::fopen(path_.c_str(), "wb");
-        if (!file) {
+        // at all is found out now, without making it, so that a recording that cannot be does
+        // not start and nothing unmarked is left.
+        std::error_code error;
+        if (!files::canCreate(path_, error)) {
             qWarning().noquote() << QStringLiteral("cannot create movie %1: %2")
                                         .arg(QString::fromStdString(path_),
-                                             QString::fromLocal8Bit(std::strerror(errno)));
+                                             QString::fromStdString(error.message()));
             return false;
         }
-        std::fclose(file);
     }
     recording_ = true;
     return true;

@@ -11,13 +11,14 @@
 #include <QDebug>
 
 #include "media/file_utility.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "mediaio/image_codec.h"
+#include "mediaio/image_file.h"
 #include "mediaio/photo_library.h"
 #include "mediaio/recording_marker.h"
-#include "platform/user_defaults.h"
 #include "mediaio/video_first_frame.h"
-#include "mediaio/image_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
 
 namespace fs = std::filesystem;
 
@@ -183,24 +184,50 @@ std::optional<std::string> FileController::keepNewItem(
     return std::nullopt;
 }
 
-std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data)
+std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data,
+                                                     std::string *unusable)
 {
-    const Image image = imageFromData(data);
-    if (image.isNull())
-        return std::nullopt;
-    const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(image, 1.0);
-    if (!jpeg)
-        return std::nullopt;
+    // A JPEG is kept as it is: its facts stay and its pixels are not encoded a second time. It
+    // is decoded first (at 1/8, which still reads all its data) to be sure it is a picture.
+    // Other pictures are encoded as a JPEG of the highest quality, taken now.
+    std::string why;
+    std::vector<std::uint8_t> encoded;
+    const bool jpeg = imagecodec::isJpeg(data);
+    if (jpeg) {
+        if (imageFromDataReduced(data, {1, 1}, Image::Fill::cover, &why).isNull()) {
+            if (unusable)
+                *unusable = why;
+            return std::nullopt;
+        }
+    } else {
+        const Image image = imageFromData(data, &why);
+        std::optional<std::vector<std::uint8_t>> made;
+        const cv::Size size = image.size();
+        if (!image.isNull() &&
+            (size.width > imagecodec::kJpegMostSide || size.height > imagecodec::kJpegMostSide))
+            why = "picture too large for a JPEG (" + std::to_string(size.width) + "\u00d7" +
+                  std::to_string(size.height) + ")";
+        else if (!image.isNull() && !(made = jpegData(image, 1.0)))
+            why = "it cannot be encoded as JPEG";
+        if (!made) {
+            if (unusable)
+                *unusable = why;
+            return std::nullopt;
+        }
+        encoded = std::move(*made);
+    }
     const std::optional<std::string> path = keepNewItem(
         "photo", "jpeg", now_(),
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
-            return files::writeNew(target, *jpeg, ec, staging);
+            return files::writeNew(target, jpeg ? data : encoded, ec, staging);
         });
+    // The library's copy is a copy of the kept file's bytes.
     if (path)
-        exportItem(
-            lastComponent(*path),
-            [image](PhotoLibrary::Changes &changes) { return changes.createAssetFromImage(image); },
-            {});
+        exportItem(lastComponent(*path),
+                   [kept = *path](PhotoLibrary::Changes &changes) {
+                       return changes.createAssetFromImageFile(kept);
+                   },
+                   {});
     return path;
 }
 

@@ -34,11 +34,15 @@ public:
     // the folder cannot be listed.
     std::vector<std::string> allMediaFiles() const;
 
-    // Keeps a photograph: decodes `data` (JPEG, PNG ...), writes it as a JPEG of the highest
-    // quality named "<T>.jpeg", and hands the decoded image to the photo library. Returns the
-    // new file's path; none when the data is not an image (not logged) or the write fails
-    // (logged). Never replaces a kept item: a taken time moves on to the next representable one.
-    std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data);
+    // Keeps a photograph named "<T>.jpeg" and hands the kept file to the photo library, which
+    // copies its bytes. JPEG `data` is kept byte for byte once it decodes (its EXIF facts stay,
+    // no second generation of loss); other pictures (PNG) are decoded and kept as a JPEG of the
+    // highest quality. Returns the new file's path; none when the data is no picture that can be
+    // kept (not logged; `unusable`, when given, says why: damaged, "picture too large (W×H)"
+    // ...) or the write fails (logged). Never replaces a kept item: a taken time moves on to the
+    // next representable one.
+    std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data,
+                                         std::string *unusable = nullptr);
 
     // Keeps a copy of the video file at `path` named "<T>.m4v" and hands the kept copy to the
     // photo library. Once the library's change has ended, the source is removed if it is still

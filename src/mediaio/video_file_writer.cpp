@@ -12,6 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDebug>
 #include <QString>
 
@@ -25,6 +29,7 @@ extern "C" {
 
 #include "mediaio/aac_track_encoder.h"
 #include "mediaio/ffmpeg_support.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -57,17 +62,6 @@ const char *muxerForPath(const std::string &path)
     return nullptr;
 }
 
-// FFmpeg's libraries report at "info" level by default, which makes x264 print its statistics
-// for every file. Quieten them once, unless someone chose a level already.
-void quietenFfmpegLogOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_ERROR);
-    });
-}
-
 // One I420 frame buffer: an FFmpeg buffer, so that frames handed to the encoder are reference
 // counted and never copied, seen by OpenCV as a (rows * 3 / 2) x cols single-channel matrix.
 struct Slot {
@@ -78,6 +72,9 @@ struct Slot {
 
 // Slots beyond this (about 9 years at 30 frames/s) are refused, so that times stay exact.
 constexpr std::int64_t kMaxSlot = std::int64_t(1) << 33;
+
+// Bytes FFmpeg gathers before it writes them to the file.
+constexpr int kFileBufferBytes = 1 << 16;
 
 } // namespace
 
@@ -104,6 +101,11 @@ private:
     std::optional<std::int64_t> freeSlot(double seconds) const;
     bool finishLocked();
     void closeFile();
+
+    // FFmpeg writes the file through these, on the writer's encoding thread (and on the caller's
+    // while the header is written): the file is our own descriptor.
+    static int writeToFile(void *opaque, std::uint8_t *data, int size);
+    static std::int64_t seekInFile(void *opaque, std::int64_t offset, int whence);
 
     // Run on the writer's encoding thread.
     void encodeLoop();
@@ -135,11 +137,14 @@ private:
     std::vector<std::int16_t> pendingAudio_;
     bool closing_ = false;
     std::atomic<bool> failed_{false};
+    std::atomic<int> writeErrno_{0}; // of the first write to the file that failed; 0: none
     bool finishedOk_ = false;
     std::thread worker_;
 
     // FFmpeg state: set up by open(), then used only by the encoding thread until finish()
     // has joined it.
+    int fd_ = -1;               // the file, created new by open()
+    AVIOContext *io_ = nullptr; // FFmpeg's buffered output into fd_
     FormatContextPtr format_;
     CodecContextPtr video_;
     AVStream *videoStream_ = nullptr;
@@ -160,7 +165,7 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
 {
     std::lock_guard writeLock(writeMutex_);
     finishLocked();
-    quietenFfmpegLogOnce();
+    quietenFfmpeg();
 
     path_ = path;
     options_ = options;
@@ -170,6 +175,7 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
     lastSlot_ = -1;
     refusalLogged_ = false;
     failed_ = false;
+    writeErrno_ = 0;
     finishedOk_ = false;
     videoEndPts_ = 0;
 
@@ -241,11 +247,26 @@ bool VideoFileWriter::Impl::openFile(std::string &reason)
         return false;
     }
 
-    ret = avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE);
-    if (ret < 0) {
-        reason = avError(ret);
+    // The file is made new, never opened through a link or over a file planted at its name;
+    // FFmpeg writes it through our calls.
+    std::error_code created;
+    fd_ = files::createExclusive(path_, created);
+    if (fd_ < 0) {
+        reason = created.message();
         return false;
     }
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kFileBufferBytes));
+    io_ = buffer ? avio_alloc_context(buffer, kFileBufferBytes, 1, this, nullptr, writeToFile,
+                                      seekInFile)
+                 : nullptr;
+    if (!io_) {
+        av_free(buffer);
+        reason = "out of memory";
+        std::remove(path_.c_str());
+        return false;
+    }
+    format_->pb = io_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Fragments that start at every key frame, behind an empty header, make a file that a crash
     // cuts off still playable up to its last complete fragment; flushing after each packet puts
     // every finished fragment on disk at once.
@@ -481,9 +502,55 @@ bool VideoFileWriter::Impl::finishLocked()
     return ok;
 }
 
+// Runs on the writer's encoding thread, or the caller's while the header is written.
+int VideoFileWriter::Impl::writeToFile(void *opaque, std::uint8_t *data, int size)
+{
+    auto *impl = static_cast<Impl *>(opaque);
+    std::size_t left = std::size_t(std::max(size, 0));
+    while (left > 0) {
+        const ssize_t written = ::write(impl->fd_, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int code = written < 0 ? errno : ENOSPC;
+            int none = 0;
+            impl->writeErrno_.compare_exchange_strong(none, code);
+            return AVERROR(code);
+        }
+        data += written;
+        left -= std::size_t(written);
+    }
+    return size;
+}
+
+// Runs on the writer's encoding thread, or the caller's while the header is written.
+std::int64_t VideoFileWriter::Impl::seekInFile(void *opaque, std::int64_t offset, int whence)
+{
+    auto *impl = static_cast<Impl *>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(impl->fd_, &info) == 0 ? std::int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(impl->fd_, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : std::int64_t(at);
+}
+
 void VideoFileWriter::Impl::closeFile()
 {
-    format_.reset(); // closes the file
+    // The output is ours: FFmpeg frees the container without it, then it is flushed and freed,
+    // and the file closed.
+    if (format_)
+        format_->pb = nullptr;
+    format_.reset();
+    if (io_) {
+        avio_flush(io_);
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     videoStream_ = nullptr;
     video_.reset();
     audio_.reset();

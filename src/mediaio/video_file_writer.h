@@ -44,9 +44,10 @@ public:
     VideoFileWriter(const VideoFileWriter &) = delete;
     VideoFileWriter &operator=(const VideoFileWriter &) = delete;
 
-    // Creates the file (an open file is finished first). False, with the reason in the log,
-    // when the path cannot be written, its extension is not .mp4, .m4v or .mov, the size is
-    // empty or the encoder refuses the options.
+    // Creates the file (an open file is finished first). Nothing may be at `path` yet, not even
+    // a link, which is not followed. Nothing is written when the options are refused. False,
+    // with the reason in the log, when the path cannot be created, its extension is not .mp4,
+    // .m4v or .mov, the size is smaller than 2 x 2 or the encoder refuses the options.
     // With `reason`, the reason goes there instead of the log.
     bool open(const std::string &path, const Options &options, std::string *reason = nullptr);
     bool isOpened() const;

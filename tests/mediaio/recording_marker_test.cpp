@@ -58,6 +58,7 @@ TEST(RecordingMarker, VideoWriterMarksItsFileUntilItIsComplete)
         ASSERT_TRUE(writer.finish());
         EXPECT_FALSE(fs::exists(RecordingMarker::markerPathFor(video)));
 
+        fs::remove(video); // a writer makes its file new
         ASSERT_TRUE(writer.open(video, options));
         VideoFileWriter second;
         LogCapture log;

@@ -350,9 +350,9 @@ TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
     const fs::path keep = fs::path(home.scratch()) / "first.mov";
     fs::create_hard_link(first, keep); // the first movie lives on under another name
     c.toggleMovieRecording({}, {});
+    show(marked({48, 64})); // the file is made new at the first picture
     EXPECT_TRUE(fs::exists(first));
     EXPECT_FALSE(fs::equivalent(first, keep)) << "the second start deleted the first file";
-    show(marked({48, 64}));
     EXPECT_EQ(stopMovie(c), first);
 }
 
