@@ -781,18 +781,18 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
     const Image shown = captureImageView_->image();
     previewImgView_->setImage(shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
-    keepOffMainThread(this, fileController_, keepShown_,
-                      [snapshot](FileController &files,
-                                 std::optional<Image> &) -> std::optional<std::string> {
-                          const std::optional<std::vector<std::uint8_t>> jpeg =
-                              jpegData(snapshot, 1.0);
-                          if (!jpeg) {
-                              qWarning() << "cannot keep snapshot of the exposure: it cannot be "
-                                            "encoded";
-                              return std::nullopt;
-                          }
-                          return files.savePhoto(*jpeg);
-                      });
+    keepOffMainThread(
+        this, fileController_, keepShown_,
+        [snapshot, facts = nocterraController_->engine().exposureFacts()](
+            FileController &files, std::optional<Image> &) -> std::optional<std::string> {
+            const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(snapshot, 1.0, facts);
+            if (!jpeg) {
+                qWarning() << "cannot keep snapshot of the exposure: it cannot be "
+                              "encoded";
+                return std::nullopt;
+            }
+            return files.savePhoto(*jpeg);
+        });
 }
 
 void CameraViewController::captureExpVideoAction(Button *)

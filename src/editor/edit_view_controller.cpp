@@ -508,11 +508,12 @@ void EditViewController::saveAction()
         return;
     leaving_ = true;
     QPointer<EditViewController> self(this);
-    dispatch::global([self, chain = chain_, files = &fileController_] {
+    dispatch::global([self, chain = chain_, files = &fileController_,
+                      original = imageUrl_.toLocalFile().toStdString()] {
         std::optional<Image> output = chain->output();
         std::optional<std::vector<std::uint8_t>> jpeg;
-        if (output)
-            jpeg = jpegData(*output, 1.0);
+        if (output) // the original's date and shot, this program's software
+            jpeg = jpegData(*output, 1.0, PhotoFacts::editedFrom(readPhotoFactsOfFile(original)));
         // The store says itself when it cannot write; the editor leaves either way.
         if (jpeg)
             files->savePhoto(*jpeg);

@@ -1,6 +1,7 @@
 #include "engine/nocterra_controller.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -320,6 +321,7 @@ void NocterraController::processImage(cv::Mat &image)
             std::lock_guard lock(previewMutex_);
             exposure::accumulate(_exposed, image, brightFactor_ * exposure::kThirtieth, preview_);
         } else {
+            markExposureStart();
             image.copyTo(_exposed);
             if (videoRecording)
                 writeVideoFrame(_exposed); // the first frame as seen, before the black start
@@ -399,8 +401,49 @@ void NocterraController::writeVideoFrame(const cv::Mat &accumulator)
     writer->write(rotated_);
 }
 
+// Runs on the delivery thread.
+void NocterraController::markExposureStart()
+{
+    using namespace std::chrono;
+    exposureStartNanoseconds_ = steady_clock::now().time_since_epoch() / nanoseconds(1);
+    exposureStartWallNanoseconds_ = system_clock::now().time_since_epoch() / nanoseconds(1);
+}
+
+PhotoFacts NocterraController::exposureFacts() const
+{
+    using namespace std::chrono;
+    PhotoFacts facts = PhotoFacts::takenNow();
+    // The first frame starts the accumulator black; those after it are added.
+    const std::int64_t frames = _frameCount - 1;
+    if (frames <= 0)
+        return facts;
+    facts.taken = PhotoFacts::momentAt(system_clock::time_point(
+        duration_cast<system_clock::duration>(nanoseconds(exposureStartWallNanoseconds_.load()))));
+    // The light of `frames` camera frames: a live camera's as long as they took to come since
+    // the first, a file's as long as they play.
+    if (videoCamera_->isLive()) {
+        const std::int64_t elapsed =
+            steady_clock::now().time_since_epoch() / nanoseconds(1) - exposureStartNanoseconds_;
+        facts.exposureSeconds = double(elapsed) * 1e-9;
+    } else {
+        const double rate = videoCamera_->source().frameRate();
+        facts.exposureSeconds =
+            double(frames) / (rate > 0.0 && std::isfinite(rate) ? rate : kVideoFrameRate);
+    }
+    if (videoCamera_->isLive())
+        facts.model = videoCamera_->source().name();
+    char description[160];
+    std::snprintf(description, sizeof description,
+                  "Long exposure of %lld frames, each added at weight %.3f (%g/30)",
+                  static_cast<long long>(frames), brightFactor_ / 30.0, brightFactor_.load());
+    facts.description = description;
+    return facts;
+}
+
 void NocterraController::endStillExposure()
 {
+    // What the photograph took, counted before the exposure is reset.
+    PhotoFacts facts = exposureFacts();
     _isRecording = false;
     _frameCount = 0;
     _captureThis = false;
@@ -412,18 +455,19 @@ void NocterraController::endStillExposure()
     // The delivery gets its own copy: the next exposure may start before it runs.
     // No reference stays on this thread: the engine must never be destroyed by its own
     // delivery thread.
-    dispatch::async([self = std::move(self), accumulator = _exposed.clone()]() mutable {
-        self->deliverPhoto(std::move(accumulator));
+    dispatch::async([self = std::move(self), accumulator = _exposed.clone(),
+                     facts = std::move(facts)]() mutable {
+        self->deliverPhoto(std::move(accumulator), facts);
     });
 }
 
-void NocterraController::deliverPhoto(cv::Mat accumulator)
+void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts)
 {
     std::vector<std::uint8_t> jpeg;
     try {
         cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
         const Image upright = fixRotation(UIImageFromCVMat(accumulator));
-        if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality))
+        if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality, facts))
             jpeg = std::move(*data);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot make photograph:" << e.what();

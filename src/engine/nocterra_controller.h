@@ -15,6 +15,7 @@
 
 #include "engine/video_camera.h"
 #include "engine/video_camera_delegate.h"
+#include "mediaio/photo_facts.h"
 #include "platform/image.h"
 #include "platform/orientation.h"
 
@@ -131,6 +132,12 @@ public:
     // resolution (the live view shows it reduced); null when no exposure runs. Waits for a frame
     // step in progress (a few milliseconds).
     Image exposurePicture() const;
+    // Any thread: the facts of the running still exposure as they stand, for its photograph's
+    // EXIF block: when it started, how long its light was gathered (a live camera's frames as
+    // long as they took to come, a file's as long as they play), the camera's name (live
+    // cameras), and in its description how many frames were added at which weight. Taken now,
+    // by this program, when no exposure runs.
+    PhotoFacts exposureFacts() const;
     // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
     // counter-clockwise in landscape left, clockwise otherwise.
     Image fixRotation(const Image &image) const;
@@ -166,7 +173,9 @@ private:
     // exposure and posts the delivery of a copy of the accumulator.
     void endStillExposure();
     // Runs on the main thread: the photograph delivery.
-    void deliverPhoto(cv::Mat accumulator);
+    void deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts);
+    // Runs on the delivery thread: the first frame of a still exposure arrived.
+    void markExposureStart();
     // Runs on the delivery thread: the writer for a frame of `frame` size, opened first when it
     // waits for the first frame; none when there is none or it cannot be opened (then the
     // recording ends and the main thread shows why).
@@ -189,6 +198,9 @@ private:
     std::mutex writerMutex_;
     std::shared_ptr<VideoFileWriter> videoWriter_;
     std::string waitingVideoPath_; // the file to open at the first frame; empty: none waits
+    // When the running exposure's first frame came: steady and wall-clock time in nanoseconds.
+    std::atomic<std::int64_t> exposureStartNanoseconds_{0};
+    std::atomic<std::int64_t> exposureStartWallNanoseconds_{0};
     std::atomic<int> width_{0};
     std::atomic<int> heigth_{0};
     std::optional<std::string> fileName_; // main thread

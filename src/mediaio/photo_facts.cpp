@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
-#include <numeric>
 
 #include <exiv2/exiv2.hpp>
 
 #include "mediaio/image_codec.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -58,21 +58,35 @@ std::optional<PhotoFacts::Moment> momentFrom(const std::string &date, const std:
     return PhotoFacts::Moment{local - minutes * 60, minutes};
 }
 
-// A length of time as EXIF's rational: 1/n for the usual short exposures, else to a
-// thousandth (a long exposure of 12.345 s is 12345/1000).
+// A length of time as EXIF's rational: the simplest fraction with a denominator up to 10000 that
+// states it to a millionth (1/12, 4/15 for 8 frames at 30 per second), else to a microsecond
+// (under a second) or a millisecond.
 Exiv2::URational exposureRational(double seconds)
 {
-    if (seconds > 0.0 && seconds < 1.0) {
-        const double inverse = std::round(1.0 / seconds);
-        if (std::abs(1.0 / inverse - seconds) <= seconds * 1e-6)
-            return {1, std::uint32_t(inverse)};
-        const auto numerator = std::uint32_t(std::llround(seconds * 1e6));
-        const std::uint32_t common = std::gcd(numerator, 1000000u);
-        return {numerator / common, 1000000u / common};
+    seconds = std::min(seconds, 4000000.0);
+    // Continued fraction convergents of `seconds`.
+    std::uint64_t numerator = 1, denominator = 0, previousNumerator = 0, previousDenominator = 1;
+    double rest = seconds;
+    for (int step = 0; step < 32; ++step) {
+        const double whole = std::floor(rest);
+        const auto term = std::uint64_t(whole);
+        const std::uint64_t nextNumerator = term * numerator + previousNumerator;
+        const std::uint64_t nextDenominator = term * denominator + previousDenominator;
+        if (nextDenominator > 10000)
+            break;
+        previousNumerator = numerator;
+        previousDenominator = denominator;
+        numerator = nextNumerator;
+        denominator = nextDenominator;
+        if (std::abs(double(numerator) / double(denominator) - seconds) <= seconds * 1e-6)
+            return {std::uint32_t(numerator), std::uint32_t(denominator)};
+        if (rest - whole < 1e-12)
+            break;
+        rest = 1.0 / (rest - whole);
     }
-    const auto numerator = std::uint32_t(std::min(std::llround(seconds * 1000.0), 4294967295ll));
-    const std::uint32_t common = std::max(1u, std::gcd(numerator, 1000u));
-    return {numerator / common, 1000u / common};
+    if (seconds < 1.0)
+        return {std::uint32_t(std::llround(seconds * 1e6)), 1000000u};
+    return {std::uint32_t(std::llround(seconds * 1e3)), 1000u};
 }
 
 std::optional<std::string> text(const Exiv2::ExifData &exif, const char *key)
@@ -182,4 +196,11 @@ PhotoFacts readPhotoFacts(const std::vector<std::uint8_t> &jpeg)
 {
     const std::vector<std::uint8_t> block = imagecodec::jpegExifBlock(jpeg);
     return block.empty() ? PhotoFacts{} : PhotoFacts::fromExifBlock(block.data(), block.size());
+}
+
+PhotoFacts readPhotoFactsOfFile(const std::string &path)
+{
+    std::vector<std::uint8_t> bytes;
+    std::error_code ec;
+    return files::readAll(path, bytes, ec) ? readPhotoFacts(bytes) : PhotoFacts{};
 }

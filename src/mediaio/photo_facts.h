@@ -47,5 +47,7 @@ struct PhotoFacts {
     static PhotoFacts fromExifBlock(const std::uint8_t *block, std::size_t size);
 };
 
-// The facts in a JPEG file's EXIF block; none set when it has none.
+// The facts in a JPEG's EXIF block; none set when it has none. Any thread.
 PhotoFacts readPhotoFacts(const std::vector<std::uint8_t> &jpeg);
+// The same of the JPEG file at `path`; none set when it cannot be read.
+PhotoFacts readPhotoFactsOfFile(const std::string &path);

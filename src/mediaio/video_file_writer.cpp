@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -72,6 +73,22 @@ struct Slot {
 
 // Slots beyond this (about 9 years at 30 frames/s) are refused, so that times stay exact.
 constexpr std::int64_t kMaxSlot = std::int64_t(1) << 33;
+
+// Now in UTC as the MPEG-4 muxer takes its "creation_time": ISO 8601 with microseconds.
+std::string creationTimeNow()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    const auto micro = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<long long>(micro));
+    return text;
+}
 
 // Bytes FFmpeg gathers before it writes them to the file.
 constexpr int kFileBufferBytes = 1 << 16;
@@ -228,6 +245,8 @@ bool VideoFileWriter::Impl::openFile(std::string &reason)
         return false;
     }
     format_.reset(format);
+    // When the recording was made: players and photo applications sort and date videos by it.
+    av_dict_set(&format_->metadata, "creation_time", creationTimeNow().c_str(), 0);
 
     if (!openVideo(reason))
         return false;

@@ -103,10 +103,10 @@ TEST_F(CliTest, BothCommandsKeepTheWholePictureAndTheSquareIsExact)
          {720, 1280},
          {"--square", "--exposure", "0.5"},
          {720, 720}},
-        {"a 4:3 clip, held sideways: the pixels whole, EXIF turns them",
+        {"a 4:3 clip, held sideways: the pixels whole, stored turned upright",
          {640, 480},
          {"--orientation", "landscape-left"},
-         {640, 480}},
+         {480, 640}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -121,9 +121,12 @@ TEST_F(CliTest, BothCommandsKeepTheWholePictureAndTheSquareIsExact)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const cv::Mat kept = cv::imread(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
         ASSERT_EQ(kept.size(), row.kept);
-        // The clip's bright top-left block is in the top-left corner, its dark rest across.
-        const cv::Scalar topLeft = cv::sum(kept.at<cv::Vec3b>(4, 4));
-        const cv::Scalar bottomRight = cv::sum(kept.at<cv::Vec3b>(kept.rows - 5, kept.cols - 5));
+        // The clip's bright top-left block is in the top-left corner (the bottom left when
+        // turned a quarter counter-clockwise), its dark rest across.
+        const bool turned = row.kept.width < row.clip.width && row.kept.height > row.clip.height;
+        const cv::Scalar topLeft = cv::sum(kept.at<cv::Vec3b>(turned ? kept.rows - 5 : 4, 4));
+        const cv::Scalar bottomRight =
+            cv::sum(kept.at<cv::Vec3b>(turned ? 4 : kept.rows - 5, kept.cols - 5));
         EXPECT_GT(topLeft[0], bottomRight[0] + 30) << topLeft[0] << " against " << bottomRight[0];
     }
 
