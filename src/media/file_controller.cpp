@@ -76,16 +76,19 @@ std::vector<std::string> removeFiles(const std::vector<std::string> &paths)
 
 // Hands a kept item to the photo library; the export runs to its end on its own. Once access
 // is granted, `create` asks for the library's copy and its identifier is kept under the item's
-// file `name`; `finished` runs when that change has ended, whatever its outcome. Without access
-// nothing happens.
+// file `name`; `finished` runs when that change has ended, whatever its outcome, or as soon as
+// access is known not to be granted (then nothing else happens).
 void exportItem(const std::string &name,
                 std::function<std::optional<std::string>(PhotoLibrary::Changes &)> create,
                 std::function<void()> finished)
 {
     // Runs on the photo library's service thread.
     PhotoLibrary::shared().requestAuthorization([=](PhotoLibrary::AuthorizationStatus status) {
-        if (status != PhotoLibrary::AuthorizationStatus::authorized)
+        if (status != PhotoLibrary::AuthorizationStatus::authorized) {
+            if (finished)
+                finished();
             return;
+        }
         PhotoLibrary::shared().performChanges(
             // Runs on the photo library's service thread.
             [=](PhotoLibrary::Changes &changes) {
@@ -241,13 +244,19 @@ std::optional<std::string> FileController::keepVideo(const std::string &source, 
     // The source is told apart from a later file under its name (the night-vision movie's path
     // is fixed, and the next recording may start before this export ends).
     const std::optional<files::Identity> copied = files::identityOf(source);
+    // Moved into the store in one step where it can be (no copy to wait for, none that a full
+    // disk could stop); copied from another file system.
     const std::optional<std::string> path = keepNewItem(
         "video " + source, "m4v", seconds,
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
-            return files::copyNew(source, target, ec, staging);
+            if (files::moveNew(source, target, ec))
+                return true;
+            return ec == std::errc::cross_device_link &&
+                   files::copyNew(source, target, ec, staging);
         });
-    // The library copies the kept item, which nothing rewrites; once its change has ended the
-    // source goes, if it is still the file that was kept.
+    // The library copies the kept item, which nothing rewrites; a copied source goes once the
+    // library's change has ended, or at once without access, if it is still the file that was
+    // kept: the video is never stored twice.
     if (path)
         exportItem(
             lastComponent(*path),

@@ -44,10 +44,12 @@ public:
     std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data,
                                          std::string *unusable = nullptr);
 
-    // Keeps a copy of the video file at `path` named "<T>.m4v" and hands the kept copy to the
-    // photo library. Once the library's change has ended, the source is removed if it is still
-    // the file that was copied (a new file under its name stays). Returns the new file's path;
-    // none, with the reason logged, when the copy fails (the source is then left alone).
+    // Keeps the video file at `path` as "<T>.m4v": moved into the media folder, or copied there
+    // from another file system, and hands the kept file to the photo library. A copied source is
+    // removed once the library's change has ended, or at once when access is not granted, if it
+    // is still the file that was copied (a new file under its name stays). Returns the new
+    // file's path; none, with the reason logged, when it cannot be kept (the source is then left
+    // alone).
     std::optional<std::string> saveVideo(const std::string &path);
 
     // Keeps what a crash, a kill or a power loss left: each recording under the app's documents

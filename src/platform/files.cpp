@@ -274,6 +274,28 @@ bool moveReplacing(const std::string &from, const std::string &to, std::error_co
     return true;
 }
 
+bool moveNew(const std::string &from, const std::string &to, std::error_code &error)
+{
+    error.clear();
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) {
+        error = lastError();
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = notRegularFile();
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    error = lastError();
+    return false;
+}
+
 std::optional<Identity> identityOf(const std::string &path)
 {
     struct stat info {};

@@ -41,6 +41,11 @@ bool copyReplacing(const std::string &from, const std::string &to, std::error_co
 // user made private stays private; a file that replaces nothing keeps its own.
 bool moveReplacing(const std::string &from, const std::string &to, std::error_code &error);
 
+// Moves the regular file `from` to the new name `to` in one step (same file system): never
+// replaces a file there (std::errc::file_exists), never moves a link; another file system gives
+// std::errc::cross_device_link and leaves the file where it is.
+bool moveNew(const std::string &from, const std::string &to, std::error_code &error);
+
 // Which file a path names, told apart from a later file under the same name: its device and
 // inode, size and last modification time.
 struct Identity {

@@ -274,15 +274,18 @@ TEST_F(FileControllerTest, BytesThatAreNotAnImageKeepNothingAndExportNothing)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(FileControllerTest, VideoIsCopiedAsM4vAndTheSourceStaysWithoutLibraryAccess)
+// Regression: without library access the source stayed for ever beside the kept copy, every
+// video stored twice. The video is moved into the store, byte for byte.
+TEST_F(FileControllerTest, VideoIsKeptAsM4vAndNotStoredTwiceWithoutLibraryAccess)
 {
     const std::string movie = source("Movie.mov");
+    const std::vector<std::uint8_t> bytes = sample::readFile(movie);
     const std::optional<std::string> path = store.saveVideo(movie);
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, home.mediaFolder() + "/1702650000.5.m4v");
-    EXPECT_EQ(sample::readFile(*path), sample::readFile(movie));
+    EXPECT_EQ(sample::readFile(*path), bytes);
     settle();
-    EXPECT_TRUE(fs::exists(movie)); // not authorised: the source stays
+    EXPECT_FALSE(fs::exists(movie)); // not authorised: no second copy is left behind
 }
 
 TEST_F(FileControllerTest, MissingVideoSourceKeepsNothingAndIsLoggedOnce)
@@ -395,7 +398,7 @@ TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly)
               std::nullopt);
     EXPECT_FALSE(fs::exists(home.picturesDir()));
     EXPECT_FALSE(fs::exists(home.videosDir()));
-    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_FALSE(fs::exists(movie)) << "moved into the store";
 }
 
 TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent)
