@@ -67,7 +67,15 @@ public:
             arrived();
     }
 
+    void exposureVideoFailed(const std::string &sentence) override
+    {
+        videoProblem = sentence;
+        if (arrived)
+            arrived();
+    }
+
     std::function<void()> arrived; // after each result
+    std::string videoProblem;      // why the video's writing failed; what it holds may follow
     std::vector<std::uint8_t> photo;
     bool photoArrived = false;
     std::string videoPath;
@@ -340,7 +348,8 @@ int runLongExposure(const std::vector<std::string> &args)
                 progress.update(driver.frames());
         }
         const bool photoDone = !photoPath || results.photoArrived;
-        const bool videoDone = !videoPath || results.videoArrived || alerts.shown;
+        const bool videoDone =
+            !videoPath || results.videoArrived || alerts.shown || !results.videoProblem.empty();
         if (inputDone && ((photoDone && videoDone) || driver.frames() == 0))
             QCoreApplication::quit();
     };
@@ -374,10 +383,14 @@ int runLongExposure(const std::vector<std::string> &args)
         }
     }
     if (videoPath) {
+        // A full disk, say: what the file holds is still delivered.
+        if (!results.videoProblem.empty())
+            status = cli::fail(cli::kUnwritableOutput, results.videoProblem);
         if (!results.videoArrived) {
-            status = cli::fail(cli::kFailed, alerts.reason.empty()
-                                                 ? "the exposure video could not be written"
-                                                 : alerts.reason);
+            if (results.videoProblem.empty())
+                status = cli::fail(cli::kFailed, alerts.reason.empty()
+                                                     ? "the exposure video could not be written"
+                                                     : alerts.reason);
         } else if (!moveVideo(results.videoPath, *videoPath, error)) {
             status = cli::fail(cli::kUnwritableOutput, error);
         } else {

@@ -395,7 +395,7 @@ void runUntilDone(const Options &options, const ChainTap &tap, Capture &capture,
             std::lock_guard lock(capture.result.mutex);
             done = capture.result.arrived || (ended && !tap.photoAsked());
         } else {
-            done = ended || tap.pastEnd();
+            done = ended || tap.pastEnd() || !capture.movie->isRecording(); // a full disk
         }
         if (done)
             QCoreApplication::quit();
@@ -423,13 +423,21 @@ int deliver(const Options &options, StillCamera &camera, Capture &capture)
                              "cannot write " + options.output + ": " + ec.message());
     } else {
         camera.setAudioEncodingTarget(nullptr);
-        if (!capture.movie->finishRecording()) {
+        const bool kept = capture.movie->finishRecording();
+        // A full disk, say: what the file holds is still delivered.
+        const std::string problem = capture.movie->failureSentence();
+        if (!kept) {
             std::error_code ec;
             fs::remove(capture.temporary, ec);
-            return cli::fail(cli::kFailed, "the movie could not be written");
+            return problem.empty() ? cli::fail(cli::kFailed, "the movie could not be written")
+                                   : cli::fail(cli::kUnwritableOutput, problem);
         }
         if (!cli::commitTemporary(capture.temporary, options.output, error))
             return cli::fail(cli::kUnwritableOutput, error);
+        if (!problem.empty()) {
+            std::printf("%s\n", options.output.c_str());
+            return cli::fail(cli::kUnwritableOutput, problem);
+        }
     }
     std::printf("%s\n", options.output.c_str());
     return cli::kOk;

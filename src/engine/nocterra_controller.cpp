@@ -125,6 +125,7 @@ void NocterraController::startVideoCapturing()
             waitingVideoPath_ = frame.area() == 0 ? *fileName_ : std::string();
         }
         _frameCount = 0;
+        videoWriteFailed_ = false;
         _isVideoRecording = true;
         tellStateChanged();
         return;
@@ -185,8 +186,23 @@ void NocterraController::stopVideoCapturing()
     dispatch::global([self = shared_from_this(), writer, path]() mutable {
         if (writer)
             writer->finish();
-        dispatch::async([self = std::move(self), path] {
-            if (NocterraControllerDelegate *target = self->delegate())
+        // Cut short by a failed write: the fragments written before it play.
+        std::string problem;
+        bool kept = true;
+        if (writer && writer->failed()) {
+            const double seconds = writer->keptSeconds();
+            problem = VideoFileWriter::failureSentence(writer->failedForRoom(), seconds);
+            kept = seconds > 0.0;
+            if (!kept) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            }
+        }
+        dispatch::async([self = std::move(self), path, problem, kept] {
+            NocterraControllerDelegate *target = self->delegate();
+            if (target && !problem.empty())
+                target->exposureVideoFailed(problem);
+            if (target && kept)
                 target->exposureVideoResult(path);
             self->isSaving_ = false;
             self->tellStateChanged();
@@ -391,14 +407,23 @@ void NocterraController::writeVideoFrame(const cv::Mat &accumulator)
     if (!writer)
         return;
     const DeviceOrientation orientation = deviceOrientation_;
+    bool written = false;
     if (orientation == DeviceOrientation::portrait) {
-        writer->write(accumulator);
-        return;
+        written = writer->write(accumulator);
+    } else {
+        cv::rotate(accumulator, rotated_,
+                   orientation == DeviceOrientation::landscapeLeft ? cv::ROTATE_90_COUNTERCLOCKWISE
+                                                                   : cv::ROTATE_90_CLOCKWISE);
+        written = writer->write(rotated_);
     }
-    cv::rotate(accumulator, rotated_,
-               orientation == DeviceOrientation::landscapeLeft ? cv::ROTATE_90_COUNTERCLOCKWISE
-                                                               : cv::ROTATE_90_CLOCKWISE);
-    writer->write(rotated_);
+    // A file that takes nothing more (a full disk) ends the recording as a stop would; what it
+    // holds is delivered.
+    if (!written && writer->failed() && !videoWriteFailed_.exchange(true)) {
+        dispatch::async([weak = weak_from_this()] {
+            if (std::shared_ptr<NocterraController> self = weak.lock())
+                self->stopVideoCapturing();
+        });
+    }
 }
 
 // Runs on the delivery thread.

@@ -56,7 +56,9 @@ public:
     // logged and goes with the alert the user sees.
     void startVideoCapturing();
     // Ends the recording; the finished file's path goes to exposureVideoResult(). A recording
-    // that no frame reached made no file: nothing is delivered, the log says so.
+    // that no frame reached made no file: nothing is delivered, the log says so. A recording
+    // whose writing fails (a full disk) ends by itself the same way: exposureVideoFailed() says
+    // why, then what the file holds is delivered (or, when it holds nothing, removed).
     void stopVideoCapturing();
     // Abandons a recording: the file is finished and deleted, nothing is delivered.
     void resetCapturing();
@@ -187,6 +189,7 @@ private:
     std::atomic<bool> _isRecording{false};
     std::atomic<bool> _isVideoRecording{false};
     std::atomic<bool> _captureThis{false};
+    std::atomic<bool> videoWriteFailed_{false}; // the recording's file took nothing more
     cv::Mat _exposed; // delivery thread only (see finishInput)
     // The R, G, B picture of the accumulator, reused; written by the delivery thread, which
     // alone reads it without the lock.

@@ -118,15 +118,28 @@ cv::Size MovieWriter::sizeForFirst(cv::Size picture) const
 bool MovieWriter::finishRecording()
 {
     std::lock_guard lock(mutex_);
-    if (!recording_)
+    if (!recording_ && !writer_.isOpened())
         return false;
     recording_ = false;
     const bool pictures = writer_.isOpened() && writer_.framesWritten() > 0;
     const bool finished = writer_.finish(); // logs a failure
+    failureSentence_.clear();
+    if (writer_.failed()) {
+        // Cut short: the fragments written before the failure play.
+        const double kept = writer_.keptSeconds();
+        failureSentence_ = VideoFileWriter::failureSentence(writer_.failedForRoom(), kept);
+        return kept > 0.0;
+    }
     if (!pictures)
         qWarning().noquote() << QStringLiteral("cannot finish movie %1: it received no pictures")
                                     .arg(QString::fromStdString(path_));
     return pictures && finished;
+}
+
+std::string MovieWriter::failureSentence() const
+{
+    std::lock_guard lock(mutex_);
+    return failureSentence_;
 }
 
 bool MovieWriter::isRecording() const
@@ -165,8 +178,13 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
         if (!writer_.isSlotFree(sinceFirst))
             return;
         // Live: a full encoder queue refuses the picture; the one before is shown until the next.
-        if (writer_.write(fitted(frame), sinceFirst))
+        if (writer_.write(fitted(frame), sinceFirst)) {
             keepSoundPaceLocked();
+        } else if (writer_.failed()) {
+            recording_ = false; // the file takes nothing more: what it holds is kept
+            if (failureHandler_)
+                failureHandler_();
+        }
     } catch (const cv::Exception &e) {
         qWarning().noquote() << QStringLiteral("cannot record picture into %1: %2")
                                     .arg(QString::fromStdString(path_),

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -107,6 +108,16 @@ public:
     bool finish();
     std::int64_t framesWritten() const { return frames_; }
     double durationSeconds() const;
+    bool failed() const { return failed_; }
+    double keptSeconds() const
+    {
+        return options_.frameRate > 0 ? double(keptEndPts_) / options_.frameRate : 0.0;
+    }
+    bool failedForRoom() const
+    {
+        const int code = writeErrno_;
+        return code == ENOSPC || code == EDQUOT || code == EFBIG;
+    }
     const std::string &path() const { return path_; }
 
 private:
@@ -155,6 +166,8 @@ private:
     bool closing_ = false;
     std::atomic<bool> failed_{false};
     std::atomic<int> writeErrno_{0}; // of the first write to the file that failed; 0: none
+    // The end, in frame slots, of the video that is on disk in whole fragments.
+    std::atomic<std::int64_t> keptEndPts_{0};
     bool finishedOk_ = false;
     std::thread worker_;
 
@@ -193,6 +206,7 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
     refusalLogged_ = false;
     failed_ = false;
     writeErrno_ = 0;
+    keptEndPts_ = 0;
     finishedOk_ = false;
     videoEndPts_ = 0;
 
@@ -615,6 +629,8 @@ void VideoFileWriter::Impl::encodeLoop()
         }
     }
     finishedOk_ = !failed_ && endFile();
+    if (finishedOk_)
+        keptEndPts_ = videoEndPts_;
 }
 
 // Runs on the writer's encoding thread.
@@ -668,6 +684,9 @@ bool VideoFileWriter::Impl::sendFrame(AVCodecContext *codec, AVStream *stream, c
             fail(codec == video_.get() ? "cannot encode video frame" : "cannot encode sound", ret);
             return false;
         }
+        // A key frame starts a fragment: writing it puts the fragment before it on disk whole.
+        const bool startsFragment = codec == video_.get() && (packet_->flags & AV_PKT_FLAG_KEY);
+        const std::int64_t pts = packet_->pts;
         av_packet_rescale_ts(packet_.get(), codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         ret = av_interleaved_write_frame(format_.get(), packet_.get());
@@ -675,6 +694,8 @@ bool VideoFileWriter::Impl::sendFrame(AVCodecContext *codec, AVStream *stream, c
             fail("cannot write", ret);
             return false;
         }
+        if (startsFragment && writeErrno_ == 0)
+            keptEndPts_ = pts;
     }
 }
 
@@ -760,6 +781,34 @@ bool VideoFileWriter::finish()
     std::lock_guard lock(markerMutex_);
     marker_.clear();
     return complete;
+}
+
+bool VideoFileWriter::failed() const
+{
+    return impl_->failed();
+}
+
+bool VideoFileWriter::failedForRoom() const
+{
+    return impl_->failedForRoom();
+}
+
+double VideoFileWriter::keptSeconds() const
+{
+    return impl_->keptSeconds();
+}
+
+std::string VideoFileWriter::failureSentence(bool forRoom, double keptSeconds)
+{
+    const long seconds = std::max(0L, long(keptSeconds));
+    char kept[96];
+    if (seconds > 0 || keptSeconds > 0.0)
+        std::snprintf(kept, sizeof kept, "the recording was kept up to %ld:%02ld", seconds / 60,
+                      seconds % 60);
+    else
+        std::snprintf(kept, sizeof kept, "nothing of the recording could be kept");
+    return std::string(forRoom ? "Storage is full" : "The recording could not be written") +
+           " \u2014 " + kept;
 }
 
 std::int64_t VideoFileWriter::framesWritten() const

@@ -73,6 +73,21 @@ public:
     // complete. Does nothing and returns false when not open.
     bool finish();
 
+    // Whether writing the file failed (a frame, the sound or the file's end could not be
+    // written): every later write is refused, and finish() keeps what the file holds. Kept after
+    // finish() until the next open(). Any thread.
+    bool failed() const;
+    // Whether that failure was the storage running out of room: a full disk, a quota, the
+    // largest file the system allows.
+    bool failedForRoom() const;
+    // Seconds of video on disk in whole fragments, which play: all of it once finish() has
+    // completed the file; after a failure, up to the last fragment written whole. Kept after
+    // finish() until the next open().
+    double keptSeconds() const;
+    // The sentence a screen shows for a recording whose writing failed once `keptSeconds` of it
+    // were in the file: "Storage is full — the recording was kept up to 0:33" (or why else).
+    static std::string failureSentence(bool forRoom, double keptSeconds);
+
     // Frames accepted for the file so far (all in it once finish() succeeded), and the video
     // duration they make, in seconds: up to the end of the last frame's slot. Kept after finish()
     // until the next open().

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,7 @@
 #include "support/log_capture.h"
 #include "support/manual_scheduler.h"
 #include "support/sample_media.h"
+#include "support/small_storage.h"
 #include "support/video_probe.h"
 
 namespace fs = std::filesystem;
@@ -430,6 +432,50 @@ TEST_F(CameraControllerCaptureTest, MovieIsTimedByTheCamerasClock)
     const VideoProbe movie = probeVideo(path);
     EXPECT_NEAR(VideoProbe::seconds(movie.video), 2.0, 0.05);
     EXPECT_NEAR(VideoProbe::seconds(movie.audio), VideoProbe::seconds(movie.video), 0.05);
+}
+
+// Regression: with the disk full, a movie's counter ran on after writing had stopped, nothing
+// was kept and nothing said. The recording stops by itself, its completion gets what the file
+// holds (the fragments written before the disk filled, which play), and the controller has the
+// sentence a screen shows.
+TEST_F(CameraControllerCaptureTest, AMovieWhoseStorageFillsStopsKeepsWhatItHoldsAndSaysWhy)
+{
+    liveCamera = false; // every picture is encoded, timed by its count: the same file each run
+    CameraController &c = ready();
+    const std::string documents = paths::appHome() + "/Documents";
+    fs::create_directories(documents);
+    const SmallStorage storage(documents, 600 * 1024);
+    bool called = false;
+    std::optional<std::string> kept;
+    c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
+        called = true;
+        kept = moviePath;
+    });
+    ASSERT_TRUE(c.isRecording());
+    // A dark picture with a patch of fresh noise: a few kilobytes a frame, so that some whole
+    // fragments fit before the room runs out.
+    cv::Mat noise(240, 320, CV_8UC4, cv::Scalar(10, 10, 10, 255));
+    cv::Mat patch = noise(cv::Rect(100, 80, 48, 48));
+    cv::RNG random(5);
+    for (int i = 0; i < 3000 && !called; ++i) {
+        random.fill(patch, cv::RNG::UNIFORM, 0, 256);
+        show(noise);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return called; })) << "the recording stopped by itself";
+    EXPECT_FALSE(c.isRecording());
+    ASSERT_TRUE(kept.has_value()) << c.movieProblem();
+    const VideoProbe probe = probeVideo(*kept);
+    EXPECT_GT(probe.videoFrames, 0);
+    // The length said is that of the whole fragments, which play: at least the first, at most
+    // what the file's headers claim (a last fragment may be cut).
+    const std::string prefix = "Storage is full \u2014 the recording was kept up to ";
+    ASSERT_EQ(c.movieProblem().rfind(prefix, 0), 0u) << c.movieProblem();
+    int minutes = -1, seconds = -1;
+    ASSERT_EQ(std::sscanf(c.movieProblem().c_str() + prefix.size(), "%d:%d", &minutes, &seconds),
+              2);
+    EXPECT_GE(minutes * 60 + seconds, 1);
+    EXPECT_LE(minutes * 60 + seconds, VideoProbe::seconds(probe.video));
 }
 
 TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
