@@ -17,10 +17,10 @@
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_delegate.h"
 #include "engine/video_camera_delegate.h"
+#include "mediaio/image_file.h"
 #include "platform/alert_presenter.h"
 #include "platform/files.h"
-#include "stop_signals.h"
-#include "mediaio/image_file.h"
+#include "platform/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -319,7 +319,7 @@ int runLongExposure(const std::vector<std::string> &args)
 
     // Ctrl-C or SIGTERM ends the exposure early; the photograph and the video of what was taken
     // so far are delivered.
-    const cli::StopSignals stopSignals([&](int signal) {
+    const StopSignals stopSignals([&](int signal) {
         stopSignal = signal;
         if (exposureStarted && !inputDone)
             exposureTimer.start(0);

@@ -28,12 +28,12 @@
 #include "filters/sharpen_filter.h"
 #include "filters/still_camera.h"
 #include "filters/transform_filter.h"
-#include "nightcam/camera_controller.h"
 #include "mediaio/audio_track_reader.h"
+#include "nightcam/camera_controller.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
-#include "stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -495,7 +495,7 @@ int runNightVision(const std::vector<std::string> &args)
 
     // Ctrl-C or SIGTERM ends a movie as the end of its input does: what was recorded is kept.
     // A photograph is written whole at the end or not at all; its signals keep their default.
-    std::optional<cli::StopSignals> stopSignals;
+    std::optional<StopSignals> stopSignals;
     if (!options.photo)
         stopSignals.emplace([](int) { QCoreApplication::quit(); });
     std::optional<cli::Progress> progress;

@@ -274,6 +274,17 @@ std::optional<std::string> FileController::keepVideo(const std::string &source, 
 
 std::vector<std::string> FileController::recoverCutRecordings()
 {
+    // Copies a crash cut short: the store's and the library's staging files.
+    std::vector<std::string> stagingFolders = {PhotoLibrary::picturesFolder(),
+                                               PhotoLibrary::videosFolder()};
+    if (const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL()) {
+        stagingFolders.push_back(*folder);
+        stagingFolders.push_back(fs::path(*folder).parent_path().string());
+    }
+    for (const std::string &folder : stagingFolders) {
+        for (const std::string &stale : files::removeStaleStaging(folder))
+            qInfo().noquote() << QString::fromStdString("removed the unfinished copy " + stale);
+    }
     std::vector<std::string> kept;
     for (const RecordingMarker::Cut &cut : RecordingMarker::findCut(paths::documentsDir())) {
         std::error_code ignored;

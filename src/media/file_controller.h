@@ -52,7 +52,9 @@ public:
     // alone).
     std::optional<std::string> saveVideo(const std::string &path);
 
-    // Keeps what a crash, a kill or a power loss left: each recording under the app's documents
+    // Keeps what a crash, a kill or a power loss left, and removes what is of no use: the
+    // staging files of copies cut short (beside the media folder and in the library's folders,
+    // see files::removeStaleStaging); each recording under the app's documents
     // folder whose writing was cut off (see RecordingMarker) becomes a kept video named by the
     // time its recording started when it plays (at least its first picture), and is removed
     // when it does not; one log line each. For the start of the program, before anything

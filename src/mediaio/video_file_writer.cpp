@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -90,6 +91,10 @@ std::string creationTimeNow()
                   static_cast<long long>(micro));
     return text;
 }
+
+// The writers with a file open, for finishAllLeavingMarked().
+std::mutex openWritersMutex; // guards openWriters
+std::set<VideoFileWriter *> openWriters;
 
 // Bytes FFmpeg gathers before it writes them to the file.
 constexpr int kFileBufferBytes = 1 << 16;
@@ -738,21 +743,42 @@ VideoFileWriter::~VideoFileWriter()
 bool VideoFileWriter::open(const std::string &path, const Options &options, std::string *reason)
 {
     finish();
-    std::lock_guard lock(markerMutex_);
-    std::string why;
-    const double now =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    if (!marker_.mark(path, now, why)) {
-        if (reason)
-            *reason = why;
-        else
-            logLine("cannot open video file " + path + ": " + why);
-        return false;
+    {
+        std::lock_guard lock(markerMutex_);
+        std::string why;
+        const double now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        if (!marker_.mark(path, now, why)) {
+            if (reason)
+                *reason = why;
+            else
+                logLine("cannot open video file " + path + ": " + why);
+            return false;
+        }
+        if (!impl_->open(path, options, reason)) {
+            marker_.clear();
+            return false;
+        }
     }
-    if (impl_->open(path, options, reason))
-        return true;
-    marker_.clear();
-    return false;
+    // Taken after the mark's lock, never inside it: finishAllLeavingMarked() takes them in the
+    // other order.
+    std::lock_guard writers(openWritersMutex);
+    openWriters.insert(this);
+    return true;
+}
+
+void VideoFileWriter::finishAllLeavingMarked()
+{
+    // A writer being finished or destroyed meanwhile waits in finish() for this lock before it
+    // goes, so every one in the set lives while it is finished here.
+    std::lock_guard writers(openWritersMutex);
+    for (VideoFileWriter *writer : openWriters) {
+        writer->impl_->finish();
+        std::lock_guard lock(writer->markerMutex_);
+        writer->marker_.letGo();
+    }
+    openWriters.clear();
 }
 
 bool VideoFileWriter::isOpened() const
@@ -778,8 +804,12 @@ bool VideoFileWriter::writeAudio(const std::int16_t *samples, std::size_t frames
 bool VideoFileWriter::finish()
 {
     const bool complete = impl_->finish();
-    std::lock_guard lock(markerMutex_);
-    marker_.clear();
+    {
+        std::lock_guard lock(markerMutex_);
+        marker_.clear();
+    }
+    std::lock_guard writers(openWritersMutex);
+    openWriters.erase(this);
     return complete;
 }
 

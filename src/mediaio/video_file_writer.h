@@ -73,6 +73,12 @@ public:
     // complete. Does nothing and returns false when not open.
     bool finish();
 
+    // For a process that ends while recordings run (SIGTERM, the window closed): finishes every
+    // file still being written in the process, as finish() does, but leaves each one marked, so
+    // that recovery (RecordingMarker::findCut, FileController::recoverCutRecordings) keeps it
+    // even though no one took it. Any thread; writes after it fail.
+    static void finishAllLeavingMarked();
+
     // Whether writing the file failed (a frame, the sound or the file's end could not be
     // written): every later write is refused, and finish() keeps what the file holds. Kept after
     // finish() until the next open(). Any thread.

@@ -3,9 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
+
+#include <fcntl.h>
+#include <signal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -294,6 +298,30 @@ bool moveNew(const std::string &from, const std::string &to, std::error_code &er
     }
     error = lastError();
     return false;
+}
+
+std::vector<std::string> removeStaleStaging(const std::string &folder)
+{
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // ".<name>.part-<pid>-<counter>-<random>", as createStaging() names them.
+        const std::string name = it->path().filename().string();
+        const std::size_t part = name.rfind(".part-");
+        if (name.empty() || name[0] != '.' || part == std::string::npos)
+            continue;
+        char *after = nullptr;
+        const long pid = std::strtol(name.c_str() + part + 6, &after, 10);
+        std::error_code typeError;
+        if (pid <= 0 || *after != '-' ||
+            it->symlink_status(typeError).type() != fs::file_type::regular)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+            continue; // its writer still runs
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(it->path().string());
+    }
+    return removed;
 }
 
 std::optional<Identity> identityOf(const std::string &path)

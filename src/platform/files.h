@@ -46,6 +46,10 @@ bool moveReplacing(const std::string &from, const std::string &to, std::error_co
 // std::errc::cross_device_link and leaves the file where it is.
 bool moveNew(const std::string &from, const std::string &to, std::error_code &error);
 
+// Removes the staging files in `folder` that processes no longer running left (a crash or a
+// kill cut their write or copy short); those of running processes stay. Returns their paths.
+std::vector<std::string> removeStaleStaging(const std::string &folder);
+
 // Which file a path names, told apart from a later file under the same name: its device and
 // inode, size and last modification time.
 struct Identity {
