@@ -437,10 +437,10 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     // A write that fails (a full disk) stops the recording as a stop press would: what the file
     // holds is finished and handed to this start's completion, and movieProblem() says why.
     std::vector<QPointer<ImageView>> startViews(imageViews.begin(), imageViews.end());
+    // Runs on the thread of the picture that found the failure; the stop runs on the main one.
     writer->setFailureHandler([this, alive = std::weak_ptr<bool>(alive_),
                                failed = std::weak_ptr<MovieWriter>(writer), startViews,
                                completion] {
-        // Runs on the main thread.
         dispatch::async([this, alive, failed, startViews, completion] {
             if (!alive.lock() || !isRecording_ || failed.lock() != movieWriter_)
                 return;

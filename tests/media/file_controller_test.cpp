@@ -591,6 +591,27 @@ TEST_F(FileControllerTest, ItemThatCannotBeRemovedFromAReadOnlyFolderKeepsItsLib
     EXPECT_FALSE(fs::exists(*videoCopy));
 }
 
+// A read-only media folder keeps nothing, and says so once per item; a video's source stays,
+// so that nothing recorded is lost.
+TEST_F(FileControllerTest, AReadOnlyStoreKeepsNothingSaysSoAndLeavesTheVideoWhereItIs)
+{
+    ASSERT_TRUE(store.allMediaFiles().empty()); // makes the folder
+    const std::string movie = source("Movie.mov");
+    const std::vector<std::uint8_t> bytes = sample::readFile(movie);
+    const ReadOnlyFolder readOnly(home.mediaFolder());
+    if (!readOnly.holds())
+        GTEST_SKIP() << "the media folder cannot be made read-only here";
+    LogCapture log;
+    EXPECT_FALSE(store.savePhoto(photoBytes()));
+    EXPECT_FALSE(store.saveVideo(movie));
+    settle();
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].rfind("cannot save photo ", 0), 0u) << log.lines()[0];
+    EXPECT_EQ(log.lines()[1].rfind("cannot save video ", 0), 0u) << log.lines()[1];
+    EXPECT_EQ(sample::readFile(movie), bytes);
+    EXPECT_TRUE(store.allMediaFiles().empty());
+}
+
 double wallSeconds()
 {
     using namespace std::chrono;
