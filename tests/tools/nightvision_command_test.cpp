@@ -13,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "support/sample_media.h"
+#include "support/small_storage.h"
 #include "support/video_probe.h"
 #include "tools/cli_fixture.h"
 
@@ -252,6 +253,42 @@ TEST_F(CliTest, ALinkAtAnOutputsNameIsReplacedAndWhatItPointsToStays)
         EXPECT_TRUE(name.find(".part-") == std::string::npos ||
                     fs::is_symlink(scratch + "/" + name))
             << name << ": a temporary file left behind";
+}
+
+} // namespace
+
+namespace {
+
+// Regression: with the disk full a movie ran on to its end, then nothing was kept and "the
+// movie could not be written" was all that was said. It stops where the disk filled, keeps what
+// was written whole under its name and says why, with exit 4 (the output's problem).
+TEST_F(CliTest, AMovieOnAFullDiskKeepsWhatWasWrittenAndSaysWhy)
+{
+    const std::string clip = home.scratch() + "/noisy.mp4";
+    QProcess ffmpeg; // 20 s of a moving pattern with grain: hundreds of kilobytes to write
+    ffmpeg.start("ffmpeg",
+                 {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "testsrc=s=320x240:d=20,noise=alls=12:allf=t", "-pix_fmt", "yuv420p", "-c:v",
+                  "libx264", "-preset", "ultrafast", QString::fromStdString(clip)});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const std::string out = home.scratch() + "/small";
+    fs::create_directory(out);
+    CliRun run;
+    {
+        const SmallStorage storage(out, 500 * 1024);
+        run = runCli({"nightvision", "--input", QString::fromStdString(clip), "-o",
+                      QString::fromStdString(out + "/movie.m4v")});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 4) << run.err;
+        EXPECT_NE(
+            run.err.find("nocterra-cli: Storage is full \u2014 the recording was kept up to 0:"),
+            std::string::npos)
+            << run.err;
+        const VideoProbe movie = probeVideo(out + "/movie.m4v");
+        EXPECT_GT(movie.videoFrames, 25) << "at least its first second";
+        EXPECT_LT(movie.videoFrames, 500) << "not the whole clip";
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{"movie.m4v"}) << "nothing else left";
+    }
 }
 
 } // namespace
