@@ -370,26 +370,25 @@ std::optional<Image> FileController::latestItemImage(cv::Size atLeast) const
     return frame;
 }
 
-std::optional<Image> FileController::loadStillImage(const std::string &path)
+std::optional<Image> FileController::loadStillImage(const std::string &path, std::string *reason)
 {
-    std::vector<std::uint8_t> bytes;
-    std::error_code ec;
-    if (!files::readAll(path, bytes, ec))
-        return std::nullopt;
-    Image image = imageFromData(bytes);
+    Image image = imageFromFile(path, reason);
     if (image.isNull())
         return std::nullopt;
     return image;
 }
 
 std::optional<Image> FileController::loadReducedImage(const std::string &path, cv::Size atLeast,
-                                                      Image::Fill fill)
+                                                      Image::Fill fill, std::string *reason)
 {
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
-    if (!files::readAll(path, bytes, ec))
+    if (!files::readAll(path, bytes, ec)) {
+        if (reason)
+            *reason = ec.message();
         return std::nullopt;
-    Image image = imageFromDataReduced(bytes, atLeast, fill);
+    }
+    Image image = imageFromDataReduced(bytes, atLeast, fill, reason);
     if (image.isNull())
         return std::nullopt;
     return image;

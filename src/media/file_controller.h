@@ -84,14 +84,17 @@ public:
     std::optional<Image> latestItemImage(cv::Size atLeast = {}) const;
 
     // A photograph for a page: the whole file read and decoded. None when either step fails;
-    // nothing is logged.
-    static std::optional<Image> loadStillImage(const std::string &path);
+    // nothing is logged, `reason` (when given) says why ("picture too large (W×H)", damaged,
+    // "not a regular file" ...), for a screen to show.
+    static std::optional<Image> loadStillImage(const std::string &path,
+                                               std::string *reason = nullptr);
 
     // A photograph for a tile or a page: decoded at reduced size, still filling `atLeast` as
     // `fill` says (see imageFromDataReduced). None when the file cannot be read or decoded;
-    // nothing is logged.
+    // nothing is logged, `reason` as above.
     static std::optional<Image> loadReducedImage(const std::string &path, cv::Size atLeast,
-                                                 Image::Fill fill = Image::Fill::cover);
+                                                 Image::Fill fill = Image::Fill::cover,
+                                                 std::string *reason = nullptr);
 
     // The name of an item kept at `seconds`: the shortest decimal that reads back as the same
     // double, always with a point and a digit after it, then "." and `extension`.

@@ -788,6 +788,31 @@ TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles)
     EXPECT_TRUE(log.lines().empty());
 }
 
+// Regression: a 44 kB JPEG claiming 65500 x 65500 took 43 s and 12.8 GB to show, and as the
+// newest item made the app abort at every start. Tiles, pages and the gallery button get no
+// picture and the reason, at once.
+TEST_F(FileControllerTest, AGiantPictureInTheStoreIsRefusedWithItsReasonAndTakesNothingDown)
+{
+    ASSERT_TRUE(store.allMediaFiles().empty()); // makes the folder
+    const std::string giant = home.mediaFolder() + "/1800000000.0.jpeg";
+    ASSERT_TRUE(sample::writeFile(
+        giant,
+        sample::jpegClaimingSize(sample::jpeg(sample::markedPicture({64, 48})), {65500, 65500})));
+    const std::string reason = "picture too large (65500\u00d765500)";
+    std::string why;
+    EXPECT_FALSE(FileController::loadStillImage(giant, &why)) << "a page";
+    EXPECT_EQ(why, reason);
+    why.clear();
+    EXPECT_FALSE(FileController::loadReducedImage(giant, {174, 174}, Image::Fill::cover, &why))
+        << "a tile";
+    EXPECT_EQ(why, reason);
+    EXPECT_FALSE(store.latestItemImage({96, 96})) << "the gallery button";
+    EXPECT_FALSE(store.latestItemImage());
+    why.clear();
+    EXPECT_FALSE(FileController::loadStillImage(home.scratch(), &why));
+    EXPECT_EQ(why, "not a regular file");
+}
+
 TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile)
 {
     const std::string photo = home.scratch() + "/big.jpeg";
