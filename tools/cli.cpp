@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 
 #include <unistd.h>
 
@@ -196,11 +197,37 @@ bool checkWritableTarget(const std::string &path, std::string &error)
     return true;
 }
 
+bool checkReadableInput(const std::string &path, std::string &error)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (!fs::exists(status)) {
+        error = "cannot read " + path + ": no such file";
+        return false;
+    }
+    if (!fs::is_regular_file(status)) {
+        error = "cannot read " + path + ": not a regular file";
+        return false;
+    }
+    return true;
+}
+
+bool checkVideoInputSize(const std::string &input, cv::Size size, std::string &error)
+{
+    if (size.empty() || (size.width >= 2 && size.height >= 2))
+        return true;
+    error = "cannot read " + input + ": its picture, " + std::to_string(size.width) + "\u00d7" +
+            std::to_string(size.height) + ", is too small for a video (at least 2\u00d72)";
+    return false;
+}
+
 std::string temporaryPathFor(const std::string &finalPath)
 {
-    fs::path target(finalPath);
-    fs::path name = "." + target.filename().string() + ".part-" + std::to_string(::getpid()) +
-                    target.extension().string();
+    std::random_device random;
+    char part[40];
+    std::snprintf(part, sizeof part, ".part-%08x%08x", unsigned(random()), unsigned(random()));
+    const fs::path target(finalPath);
+    const fs::path name = "." + target.filename().string() + part + target.extension().string();
     return (target.parent_path() / name).string();
 }
 

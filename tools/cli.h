@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/core/types.hpp>
+
 #include "platform/orientation.h"
 
 // Pieces shared by the nocterra-cli commands: exit codes, argument parsing, progress, and
@@ -79,7 +81,17 @@ std::string lowerExtension(const std::string &path);
 // Whether `path`'s folder exists and is writable, with a message when not.
 bool checkWritableTarget(const std::string &path, std::string &error);
 
-// A temporary name beside `finalPath` (same folder, hidden) to write into before commit().
+// Whether `path` names a regular file to read, with "cannot read <path>: no such file" or
+// "...: not a regular file" (a folder, a FIFO, a device) when not.
+bool checkReadableInput(const std::string &path, std::string &error);
+
+// Whether a video can be made of an input whose pictures have `size` (at least 2 x 2; an
+// unknown size passes), with "cannot read <input>: ..." when not. Checked before anything is
+// written.
+bool checkVideoInputSize(const std::string &input, cv::Size size, std::string &error);
+
+// A temporary name beside `finalPath` (same folder, hidden, with a random part no one can
+// guess) to create new and write into before commit(); nothing is made there yet.
 std::string temporaryPathFor(const std::string &finalPath);
 
 // Moves a finished temporary file to its final name, keeping the permissions of a file it

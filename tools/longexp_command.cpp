@@ -19,9 +19,10 @@
 #include "engine/nocterra_controller.h"
 #include "engine/nocterra_controller_delegate.h"
 #include "engine/video_camera_delegate.h"
+#include "mediaio/image_file.h"
 #include "platform/alert_presenter.h"
 #include "platform/files.h"
-#include "stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -70,7 +71,15 @@ public:
             arrived();
     }
 
+    void exposureVideoFailed(const std::string &sentence) override
+    {
+        videoProblem = sentence;
+        if (arrived)
+            arrived();
+    }
+
     std::function<void()> arrived; // after each result
+    std::string videoProblem;      // why the video's writing failed; what it holds may follow
     std::vector<std::uint8_t> photo;
     bool photoArrived = false;
     std::string videoPath;
@@ -148,21 +157,23 @@ bool hasExtension(const std::string &path, std::initializer_list<const char *> e
 }
 
 // Moves the engine's finished video to the user's path without a partial file under that name.
+// On another file system it is copied (into a new staging file of a name no one can guess,
+// never through a link planted beside the path), then the engine's file goes.
 bool moveVideo(const std::string &from, const std::string &to, std::string &error)
 {
-    const std::string temporary = cli::temporaryPathFor(to);
     std::error_code ec;
-    fs::rename(from, temporary, ec);
-    if (ec) { // another file system: copy, then drop the original
-        fs::copy_file(from, temporary, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            error = "cannot write " + to + ": " + ec.message();
-            fs::remove(temporary, ec);
-            return false;
-        }
-        fs::remove(from, ec);
+    if (files::moveReplacing(from, to, ec))
+        return true;
+    if (ec != std::errc::cross_device_link) {
+        error = "cannot write " + to + ": " + ec.message();
+        return false;
     }
-    return cli::commitTemporary(temporary, to, error);
+    if (!files::copyReplacing(from, to, ec)) {
+        error = "cannot write " + to + ": " + ec.message();
+        return false;
+    }
+    fs::remove(from, ec);
+    return true;
 }
 
 bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &photo, std::string &error)
@@ -233,10 +244,11 @@ int runLongExposure(const std::vector<std::string> &args)
     // filmed portrait, as by a phone held upright on the camera screen.
     std::unique_ptr<CameraSource> source;
     if (const auto input = a.value("--input")) {
-        std::error_code ec;
-        if (!fs::is_regular_file(*input, ec))
-            return cli::fail(cli::kUnreadableInput, "cannot read " + *input + ": no such file");
+        if (!cli::checkReadableInput(*input, error))
+            return cli::fail(cli::kUnreadableInput, error);
         source = makeVideoFileSource(*input, /*paced=*/false);
+        if (videoPath && !cli::checkVideoInputSize(*input, source->frameSize(), error))
+            return cli::fail(cli::kUnreadableInput, error);
     } else if (const auto device = a.value("--camera")) {
         cli::decideCameraAccess();
         source = makeNamedCameraSource(*device);
@@ -304,7 +316,7 @@ int runLongExposure(const std::vector<std::string> &args)
 
     // Ctrl-C or SIGTERM ends the exposure early; the photograph and the video of what was taken
     // so far are delivered.
-    const cli::StopSignals stopSignals([&](int signal) {
+    const StopSignals stopSignals([&](int signal) {
         stopSignal = signal;
         if (exposureStarted && !inputDone)
             exposureTimer.start(0);
@@ -333,7 +345,8 @@ int runLongExposure(const std::vector<std::string> &args)
                 progress.update(driver.frames());
         }
         const bool photoDone = !photoPath || results.photoArrived;
-        const bool videoDone = !videoPath || results.videoArrived || alerts.shown;
+        const bool videoDone =
+            !videoPath || results.videoArrived || alerts.shown || !results.videoProblem.empty();
         if (inputDone && ((photoDone && videoDone) || driver.frames() == 0))
             QCoreApplication::quit();
     };
@@ -367,10 +380,14 @@ int runLongExposure(const std::vector<std::string> &args)
         }
     }
     if (videoPath) {
+        // A full disk, say: what the file holds is still delivered.
+        if (!results.videoProblem.empty())
+            status = cli::fail(cli::kUnwritableOutput, results.videoProblem);
         if (!results.videoArrived) {
-            status = cli::fail(cli::kFailed, alerts.reason.empty()
-                                                 ? "the exposure video could not be written"
-                                                 : alerts.reason);
+            if (results.videoProblem.empty())
+                status = cli::fail(cli::kFailed, alerts.reason.empty()
+                                                     ? "the exposure video could not be written"
+                                                     : alerts.reason);
         } else if (!moveVideo(results.videoPath, *videoPath, error)) {
             status = cli::fail(cli::kUnwritableOutput, error);
         } else {

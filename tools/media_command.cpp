@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -85,19 +86,22 @@ int save(const std::string &input)
         return cli::fail(cli::kBadArguments, "media save: " + input +
                                                  " is neither a photograph (.jpeg, .jpg, .png)"
                                                  " nor a video (.m4v, .mov, .mp4)");
-    std::error_code ec;
-    if (!fs::is_regular_file(input, ec))
-        return cli::fail(cli::kUnreadableInput, "cannot read " + input + ": no such file");
+    std::string error;
+    if (!cli::checkReadableInput(input, error))
+        return cli::fail(cli::kUnreadableInput, error);
 
+    std::error_code ec;
     std::optional<std::string> kept;
     QTemporaryDir scratch;
     if (photo) {
         std::vector<std::uint8_t> bytes;
         if (!files::readAll(input, bytes, ec))
             return cli::fail(cli::kUnreadableInput, "cannot read " + input + ": " + ec.message());
-        if (imageFromData(bytes).isNull())
-            return cli::fail(cli::kUnreadableInput, "cannot read " + input + ": not an image");
-        kept = FileController::shared().savePhoto(bytes);
+        // A picture that cannot be kept is the input's problem, not the store's.
+        std::string unusable;
+        kept = FileController::shared().savePhoto(bytes, &unusable);
+        if (!kept && !unusable.empty())
+            return cli::fail(cli::kUnreadableInput, "cannot open " + input + ": " + unusable);
     } else {
         // A video is kept only when it plays, at least its first picture: an empty, foreign
         // or cut-off file would be an item that shows nothing.
@@ -155,18 +159,22 @@ int removeItems(const std::vector<std::string> &items, bool confirmed)
     const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
     if (!folder)
         return cli::fail(cli::kFailed, "media delete: the media folder cannot be found");
+    // Only the items the store lists (what `list` shows): a name among them, or a path to one.
+    // Anything else in the folder (a link, a folder, a file the store does not name) stays.
+    const std::vector<std::string> listed = FileController::shared().allMediaFiles();
     std::vector<std::string> paths;
     for (const std::string &item : items) {
-        // Only kept items: a name from the media folder, or a path to one.
         const fs::path path =
             item.find('/') == std::string::npos ? fs::path(*folder) / item : fs::path(item);
         std::error_code ec;
         const fs::path parent = fs::weakly_canonical(path.parent_path(), ec);
+        const std::string kept = (fs::path(*folder) / path.filename()).string();
         if (!files::isPlainName(path.filename().string()) ||
-            parent != fs::weakly_canonical(*folder, ec))
+            parent != fs::weakly_canonical(*folder, ec) ||
+            std::find(listed.begin(), listed.end(), kept) == listed.end())
             return cli::fail(cli::kBadArguments,
                              "media delete: " + item + " is not an item of " + *folder);
-        paths.push_back((fs::path(*folder) / path.filename()).string());
+        paths.push_back(kept);
     }
     std::vector<bool> existed;
     for (const std::string &path : paths)

@@ -28,12 +28,12 @@
 #include "filters/sharpen_filter.h"
 #include "filters/still_camera.h"
 #include "filters/transform_filter.h"
-#include "nightcam/camera_controller.h"
 #include "mediaio/audio_track_reader.h"
+#include "nightcam/camera_controller.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/files.h"
-#include "stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -71,8 +71,8 @@ const char *const kUsage =
     "                      (default portrait, as a phone held upright films); a camera or a\n"
     "                      file gives its own pictures, kept whole\n"
     "  --orientation O     how the device is held: portrait | upside-down | landscape-left |\n"
-    "                      landscape-right (default portrait); turns the photograph's EXIF\n"
-    "                      orientation and the movie's rotation\n"
+    "                      landscape-right (default portrait); turns the photograph upright\n"
+    "                      and sets the movie's rotation\n"
     "  --size WxH          the movie's size in pixels (default: the picture's own; for live\n"
     "                      input at most as many pixels as 1920x1080, which this machine\n"
     "                      encodes at 30 frames/s as it films; a bigger live movie keeps its\n"
@@ -275,11 +275,14 @@ struct Input {
 std::optional<int> openInput(const Options &options, Input &input)
 {
     if (options.input) {
-        std::error_code ec;
-        if (!fs::is_regular_file(*options.input, ec))
-            return cli::fail(cli::kUnreadableInput,
-                             "cannot read " + *options.input + ": no such file");
+        std::string error;
+        if (!cli::checkReadableInput(*options.input, error))
+            return cli::fail(cli::kUnreadableInput, error);
         input.source = makeVideoFileSource(*options.input, /*paced=*/false);
+        // A movie of it, at its own size, could not be made: refused before anything is written.
+        if (!options.photo && options.size.empty() &&
+            !cli::checkVideoInputSize(*options.input, input.source->frameSize(), error))
+            return cli::fail(cli::kUnreadableInput, error);
         // A file that cannot be read keeps the defaults; the source says why when it starts.
         const double rate = input.source->frameRate();
         if (std::isfinite(rate) && rate > 0.0 && rate <= 1000.0)
@@ -392,7 +395,7 @@ void runUntilDone(const Options &options, const ChainTap &tap, Capture &capture,
             std::lock_guard lock(capture.result.mutex);
             done = capture.result.arrived || (ended && !tap.photoAsked());
         } else {
-            done = ended || tap.pastEnd();
+            done = ended || tap.pastEnd() || !capture.movie->isRecording(); // a full disk
         }
         if (done)
             QCoreApplication::quit();
@@ -420,13 +423,21 @@ int deliver(const Options &options, StillCamera &camera, Capture &capture)
                              "cannot write " + options.output + ": " + ec.message());
     } else {
         camera.setAudioEncodingTarget(nullptr);
-        if (!capture.movie->finishRecording()) {
+        const bool kept = capture.movie->finishRecording();
+        // A full disk, say: what the file holds is still delivered.
+        const std::string problem = capture.movie->failureSentence();
+        if (!kept) {
             std::error_code ec;
             fs::remove(capture.temporary, ec);
-            return cli::fail(cli::kFailed, "the movie could not be written");
+            return problem.empty() ? cli::fail(cli::kFailed, "the movie could not be written")
+                                   : cli::fail(cli::kUnwritableOutput, problem);
         }
         if (!cli::commitTemporary(capture.temporary, options.output, error))
             return cli::fail(cli::kUnwritableOutput, error);
+        if (!problem.empty()) {
+            std::printf("%s\n", options.output.c_str());
+            return cli::fail(cli::kUnwritableOutput, problem);
+        }
     }
     std::printf("%s\n", options.output.c_str());
     return cli::kOk;
@@ -484,7 +495,7 @@ int runNightVision(const std::vector<std::string> &args)
 
     // Ctrl-C or SIGTERM ends a movie as the end of its input does: what was recorded is kept.
     // A photograph is written whole at the end or not at all; its signals keep their default.
-    std::optional<cli::StopSignals> stopSignals;
+    std::optional<StopSignals> stopSignals;
     if (!options.photo)
         stopSignals.emplace([](int) { QCoreApplication::quit(); });
     std::optional<cli::Progress> progress;

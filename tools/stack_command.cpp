@@ -23,7 +23,7 @@
 #include "mediaio/deep_image_file.h"
 #include "mediaio/image_file.h"
 #include "platform/files.h"
-#include "stop_signals.h"
+#include "platform/stop_signals.h"
 
 namespace fs = std::filesystem;
 
@@ -228,7 +228,7 @@ int runStack(const std::vector<std::string> &args)
     // at once, keeping what was taken.
     bool inputDone = false;
     double firstFrameAt = -1;
-    const cli::StopSignals stopSignals([&](int) {
+    const StopSignals stopSignals([&](int) {
         camera.stop();
         inputDone = true;
     });

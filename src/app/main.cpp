@@ -14,8 +14,11 @@
 #include "app/start_up.h"
 #include "app/tour.h"
 #include "app/translations.h"
-#include "platform/huge_page_allocator.h"
+#include "media/file_controller.h"
 #include "mediaio/photo_library.h"
+#include "mediaio/video_file_writer.h"
+#include "platform/huge_page_allocator.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -106,9 +109,15 @@ int main(int argc, char **argv)
         });
         tour->start(processClock);
     }
+    // SIGTERM (a shutdown) or SIGINT ends the app as closing its window does.
+    const StopSignals stopSignals([](int) { QCoreApplication::quit(); });
     const int code = QGuiApplication::exec();
+    // Recordings still running are finished whole, as a stop would, and kept at once: they are
+    // left marked, and recovery keeps what is marked.
+    VideoFileWriter::finishAllLeavingMarked();
+    FileController::shared().recoverCutRecordings();
     // Library exports still running end before the application: their settings files need it.
     // The dialogs are closed by now, so no export waits for an answer.
     PhotoLibrary::shared().waitUntilIdle();
-    return code;
+    return stopSignals.received() ? stopSignals.exitCode() : code;
 }

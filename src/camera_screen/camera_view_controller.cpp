@@ -773,8 +773,8 @@ void CameraViewController::showExpPhotoCapture(bool shown)
 void CameraViewController::captureExpPhotoDuringTimer(Button *)
 {
     // The live view shows the exposure reduced to its size; the snapshot keeps it whole.
-    const Image snapshot =
-        handOver_.engine() ? handOver_.engine()->engine().exposurePicture() : Image();
+    NocterraControllerAdapter *const engine = handOver_.engine();
+    const Image snapshot = engine ? engine->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
     emit captureTaken();
@@ -784,9 +784,10 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
     const Image shown = captureImageView_->image();
     keeper_->showNow(order, shown.isNull() ? snapshot : shown);
     // The encoding and the keep run on a pool thread.
-    keeper_->keep(order, [snapshot](FileController &files,
-                                    std::optional<Image> &) -> std::optional<std::string> {
-        const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(snapshot, 1.0);
+    keeper_->keep(order, [snapshot, facts = engine->engine().exposureFacts()](
+                             FileController &files,
+                             std::optional<Image> &) -> std::optional<std::string> {
+        const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(snapshot, 1.0, facts);
         if (!jpeg) {
             qWarning() << "cannot keep snapshot of the exposure: it cannot be encoded";
             return std::nullopt;

@@ -529,13 +529,15 @@ void EditViewController::saveAction()
     setSaveMessage(QString());
     QPointer<EditViewController> self(this);
     // Runs on the global queue: the whole working picture through the adjustments, at its own
-    // size (the view shows it smaller).
+    // size (the view shows it smaller), with the original's date and shot and this program's
+    // software.
     dispatch::global([self, image = *image_, parameters = chain_->parameters(),
-                      files = &fileController_] {
+                      files = &fileController_,
+                      original = imageUrl_.toLocalFile().toStdString()] {
         std::optional<Image> output = Chain::fullSizeOutput(image, parameters);
         std::optional<std::vector<std::uint8_t>> jpeg;
         if (output)
-            jpeg = jpegData(*output, 1.0);
+            jpeg = jpegData(*output, 1.0, PhotoFacts::editedFrom(readPhotoFactsOfFile(original)));
         const bool kept = jpeg && files->savePhoto(*jpeg); // the store logs why it cannot
         dispatch::async([self, kept] {
             if (!self)

@@ -1,6 +1,7 @@
 #include "engine/nocterra_controller.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -127,6 +128,7 @@ void NocterraController::startVideoCapturing()
             waitingVideoPath_ = frame.area() == 0 ? *fileName_ : std::string();
         }
         _frameCount = 0;
+        videoWriteFailed_ = false;
         _isVideoRecording = true;
         tellStateChanged();
         return;
@@ -187,8 +189,23 @@ void NocterraController::stopVideoCapturing()
     dispatch::global([self = shared_from_this(), writer, path]() mutable {
         if (writer)
             writer->finish();
-        dispatch::async([self = std::move(self), path] {
-            if (NocterraControllerDelegate *target = self->delegate())
+        // Cut short by a failed write: the fragments written before it play.
+        std::string problem;
+        bool kept = true;
+        if (writer && writer->failed()) {
+            const double seconds = writer->keptSeconds();
+            problem = VideoFileWriter::failureSentence(writer->failedForRoom(), seconds);
+            kept = seconds > 0.0;
+            if (!kept) {
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            }
+        }
+        dispatch::async([self = std::move(self), path, problem, kept] {
+            NocterraControllerDelegate *target = self->delegate();
+            if (target && !problem.empty())
+                target->exposureVideoFailed(problem);
+            if (target && kept)
                 target->exposureVideoResult(path);
             self->isSaving_ = false;
             self->tellStateChanged();
@@ -328,6 +345,7 @@ void NocterraController::processImage(cv::Mat &image)
             exposure::accumulate(_exposed, image, {brightFactor_ * exposure::kThirtieth, fade_},
                                  batch ? nullptr : &preview_, stepThreads(image.size()));
         } else {
+            markExposureStart();
             {
                 std::lock_guard lock(previewMutex_);
                 image.copyTo(_exposed);
@@ -413,18 +431,68 @@ void NocterraController::writeVideoFrame(const cv::Mat &accumulator)
     if (!writer)
         return;
     const DeviceOrientation orientation = deviceOrientation_;
+    bool written = false;
     if (orientation == DeviceOrientation::portrait) {
-        writer->write(accumulator);
-        return;
+        written = writer->write(accumulator);
+    } else {
+        cv::rotate(accumulator, rotated_,
+                   orientation == DeviceOrientation::landscapeLeft ? cv::ROTATE_90_COUNTERCLOCKWISE
+                                                                   : cv::ROTATE_90_CLOCKWISE);
+        written = writer->write(rotated_);
     }
-    cv::rotate(accumulator, rotated_,
-               orientation == DeviceOrientation::landscapeLeft ? cv::ROTATE_90_COUNTERCLOCKWISE
-                                                               : cv::ROTATE_90_CLOCKWISE);
-    writer->write(rotated_);
+    // A file that takes nothing more (a full disk) ends the recording as a stop would; what it
+    // holds is delivered.
+    if (!written && writer->failed() && !videoWriteFailed_.exchange(true)) {
+        dispatch::async([weak = weak_from_this()] {
+            if (std::shared_ptr<NocterraController> self = weak.lock())
+                self->stopVideoCapturing();
+        });
+    }
+}
+
+// Runs on the delivery thread.
+void NocterraController::markExposureStart()
+{
+    using namespace std::chrono;
+    exposureStartNanoseconds_ = steady_clock::now().time_since_epoch() / nanoseconds(1);
+    exposureStartWallNanoseconds_ = system_clock::now().time_since_epoch() / nanoseconds(1);
+}
+
+PhotoFacts NocterraController::exposureFacts() const
+{
+    using namespace std::chrono;
+    PhotoFacts facts = PhotoFacts::takenNow();
+    // The first frame starts the accumulator black; those after it are added.
+    const std::int64_t frames = _frameCount - 1;
+    if (frames <= 0)
+        return facts;
+    facts.taken = PhotoFacts::momentAt(system_clock::time_point(
+        duration_cast<system_clock::duration>(nanoseconds(exposureStartWallNanoseconds_.load()))));
+    // The light of `frames` camera frames: a live camera's as long as they took to come since
+    // the first, a file's as long as they play.
+    if (videoCamera_->isLive()) {
+        const std::int64_t elapsed =
+            steady_clock::now().time_since_epoch() / nanoseconds(1) - exposureStartNanoseconds_;
+        facts.exposureSeconds = double(elapsed) * 1e-9;
+    } else {
+        const double rate = videoCamera_->source().frameRate();
+        facts.exposureSeconds =
+            double(frames) / (rate > 0.0 && std::isfinite(rate) ? rate : kVideoFrameRate);
+    }
+    if (videoCamera_->isLive())
+        facts.model = videoCamera_->source().name();
+    char description[160];
+    std::snprintf(description, sizeof description,
+                  "Long exposure of %lld frames, each added at weight %.3f (%g/30)",
+                  static_cast<long long>(frames), brightFactor_ / 30.0, brightFactor_.load());
+    facts.description = description;
+    return facts;
 }
 
 void NocterraController::endStillExposure()
 {
+    // What the photograph took, counted before the exposure is reset.
+    PhotoFacts facts = exposureFacts();
     _isRecording = false;
     _frameCount = 0;
     _captureThis = false;
@@ -440,12 +508,13 @@ void NocterraController::endStillExposure()
     // The delivery gets its own copy: the next exposure may start before it runs.
     // No reference stays on this thread: the engine must never be destroyed by its own
     // delivery thread.
-    dispatch::async([self = std::move(self), accumulator = _exposed.clone()]() mutable {
-        self->deliverPhoto(std::move(accumulator));
+    dispatch::async([self = std::move(self), accumulator = _exposed.clone(),
+                     facts = std::move(facts)]() mutable {
+        self->deliverPhoto(std::move(accumulator), facts);
     });
 }
 
-void NocterraController::deliverPhoto(cv::Mat accumulator)
+void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts)
 {
     if (photoFormat_ == PhotoFormat::png) {
         deliverPng(std::move(accumulator));
@@ -455,7 +524,7 @@ void NocterraController::deliverPhoto(cv::Mat accumulator)
     try {
         cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
         const Image upright = fixRotation(UIImageFromCVMat(accumulator));
-        if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality))
+        if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality, facts))
             jpeg = std::move(*data);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot make photograph:" << e.what();

@@ -16,6 +16,7 @@
 
 #include "engine/video_camera.h"
 #include "engine/video_camera_delegate.h"
+#include "mediaio/photo_facts.h"
 #include "platform/image.h"
 #include "platform/orientation.h"
 
@@ -56,7 +57,9 @@ public:
     // logged and goes with the alert the user sees.
     void startVideoCapturing();
     // Ends the recording; the finished file's path goes to exposureVideoResult(). A recording
-    // that no frame reached made no file: nothing is delivered, the log says so.
+    // that no frame reached made no file: nothing is delivered, the log says so. A recording
+    // whose writing fails (a full disk) ends by itself the same way: exposureVideoFailed() says
+    // why, then what the file holds is delivered (or, when it holds nothing, removed).
     void stopVideoCapturing();
     // Abandons a recording: the file is finished and deleted, nothing is delivered.
     void resetCapturing();
@@ -146,6 +149,12 @@ public:
     // resolution (the live view shows it reduced); null when no exposure runs. Waits for a frame
     // step in progress (a few milliseconds; in a batch run, also for making the picture).
     Image exposurePicture() const;
+    // Any thread: the facts of the running still exposure as they stand, for its photograph's
+    // EXIF block: when it started, how long its light was gathered (a live camera's frames as
+    // long as they took to come, a file's as long as they play), the camera's name (live
+    // cameras), and in its description how many frames were added at which weight. Taken now,
+    // by this program, when no exposure runs.
+    PhotoFacts exposureFacts() const;
     // The image turned upright for deviceOrientation: itself in portrait, turned 90 degrees
     // counter-clockwise in landscape left, clockwise otherwise.
     Image fixRotation(const Image &image) const;
@@ -183,9 +192,11 @@ private:
     // exposure and posts the delivery of a copy of the accumulator.
     void endStillExposure();
     // Runs on the main thread: the photograph delivery.
-    void deliverPhoto(cv::Mat accumulator);
+    void deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts);
     // Runs on the main thread: the photograph delivery as PNG.
     void deliverPng(cv::Mat accumulator);
+    // Runs on the delivery thread: the first frame of a still exposure arrived.
+    void markExposureStart();
     // Runs on the delivery thread: the writer for a frame of `frame` size, opened first when it
     // waits for the first frame; none when there is none or it cannot be opened (then the
     // recording ends and the main thread shows why).
@@ -197,6 +208,7 @@ private:
     std::atomic<bool> _isRecording{false};
     std::atomic<bool> _isVideoRecording{false};
     std::atomic<bool> _captureThis{false};
+    std::atomic<bool> videoWriteFailed_{false}; // the recording's file took nothing more
     // Delivery thread only (see finishInput); in a batch run, written under previewMutex_.
     cv::Mat _exposed;
     // The R, G, B picture of the accumulator, reused; written by the delivery thread, which
@@ -210,6 +222,9 @@ private:
     std::mutex writerMutex_;
     std::shared_ptr<VideoFileWriter> videoWriter_;
     std::string waitingVideoPath_; // the file to open at the first frame; empty: none waits
+    // When the running exposure's first frame came: steady and wall-clock time in nanoseconds.
+    std::atomic<std::int64_t> exposureStartNanoseconds_{0};
+    std::atomic<std::int64_t> exposureStartWallNanoseconds_{0};
     std::atomic<int> width_{0};
     std::atomic<int> heigth_{0};
     std::optional<std::string> fileName_; // main thread

@@ -105,6 +105,11 @@ void NocterraControllerAdapter::exposureVideoResult(const std::string &path)
     emit videoDelivered(QString::fromStdString(path));
 }
 
+void NocterraControllerAdapter::exposureVideoFailed(const std::string &sentence)
+{
+    emit videoFailed(QString::fromStdString(sentence));
+}
+
 void NocterraControllerAdapter::exposureStateChanged()
 {
     refresh();

@@ -75,6 +75,7 @@ public:
     // --- NocterraControllerDelegate ---
     void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override;
     void exposureVideoResult(const std::string &path) override;
+    void exposureVideoFailed(const std::string &sentence) override;
     void exposureStateChanged() override;
 
 signals:
@@ -88,6 +89,10 @@ signals:
     void photoDelivered(const QByteArray &jpeg);
     // A finished exposure video's full path.
     void videoDelivered(const QString &path);
+    // An exposure video's writing failed and the recording ended; the sentence is for the
+    // screen ("Storage is full — the recording was kept up to 0:33"). What the file holds
+    // follows as videoDelivered, unless it holds nothing.
+    void videoFailed(const QString &sentence);
 
 private:
     // Reads the engine's state again and signals what changed.

@@ -19,6 +19,11 @@ public:
     // An exposure video is complete at `path`.
     virtual void exposureVideoResult(const std::string &path) = 0;
 
+    // An exposure video's writing failed and the recording ended: `sentence` is for the screen
+    // ("Storage is full — the recording was kept up to 0:33"). What the file holds follows as
+    // exposureVideoResult(), unless it holds nothing.
+    virtual void exposureVideoFailed(const std::string &sentence) { (void)sentence; }
+
     // The engine's isRecording(), isVideoRecording() or isSaving() may have changed.
     virtual void exposureStateChanged() {}
 };

@@ -13,6 +13,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "capture/centred_fit.h"
+#include "platform/files.h"
 #include "platform/qt_scheduler.h"
 
 namespace {
@@ -72,15 +73,15 @@ bool MovieWriter::startRecording(double rotationRadians)
             return false;
     } else {
         // The file is made at the first picture, which gives its size; whether it can be made
-        // at all is found out now, so that a recording that cannot be does not start.
-        std::FILE *file = std::fopen(path_.c_str(), "wb");
-        if (!file) {
+        // at all is found out now, without making it, so that a recording that cannot be does
+        // not start and nothing unmarked is left.
+        std::error_code error;
+        if (!files::canCreate(path_, error)) {
             qWarning().noquote() << QStringLiteral("cannot create movie %1: %2")
                                         .arg(QString::fromStdString(path_),
-                                             QString::fromLocal8Bit(std::strerror(errno)));
+                                             QString::fromStdString(error.message()));
             return false;
         }
-        std::fclose(file);
     }
     recording_ = true;
     return true;
@@ -117,15 +118,28 @@ cv::Size MovieWriter::sizeForFirst(cv::Size picture) const
 bool MovieWriter::finishRecording()
 {
     std::lock_guard lock(mutex_);
-    if (!recording_)
+    if (!recording_ && !writer_.isOpened())
         return false;
     recording_ = false;
     const bool pictures = writer_.isOpened() && writer_.framesWritten() > 0;
     const bool finished = writer_.finish(); // logs a failure
+    failureSentence_.clear();
+    if (writer_.failed()) {
+        // Cut short: the fragments written before the failure play.
+        const double kept = writer_.keptSeconds();
+        failureSentence_ = VideoFileWriter::failureSentence(writer_.failedForRoom(), kept);
+        return kept > 0.0;
+    }
     if (!pictures)
         qWarning().noquote() << QStringLiteral("cannot finish movie %1: it received no pictures")
                                     .arg(QString::fromStdString(path_));
     return pictures && finished;
+}
+
+std::string MovieWriter::failureSentence() const
+{
+    std::lock_guard lock(mutex_);
+    return failureSentence_;
 }
 
 bool MovieWriter::isRecording() const
@@ -164,8 +178,13 @@ void MovieWriter::newFrame(const cv::Mat &frame, double seconds)
         if (!writer_.isSlotFree(sinceFirst))
             return;
         // Live: a full encoder queue refuses the picture; the one before is shown until the next.
-        if (writer_.write(fitted(frame), sinceFirst))
+        if (writer_.write(fitted(frame), sinceFirst)) {
             keepSoundPaceLocked();
+        } else if (writer_.failed()) {
+            recording_ = false; // the file takes nothing more: what it holds is kept
+            if (failureHandler_)
+                failureHandler_();
+        }
     } catch (const cv::Exception &e) {
         qWarning().noquote() << QStringLiteral("cannot record picture into %1: %2")
                                     .arg(QString::fromStdString(path_),

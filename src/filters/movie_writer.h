@@ -3,6 +3,7 @@
 #include <opencv2/core/mat.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -59,6 +60,15 @@ public:
     // never waits. Not live (batch input): the source waits and every picture is kept.
     bool isLive() const { return live_; }
     void setLive(bool live) { live_ = live; }
+    // Runs on the thread of the picture that found it, once, with the writer's lock held (it
+    // must only hand over): writing the file failed (a full disk), and the recording stopped
+    // taking pictures and sound. finishRecording() then keeps what the file holds. Set before
+    // startRecording().
+    void setFailureHandler(std::function<void()> handler) { failureHandler_ = std::move(handler); }
+    // After finishRecording(): the sentence for a screen when the writing failed ("Storage is
+    // full — the recording was kept up to 0:33"); empty when it did not.
+    std::string failureSentence() const;
+
     // Announces sound at `sampleRate` Hz with `channels` interleaved channels; 0 for none.
     void setAudioInput(int sampleRate, int channels);
     bool hasAudioInput() const { return audioSampleRate_ > 0; }
@@ -67,8 +77,8 @@ public:
     // ±π/2: the turn players apply, clockwise as seen) in the file. False, logged, when the file
     // cannot be made; with an empty size it is left empty until the first picture.
     bool startRecording(double rotationRadians = 0.0);
-    // Ends the file. True when it is complete with at least one picture; false, logged,
-    // otherwise.
+    // Ends the file. True when it holds at least one picture: complete, or cut short by a
+    // failed write (failureSentence() says so); false, logged, otherwise.
     bool finishRecording();
     bool isRecording() const;
 
@@ -104,6 +114,7 @@ private:
     bool live_ = true;
     int audioSampleRate_ = 0;
     int audioChannels_ = 1;
+    std::function<void()> failureHandler_;
 
     mutable std::mutex mutex_; // guards everything below, and the writer's use
     VideoFileWriter writer_;
@@ -115,4 +126,5 @@ private:
     cv::Mat fitted_;               // reused picture of the movie's size
     std::vector<std::int16_t> silence_;
     Scheduler::Clock soundEpoch_{0}; // live sound: when the movie started, by clock_
+    std::string failureSentence_;    // of the last recording, set by finishRecording()
 };

@@ -1,5 +1,7 @@
 #include "filters/still_camera.h"
 
+#include <cmath>
+
 #include <QDebug>
 
 #include <opencv2/core.hpp>
@@ -7,12 +9,12 @@
 
 #include "capture/frame_shape.h"
 #include "capture/microphone.h"
-#include "filters/exif_orientation.h"
 #include "filters/image_filter.h"
 #include "filters/movie_writer.h"
 #include "filters/still_camera_delegate.h"
-#include "platform/dispatch.h"
 #include "mediaio/image_codec.h"
+#include "mediaio/photo_facts.h"
+#include "platform/dispatch.h"
 #include "platform/qt_scheduler.h"
 
 StillCamera::StillCamera(SessionPreset preset, CameraSource::Position position,
@@ -219,7 +221,9 @@ void StillCamera::servePhotoRequests(const cv::Mat &picture)
         std::lock_guard lock(photoMutex_);
         requests.swap(photoRequests_);
     }
+    const PhotoFacts facts = requests.empty() ? PhotoFacts() : shotFacts();
     for (PhotoRequest &request : requests) {
+        request.facts = facts;
         cv::Mat processed;
         std::optional<std::string> error;
         try {
@@ -254,17 +258,39 @@ void StillCamera::failPhotoRequests(const std::string &reason)
     }
 }
 
+// Runs on the delivery thread: what is known of the shot as its picture arrives. A live camera
+// is named by its source; the sensitivity and exposure time are those the controls set (none
+// while the camera exposes by itself).
+PhotoFacts StillCamera::shotFacts() const
+{
+    PhotoFacts facts = PhotoFacts::takenNow();
+    if (isLive())
+        facts.model = source_->name();
+    const CaptureDevice::Exposure exposure = device_->exposure();
+    if (!exposure.automatic) {
+        if (exposure.iso > 0.0f)
+            facts.isoSpeed = int(std::lround(exposure.iso));
+        if (exposure.duration.seconds() > 0.0)
+            facts.exposureSeconds = exposure.duration.seconds();
+    }
+    return facts;
+}
+
 // Runs on a worker thread.
 void StillCamera::finishPhoto(cv::Mat picture, PhotoRequest request)
 {
     std::string error;
-    std::vector<std::uint8_t> jpeg = imagecodec::encodeJpeg(picture, kJpegQuality, error);
+    std::vector<std::uint8_t> jpeg;
+    try {
+        // Stored upright, so that every viewer shows it so, whether it reads the orientation
+        // tag or not.
+        const cv::Mat upright = Image(picture, request.orientation).uprightPixels();
+        jpeg = imagecodec::encodeJpeg(upright, kJpegQuality, request.facts, error);
+    } catch (const cv::Exception &e) {
+        error = e.what();
+    }
     if (jpeg.empty()) {
         request.completion(std::nullopt, "cannot encode photograph: " + error);
-        return;
-    }
-    if (!insertExifOrientation(jpeg, request.orientation)) {
-        request.completion(std::nullopt, "cannot encode photograph: the encoder gave no JPEG");
         return;
     }
     request.completion(std::move(jpeg), std::nullopt);

@@ -15,6 +15,7 @@
 #include "capture/capture_device.h"
 #include "capture/session_preset.h"
 #include "filters/image_output.h"
+#include "mediaio/photo_facts.h"
 #include "platform/image.h"
 #include "platform/orientation.h"
 #include "platform/scheduler.h"
@@ -124,7 +125,9 @@ public:
 
     // --- photographs ---
     // Takes the next picture, runs it through `filter` (a filter group runs its whole chain),
-    // and encodes it as JPEG with `orientation` as its EXIF orientation. `completion` runs on a
+    // turns it upright by `orientation` and encodes it as JPEG, with the shot's facts in its
+    // EXIF block: when it was taken, the camera's name (live cameras), and the sensitivity and
+    // exposure time the exposure controls set. `completion` runs on a
     // worker thread; at once with an error when the camera is not running. `filter` must stay
     // connected until the completion runs or capture stops.
     void capturePhotoAsJPEGProcessedUpToFilter(ImageFilter *filter, Image::Orientation orientation,
@@ -144,6 +147,7 @@ private:
         ImageFilter *filter = nullptr;
         Image::Orientation orientation = Image::Orientation::Up;
         PhotoCompletion completion;
+        PhotoFacts facts; // set when its picture arrives
     };
 
     // The frame size asked of the source.
@@ -155,6 +159,8 @@ private:
     // Runs on the delivery thread.
     void servePhotoRequests(const cv::Mat &picture);
     void failPhotoRequests(const std::string &reason);
+    // Runs on the delivery thread.
+    PhotoFacts shotFacts() const;
     // Runs on a worker thread.
     static void finishPhoto(cv::Mat picture, PhotoRequest request);
 

@@ -11,13 +11,14 @@
 #include <QDebug>
 
 #include "media/file_utility.h"
-#include "platform/files.h"
-#include "platform/paths.h"
+#include "mediaio/image_codec.h"
+#include "mediaio/image_file.h"
 #include "mediaio/photo_library.h"
 #include "mediaio/recording_marker.h"
-#include "platform/user_defaults.h"
 #include "mediaio/video_first_frame.h"
-#include "mediaio/image_file.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/user_defaults.h"
 
 namespace fs = std::filesystem;
 
@@ -75,16 +76,19 @@ std::vector<std::string> removeFiles(const std::vector<std::string> &paths)
 
 // Hands a kept item to the photo library; the export runs to its end on its own. Once access
 // is granted, `create` asks for the library's copy and its identifier is kept under the item's
-// file `name`; `finished` runs when that change has ended, whatever its outcome. Without access
-// nothing happens.
+// file `name`; `finished` runs when that change has ended, whatever its outcome, or as soon as
+// access is known not to be granted (then nothing else happens).
 void exportItem(const std::string &name,
                 std::function<std::optional<std::string>(PhotoLibrary::Changes &)> create,
                 std::function<void()> finished)
 {
     // Runs on the photo library's service thread.
     PhotoLibrary::shared().requestAuthorization([=](PhotoLibrary::AuthorizationStatus status) {
-        if (status != PhotoLibrary::AuthorizationStatus::authorized)
+        if (status != PhotoLibrary::AuthorizationStatus::authorized) {
+            if (finished)
+                finished();
             return;
+        }
         PhotoLibrary::shared().performChanges(
             // Runs on the photo library's service thread.
             [=](PhotoLibrary::Changes &changes) {
@@ -183,24 +187,50 @@ std::optional<std::string> FileController::keepNewItem(
     return std::nullopt;
 }
 
-std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data)
+std::optional<std::string> FileController::savePhoto(const std::vector<std::uint8_t> &data,
+                                                     std::string *unusable)
 {
-    const Image image = imageFromData(data);
-    if (image.isNull())
-        return std::nullopt;
-    const std::optional<std::vector<std::uint8_t>> jpeg = jpegData(image, 1.0);
-    if (!jpeg)
-        return std::nullopt;
+    // A JPEG is kept as it is: its facts stay and its pixels are not encoded a second time. It
+    // is decoded first (at 1/8, which still reads all its data) to be sure it is a picture.
+    // Other pictures are encoded as a JPEG of the highest quality, taken now.
+    std::string why;
+    std::vector<std::uint8_t> encoded;
+    const bool jpeg = imagecodec::isJpeg(data);
+    if (jpeg) {
+        if (imageFromDataReduced(data, {1, 1}, Image::Fill::cover, &why).isNull()) {
+            if (unusable)
+                *unusable = why;
+            return std::nullopt;
+        }
+    } else {
+        const Image image = imageFromData(data, &why);
+        std::optional<std::vector<std::uint8_t>> made;
+        const cv::Size size = image.size();
+        if (!image.isNull() &&
+            (size.width > imagecodec::kJpegMostSide || size.height > imagecodec::kJpegMostSide))
+            why = "picture too large for a JPEG (" + std::to_string(size.width) + "\u00d7" +
+                  std::to_string(size.height) + ")";
+        else if (!image.isNull() && !(made = jpegData(image, 1.0)))
+            why = "it cannot be encoded as JPEG";
+        if (!made) {
+            if (unusable)
+                *unusable = why;
+            return std::nullopt;
+        }
+        encoded = std::move(*made);
+    }
     const std::optional<std::string> path = keepNewItem(
         "photo", "jpeg", now_(),
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
-            return files::writeNew(target, *jpeg, ec, staging);
+            return files::writeNew(target, jpeg ? data : encoded, ec, staging);
         });
+    // The library's copy is a copy of the kept file's bytes.
     if (path)
-        exportItem(
-            lastComponent(*path),
-            [image](PhotoLibrary::Changes &changes) { return changes.createAssetFromImage(image); },
-            {});
+        exportItem(lastComponent(*path),
+                   [kept = *path](PhotoLibrary::Changes &changes) {
+                       return changes.createAssetFromImageFile(kept);
+                   },
+                   {});
     return path;
 }
 
@@ -214,13 +244,19 @@ std::optional<std::string> FileController::keepVideo(const std::string &source, 
     // The source is told apart from a later file under its name (the night-vision movie's path
     // is fixed, and the next recording may start before this export ends).
     const std::optional<files::Identity> copied = files::identityOf(source);
+    // Moved into the store in one step where it can be (no copy to wait for, none that a full
+    // disk could stop); copied from another file system.
     const std::optional<std::string> path = keepNewItem(
         "video " + source, "m4v", seconds,
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
-            return files::copyNew(source, target, ec, staging);
+            if (files::moveNew(source, target, ec))
+                return true;
+            return ec == std::errc::cross_device_link &&
+                   files::copyNew(source, target, ec, staging);
         });
-    // The library copies the kept item, which nothing rewrites; once its change has ended the
-    // source goes, if it is still the file that was kept.
+    // The library copies the kept item, which nothing rewrites; a copied source goes once the
+    // library's change has ended, or at once without access, if it is still the file that was
+    // kept: the video is never stored twice.
     if (path)
         exportItem(
             lastComponent(*path),
@@ -238,6 +274,17 @@ std::optional<std::string> FileController::keepVideo(const std::string &source, 
 
 std::vector<std::string> FileController::recoverCutRecordings()
 {
+    // Copies a crash cut short: the store's and the library's staging files.
+    std::vector<std::string> stagingFolders = {PhotoLibrary::picturesFolder(),
+                                               PhotoLibrary::videosFolder()};
+    if (const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL()) {
+        stagingFolders.push_back(*folder);
+        stagingFolders.push_back(fs::path(*folder).parent_path().string());
+    }
+    for (const std::string &folder : stagingFolders) {
+        for (const std::string &stale : files::removeStaleStaging(folder))
+            qInfo().noquote() << QString::fromStdString("removed the unfinished copy " + stale);
+    }
     std::vector<std::string> kept;
     for (const RecordingMarker::Cut &cut : RecordingMarker::findCut(paths::documentsDir())) {
         std::error_code ignored;
@@ -392,26 +439,25 @@ std::optional<Image> FileController::latestItemImage(cv::Size atLeast) const
     return frame;
 }
 
-std::optional<Image> FileController::loadStillImage(const std::string &path)
+std::optional<Image> FileController::loadStillImage(const std::string &path, std::string *reason)
 {
-    std::vector<std::uint8_t> bytes;
-    std::error_code ec;
-    if (!files::readAll(path, bytes, ec))
-        return std::nullopt;
-    Image image = imageFromData(bytes);
+    Image image = imageFromFile(path, reason);
     if (image.isNull())
         return std::nullopt;
     return image;
 }
 
 std::optional<Image> FileController::loadReducedImage(const std::string &path, cv::Size atLeast,
-                                                      Image::Fill fill)
+                                                      Image::Fill fill, std::string *reason)
 {
     std::vector<std::uint8_t> bytes;
     std::error_code ec;
-    if (!files::readAll(path, bytes, ec))
+    if (!files::readAll(path, bytes, ec)) {
+        if (reason)
+            *reason = ec.message();
         return std::nullopt;
-    Image image = imageFromDataReduced(bytes, atLeast, fill);
+    }
+    Image image = imageFromDataReduced(bytes, atLeast, fill, reason);
     if (image.isNull())
         return std::nullopt;
     return image;

@@ -41,19 +41,27 @@ public:
     // the folder cannot be listed.
     std::vector<std::string> allMediaFiles() const;
 
-    // Keeps a photograph: decodes `data` (JPEG, PNG ...), writes it as a JPEG of the highest
-    // quality named "<T>.jpeg", and hands the decoded image to the photo library. Returns the
-    // new file's path; none when the data is not an image (not logged) or the write fails
-    // (logged). Never replaces a kept item: a taken time moves on to the next representable one.
-    std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data);
+    // Keeps a photograph named "<T>.jpeg" and hands the kept file to the photo library, which
+    // copies its bytes. JPEG `data` is kept byte for byte once it decodes (its EXIF facts stay,
+    // no second generation of loss); other pictures (PNG) are decoded and kept as a JPEG of the
+    // highest quality. Returns the new file's path; none when the data is no picture that can be
+    // kept (not logged; `unusable`, when given, says why: damaged, "picture too large (W×H)"
+    // ...) or the write fails (logged). Never replaces a kept item: a taken time moves on to the
+    // next representable one.
+    std::optional<std::string> savePhoto(const std::vector<std::uint8_t> &data,
+                                         std::string *unusable = nullptr);
 
-    // Keeps a copy of the video file at `path` named "<T>.m4v" and hands the kept copy to the
-    // photo library. Once the library's change has ended, the source is removed if it is still
-    // the file that was copied (a new file under its name stays). Returns the new file's path;
-    // none, with the reason logged, when the copy fails (the source is then left alone).
+    // Keeps the video file at `path` as "<T>.m4v": moved into the media folder, or copied there
+    // from another file system, and hands the kept file to the photo library. A copied source is
+    // removed once the library's change has ended, or at once when access is not granted, if it
+    // is still the file that was copied (a new file under its name stays). Returns the new
+    // file's path; none, with the reason logged, when it cannot be kept (the source is then left
+    // alone).
     std::optional<std::string> saveVideo(const std::string &path);
 
-    // Keeps what a crash, a kill or a power loss left: each recording under the app's documents
+    // Keeps what a crash, a kill or a power loss left, and removes what is of no use: the
+    // staging files of copies cut short (beside the media folder and in the library's folders,
+    // see files::removeStaleStaging); each recording under the app's documents
     // folder whose writing was cut off (see RecordingMarker) becomes a kept video named by the
     // time its recording started when it plays (at least its first picture), and is removed
     // when it does not; one log line each. For the start of the program, before anything
@@ -98,14 +106,17 @@ public:
     std::optional<Image> latestItemImage(cv::Size atLeast = {}) const;
 
     // A photograph for a page: the whole file read and decoded. None when either step fails;
-    // nothing is logged.
-    static std::optional<Image> loadStillImage(const std::string &path);
+    // nothing is logged, `reason` (when given) says why ("picture too large (W×H)", damaged,
+    // "not a regular file" ...), for a screen to show.
+    static std::optional<Image> loadStillImage(const std::string &path,
+                                               std::string *reason = nullptr);
 
     // A photograph for a tile or a page: decoded at reduced size, still filling `atLeast` as
     // `fill` says (see imageFromDataReduced). None when the file cannot be read or decoded;
-    // nothing is logged.
+    // nothing is logged, `reason` as above.
     static std::optional<Image> loadReducedImage(const std::string &path, cv::Size atLeast,
-                                                 Image::Fill fill = Image::Fill::cover);
+                                                 Image::Fill fill = Image::Fill::cover,
+                                                 std::string *reason = nullptr);
 
     // The name of an item kept at `seconds`: the shortest decimal that reads back as the same
     // double, always with a point and a digit after it, then "." and `extension`.

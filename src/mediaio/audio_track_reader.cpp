@@ -25,6 +25,7 @@ public:
 
     bool open(const std::string &path, std::string &error)
     {
+        quietenFfmpeg();
         int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
         if (result < 0 || (result = avformat_find_stream_info(format_, nullptr)) < 0) {
             error = "cannot read " + path + ": " + avError(result);

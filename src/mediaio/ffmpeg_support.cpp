@@ -1,5 +1,11 @@
 #include "mediaio/ffmpeg_support.h"
 
+#include <mutex>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
 std::string avError(int code)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -21,4 +27,13 @@ AVStream *addStream(AVFormatContext *format, const AVCodecContext *codec, std::s
     }
     stream->time_base = codec->time_base;
     return stream;
+}
+
+void quietenFfmpeg()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level(AV_LOG_QUIET);
+    });
 }

@@ -16,6 +16,11 @@ extern "C" {
 // FFmpeg's description of an error code.
 std::string avError(int code);
 
+// Keeps FFmpeg's own messages (a container's hints, x264's statistics) out of the program's
+// output: every failure is reported by our own line with FFmpeg's reason. Once per process, and
+// only while nobody chose a level (the default, info). Call before opening a file.
+void quietenFfmpeg();
+
 struct CodecContextDeleter {
     void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
 };

@@ -11,9 +11,12 @@
 #include <optional>
 #include <thread>
 
+#include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
 #include <zlib.h>
+
+#include "mediaio/photo_facts.h"
 
 // libjpeg and libpng report fatal errors by longjmp. Each function that calls them sets its jump
 // point before any call and creates nothing with a destructor between the jump point and the
@@ -22,6 +25,63 @@
 namespace imagecodec {
 
 namespace {
+
+// --- limits ---
+
+bool exceedsLimit(cv::Size size)
+{
+    return std::int64_t(size.width) * std::int64_t(size.height) > kMostPixels;
+}
+
+std::string tooLarge(cv::Size size)
+{
+    return "picture too large (" + std::to_string(size.width) + "\u00d7" +
+           std::to_string(size.height) + ")";
+}
+
+// Gives `pixels` the size and type; false when the memory cannot be had.
+bool allocate(cv::Mat &pixels, int rows, int cols, int type)
+{
+    try {
+        pixels.create(rows, cols, type);
+        return true;
+    } catch (const std::bad_alloc &) {
+    } catch (const cv::Exception &) {
+    }
+    pixels.release();
+    return false;
+}
+
+// The Orientation tag (1 to 8) of an Exif block's first image directory; 1 when it has none or
+// it cannot be read.
+int exifOrientation(const std::uint8_t *tiff, std::size_t tiffSize)
+{
+    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
+        return 1;
+    const auto read16 = [&](std::size_t offset) -> unsigned {
+        return little ? unsigned(tiff[offset]) | unsigned(tiff[offset + 1]) << 8
+                      : unsigned(tiff[offset]) << 8 | unsigned(tiff[offset + 1]);
+    };
+    const auto read32 = [&](std::size_t offset) -> std::size_t {
+        return little ? std::size_t(read16(offset)) | std::size_t(read16(offset + 2)) << 16
+                      : std::size_t(read16(offset)) << 16 | std::size_t(read16(offset + 2));
+    };
+    const std::size_t ifd = read32(4);
+    if (ifd + 2 > tiffSize)
+        return 1;
+    const unsigned entries = read16(ifd);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+        if (entry + 12 > tiffSize)
+            return 1;
+        if (read16(entry) == 0x0112 && read16(entry + 2) == 3) { // Orientation, SHORT
+            const unsigned value = read16(entry + 8);
+            return value >= 1 && value <= 8 ? int(value) : 1;
+        }
+    }
+    return 1;
+}
 
 // --- JPEG ---
 
@@ -49,9 +109,10 @@ JpegError &installJpegErrors(jpeg_common_struct &info, JpegError &error)
     return error;
 }
 
-// Runs the compressor over `rows` into a malloc'd buffer; false with `message` on failure.
-bool compressJpeg(const cv::Mat &rows, int quality, unsigned char **buffer, unsigned long *size,
-                  std::string &message)
+// Runs the compressor over `rows` into a malloc'd buffer, with `exif` (when not empty) as its
+// APP1 Exif segment; false with `message` on failure.
+bool compressJpeg(const cv::Mat &rows, int quality, const std::vector<std::uint8_t> &exif,
+                  unsigned char **buffer, unsigned long *size, std::string &message)
 {
     jpeg_compress_struct info{};
     JpegError error;
@@ -73,6 +134,8 @@ bool compressJpeg(const cv::Mat &rows, int quality, unsigned char **buffer, unsi
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE); // tables limited to baseline values
     jpeg_start_compress(&info, TRUE);
+    if (!exif.empty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, exif.data(), unsigned(exif.size()));
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows.ptr(int(info.next_scanline)));
         jpeg_write_scanlines(&info, &row, 1);
@@ -98,10 +161,34 @@ void cmykToBgr(const cv::Mat &cmyk, cv::Mat &bgr)
     }
 }
 
-// Decompresses a JPEG into `pixels` (B-G-R, or B-G-R-A with `alpha`; C-M-Y-K for such files),
-// reusing their buffer where it has the size; false with `message`.
-bool decompressJpeg(const std::uint8_t *bytes, std::size_t size, int reduction, bool alpha,
-                    cv::Mat &pixels, bool &cmyk, std::string &message)
+// The EXIF orientation of the first APP1 Exif segment among the markers libjpeg saved; 1 when
+// there is none.
+int savedExifOrientation(const jpeg_decompress_struct &info);
+
+// The payload of the first APP1 Exif segment libjpeg saved, after "Exif\0\0"; none when there
+// is none.
+std::optional<std::pair<const std::uint8_t *, std::size_t>>
+savedExifBlock(const jpeg_decompress_struct &info)
+{
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next) {
+        if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= 14 &&
+            std::memcmp(marker->data, "Exif\0\0", 6) == 0)
+            return std::pair(marker->data + 6, std::size_t(marker->data_length - 6));
+    }
+    return std::nullopt;
+}
+
+int savedExifOrientation(const jpeg_decompress_struct &info)
+{
+    const auto block = savedExifBlock(info);
+    return block ? exifOrientation(block->first, block->second) : 1;
+}
+
+// Reads a JPEG's header as libjpeg does (skipping the bytes it skips) up to the image data:
+// the stored size, the EXIF orientation and, with `exif`, the EXIF block. False with `message`
+// when libjpeg cannot.
+bool readJpegHeader(const std::uint8_t *bytes, std::size_t size, cv::Size &stored, int &orientation,
+                    std::string &message, std::vector<std::uint8_t> *exif = nullptr)
 {
     jpeg_decompress_struct info{};
     JpegError error;
@@ -113,14 +200,57 @@ bool decompressJpeg(const std::uint8_t *bytes, std::size_t size, int reduction, 
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    stored = cv::Size(int(info.image_width), int(info.image_height));
+    orientation = savedExifOrientation(info);
+    if (exif) {
+        if (const auto block = savedExifBlock(info))
+            exif->assign(block->first, block->first + block->second);
+    }
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Decompresses a JPEG into `pixels` (B-G-R, or B-G-R-A with `alpha`; C-M-Y-K for such files),
+// reusing their buffer where it has the size, and sets its stored size and EXIF orientation;
+// false with `message`. A picture over kMostPixels is refused after the header, before anything
+// of its size is allocated; a failed allocation (ours or libjpeg's) says the picture is too
+// large.
+bool decompressJpeg(const std::uint8_t *bytes, std::size_t size, int reduction, bool alpha,
+                    cv::Mat &pixels, bool &cmyk, cv::Size &stored, int &orientation,
+                    std::string &message)
+{
+    jpeg_decompress_struct info{};
+    JpegError error;
+    installJpegErrors(*reinterpret_cast<jpeg_common_struct *>(&info), error);
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        message = error.manager.msg_code == JERR_OUT_OF_MEMORY ? tooLarge(stored) : error.message;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes, static_cast<unsigned long>(size));
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&info, TRUE);
+    stored = cv::Size(int(info.image_width), int(info.image_height));
+    if (exceedsLimit(stored)) {
+        jpeg_destroy_decompress(&info);
+        message = tooLarge(stored);
+        return false;
+    }
+    orientation = savedExifOrientation(info);
     cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : alpha ? JCS_EXT_BGRA : JCS_EXT_BGR;
     info.scale_num = 1;
     info.scale_denom = unsigned(reduction);
     jpeg_start_decompress(&info);
-    pixels.create(int(info.output_height), int(info.output_width),
-                  cmyk || alpha ? CV_8UC4 : CV_8UC3);
+    if (!allocate(pixels, int(info.output_height), int(info.output_width),
+                  cmyk || alpha ? CV_8UC4 : CV_8UC3)) {
+        jpeg_destroy_decompress(&info);
+        message = tooLarge(stored);
+        return false;
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = pixels.ptr(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
@@ -168,7 +298,8 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length)
 
 void pngFlush(png_structp) {}
 
-// Reads a PNG into B-G-R pixels; false with `message`.
+// Reads a PNG into B-G-R pixels; false with `message`. A picture over kMostPixels is refused
+// after the header, before its rows are allocated.
 bool readPng(const std::vector<std::uint8_t> &bytes, cv::Mat &pixels, std::string &message)
 {
     PngError error;
@@ -196,11 +327,15 @@ bool readPng(const std::vector<std::uint8_t> &bytes, cv::Mat &pixels, std::strin
     png_set_bgr(png);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    const int width = int(png_get_image_width(png, info));
-    const int height = int(png_get_image_height(png, info));
+    const cv::Size size(int(png_get_image_width(png, info)), int(png_get_image_height(png, info)));
     if (png_get_channels(png, info) != 3 || png_get_bit_depth(png, info) != 8)
         png_error(png, "unsupported pixel layout");
-    pixels.create(height, width, CV_8UC3);
+    if (exceedsLimit(size) || !allocate(pixels, size.height, size.width, CV_8UC3)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        message = tooLarge(size);
+        return false;
+    }
+    const int height = size.height;
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = 0; y < height; ++y)
             png_read_row(png, pixels.ptr(y), nullptr);
@@ -351,82 +486,49 @@ bool usable(const cv::Mat &pixels, std::string &error)
     return true;
 }
 
-// Calls visit(marker, data, length) for each marker segment of a JPEG's header in order, until
-// it returns true, the image data starts, or a segment runs past the bytes.
-template <typename Visit> void forEachHeaderSegment(const std::vector<std::uint8_t> &bytes, Visit visit)
-{
-    if (!isJpeg(bytes))
-        return;
-    const std::size_t size = bytes.size();
-    for (std::size_t at = 2; at + 4 <= size && bytes[at] == 0xFF;) {
-        const std::uint8_t marker = bytes[at + 1];
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length field
-            at += 2;
-            continue;
-        }
-        if (marker == 0xDA || marker == 0xD9) // image data or the end
-            return;
-        const std::size_t length = std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
-        if (length < 2 || at + 2 + length > size)
-            return;
-        if (visit(marker, bytes.data() + at + 4, length - 2))
-            return;
-        at += 2 + length;
-    }
-}
-
-// The Orientation tag (1 to 8) of an Exif block's first image directory; 1 when it has none or
-// it cannot be read.
-int exifOrientation(const std::uint8_t *tiff, std::size_t tiffSize)
-{
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
-        return 1;
-    const auto read16 = [&](std::size_t offset) -> unsigned {
-        return little ? unsigned(tiff[offset]) | unsigned(tiff[offset + 1]) << 8
-                      : unsigned(tiff[offset]) << 8 | unsigned(tiff[offset + 1]);
-    };
-    const auto read32 = [&](std::size_t offset) -> std::size_t {
-        return little ? std::size_t(read16(offset)) | std::size_t(read16(offset + 2)) << 16
-                      : std::size_t(read16(offset)) << 16 | std::size_t(read16(offset + 2));
-    };
-    const std::size_t ifd = read32(4);
-    if (ifd + 2 > tiffSize)
-        return 1;
-    const unsigned entries = read16(ifd);
-    for (unsigned i = 0; i < entries; ++i) {
-        const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
-        if (entry + 12 > tiffSize)
-            return 1;
-        if (read16(entry) == 0x0112 && read16(entry + 2) == 3) { // Orientation, SHORT
-            const unsigned value = read16(entry + 8);
-            return value >= 1 && value <= 8 ? int(value) : 1;
-        }
-    }
-    return 1;
-}
-
 } // namespace
 
-std::vector<std::uint8_t> encodeJpeg(const cv::Mat &pixels, int quality, std::string &error)
+namespace {
+
+std::vector<std::uint8_t> encodeJpegWith(const cv::Mat &pixels, int quality,
+                                         const std::vector<std::uint8_t> &exif, std::string &error)
 {
     if (!usable(pixels, error))
         return {};
-    if (pixels.cols > JPEG_MAX_DIMENSION || pixels.rows > JPEG_MAX_DIMENSION) {
+    if (pixels.cols > kJpegMostSide || pixels.rows > kJpegMostSide) {
         error = "the picture is too large for JPEG";
         return {};
     }
     unsigned char *buffer = nullptr;
     unsigned long size = 0;
     std::vector<std::uint8_t> jpeg;
-    if (compressJpeg(pixels, std::clamp(quality, 0, 100), &buffer, &size, error))
+    if (compressJpeg(pixels, std::clamp(quality, 0, 100), exif, &buffer, &size, error))
         jpeg.assign(buffer, buffer + size);
     std::free(buffer);
     return jpeg;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> encodeJpeg(const cv::Mat &pixels, int quality, std::string &error)
+{
+    return encodeJpegWith(pixels, quality, {}, error);
+}
+
+std::vector<std::uint8_t> encodeJpeg(const cv::Mat &pixels, int quality, const PhotoFacts &facts,
+                                     std::string &error)
+{
+    const std::vector<std::uint8_t> block = facts.exifBlock(error);
+    if (block.empty())
+        return {};
+    // The segment: the identifier, then the block; it must fit one segment's length.
+    std::vector<std::uint8_t> exif = {'E', 'x', 'i', 'f', 0, 0};
+    exif.insert(exif.end(), block.begin(), block.end());
+    if (exif.size() > 65533) {
+        error = "the picture's facts do not fit a JPEG segment";
+        return {};
+    }
+    return encodeJpegWith(pixels, quality, exif, error);
 }
 
 std::vector<std::uint8_t> encodePng(const cv::Mat &pixels, std::string &error)
@@ -450,24 +552,36 @@ cv::Mat decode(const std::vector<std::uint8_t> &bytes, int reduction, int &orien
 {
     orientation = 1;
     cv::Mat pixels;
-    if (isJpeg(bytes)) {
-        if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8)
-            reduction = 1;
-        bool cmyk = false;
-        if (!decompressJpeg(bytes.data(), bytes.size(), reduction, false, pixels, cmyk, error))
-            return {};
-        if (cmyk) {
-            cv::Mat bgr;
-            cmykToBgr(pixels, bgr);
-            pixels = bgr;
+    cv::Size stored;
+    // What decoding allocates beyond the pixels (a C-M-Y-K conversion) fails as they would.
+    try {
+        if (isJpeg(bytes)) {
+            if (reduction != 1 && reduction != 2 && reduction != 4 && reduction != 8)
+                reduction = 1;
+            bool cmyk = false;
+            if (!decompressJpeg(bytes.data(), bytes.size(), reduction, false, pixels, cmyk, stored,
+                                orientation, error)) {
+                orientation = 1;
+                return {};
+            }
+            if (cmyk) {
+                cv::Mat bgr;
+                cmykToBgr(pixels, bgr);
+                pixels = bgr;
+            }
+            return pixels;
         }
-        orientation = jpegExifOrientation(bytes);
-        return pixels;
-    }
-    if (isPng(bytes)) {
-        if (!readPng(bytes, pixels, error))
-            return {};
-        return pixels;
+        if (isPng(bytes)) {
+            if (!readPng(bytes, pixels, error))
+                return {};
+            return pixels;
+        }
+    } catch (const std::bad_alloc &) {
+        error = tooLarge(stored);
+        return {};
+    } catch (const cv::Exception &) {
+        error = tooLarge(stored);
+        return {};
     }
     error = "not a JPEG or PNG picture";
     return {};
@@ -480,46 +594,52 @@ bool decodeJpegBgra(const std::uint8_t *bytes, std::size_t size, cv::Mat &bgra, 
         return false;
     }
     bool cmyk = false;
-    if (!decompressJpeg(bytes, size, 1, true, bgra, cmyk, error))
+    cv::Size stored;
+    int orientation = 1;
+    if (!decompressJpeg(bytes, size, 1, true, bgra, cmyk, stored, orientation, error))
         return false;
     if (cmyk) {
-        cv::Mat bgr;
-        cmykToBgr(bgra, bgr);
-        cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+        try {
+            cv::Mat bgr;
+            cmykToBgr(bgra, bgr);
+            cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+        } catch (const std::exception &) {
+            error = tooLarge(stored);
+            return false;
+        }
     }
     return true;
 }
 
 std::optional<cv::Size> jpegStoredSize(const std::vector<std::uint8_t> &bytes)
 {
-    std::optional<cv::Size> size;
-    forEachHeaderSegment(bytes, [&](std::uint8_t marker, const std::uint8_t *data,
-                                    std::size_t length) {
-        // The frame headers: start of frame in any coding, not the tables that share the range.
-        const bool frameHeader =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (!frameHeader)
-            return false;
-        if (length >= 5) {
-            const int height = data[1] << 8 | data[2], width = data[3] << 8 | data[4];
-            if (width > 0 && height > 0)
-                size = cv::Size(width, height);
-        }
-        return true;
-    });
-    return size;
+    cv::Size stored;
+    int orientation = 1;
+    std::string error;
+    if (!isJpeg(bytes) || !readJpegHeader(bytes.data(), bytes.size(), stored, orientation, error) ||
+        stored.empty())
+        return std::nullopt;
+    return stored;
+}
+
+std::vector<std::uint8_t> jpegExifBlock(const std::vector<std::uint8_t> &bytes)
+{
+    cv::Size stored;
+    int orientation = 1;
+    std::string error;
+    std::vector<std::uint8_t> exif;
+    if (isJpeg(bytes))
+        readJpegHeader(bytes.data(), bytes.size(), stored, orientation, error, &exif);
+    return exif;
 }
 
 int jpegExifOrientation(const std::vector<std::uint8_t> &bytes)
 {
+    cv::Size stored;
     int orientation = 1;
-    forEachHeaderSegment(bytes, [&](std::uint8_t marker, const std::uint8_t *segment,
-                                    std::size_t segmentSize) {
-        if (marker != 0xE1 || segmentSize < 14 || std::memcmp(segment, "Exif\0\0", 6) != 0)
-            return false;
-        orientation = exifOrientation(segment + 6, segmentSize - 6);
-        return true;
-    });
+    std::string error;
+    if (!isJpeg(bytes) || !readJpegHeader(bytes.data(), bytes.size(), stored, orientation, error))
+        return 1;
     return orientation;
 }
 

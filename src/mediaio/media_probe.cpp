@@ -32,6 +32,7 @@ int openInput(InputPtr &format, const std::string &path, bool headerOnly)
     if (headerOnly)
         opened->flags |= AVFMT_FLAG_IGNIDX;
     // Frees the context when it fails.
+    quietenFfmpeg();
     const int result = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
     format.reset(opened);
     return result;

@@ -14,14 +14,11 @@
 
 #include "platform/dispatch.h"
 #include "platform/files.h"
-#include "mediaio/image_file.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// JPEG quality of the library's copy of a photograph.
-constexpr double kLibraryJpegQuality = 0.95;
 // How many numbered names are tried when a name is taken.
 constexpr int kNameAttempts = 10000;
 
@@ -115,11 +112,10 @@ std::set<std::string> indexedNames(QSettings &state, PhotoLibrary::MediaType typ
     return names;
 }
 
-// Writes the asset's file under the first free name "nocterra-<local time>[-n].<extension>";
+// Copies the asset's file under the first free name "nocterra-<local time>[-n].<extension>";
 // never replaces a file. Returns the name, or none with `error` set.
 std::optional<std::string> createAssetFile(QSettings &state, PhotoLibrary::MediaType type,
-                                           const Image &image, const std::string &source,
-                                           std::string &error)
+                                           const std::string &source, std::string &error)
 {
     const std::string folder = folderFor(type);
     if (folder.empty()) {
@@ -131,15 +127,6 @@ std::optional<std::string> createAssetFile(QSettings &state, PhotoLibrary::Media
     if (ec) {
         error = "cannot create folder " + folder + ": " + ec.message();
         return std::nullopt;
-    }
-    std::vector<std::uint8_t> jpeg;
-    if (type == PhotoLibrary::MediaType::image) {
-        std::optional<std::vector<std::uint8_t>> encoded = jpegData(image, kLibraryJpegQuality);
-        if (!encoded) {
-            error = "cannot create asset: the photograph cannot be encoded";
-            return std::nullopt;
-        }
-        jpeg = std::move(*encoded);
     }
     const std::string extension =
         type == PhotoLibrary::MediaType::image ? "jpeg" : videoExtension(source);
@@ -153,10 +140,7 @@ std::optional<std::string> createAssetFile(QSettings &state, PhotoLibrary::Media
         if (taken.count(name))
             continue;
         const std::string path = folder + "/" + name;
-        const bool written = type == PhotoLibrary::MediaType::image
-                                 ? files::writeNew(path, jpeg, ec)
-                                 : files::copyNew(source, path, ec);
-        if (written)
+        if (files::copyNew(source, path, ec))
             return name;
         if (ec != std::errc::file_exists) {
             error = "cannot create asset " + path + ": " + ec.message();
@@ -176,27 +160,25 @@ const char *statusText(QSettings::Status status)
 
 } // namespace
 
-std::optional<std::string> PhotoLibrary::Changes::createAssetFromImage(const Image &image)
-{
-    if (image.isNull())
-        return std::nullopt;
-    Creation creation{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
-                      MediaType::image,
-                      image,
-                      {}};
-    creations_.push_back(creation);
-    return creation.identifier;
-}
-
-std::optional<std::string> PhotoLibrary::Changes::createAssetFromVideo(const std::string &path)
+std::optional<std::string> PhotoLibrary::Changes::create(MediaType type, const std::string &path)
 {
     std::error_code ec;
     if (!fs::is_regular_file(path, ec))
         return std::nullopt;
     Creation creation{QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
-                      MediaType::video, Image(), path};
+                      type, path};
     creations_.push_back(creation);
     return creation.identifier;
+}
+
+std::optional<std::string> PhotoLibrary::Changes::createAssetFromImageFile(const std::string &path)
+{
+    return create(MediaType::image, path);
+}
+
+std::optional<std::string> PhotoLibrary::Changes::createAssetFromVideo(const std::string &path)
+{
+    return create(MediaType::video, path);
 }
 
 void PhotoLibrary::Changes::deleteAssets(const std::vector<Asset> &assets)
@@ -379,7 +361,7 @@ bool PhotoLibrary::apply(Changes &changes, std::string &error)
     };
     for (const Changes::Creation &creation : changes.creations_) {
         const std::optional<std::string> name =
-            createAssetFile(state, creation.mediaType, creation.image, creation.source, error);
+            createAssetFile(state, creation.mediaType, creation.source, error);
         if (!name) {
             undoCreations();
             return false;

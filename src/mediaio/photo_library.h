@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/image.h"
-
 class QThreadPool;
 
 // The user's photo library: the folder "Nocterra" in their XDG Pictures folder for photographs
@@ -43,9 +41,10 @@ public:
     // library asks the user to confirm deletions, then creates and deletes the assets.
     class Changes {
     public:
-        // Asks for a new photograph from `image`, encoded as JPEG. Returns the identifier the new
-        // asset will have, or none for a null image.
-        std::optional<std::string> createAssetFromImage(const Image &image);
+        // Asks for a new photograph, a copy of the JPEG file at `path` (its bytes and so its
+        // metadata, not a new encoding), made when the change is applied. Returns the
+        // identifier the new asset will have, or none when no regular file is at `path`.
+        std::optional<std::string> createAssetFromImageFile(const std::string &path);
         // Asks for a new video, copied from the file at `path` when the change is applied.
         // Returns the identifier the new asset will have, or none when no file is at `path`.
         std::optional<std::string> createAssetFromVideo(const std::string &path);
@@ -57,9 +56,9 @@ public:
         struct Creation {
             std::string identifier;
             MediaType mediaType;
-            Image image;        // for a photograph
-            std::string source; // for a video
+            std::string source; // the file copied
         };
+        std::optional<std::string> create(MediaType type, const std::string &path);
         std::vector<Creation> creations_;
         std::vector<std::string> deletions_;
     };

@@ -56,9 +56,19 @@ bool RecordingMarker::mark(const std::string &videoPath, double startSeconds, st
 {
     release();
     const std::string path = markerPathFor(videoPath);
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // The name is known in advance: a link planted there is not followed, and only a regular
+    // file (a mark left by a cut recording) is taken over and emptied.
+    const int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
-        error = "cannot mark it as being written: " + lastError();
+        error = "cannot mark it as being written: " +
+                (errno == ELOOP ? std::string("a link is in the mark's place") : lastError());
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "cannot mark it as being written: something else is in the mark's place";
+        ::close(fd);
         return false;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

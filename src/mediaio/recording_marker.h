@@ -30,6 +30,9 @@ public:
 
     // Removes the mark: the video is complete. Does nothing when no mark is held.
     void clear();
+    // Lets go of the mark and leaves it: the video stays marked for recovery (findCut), as if
+    // its writer had been cut off. Does nothing when no mark is held.
+    void letGo() { release(); }
 
     // The cut recordings in `folder` and the folders below it (links are not followed). Marks
     // that a writer holds, in this process or another, are left out. Runs on the calling thread.

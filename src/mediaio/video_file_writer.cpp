@@ -2,15 +2,22 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <deque>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDebug>
 #include <QString>
@@ -25,6 +32,7 @@ extern "C" {
 
 #include "mediaio/aac_track_encoder.h"
 #include "mediaio/ffmpeg_support.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -57,17 +65,6 @@ const char *muxerForPath(const std::string &path)
     return nullptr;
 }
 
-// FFmpeg's libraries report at "info" level by default, which makes x264 print its statistics
-// for every file. Quieten them once, unless someone chose a level already.
-void quietenFfmpegLogOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (av_log_get_level() == AV_LOG_INFO)
-            av_log_set_level(AV_LOG_ERROR);
-    });
-}
-
 // One I420 frame buffer: an FFmpeg buffer, so that frames handed to the encoder are reference
 // counted and never copied, seen by OpenCV as a (rows * 3 / 2) x cols single-channel matrix.
 struct Slot {
@@ -78,6 +75,29 @@ struct Slot {
 
 // Slots beyond this (about 9 years at 30 frames/s) are refused, so that times stay exact.
 constexpr std::int64_t kMaxSlot = std::int64_t(1) << 33;
+
+// Now in UTC as the MPEG-4 muxer takes its "creation_time": ISO 8601 with microseconds.
+std::string creationTimeNow()
+{
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[40];
+    const auto micro = duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000;
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%06lldZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
+                  static_cast<long long>(micro));
+    return text;
+}
+
+// The writers with a file open, for finishAllLeavingMarked().
+std::mutex openWritersMutex; // guards openWriters
+std::set<VideoFileWriter *> openWriters;
+
+// Bytes FFmpeg gathers before it writes them to the file.
+constexpr int kFileBufferBytes = 1 << 16;
 
 } // namespace
 
@@ -93,6 +113,16 @@ public:
     bool finish();
     std::int64_t framesWritten() const { return frames_; }
     double durationSeconds() const;
+    bool failed() const { return failed_; }
+    double keptSeconds() const
+    {
+        return options_.frameRate > 0 ? double(keptEndPts_) / options_.frameRate : 0.0;
+    }
+    bool failedForRoom() const
+    {
+        const int code = writeErrno_;
+        return code == ENOSPC || code == EDQUOT || code == EFBIG;
+    }
     const std::string &path() const { return path_; }
 
 private:
@@ -104,6 +134,11 @@ private:
     std::optional<std::int64_t> freeSlot(double seconds) const;
     bool finishLocked();
     void closeFile();
+
+    // FFmpeg writes the file through these, on the writer's encoding thread (and on the caller's
+    // while the header is written): the file is our own descriptor.
+    static int writeToFile(void *opaque, std::uint8_t *data, int size);
+    static std::int64_t seekInFile(void *opaque, std::int64_t offset, int whence);
 
     // Run on the writer's encoding thread.
     void encodeLoop();
@@ -135,11 +170,16 @@ private:
     std::vector<std::int16_t> pendingAudio_;
     bool closing_ = false;
     std::atomic<bool> failed_{false};
+    std::atomic<int> writeErrno_{0}; // of the first write to the file that failed; 0: none
+    // The end, in frame slots, of the video that is on disk in whole fragments.
+    std::atomic<std::int64_t> keptEndPts_{0};
     bool finishedOk_ = false;
     std::thread worker_;
 
     // FFmpeg state: set up by open(), then used only by the encoding thread until finish()
     // has joined it.
+    int fd_ = -1;               // the file, created new by open()
+    AVIOContext *io_ = nullptr; // FFmpeg's buffered output into fd_
     FormatContextPtr format_;
     CodecContextPtr video_;
     AVStream *videoStream_ = nullptr;
@@ -160,7 +200,7 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
 {
     std::lock_guard writeLock(writeMutex_);
     finishLocked();
-    quietenFfmpegLogOnce();
+    quietenFfmpeg();
 
     path_ = path;
     options_ = options;
@@ -170,6 +210,8 @@ bool VideoFileWriter::Impl::open(const std::string &path, const Options &options
     lastSlot_ = -1;
     refusalLogged_ = false;
     failed_ = false;
+    writeErrno_ = 0;
+    keptEndPts_ = 0;
     finishedOk_ = false;
     videoEndPts_ = 0;
 
@@ -222,6 +264,8 @@ bool VideoFileWriter::Impl::openFile(std::string &reason)
         return false;
     }
     format_.reset(format);
+    // When the recording was made: players and photo applications sort and date videos by it.
+    av_dict_set(&format_->metadata, "creation_time", creationTimeNow().c_str(), 0);
 
     if (!openVideo(reason))
         return false;
@@ -241,11 +285,26 @@ bool VideoFileWriter::Impl::openFile(std::string &reason)
         return false;
     }
 
-    ret = avio_open(&format_->pb, path_.c_str(), AVIO_FLAG_WRITE);
-    if (ret < 0) {
-        reason = avError(ret);
+    // The file is made new, never opened through a link or over a file planted at its name;
+    // FFmpeg writes it through our calls.
+    std::error_code created;
+    fd_ = files::createExclusive(path_, created);
+    if (fd_ < 0) {
+        reason = created.message();
         return false;
     }
+    auto *buffer = static_cast<unsigned char *>(av_malloc(kFileBufferBytes));
+    io_ = buffer ? avio_alloc_context(buffer, kFileBufferBytes, 1, this, nullptr, writeToFile,
+                                      seekInFile)
+                 : nullptr;
+    if (!io_) {
+        av_free(buffer);
+        reason = "out of memory";
+        std::remove(path_.c_str());
+        return false;
+    }
+    format_->pb = io_;
+    format_->flags |= AVFMT_FLAG_CUSTOM_IO;
     // Fragments that start at every key frame, behind an empty header, make a file that a crash
     // cuts off still playable up to its last complete fragment; flushing after each packet puts
     // every finished fragment on disk at once.
@@ -481,9 +540,55 @@ bool VideoFileWriter::Impl::finishLocked()
     return ok;
 }
 
+// Runs on the writer's encoding thread, or the caller's while the header is written.
+int VideoFileWriter::Impl::writeToFile(void *opaque, std::uint8_t *data, int size)
+{
+    auto *impl = static_cast<Impl *>(opaque);
+    std::size_t left = std::size_t(std::max(size, 0));
+    while (left > 0) {
+        const ssize_t written = ::write(impl->fd_, data, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            const int code = written < 0 ? errno : ENOSPC;
+            int none = 0;
+            impl->writeErrno_.compare_exchange_strong(none, code);
+            return AVERROR(code);
+        }
+        data += written;
+        left -= std::size_t(written);
+    }
+    return size;
+}
+
+// Runs on the writer's encoding thread, or the caller's while the header is written.
+std::int64_t VideoFileWriter::Impl::seekInFile(void *opaque, std::int64_t offset, int whence)
+{
+    auto *impl = static_cast<Impl *>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(impl->fd_, &info) == 0 ? std::int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(impl->fd_, off_t(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : std::int64_t(at);
+}
+
 void VideoFileWriter::Impl::closeFile()
 {
-    format_.reset(); // closes the file
+    // The output is ours: FFmpeg frees the container without it, then it is flushed and freed,
+    // and the file closed.
+    if (format_)
+        format_->pb = nullptr;
+    format_.reset();
+    if (io_) {
+        avio_flush(io_);
+        av_freep(&io_->buffer);
+        avio_context_free(&io_);
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
     videoStream_ = nullptr;
     video_.reset();
     audio_.reset();
@@ -529,6 +634,8 @@ void VideoFileWriter::Impl::encodeLoop()
         }
     }
     finishedOk_ = !failed_ && endFile();
+    if (finishedOk_)
+        keptEndPts_ = videoEndPts_;
 }
 
 // Runs on the writer's encoding thread.
@@ -582,6 +689,9 @@ bool VideoFileWriter::Impl::sendFrame(AVCodecContext *codec, AVStream *stream, c
             fail(codec == video_.get() ? "cannot encode video frame" : "cannot encode sound", ret);
             return false;
         }
+        // A key frame starts a fragment: writing it puts the fragment before it on disk whole.
+        const bool startsFragment = codec == video_.get() && (packet_->flags & AV_PKT_FLAG_KEY);
+        const std::int64_t pts = packet_->pts;
         av_packet_rescale_ts(packet_.get(), codec->time_base, stream->time_base);
         packet_->stream_index = stream->index;
         ret = av_interleaved_write_frame(format_.get(), packet_.get());
@@ -589,6 +699,8 @@ bool VideoFileWriter::Impl::sendFrame(AVCodecContext *codec, AVStream *stream, c
             fail("cannot write", ret);
             return false;
         }
+        if (startsFragment && writeErrno_ == 0)
+            keptEndPts_ = pts;
     }
 }
 
@@ -631,21 +743,42 @@ VideoFileWriter::~VideoFileWriter()
 bool VideoFileWriter::open(const std::string &path, const Options &options, std::string *reason)
 {
     finish();
-    std::lock_guard lock(markerMutex_);
-    std::string why;
-    const double now =
-        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    if (!marker_.mark(path, now, why)) {
-        if (reason)
-            *reason = why;
-        else
-            logLine("cannot open video file " + path + ": " + why);
-        return false;
+    {
+        std::lock_guard lock(markerMutex_);
+        std::string why;
+        const double now =
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        if (!marker_.mark(path, now, why)) {
+            if (reason)
+                *reason = why;
+            else
+                logLine("cannot open video file " + path + ": " + why);
+            return false;
+        }
+        if (!impl_->open(path, options, reason)) {
+            marker_.clear();
+            return false;
+        }
     }
-    if (impl_->open(path, options, reason))
-        return true;
-    marker_.clear();
-    return false;
+    // Taken after the mark's lock, never inside it: finishAllLeavingMarked() takes them in the
+    // other order.
+    std::lock_guard writers(openWritersMutex);
+    openWriters.insert(this);
+    return true;
+}
+
+void VideoFileWriter::finishAllLeavingMarked()
+{
+    // A writer being finished or destroyed meanwhile waits in finish() for this lock before it
+    // goes, so every one in the set lives while it is finished here.
+    std::lock_guard writers(openWritersMutex);
+    for (VideoFileWriter *writer : openWriters) {
+        writer->impl_->finish();
+        std::lock_guard lock(writer->markerMutex_);
+        writer->marker_.letGo();
+    }
+    openWriters.clear();
 }
 
 bool VideoFileWriter::isOpened() const
@@ -671,9 +804,41 @@ bool VideoFileWriter::writeAudio(const std::int16_t *samples, std::size_t frames
 bool VideoFileWriter::finish()
 {
     const bool complete = impl_->finish();
-    std::lock_guard lock(markerMutex_);
-    marker_.clear();
+    {
+        std::lock_guard lock(markerMutex_);
+        marker_.clear();
+    }
+    std::lock_guard writers(openWritersMutex);
+    openWriters.erase(this);
     return complete;
+}
+
+bool VideoFileWriter::failed() const
+{
+    return impl_->failed();
+}
+
+bool VideoFileWriter::failedForRoom() const
+{
+    return impl_->failedForRoom();
+}
+
+double VideoFileWriter::keptSeconds() const
+{
+    return impl_->keptSeconds();
+}
+
+std::string VideoFileWriter::failureSentence(bool forRoom, double keptSeconds)
+{
+    const long seconds = std::max(0L, long(keptSeconds));
+    char kept[96];
+    if (seconds > 0 || keptSeconds > 0.0)
+        std::snprintf(kept, sizeof kept, "the recording was kept up to %ld:%02ld", seconds / 60,
+                      seconds % 60);
+    else
+        std::snprintf(kept, sizeof kept, "nothing of the recording could be kept");
+    return std::string(forRoom ? "Storage is full" : "The recording could not be written") +
+           " \u2014 " + kept;
 }
 
 std::int64_t VideoFileWriter::framesWritten() const

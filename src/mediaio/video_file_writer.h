@@ -44,9 +44,10 @@ public:
     VideoFileWriter(const VideoFileWriter &) = delete;
     VideoFileWriter &operator=(const VideoFileWriter &) = delete;
 
-    // Creates the file (an open file is finished first). False, with the reason in the log,
-    // when the path cannot be written, its extension is not .mp4, .m4v or .mov, the size is
-    // empty or the encoder refuses the options.
+    // Creates the file (an open file is finished first). Nothing may be at `path` yet, not even
+    // a link, which is not followed. Nothing is written when the options are refused. False,
+    // with the reason in the log, when the path cannot be created, its extension is not .mp4,
+    // .m4v or .mov, the size is smaller than 2 x 2 or the encoder refuses the options.
     // With `reason`, the reason goes there instead of the log.
     bool open(const std::string &path, const Options &options, std::string *reason = nullptr);
     bool isOpened() const;
@@ -71,6 +72,27 @@ public:
     // Encodes what is pending, writes the end of the file and closes it. True when the file is
     // complete. Does nothing and returns false when not open.
     bool finish();
+
+    // For a process that ends while recordings run (SIGTERM, the window closed): finishes every
+    // file still being written in the process, as finish() does, but leaves each one marked, so
+    // that recovery (RecordingMarker::findCut, FileController::recoverCutRecordings) keeps it
+    // even though no one took it. Any thread; writes after it fail.
+    static void finishAllLeavingMarked();
+
+    // Whether writing the file failed (a frame, the sound or the file's end could not be
+    // written): every later write is refused, and finish() keeps what the file holds. Kept after
+    // finish() until the next open(). Any thread.
+    bool failed() const;
+    // Whether that failure was the storage running out of room: a full disk, a quota, the
+    // largest file the system allows.
+    bool failedForRoom() const;
+    // Seconds of video on disk in whole fragments, which play: all of it once finish() has
+    // completed the file; after a failure, up to the last fragment written whole. Kept after
+    // finish() until the next open().
+    double keptSeconds() const;
+    // The sentence a screen shows for a recording whose writing failed once `keptSeconds` of it
+    // were in the file: "Storage is full — the recording was kept up to 0:33" (or why else).
+    static std::string failureSentence(bool forRoom, double keptSeconds);
 
     // Frames accepted for the file so far (all in it once finish() succeeded), and the video
     // duration they make, in seconds: up to the end of the last frame's slot. Kept after finish()

@@ -17,6 +17,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "mediaio/ffmpeg_support.h"
+
 namespace {
 
 std::string describe(int code)
@@ -123,6 +125,7 @@ public:
     bool open(const std::string &path, std::string &error)
     {
         close();
+        quietenFfmpeg();
         int result = avformat_open_input(&format_, path.c_str(), nullptr, nullptr);
         if (result < 0 || (result = avformat_find_stream_info(format_, nullptr)) < 0) {
             error = describe(result);

@@ -371,6 +371,7 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
     FilterGroup &chain = *nightVisionCameraFilterGroup_;
     if (isRecording_) {
         isRecording_ = false;
+        movieProblem_->clear();
         // No picture or sound reaches the writer from here on, so finishing waits for neither.
         chain.removeTarget(movieWriter_.get());
         if (videoCamera_)
@@ -380,13 +381,16 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
         // Runs on a pool thread: the encoder drains and the file is closed, then its first frame
         // is decoded.
         dispatch::global([writer = movieWriter_, path = moviePath_, views = std::move(views),
-                          completion = std::move(completion), finishing = finishingMovie_] {
+                          completion = std::move(completion), finishing = finishingMovie_,
+                          problem = movieProblem_] {
             const bool finished = writer && writer->finishRecording(); // logs a failure
             std::optional<Image> firstFrame =
                 finished ? FileController::shared().videoThumbnail(path) : std::nullopt;
-            dispatch::async([finished, path, views, completion, finishing,
+            dispatch::async([finished, path, views, completion, finishing, problem,
+                             sentence = writer ? writer->failureSentence() : std::string(),
                              firstFrame = std::move(firstFrame)] {
                 *finishing = false;
+                *problem = sentence;
                 if (firstFrame) {
                     for (const QPointer<ImageView> &view : views) {
                         if (view)
@@ -430,6 +434,24 @@ void CameraController::toggleMovieRecording(const std::vector<ImageView *> &imag
         if (videoCamera_->isLive())
             writer->setMostPixels(MovieWriter::kLiveMostPixels);
     }
+    // A write that fails (a full disk) stops the recording as a stop press would: what the file
+    // holds is finished and handed to this start's completion, and movieProblem() says why.
+    std::vector<QPointer<ImageView>> startViews(imageViews.begin(), imageViews.end());
+    // Runs on the thread of the picture that found the failure; the stop runs on the main one.
+    writer->setFailureHandler([this, alive = std::weak_ptr<bool>(alive_),
+                               failed = std::weak_ptr<MovieWriter>(writer), startViews,
+                               completion] {
+        dispatch::async([this, alive, failed, startViews, completion] {
+            if (!alive.lock() || !isRecording_ || failed.lock() != movieWriter_)
+                return;
+            std::vector<ImageView *> views;
+            for (const QPointer<ImageView> &view : startViews) {
+                if (view)
+                    views.push_back(view.data());
+            }
+            toggleMovieRecording(views, completion);
+        });
+    });
     movieWriter_ = writer;
     chain.addTarget(writer.get());
     if (videoCamera_)

@@ -161,8 +161,10 @@ public:
     // camera.
     void capturePhoto(PhotoCompletion completion);
     // Starts a recording of the filtered picture into <home>/Documents/Movie.mov, turned for the
-    // way the device is held as it starts, or stops the running one. The movie has the size of
-    // the first picture, shrunk whole on a live camera to what the encoder takes as it films
+    // way the device is held as it starts, or stops the running one. A recording whose writing
+    // fails (a full disk) stops by itself as a stop would, with this start's views and
+    // completion: what the file holds is kept, and movieProblem() says why. The movie has the size
+    // of the first picture, shrunk whole on a live camera to what the encoder takes as it films
     // (MovieWriter::kLiveMostPixels). Stopping takes the writer off the picture and the sound
     // at once and finishes the file on the global queue; then, on the main thread, shows the
     // movie's first frame in every view of `imageViews` still there and calls `completion` with
@@ -171,6 +173,9 @@ public:
     // path is the same), logged.
     void toggleMovieRecording(const std::vector<ImageView *> &imageViews,
                               MovieCompletion completion);
+    // The sentence a screen shows when the last movie's writing failed ("Storage is full — the
+    // recording was kept up to 0:33"); empty when it did not. Set before the completion runs.
+    const std::string &movieProblem() const { return *movieProblem_; }
     // The last movie's recorded length as "HH:MM:SS"; empty before the first recording.
     std::string recordingDuration() const;
 
@@ -199,6 +204,10 @@ private:
     bool isRecording_ = false;
     // Whether a movie is being finished; shared with the job finishing it. Main thread only.
     std::shared_ptr<bool> finishingMovie_ = std::make_shared<bool>(false);
+    // The last movie's failure sentence; shared with the job finishing it. Main thread only.
+    std::shared_ptr<std::string> movieProblem_ = std::make_shared<std::string>();
+    // Lives as long as this controller: work posted to the main thread checks it first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::unique_ptr<TransformFilter> transformFilter_;
     std::unique_ptr<SaturationFilter> saturationFilter_;
     std::unique_ptr<MonochromeFilter> monochromeFilter_;

@@ -3,9 +3,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <random>
+
+#include <fcntl.h>
+#include <signal.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -43,16 +47,24 @@ private:
     int fd_;
 };
 
-// Opens a regular file for reading; -1 with `error` set otherwise.
+class FilesCategory final : public std::error_category {
+public:
+    const char *name() const noexcept override { return "files"; }
+    std::string message(int) const override { return "not a regular file"; }
+};
+
+// Opens a regular file for reading; -1 with `error` set otherwise. A FIFO is opened without
+// waiting for a writer, so that it is refused rather than waited on.
 int openRegularFile(const std::string &path, std::error_code &error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         error = lastError();
     } else if (!S_ISREG(info.st_mode)) {
-        error = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory
-                                                           : std::errc::invalid_argument);
+        error = notRegularFile();
+    } else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        error = lastError();
     } else {
         return fd;
     }
@@ -154,6 +166,49 @@ bool createThroughStaging(const std::string &path, const std::string &stagingFol
 
 } // namespace
 
+std::error_code notRegularFile()
+{
+    static const FilesCategory category;
+    return {1, category};
+}
+
+int createExclusive(const std::string &path, std::error_code &error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        error = lastError();
+    return fd;
+}
+
+bool canCreate(const std::string &path, std::error_code &error)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0) {
+        error = std::make_error_code(std::errc::file_exists);
+        return false;
+    }
+    if (errno != ENOENT) { // a folder on the way is a file, say, or cannot be searched
+        error = lastError();
+        return false;
+    }
+    std::string folder = fs::path(path).parent_path().string();
+    if (folder.empty())
+        folder = ".";
+    if (::stat(folder.c_str(), &info) != 0) {
+        error = lastError();
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        error = std::make_error_code(std::errc::not_a_directory);
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK) != 0) {
+        error = lastError();
+        return false;
+    }
+    return true;
+}
+
 bool writeNew(const std::string &path, const std::vector<std::uint8_t> &bytes,
               std::error_code &error, const std::string &stagingFolder)
 {
@@ -170,14 +225,18 @@ bool replace(const std::string &path, const std::vector<std::uint8_t> &bytes,
                                 [&](int fd) { return writeAllTo(fd, bytes.data(), bytes.size()); });
 }
 
-bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
-             const std::string &stagingFolder)
+namespace {
+
+// Copies `from` into a staging file for `to` and moves it into place.
+bool copyThroughStaging(const std::string &from, const std::string &to,
+                        const std::string &stagingFolder, bool replaceExisting,
+                        std::error_code &error)
 {
     error.clear();
     Descriptor in(openRegularFile(from, error));
     if (in.get() < 0)
         return false;
-    return createThroughStaging(to, stagingFolder, /*replaceExisting=*/false, error, [&](int fd) {
+    return createThroughStaging(to, stagingFolder, replaceExisting, error, [&](int fd) {
         std::vector<std::uint8_t> buffer(1 << 20);
         for (;;) {
             const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
@@ -189,6 +248,19 @@ bool copyNew(const std::string &from, const std::string &to, std::error_code &er
                 return false;
         }
     });
+}
+
+} // namespace
+
+bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
+             const std::string &stagingFolder)
+{
+    return copyThroughStaging(from, to, stagingFolder, /*replaceExisting=*/false, error);
+}
+
+bool copyReplacing(const std::string &from, const std::string &to, std::error_code &error)
+{
+    return copyThroughStaging(from, to, {}, /*replaceExisting=*/true, error);
 }
 
 bool moveReplacing(const std::string &from, const std::string &to, std::error_code &error)
@@ -204,6 +276,52 @@ bool moveReplacing(const std::string &from, const std::string &to, std::error_co
         return false;
     }
     return true;
+}
+
+bool moveNew(const std::string &from, const std::string &to, std::error_code &error)
+{
+    error.clear();
+    struct stat info {};
+    if (::lstat(from.c_str(), &info) != 0) {
+        error = lastError();
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        error = notRegularFile();
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    error = lastError();
+    return false;
+}
+
+std::vector<std::string> removeStaleStaging(const std::string &folder)
+{
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        // ".<name>.part-<pid>-<counter>-<random>", as createStaging() names them.
+        const std::string name = it->path().filename().string();
+        const std::size_t part = name.rfind(".part-");
+        if (name.empty() || name[0] != '.' || part == std::string::npos)
+            continue;
+        char *after = nullptr;
+        const long pid = std::strtol(name.c_str() + part + 6, &after, 10);
+        std::error_code typeError;
+        if (pid <= 0 || *after != '-' ||
+            it->symlink_status(typeError).type() != fs::file_type::regular)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+            continue; // its writer still runs
+        if (::unlink(it->path().c_str()) == 0)
+            removed.push_back(it->path().string());
+    }
+    return removed;
 }
 
 std::optional<Identity> identityOf(const std::string &path)

@@ -32,10 +32,23 @@ bool replace(const std::string &path, const std::vector<std::uint8_t> &bytes,
 bool copyNew(const std::string &from, const std::string &to, std::error_code &error,
              const std::string &stagingFolder = {});
 
+// Copies the regular file `from` over `to` through a staging file beside it, as replace() writes
+// bytes: a reader sees the old content or the new, and the permissions of a file replaced stay.
+bool copyReplacing(const std::string &from, const std::string &to, std::error_code &error);
+
 // Moves the file `from` to `to` in one step (same file system), replacing a file there. The
 // replacement keeps the permission bits of the regular file it replaces, so that an output the
 // user made private stays private; a file that replaces nothing keeps its own.
 bool moveReplacing(const std::string &from, const std::string &to, std::error_code &error);
+
+// Moves the regular file `from` to the new name `to` in one step (same file system): never
+// replaces a file there (std::errc::file_exists), never moves a link; another file system gives
+// std::errc::cross_device_link and leaves the file where it is.
+bool moveNew(const std::string &from, const std::string &to, std::error_code &error);
+
+// Removes the staging files in `folder` that processes no longer running left (a crash or a
+// kill cut their write or copy short); those of running processes stay. Returns their paths.
+std::vector<std::string> removeStaleStaging(const std::string &folder);
 
 // Which file a path names, told apart from a later file under the same name: its device and
 // inode, size and last modification time.
@@ -50,7 +63,20 @@ struct Identity {
 // The identity of the regular file at `path`; none when there is no such file.
 std::optional<Identity> identityOf(const std::string &path);
 
-// Reads a whole file. False when it cannot be opened or read.
+// Creates a new file at `path` and opens it for writing: the descriptor, or -1 with `error`.
+// Nothing may be at `path`, not even a link (which is not followed): a name planted in a shared
+// or user-writable folder cannot make the write land in another file. Mode 0666 before umask.
+int createExclusive(const std::string &path, std::error_code &error);
+
+// Whether createExclusive(`path`) would find the name free and its folder writable, without
+// making anything; false with `error` otherwise.
+bool canCreate(const std::string &path, std::error_code &error);
+
+// The error of a path that names something other than a regular file (a folder, a FIFO, a
+// device), which the functions that read files refuse: its message is "not a regular file".
+std::error_code notRegularFile();
+
+// Reads a whole regular file. False when it cannot be opened or read, or is no regular file.
 bool readAll(const std::string &path, std::vector<std::uint8_t> &bytes, std::error_code &error);
 
 // Whether `name` is a plain file name: not empty, not "." or "..", no '/' and no NUL. Names that

@@ -9,8 +9,10 @@
 
 #include <opencv2/core.hpp>
 
+#include "mediaio/image_file.h"
 #include "mediaio/photo_library.h"
 #include "support/event_loop.h"
+#include "support/sample_media.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -181,10 +183,12 @@ TEST(DialogPresenterTest, LibraryDeletesOnlyWhatTheUserConfirms)
     DialogPresenter presenter;
     presenter.installHooks(library);
     std::string identifier;
+    const std::string photo = home.scratch() + "/grey.jpeg";
+    ASSERT_TRUE(sample::writeFile(
+        photo, *jpegData(Image(cv::Mat(8, 8, CV_8UC4, cv::Scalar::all(90))), 1.0)));
     library.performChanges(
         [&](PhotoLibrary::Changes &changes) {
-            const Image grey(cv::Mat(8, 8, CV_8UC4, cv::Scalar::all(90)));
-            identifier = changes.createAssetFromImage(grey).value_or("");
+            identifier = changes.createAssetFromImageFile(photo).value_or("");
         },
         [](bool, const std::string &) {});
     library.waitUntilIdle();

@@ -23,9 +23,11 @@ public:
         photos.push_back(jpeg);
     }
     void exposureVideoResult(const std::string &path) override { videos.push_back(path); }
+    void exposureVideoFailed(const std::string &sentence) override { failures.push_back(sentence); }
 
     std::vector<std::vector<std::uint8_t>> photos;
     std::vector<std::string> videos;
+    std::vector<std::string> failures;
 };
 
 // Counts alerts instead of showing them.

@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QCoreApplication>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "engine_fixture.h"
 #include "support/event_loop.h"
 #include "support/log_capture.h"
+#include "support/small_storage.h"
 #include "support/video_probe.h"
 
 namespace {
@@ -229,6 +232,35 @@ TEST_F(ExposureVideoTest, ResetCapturingDeletesTheFileAndDeliversNothing)
     EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(path); }));
     drainMainQueue();
     EXPECT_TRUE(delegate.videos.empty());
+}
+
+// Regression: with the disk full an exposure video went on "recording" and nothing was said.
+// The recording ends by itself, the delegate is told why, and what the file holds is delivered.
+TEST_F(ExposureVideoTest, ARecordingWhoseStorageIsFullEndsByItselfAndSaysWhy)
+{
+    const std::string folder = NocterraController::getLocalLibraryPath();
+    const SmallStorage storage(folder, 160 * 1024);
+    // A dark frame with a patch of fresh noise: a few kilobytes a frame, so that some whole
+    // fragments fit before the room runs out.
+    cv::Mat frame(240, 320, CV_8UC4, cv::Scalar(10, 10, 10, 255));
+    cv::Mat patch = frame(cv::Rect(100, 80, 48, 48));
+    cv::RNG random(3);
+    step(frame);
+    engine->startVideoCapturing();
+    ASSERT_TRUE(engine->isVideoRecording());
+    for (int i = 0; i < 5000 && delegate.failures.empty(); ++i) {
+        random.fill(patch, cv::RNG::UNIFORM, 0, 256);
+        step(frame);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return !delegate.failures.empty() && !engine->isSaving(); }));
+    EXPECT_FALSE(engine->isVideoRecording()) << "ended without a stop";
+    ASSERT_EQ(delegate.failures.size(), 1u);
+    EXPECT_EQ(
+        delegate.failures[0].rfind("Storage is full \u2014 the recording was kept up to 0:", 0), 0u)
+        << delegate.failures[0];
+    ASSERT_EQ(delegate.videos.size(), 1u);
+    EXPECT_GE(probeVideo(delegate.videos[0]).videoFrames, 30) << "at least its first fragment";
 }
 
 TEST_F(ExposureVideoTest, FinishInputDeliversThePhotographAndTheVideo)

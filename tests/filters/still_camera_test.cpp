@@ -13,6 +13,7 @@
 
 #include "filter_test_support.h"
 #include "filters/still_camera_delegate.h"
+#include "mediaio/image_codec.h"
 #include "support/event_loop.h"
 #include "support/fake_camera_source.h"
 #include "support/fake_capture_device.h"
@@ -300,9 +301,11 @@ TEST_F(StillCameraTest, PhotographRunsThroughTheFilterAndCarriesItsOrientation)
         return answered;
     }));
     ASSERT_TRUE(jpeg.has_value());
+    // Stored turned upright, its EXIF orientation 1: any viewer shows it the same way.
     const cv::Mat stored = cv::imdecode(*jpeg, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
-    EXPECT_EQ(stored.size(), cv::Size(32, 36));
-    EXPECT_EQ(cv::imdecode(*jpeg, cv::IMREAD_COLOR).size(), cv::Size(36, 32)) << "turned by EXIF";
+    EXPECT_EQ(stored.size(), cv::Size(36, 32));
+    EXPECT_EQ(cv::imdecode(*jpeg, cv::IMREAD_COLOR).size(), cv::Size(36, 32));
+    EXPECT_EQ(imagecodec::jpegExifOrientation(*jpeg), 1);
     EXPECT_GT(cv::mean(stored)[2], 200.0);
     EXPECT_EQ(out.count(), 1u) << "the targets got the picture as usual";
 }

@@ -274,15 +274,18 @@ TEST_F(FileControllerTest, BytesThatAreNotAnImageKeepNothingAndExportNothing)
     EXPECT_TRUE(log.lines().empty());
 }
 
-TEST_F(FileControllerTest, VideoIsCopiedAsM4vAndTheSourceStaysWithoutLibraryAccess)
+// Regression: without library access the source stayed for ever beside the kept copy, every
+// video stored twice. The video is moved into the store, byte for byte.
+TEST_F(FileControllerTest, VideoIsKeptAsM4vAndNotStoredTwiceWithoutLibraryAccess)
 {
     const std::string movie = source("Movie.mov");
+    const std::vector<std::uint8_t> bytes = sample::readFile(movie);
     const std::optional<std::string> path = store.saveVideo(movie);
     ASSERT_TRUE(path);
     EXPECT_EQ(*path, home.mediaFolder() + "/1702650000.5.m4v");
-    EXPECT_EQ(sample::readFile(*path), sample::readFile(movie));
+    EXPECT_EQ(sample::readFile(*path), bytes);
     settle();
-    EXPECT_TRUE(fs::exists(movie)); // not authorised: the source stays
+    EXPECT_FALSE(fs::exists(movie)); // not authorised: no second copy is left behind
 }
 
 TEST_F(FileControllerTest, MissingVideoSourceKeepsNothingAndIsLoggedOnce)
@@ -395,7 +398,7 @@ TEST_F(FileControllerTest, WhenAccessIsDeniedItemsAreKeptInTheFolderOnly)
               std::nullopt);
     EXPECT_FALSE(fs::exists(home.picturesDir()));
     EXPECT_FALSE(fs::exists(home.videosDir()));
-    EXPECT_TRUE(fs::exists(movie));
+    EXPECT_FALSE(fs::exists(movie)) << "moved into the store";
 }
 
 TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent)
@@ -588,6 +591,27 @@ TEST_F(FileControllerTest, ItemThatCannotBeRemovedFromAReadOnlyFolderKeepsItsLib
     EXPECT_FALSE(fs::exists(*videoCopy));
 }
 
+// A read-only media folder keeps nothing, and says so once per item; a video's source stays,
+// so that nothing recorded is lost.
+TEST_F(FileControllerTest, AReadOnlyStoreKeepsNothingSaysSoAndLeavesTheVideoWhereItIs)
+{
+    ASSERT_TRUE(store.allMediaFiles().empty()); // makes the folder
+    const std::string movie = source("Movie.mov");
+    const std::vector<std::uint8_t> bytes = sample::readFile(movie);
+    const ReadOnlyFolder readOnly(home.mediaFolder());
+    if (!readOnly.holds())
+        GTEST_SKIP() << "the media folder cannot be made read-only here";
+    LogCapture log;
+    EXPECT_FALSE(store.savePhoto(photoBytes()));
+    EXPECT_FALSE(store.saveVideo(movie));
+    settle();
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.lines()[0].rfind("cannot save photo ", 0), 0u) << log.lines()[0];
+    EXPECT_EQ(log.lines()[1].rfind("cannot save video ", 0), 0u) << log.lines()[1];
+    EXPECT_EQ(sample::readFile(movie), bytes);
+    EXPECT_TRUE(store.allMediaFiles().empty());
+}
+
 double wallSeconds()
 {
     using namespace std::chrono;
@@ -762,6 +786,31 @@ TEST_F(FileControllerTest, StillImageRuleGivesNothingSilentlyForUnreadableFiles)
     for (const std::string &path : {home.scratch() + "/missing.jpeg", garbage, home.scratch()})
         EXPECT_FALSE(FileController::loadStillImage(path)) << path;
     EXPECT_TRUE(log.lines().empty());
+}
+
+// Regression: a 44 kB JPEG claiming 65500 x 65500 took 43 s and 12.8 GB to show, and as the
+// newest item made the app abort at every start. Tiles, pages and the gallery button get no
+// picture and the reason, at once.
+TEST_F(FileControllerTest, AGiantPictureInTheStoreIsRefusedWithItsReasonAndTakesNothingDown)
+{
+    ASSERT_TRUE(store.allMediaFiles().empty()); // makes the folder
+    const std::string giant = home.mediaFolder() + "/1800000000.0.jpeg";
+    ASSERT_TRUE(sample::writeFile(
+        giant,
+        sample::jpegClaimingSize(sample::jpeg(sample::markedPicture({64, 48})), {65500, 65500})));
+    const std::string reason = "picture too large (65500\u00d765500)";
+    std::string why;
+    EXPECT_FALSE(FileController::loadStillImage(giant, &why)) << "a page";
+    EXPECT_EQ(why, reason);
+    why.clear();
+    EXPECT_FALSE(FileController::loadReducedImage(giant, {174, 174}, Image::Fill::cover, &why))
+        << "a tile";
+    EXPECT_EQ(why, reason);
+    EXPECT_FALSE(store.latestItemImage({96, 96})) << "the gallery button";
+    EXPECT_FALSE(store.latestItemImage());
+    why.clear();
+    EXPECT_FALSE(FileController::loadStillImage(home.scratch(), &why));
+    EXPECT_EQ(why, "not a regular file");
 }
 
 TEST_F(FileControllerTest, TileImageIsDecodedAtTheSmallestScaleThatCoversTheTile)

@@ -1,12 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-#include "platform/image.h"
 #include "mediaio/image_codec.h"
 #include "mediaio/image_file.h"
+#include "platform/image.h"
+#include "support/sample_media.h"
 
 // OpenCV's image module serves as the independent decoder: ours must give the same pixels.
 
@@ -214,4 +222,135 @@ TEST(ImageCodec, UnreadableExifLeavesThePictureAsStored)
     lengthPastEnd.resize(at + 30);
     for (const auto *bytes : {&badOffset, &outOfRange, &lengthPastEnd})
         EXPECT_EQ(imagecodec::jpegExifOrientation(*bytes), 1);
+}
+
+namespace {
+
+std::vector<std::uint8_t> claimingSize(const std::vector<std::uint8_t> &jpeg, cv::Size size)
+{
+    return sample::jpegClaimingSize(jpeg, size);
+}
+
+std::vector<std::uint8_t> pngClaimingSize(const std::vector<std::uint8_t> &png, cv::Size size)
+{
+    return sample::pngClaimingSize(png, size);
+}
+
+// Runs `decode` in a child process whose address space may grow by only `spare` bytes more than
+// it has, as on a machine short of memory; returns what the child saw: 0 when decoding failed
+// with the reason "picture too large", 1 when it decoded, 2 for another reason, or the signal.
+int decodeShortOfMemory(const std::function<bool(std::string &)> &decode, std::size_t spare)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::size_t pages = 0;
+        if (std::FILE *statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%zu", &pages) != 1)
+                pages = 0;
+            std::fclose(statm);
+        }
+        const rlimit limit{pages * std::size_t(::sysconf(_SC_PAGESIZE)) + spare, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &limit);
+        std::string error;
+        const bool decoded = decode(error);
+        ::_exit(decoded ? 1 : error.rfind("picture too large", 0) == 0 ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+} // namespace
+
+TEST(ImageCodec, PicturesClaimingAGiantSizeAreRefusedBeforeAllocating)
+{
+    const std::vector<std::uint8_t> jpeg = encodedByOpenCv(".jpeg", detailed({64, 48}, CV_8UC3));
+    std::vector<std::uint8_t> progressive;
+    ASSERT_TRUE(cv::imencode(".jpeg", detailed({64, 48}, CV_8UC3), progressive,
+                             {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    const std::vector<std::uint8_t> png = encodedByOpenCv(".png", detailed({8, 8}, CV_8UC3));
+    const struct {
+        const char *name;
+        std::vector<std::uint8_t> bytes;
+        const char *reason;
+    } cases[] = {
+        {"a 44 kB JPEG claiming 65500 x 65500", claimingSize(jpeg, {65500, 65500}),
+         "picture too large (65500\u00d765500)"},
+        {"a progressive JPEG claiming 20000 x 5001", claimingSize(progressive, {20000, 5001}),
+         "picture too large (20000\u00d75001)"},
+        {"a 1 kB PNG claiming 100000 x 100000", pngClaimingSize(png, {100000, 100000}),
+         "picture too large (100000\u00d7100000)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_TRUE(imageFromData(c.bytes, &error).isNull());
+        EXPECT_EQ(error, c.reason);
+        error.clear();
+        EXPECT_TRUE(imageFromDataReduced(c.bytes, {100, 100}, Image::Fill::cover, &error).isNull())
+            << "a tile of it";
+        EXPECT_EQ(error, c.reason);
+        if (imagecodec::isJpeg(c.bytes)) {
+            cv::Mat bgra;
+            error.clear();
+            EXPECT_FALSE(imagecodec::decodeJpegBgra(c.bytes.data(), c.bytes.size(), bgra, error))
+                << "as a camera frame";
+            EXPECT_EQ(error, c.reason);
+        }
+    }
+    // Just at the limit the header is believed (and the short data decodes as far as it goes).
+    std::string error;
+    EXPECT_FALSE(imageFromDataReduced(claimingSize(jpeg, {10000, 10000}), {64, 64},
+                                      Image::Fill::cover, &error)
+                     .isNull())
+        << error;
+}
+
+TEST(ImageCodec, AnAllocationThatFailsWhileDecodingIsAPictureTooLargeNotAnAbort)
+{
+    const std::vector<std::uint8_t> jpeg = encodedByOpenCv(".jpeg", detailed({64, 48}, CV_8UC3));
+    std::vector<std::uint8_t> progressive;
+    ASSERT_TRUE(cv::imencode(".jpeg", detailed({64, 48}, CV_8UC3), progressive,
+                             {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    const std::vector<std::uint8_t> png = encodedByOpenCv(".png", detailed({8, 8}, CV_8UC3));
+    // Under the limit, but 240 MB of pixels (a progressive JPEG needs as much in libjpeg's own
+    // coefficient buffers) where only 64 MB more can be had.
+    const cv::Size large(10000, 8000);
+    const struct {
+        const char *name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"baseline JPEG: our pixel buffer", claimingSize(jpeg, large)},
+        {"progressive JPEG: libjpeg's buffers", claimingSize(progressive, large)},
+        {"PNG: our pixel buffer", pngClaimingSize(png, large)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int seen = decodeShortOfMemory(
+            [&](std::string &error) { return !imageFromData(c.bytes, &error).isNull(); },
+            std::size_t(64) << 20);
+        EXPECT_EQ(seen, 0) << "0: picture too large, 1: decoded, 2: another reason, 100+: signal";
+    }
+}
+
+TEST(ImageCodec, TheHeaderIsReadPastStrayBytesAsLibjpegReadsIt)
+{
+    // Bytes between two segments that libjpeg skips with a warning: the stored size and the
+    // orientation behind them are still found, so a tile is decoded at 1/8, not at full size.
+    const std::vector<std::uint8_t> jpeg =
+        withExifOrientation(encodedByOpenCv(".jpeg", detailed({123, 77}, CV_8UC3)), 6, false);
+    for (const std::vector<std::uint8_t> &stray :
+         {std::vector<std::uint8_t>{0x00}, std::vector<std::uint8_t>{0x12, 0x34, 0x56},
+          std::vector<std::uint8_t>{0xFF, 0x00, 0x7A}}) {
+        SCOPED_TRACE(testing::Message() << stray.size() << " stray bytes");
+        std::vector<std::uint8_t> bytes = jpeg;
+        bytes.insert(bytes.begin() + long(exifAt(jpeg)), stray.begin(), stray.end());
+        EXPECT_EQ(imagecodec::jpegStoredSize(bytes), cv::Size(123, 77));
+        EXPECT_EQ(imagecodec::jpegExifOrientation(bytes), 6);
+        EXPECT_EQ(imageFromDataReduced(bytes, {9, 15}).size(),
+                  imageFromDataReduced(jpeg, {9, 15}).size())
+            << "decoded at the same reduced scale, turned upright";
+        EXPECT_LT(imageFromDataReduced(bytes, {9, 15}).size().area(), 77 * 123 / 4);
+        EXPECT_EQ(imageFromData(bytes).size(), cv::Size(77, 123));
+    }
 }

@@ -27,10 +27,18 @@ TEST(ImageFile, QualityOneEncodesAtTheHighestLevel)
     EXPECT_GT(jpegData(image, 1.0)->size(), jpegData(image, 0.5)->size());
     std::vector<std::uint8_t> reference;
     cv::imencode(".jpeg", noise, reference, {cv::IMWRITE_JPEG_QUALITY, 100});
-    EXPECT_EQ(*jpegData(image, 1.0), reference);
+    // Ours carries an Exif segment after the JFIF one; the rest is libjpeg's at quality 100.
+    const auto withoutExif = [](std::vector<std::uint8_t> jpeg) {
+        const std::size_t at = 2 + 2 + (std::size_t(jpeg[4]) << 8 | jpeg[5]);
+        EXPECT_EQ(jpeg[at + 1], 0xE1);
+        const std::size_t length = std::size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+        jpeg.erase(jpeg.begin() + long(at), jpeg.begin() + long(at + 2 + length));
+        return jpeg;
+    };
+    EXPECT_EQ(withoutExif(*jpegData(image, 1.0)), reference);
     cv::Mat withAlpha;
     cv::cvtColor(noise, withAlpha, cv::COLOR_BGR2BGRA);
-    EXPECT_EQ(*jpegData(Image(withAlpha), 1.0), reference) << "alpha is left out";
+    EXPECT_EQ(withoutExif(*jpegData(Image(withAlpha), 1.0)), reference) << "alpha is left out";
 }
 
 TEST(ImageFile, BadInputGivesANullImage)

@@ -55,12 +55,14 @@ protected:
         return success;
     }
 
+    // A photograph from a JPEG file of 64 x 48 pixels.
     std::string createPhoto()
     {
+        const std::string jpeg = home.scratch() + "/photo.jpeg";
+        EXPECT_TRUE(cv::imwrite(jpeg, sample::markedPicture({64, 48})));
         std::string identifier;
         EXPECT_TRUE(change([&](PhotoLibrary::Changes &changes) {
-            identifier =
-                changes.createAssetFromImage(Image(sample::markedPicture({64, 48}))).value_or("");
+            identifier = changes.createAssetFromImageFile(jpeg).value_or("");
         }));
         return identifier;
     }
@@ -182,6 +184,8 @@ TEST_F(PhotoLibraryTest, PhotographGoesAsJpegIntoTheUsersPicturesFolderUnderASta
     EXPECT_EQ(fs::path(assets[0].path).extension(), ".jpeg");
     const cv::Mat stored = cv::imread(assets[0].path);
     EXPECT_EQ(stored.size(), cv::Size(64, 48));
+    EXPECT_EQ(sample::readFile(assets[0].path), sample::readFile(home.scratch() + "/photo.jpeg"))
+        << "a copy of the file's bytes, not a new encoding";
 }
 
 TEST_F(PhotoLibraryTest, VideoIsCopiedIntoTheUsersVideosFolderAndTheSourceStays)

@@ -5,11 +5,15 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -20,6 +24,7 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "mediaio/recording_marker.h"
 #include "mediaio/video_file_writer.h"
 #include "support/event_loop.h"
 #include "support/file_size_limit.h"
@@ -439,6 +444,54 @@ TEST_F(VideoFileWriterTest, OpenFailsWithOneLogLine)
         EXPECT_FALSE(writer.open(c.path, options, &reason));
         EXPECT_EQ(log.lines().size(), 1u);
         EXPECT_EQ("cannot open video file " + c.path + ": " + reason, log.lines()[0]);
+    }
+}
+
+// Regression: a link planted at a video's name (in a folder others can write to, under a name
+// known in advance) made the writer write over the file it points to, and one at the mark's
+// name made the mark empty it. Whatever is at either name is never written through.
+TEST_F(VideoFileWriterTest, WhatIsAlreadyAtTheVideosOrTheMarksNameIsNeverWrittenThrough)
+{
+    const std::string victim = file("precious.txt");
+    const std::vector<std::uint8_t> precious = {'m', 'i', 'n', 'e'};
+    struct Case {
+        const char *what;
+        std::string plantedAt; // the video's name or its mark's
+        std::function<void(const std::string &)> plant;
+    };
+    const auto link = [&](const std::string &at) {
+        std::filesystem::create_symlink(victim, at);
+    };
+    const std::string video = file("clip.m4v");
+    const Case cases[] = {
+        {"a link to a file, at the video's name", video, link},
+        {"a link to nowhere, at the video's name", video,
+         [&](const std::string &at) {
+             std::filesystem::create_symlink(file("nowhere"), at);
+         }},
+        {"a FIFO at the video's name", video,
+         [](const std::string &at) {
+             ::mkfifo(at.c_str(), 0600);
+         }},
+        {"a file at the video's name", video,
+         [&](const std::string &at) {
+             sample::writeFile(at, precious);
+         }},
+        {"a link to a file, at the mark's name", RecordingMarker::markerPathFor(video), link},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sample::writeFile(victim, precious));
+        c.plant(c.plantedAt);
+        LogCapture log;
+        VideoFileWriter writer;
+        EXPECT_FALSE(writer.open(video, optionsFor(kSmall)));
+        EXPECT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(sample::readFile(victim), precious);
+        if (c.plantedAt == video && c.what != std::string("a file at the video's name"))
+            EXPECT_TRUE(std::filesystem::is_symlink(video) || std::filesystem::is_fifo(video));
+        std::filesystem::remove(c.plantedAt);
+        EXPECT_FALSE(std::filesystem::exists(RecordingMarker::markerPathFor(video)));
     }
 }
 

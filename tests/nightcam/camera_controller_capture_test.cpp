@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -18,13 +21,17 @@
 
 #include "filters/filter_group.h"
 #include "filters/movie_writer.h"
+#include "filters/transform_filter.h"
 #include "nightcam_fixture.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
 #include "support/event_loop.h"
+#include "support/exif_probe.h"
 #include "support/file_size_limit.h"
 #include "support/log_capture.h"
 #include "support/manual_scheduler.h"
+#include "support/sample_media.h"
+#include "support/small_storage.h"
 #include "support/video_probe.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +138,52 @@ TEST_F(CameraControllerCaptureTest, PhotographCarriesTheDeviceOrientationAsExif)
     }
 }
 
+// Regression: photographs carried no EXIF but their orientation: other photo applications
+// knew neither when nor how they were taken. Read back by exiv2, as those applications would.
+TEST_F(CameraControllerCaptureTest, PhotographStatesItsShotInItsExif)
+{
+    struct Row {
+        NVMode mode;
+        const char *iso;      // none while the camera exposes by itself
+        const char *exposure; // likewise
+    };
+    const Row rows[] = {
+        {NVMode::normal, nullptr, nullptr},
+        {NVMode::high, "2580", "1/12"}, // 80 % of the fake's 100 to 3200
+        {NVMode::max, "3200", "1/3"},   // the fake's longest exposure
+    };
+    CameraController &c = ready();
+    held.setOrientationOverride(DeviceOrientation::landscapeLeft);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        c.setNightVisionMode(row.mode);
+        show(marked({48, 64})); // the exposure applies from the next picture
+        const std::time_t before = std::time(nullptr);
+        PhotoResult result;
+        photograph(c, marked({48, 64}), result);
+        ASSERT_TRUE(result.jpeg.has_value()) << result.error.value_or("");
+        const std::string path = home.scratch() + "/photo.jpeg";
+        ASSERT_TRUE(sample::writeFile(path, *result.jpeg));
+        std::map<std::string, std::string> exif = exifOf(path);
+        EXPECT_EQ(exif["Exif.Image.Orientation"], "1") << "stored upright";
+        EXPECT_EQ(cv::imread(path, cv::IMREAD_IGNORE_ORIENTATION | cv::IMREAD_COLOR).size(),
+                  cv::Size(64, 48));
+        EXPECT_EQ(exif["Exif.Image.Software"].rfind("Nocterra ", 0), 0u);
+        EXPECT_EQ(exif["Exif.Image.Model"], source->name());
+        char local[32];
+        std::tm parts{};
+        localtime_r(&before, &parts);
+        std::strftime(local, sizeof local, "%Y:%m:%d %H:%M", &parts);
+        EXPECT_EQ(exif["Exif.Photo.DateTimeOriginal"].substr(0, 16), local);
+        EXPECT_EQ(exif["Exif.Photo.OffsetTimeOriginal"].size(), 6u);
+        EXPECT_EQ(exif.count("Exif.Photo.ISOSpeedRatings") ? exif["Exif.Photo.ISOSpeedRatings"]
+                                                           : "none",
+                  row.iso ? row.iso : "none");
+        EXPECT_EQ(exif.count("Exif.Photo.ExposureTime") ? exif["Exif.Photo.ExposureTime"] : "none",
+                  row.exposure ? row.exposure : "none");
+    }
+}
+
 TEST_F(CameraControllerCaptureTest, SquareGreenPhotographIsSquareAndGreen)
 {
     CameraController &c = ready();
@@ -144,6 +197,44 @@ TEST_F(CameraControllerCaptureTest, SquareGreenPhotographIsSquareAndGreen)
     EXPECT_LT(mean[0], 3.0);
     EXPECT_LT(mean[2], 3.0);
     EXPECT_GT(mean[1], 20.0);
+}
+
+// Regression: movies were recorded at the window's size in pixels (518 x 922 of a 1080 x 1920
+// camera). They are the camera's picture after the chain, square crop and zoom included, however
+// small the view that shows it.
+TEST_F(CameraControllerCaptureTest, MovieIsTheCamerasPictureAfterTheChainWhateverTheView)
+{
+    struct Row {
+        const char *what;
+        bool green;
+        bool square;
+        double zoom;
+        cv::Size movie;
+    };
+    const Row rows[] = {
+        {"colour", false, false, 1.0, {1080, 1920}},
+        {"colour, zoomed 2 times", false, false, 2.0, {1080, 1920}},
+        {"green square", true, true, 1.0, {1080, 1080}},
+        {"colour square, zoomed 3 times", false, true, 3.0, {1080, 1080}},
+    };
+    CameraController &c = ready();
+    view.setPixelSize(QSize(259, 461)); // a small window's live area
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.green)
+            c.applyGreenFilters(row.square);
+        else
+            c.applyColorFilters(row.square);
+        c.transformFilter()->setScale(row.zoom, row.zoom);
+        c.toggleMovieRecording({}, {});
+        for (int i = 0; i < 3; ++i)
+            show(marked({1080, 1920}));
+        const std::optional<std::string> movie = stopMovie(c);
+        ASSERT_TRUE(movie);
+        const VideoProbe probe = probeVideo(*movie);
+        EXPECT_EQ(cv::Size(probe.video["width"].toInt(), probe.video["height"].toInt()), row.movie);
+        EXPECT_LT(view.lastFrame().size().area(), 300 * 500) << "the view shows it reduced";
+    }
 }
 
 TEST_F(CameraControllerCaptureTest, PhotographWithoutCameraNeverAnswersAndAStoppedOneFails)
@@ -343,6 +434,50 @@ TEST_F(CameraControllerCaptureTest, MovieIsTimedByTheCamerasClock)
     EXPECT_NEAR(VideoProbe::seconds(movie.audio), VideoProbe::seconds(movie.video), 0.05);
 }
 
+// Regression: with the disk full, a movie's counter ran on after writing had stopped, nothing
+// was kept and nothing said. The recording stops by itself, its completion gets what the file
+// holds (the fragments written before the disk filled, which play), and the controller has the
+// sentence a screen shows.
+TEST_F(CameraControllerCaptureTest, AMovieWhoseStorageFillsStopsKeepsWhatItHoldsAndSaysWhy)
+{
+    liveCamera = false; // every picture is encoded, timed by its count: the same file each run
+    CameraController &c = ready();
+    const std::string documents = paths::appHome() + "/Documents";
+    fs::create_directories(documents);
+    const SmallStorage storage(documents, 600 * 1024);
+    bool called = false;
+    std::optional<std::string> kept;
+    c.toggleMovieRecording({}, [&](const std::optional<std::string> &moviePath) {
+        called = true;
+        kept = moviePath;
+    });
+    ASSERT_TRUE(c.isRecording());
+    // A dark picture with a patch of fresh noise: a few kilobytes a frame, so that some whole
+    // fragments fit before the room runs out.
+    cv::Mat noise(240, 320, CV_8UC4, cv::Scalar(10, 10, 10, 255));
+    cv::Mat patch = noise(cv::Rect(100, 80, 48, 48));
+    cv::RNG random(5);
+    for (int i = 0; i < 3000 && !called; ++i) {
+        random.fill(patch, cv::RNG::UNIFORM, 0, 256);
+        show(noise);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return called; })) << "the recording stopped by itself";
+    EXPECT_FALSE(c.isRecording());
+    ASSERT_TRUE(kept.has_value()) << c.movieProblem();
+    const VideoProbe probe = probeVideo(*kept);
+    EXPECT_GT(probe.videoFrames, 0);
+    // The length said is that of the whole fragments, which play: at least the first, at most
+    // what the file's headers claim (a last fragment may be cut).
+    const std::string prefix = "Storage is full \u2014 the recording was kept up to ";
+    ASSERT_EQ(c.movieProblem().rfind(prefix, 0), 0u) << c.movieProblem();
+    int minutes = -1, seconds = -1;
+    ASSERT_EQ(std::sscanf(c.movieProblem().c_str() + prefix.size(), "%d:%d", &minutes, &seconds),
+              2);
+    EXPECT_GE(minutes * 60 + seconds, 1);
+    EXPECT_LE(minutes * 60 + seconds, VideoProbe::seconds(probe.video));
+}
+
 TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
 {
     CameraController &c = ready();
@@ -350,9 +485,9 @@ TEST_F(CameraControllerCaptureTest, TwoRecordingsUseTheSameFile)
     const fs::path keep = fs::path(home.scratch()) / "first.mov";
     fs::create_hard_link(first, keep); // the first movie lives on under another name
     c.toggleMovieRecording({}, {});
+    show(marked({48, 64})); // the file is made new at the first picture
     EXPECT_TRUE(fs::exists(first));
     EXPECT_FALSE(fs::equivalent(first, keep)) << "the second start deleted the first file";
-    show(marked({48, 64}));
     EXPECT_EQ(stopMovie(c), first);
 }
 

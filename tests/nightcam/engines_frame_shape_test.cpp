@@ -228,8 +228,8 @@ TEST_F(EnginesFrameShapeTest, ALandscapeWebcamOnThePortraitScreenIsKeptWholeByBo
         EXPECT_EQ(movieSize(probeVideo(exposureResults.videos[0])), shown) << "exposure video";
         engine.reset();
 
-        // Night vision: the photograph and the movie keep the camera's pixels and say how to
-        // turn them (EXIF orientation, display rotation).
+        // Night vision: the photograph keeps the camera's pixels turned upright; the movie keeps
+        // them as filmed and says how to turn them (its display rotation).
         held.setOrientationOverride(row.held);
         FakeCaptureDevice::Settings settings;
         settings.largestFrame = {1920, 1080};
@@ -241,7 +241,7 @@ TEST_F(EnginesFrameShapeTest, ALandscapeWebcamOnThePortraitScreenIsKeptWholeByBo
         show(marked(webcam));
         ASSERT_TRUE(waitUntil([&] { return photo.hasArrived(); }));
         ASSERT_TRUE(photo.jpeg.has_value());
-        EXPECT_EQ(storedSize(*photo.jpeg), webcam) << "night-vision photograph";
+        EXPECT_EQ(storedSize(*photo.jpeg), shown) << "night-vision photograph, stored upright";
         EXPECT_EQ(shownSize(*photo.jpeg), shown) << "night-vision photograph, as shown";
 
         c.toggleMovieRecording({}, {});

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -134,6 +137,37 @@ TEST_F(FilesTest, MovingAMissingFileFailsAndLeavesTheTargetAlone)
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
     EXPECT_EQ(modeOf(target), 0600);
     EXPECT_EQ(sample::readFile(target), std::vector<std::uint8_t>{'o'});
+}
+
+} // namespace
+
+namespace {
+
+// Regression: the staging files of library copies a crash or a kill cut short stayed for ever.
+// Those whose process is gone are removed; a running writer's, links and other hidden files
+// stay.
+TEST_F(FilesTest, StagingFilesOfProcessesThatAreGoneAreRemoved)
+{
+    const pid_t child = ::fork(); // a process id that no process has any more
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), running = std::to_string(::getpid());
+    const std::vector<std::uint8_t> bytes = {'p', 'a', 'r', 't'};
+    const std::vector<std::string> planted = {
+        ".1.0.jpeg.part-" + gone + "-0-ab12", ".v.m4v.part-" + gone + "-7-ff",
+        ".1.0.jpeg.part-" + running + "-1-cd34", ".hidden", ".clip.m4v.part-x-0-1"};
+    for (const std::string &name : planted)
+        ASSERT_TRUE(sample::writeFile(path(name), bytes));
+    fs::create_symlink(path(".hidden"), path(".l.jpeg.part-" + gone + "-2-ee"));
+
+    const std::vector<std::string> removed = files::removeStaleStaging(dir_.path().toStdString());
+    EXPECT_EQ(removed.size(), 2u);
+    std::vector<std::string> left = names();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".1.0.jpeg.part-" + running + "-1-cd34",
+                                              ".clip.m4v.part-x-0-1", ".hidden",
+                                              ".l.jpeg.part-" + gone + "-2-ee"}));
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "capture/camera_choice.h"
+#include "mediaio/image_file.h"
 #include "mediaio/photo_library.h"
 #include "platform/user_defaults.h"
 #include "settings/app_settings.h"
@@ -190,7 +192,15 @@ TEST_F(SettingsViewControllerTest, AfterARefusalTheSwitchLetsTheNextPhotographIn
 {
     library.setAuthorizationStatus(Status::denied);
     auto screen = makeScreen();
-    const auto exportPhoto = [this] {
+    // A kept photograph, as the store hands the library its file.
+    const std::string photo = home.scratch() + "/kept.jpeg";
+    {
+        const auto jpeg = jpegData(Image(cv::Mat(8, 8, CV_8UC4, cv::Scalar::all(90))), 0.9);
+        ASSERT_TRUE(jpeg);
+        std::ofstream(photo, std::ios::binary)
+            .write(reinterpret_cast<const char *>(jpeg->data()), std::streamsize(jpeg->size()));
+    }
+    const auto exportPhoto = [this, &photo] {
         std::atomic<bool> granted = false;
         std::atomic<bool> created = false;
         library.requestAuthorization([&](Status status) {
@@ -198,9 +208,8 @@ TEST_F(SettingsViewControllerTest, AfterARefusalTheSwitchLetsTheNextPhotographIn
             if (!granted)
                 return;
             library.performChanges(
-                [](PhotoLibrary::Changes &changes) {
-                    changes.createAssetFromImage(
-                        Image(cv::Mat(8, 8, CV_8UC4, cv::Scalar::all(90))));
+                [&photo](PhotoLibrary::Changes &changes) {
+                    changes.createAssetFromImageFile(photo);
                 },
                 [&](bool success, const std::string &) { created = success; });
         });

@@ -48,6 +48,38 @@ std::vector<std::uint8_t> png(const cv::Mat &picture)
     return bytes;
 }
 
+std::vector<std::uint8_t> jpegClaimingSize(std::vector<std::uint8_t> jpeg, cv::Size size)
+{
+    for (std::size_t at = 2; at + 9 < jpeg.size(); ++at) {
+        if (jpeg[at] == 0xFF && (jpeg[at + 1] == 0xC0 || jpeg[at + 1] == 0xC2)) {
+            jpeg[at + 5] = std::uint8_t(size.height >> 8);
+            jpeg[at + 6] = std::uint8_t(size.height);
+            jpeg[at + 7] = std::uint8_t(size.width >> 8);
+            jpeg[at + 8] = std::uint8_t(size.width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+std::vector<std::uint8_t> pngClaimingSize(std::vector<std::uint8_t> png, cv::Size size)
+{
+    const auto put32 = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + std::size_t(i)] = std::uint8_t(value >> (24 - 8 * i));
+    };
+    put32(16, std::uint32_t(size.width));
+    put32(20, std::uint32_t(size.height));
+    std::uint32_t crc = 0xFFFFFFFFu; // over "IHDR" and its 13 bytes
+    for (std::size_t i = 12; i < 29; ++i) {
+        crc ^= png[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put32(29, ~crc);
+    return png;
+}
+
 bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -17,6 +17,11 @@ cv::Mat markedPicture(cv::Size size);
 std::vector<std::uint8_t> jpeg(const cv::Mat &picture);
 std::vector<std::uint8_t> png(const cv::Mat &picture);
 
+// `jpeg` with its frame header claiming `size`, and `png` with its IHDR claiming `size` (its
+// checksum made right): the few bytes that make a small file claim a giant picture.
+std::vector<std::uint8_t> jpegClaimingSize(std::vector<std::uint8_t> jpeg, cv::Size size);
+std::vector<std::uint8_t> pngClaimingSize(std::vector<std::uint8_t> png, cv::Size size);
+
 // Writes `bytes` to `path`; false on failure.
 bool writeFile(const std::string &path, const std::vector<std::uint8_t> &bytes);
 std::vector<std::uint8_t> readFile(const std::string &path);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ctime>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "support/exif_probe.h"
 #include "support/sample_media.h"
 #include "support/video_probe.h"
 #include "tools/cli_fixture.h"
@@ -74,6 +78,53 @@ TEST_F(CliTest, LongExposureKeepsTheClipsWholePicture)
         EXPECT_EQ(cv::imread(photo).size(), row.kept);
         const VideoProbe probe = probeVideo(video);
         EXPECT_EQ(cv::Size(probe.video["width"].toInt(), probe.video["height"].toInt()), row.kept);
+    }
+}
+
+// Seconds between now and an ISO 8601 UTC time as ffprobe shows "creation_time"; a large number
+// when it does not read.
+double secondsSince(const std::string &creationTime)
+{
+    std::tm parts{};
+    if (!strptime(creationTime.c_str(), "%Y-%m-%dT%H:%M:%S", &parts))
+        return 1e9;
+    return std::difftime(std::time(nullptr), timegm(&parts));
+}
+
+// Regression: photographs carried no EXIF and videos no creation_time, so other applications
+// sorted them by file time and showed nothing of the shot. Read back with exiv2 and ffprobe: a
+// long exposure's ExposureTime is its real length (8 frames added after the first at 30 per
+// second: 8/30 s) and its description says how many frames at which weight; the movies and
+// exposure videos say when they were made.
+TEST_F(CliTest, KeptFilesStateTheirFactsToOtherTools)
+{
+    const std::string clip = home.scratch() + "/clip.mp4";
+    ASSERT_TRUE(sample::makeClip(clip, {64, 48}, 0.3)); // 9 frames
+    const std::string photo = home.scratch() + "/long.jpeg";
+    const std::string video = home.scratch() + "/long.m4v";
+    const std::string movie = home.scratch() + "/movie.mov";
+    const CliRun exposure =
+        runCli({"longexp", "--input", QString::fromStdString(clip), "--bright", "3", "-o",
+                QString::fromStdString(photo), "--video", QString::fromStdString(video)});
+    ASSERT_EQ(exposure.exitCode, 0) << exposure.err;
+    const CliRun night = runCli({"nightvision", "--input", QString::fromStdString(clip), "-o",
+                                 QString::fromStdString(movie)});
+    ASSERT_EQ(night.exitCode, 0) << night.err;
+
+    std::map<std::string, std::string> exif = exifOf(photo);
+    EXPECT_EQ(exif["Exif.Photo.ExposureTime"], "4/15");
+    EXPECT_EQ(exif["Exif.Image.ImageDescription"],
+              "Long exposure of 8 frames, each added at weight 0.100 (3/30)");
+    EXPECT_EQ(exif["Exif.Image.Orientation"], "1");
+    EXPECT_EQ(exif["Exif.Image.Software"].rfind("Nocterra ", 0), 0u);
+    EXPECT_EQ(exif["Exif.Photo.DateTimeOriginal"].size(), 19u);
+    EXPECT_EQ(exif["Exif.Photo.OffsetTimeOriginal"].size(), 6u);
+    EXPECT_EQ(exif.count("Exif.Image.Model"), 0u) << "a file is no camera";
+    for (const std::string &path : {video, movie}) {
+        SCOPED_TRACE(path);
+        const std::string made =
+            probeVideo(path).format["tags"].toObject()["creation_time"].toString().toStdString();
+        EXPECT_LT(std::abs(secondsSince(made)), 300.0) << made;
     }
 }
 

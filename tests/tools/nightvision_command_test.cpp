@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "support/sample_media.h"
+#include "support/small_storage.h"
 #include "support/video_probe.h"
 #include "tools/cli_fixture.h"
 
@@ -101,10 +104,10 @@ TEST_F(CliTest, BothCommandsKeepTheWholePictureAndTheSquareIsExact)
          {720, 1280},
          {"--square", "--exposure", "0.5"},
          {720, 720}},
-        {"a 4:3 clip, held sideways: the pixels whole, EXIF turns them",
+        {"a 4:3 clip, held sideways: the pixels whole, stored turned upright",
          {640, 480},
          {"--orientation", "landscape-left"},
-         {640, 480}},
+         {480, 640}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -119,9 +122,12 @@ TEST_F(CliTest, BothCommandsKeepTheWholePictureAndTheSquareIsExact)
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const cv::Mat kept = cv::imread(photo, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
         ASSERT_EQ(kept.size(), row.kept);
-        // The clip's bright top-left block is in the top-left corner, its dark rest across.
-        const cv::Scalar topLeft = cv::sum(kept.at<cv::Vec3b>(4, 4));
-        const cv::Scalar bottomRight = cv::sum(kept.at<cv::Vec3b>(kept.rows - 5, kept.cols - 5));
+        // The clip's bright top-left block is in the top-left corner (the bottom left when
+        // turned a quarter counter-clockwise), its dark rest across.
+        const bool turned = row.kept.width < row.clip.width && row.kept.height > row.clip.height;
+        const cv::Scalar topLeft = cv::sum(kept.at<cv::Vec3b>(turned ? kept.rows - 5 : 4, 4));
+        const cv::Scalar bottomRight =
+            cv::sum(kept.at<cv::Vec3b>(turned ? 4 : kept.rows - 5, kept.cols - 5));
         EXPECT_GT(topLeft[0], bottomRight[0] + 30) << topLeft[0] << " against " << bottomRight[0];
     }
 
@@ -131,3 +137,158 @@ TEST_F(CliTest, BothCommandsKeepTheWholePictureAndTheSquareIsExact)
                 "-o", QString::fromStdString(home.scratch() + "/x.jpeg")});
     EXPECT_EQ(run.exitCode, 2) << "a file keeps its own shape: " << run.err;
 }
+
+namespace {
+
+// The names in `folder`, hidden ones included.
+std::vector<std::string> namesIn(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Regression: a 1 x 1 clip made a photograph, then failed with "empty frame size" after an
+// empty movie file was made; a damaged clip printed FFmpeg's own lines ("[mov,mp4,... @
+// 0x55...] moov atom not found") before ours. An input that cannot make the video asked for is
+// refused, with exit 3, before anything is written, and only our own lines are printed.
+TEST_F(CliTest, AnInputThatCannotMakeTheVideoIsRefusedBeforeAnythingIsWritten)
+{
+    const std::string scratch = home.scratch();
+    ASSERT_TRUE(sample::makeClip(scratch + "/pixel.mp4", {16, 16}));
+    QProcess ffmpeg; // the same clip shrunk to one pixel
+    ffmpeg.start("ffmpeg",
+                 {"-loglevel", "error", "-nostdin", "-y", "-i",
+                  QString::fromStdString(scratch + "/pixel.mp4"), "-vf", "scale=1:1", "-pix_fmt",
+                  "yuv444p", "-c:v", "libx264", QString::fromStdString(scratch + "/one.mp4")});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    ASSERT_TRUE(sample::writeFile(scratch + "/text.mp4", {'h', 'e', 'l', 'l', 'o'}));
+    const std::string out = scratch + "/out";
+    fs::create_directory(out);
+    const QString one = QString::fromStdString(scratch + "/one.mp4");
+    const QString text = QString::fromStdString(scratch + "/text.mp4");
+    const QString movie = QString::fromStdString(out + "/movie.m4v");
+    const QString photo = QString::fromStdString(out + "/photo.jpeg");
+    const struct {
+        const char *what;
+        QStringList arguments;
+        std::string message;
+    } cases[] = {
+        {"a night-vision movie of a 1 x 1 clip",
+         {"nightvision", "--input", one, "-o", movie},
+         "its picture, 1\u00d71, is too small for a video"},
+        {"an exposure video and photograph of it",
+         {"longexp", "--input", one, "--video", movie, "-o", photo},
+         "its picture, 1\u00d71, is too small for a video"},
+        {"a movie of text", {"nightvision", "--input", text, "-o", movie}, "no video frames"},
+        {"an exposure of text", {"longexp", "--input", text, "-o", photo}, "no video frames"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const CliRun run = runCli(c.arguments);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 3) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        for (const QString &line : QString::fromStdString(run.err).split('\n'))
+            EXPECT_FALSE(line.startsWith('[')) << "FFmpeg's own line: " << line.toStdString();
+        EXPECT_TRUE(namesIn(out).empty());
+    }
+}
+
+// Regression: the outputs' temporary files had names known in advance (".<name>.part-<pid>"),
+// created through whatever was there; a link planted at the output's own name is replaced, never
+// written through, by the photograph, the movie and the exposure video alike.
+TEST_F(CliTest, ALinkAtAnOutputsNameIsReplacedAndWhatItPointsToStays)
+{
+    const std::string scratch = home.scratch();
+    ASSERT_TRUE(sample::makeClip(scratch + "/clip.mp4", {64, 48}, 0.3));
+    const QString clip = QString::fromStdString(scratch + "/clip.mp4");
+    const std::string victim = scratch + "/precious.txt";
+    const std::vector<std::uint8_t> precious = {'m', 'i', 'n', 'e'};
+    const struct {
+        const char *what;
+        std::string output;
+        QStringList arguments;
+    } cases[] = {
+        {"a night-vision movie", scratch + "/movie.m4v", {"nightvision", "--input", clip, "-o"}},
+        {"a night-vision photograph",
+         scratch + "/photo.jpeg",
+         {"nightvision", "--input", clip, "-o"}},
+        {"an exposure video", scratch + "/video.m4v", {"longexp", "--input", clip, "--video"}},
+        {"a long-exposure photograph", scratch + "/long.jpeg", {"longexp", "--input", clip, "-o"}},
+    };
+    // Links at the names the next processes' temporary files and marks had under the old rule,
+    // for the process ids about to be handed out.
+    const auto plantAtOldTemporaryNames = [&](const std::string &output) {
+        long last = 0;
+        if (std::FILE *file = std::fopen("/proc/sys/kernel/ns_last_pid", "r")) {
+            if (std::fscanf(file, "%ld", &last) != 1)
+                last = 0;
+            std::fclose(file);
+        }
+        const fs::path path(output);
+        for (long pid = last + 1; last > 0 && pid <= last + 300; ++pid) {
+            const std::string part = "." + path.filename().string() + ".part-" +
+                                     std::to_string(pid) + path.extension().string();
+            std::error_code ignored;
+            fs::create_symlink(victim, path.parent_path() / part, ignored);
+            fs::create_symlink(victim, path.parent_path() / ("." + part + ".recording"), ignored);
+        }
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(sample::writeFile(victim, precious));
+        fs::create_symlink(victim, c.output);
+        plantAtOldTemporaryNames(c.output);
+        const CliRun run = runCli(QStringList(c.arguments) << QString::fromStdString(c.output));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(sample::readFile(victim), precious);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(c.output)));
+        EXPECT_GT(fs::file_size(c.output), 100u);
+    }
+    for (const std::string &name : namesIn(scratch))
+        EXPECT_TRUE(name.find(".part-") == std::string::npos ||
+                    fs::is_symlink(scratch + "/" + name))
+            << name << ": a temporary file left behind";
+}
+
+} // namespace
+
+namespace {
+
+// Regression: with the disk full a movie ran on to its end, then nothing was kept and "the
+// movie could not be written" was all that was said. It stops where the disk filled, keeps what
+// was written whole under its name and says why, with exit 4 (the output's problem).
+TEST_F(CliTest, AMovieOnAFullDiskKeepsWhatWasWrittenAndSaysWhy)
+{
+    const std::string clip = home.scratch() + "/noisy.mp4";
+    QProcess ffmpeg; // 20 s of a moving pattern with grain: hundreds of kilobytes to write
+    ffmpeg.start("ffmpeg",
+                 {"-loglevel", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
+                  "testsrc=s=320x240:d=20,noise=alls=12:allf=t", "-pix_fmt", "yuv420p", "-c:v",
+                  "libx264", "-preset", "ultrafast", QString::fromStdString(clip)});
+    ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+    const std::string out = home.scratch() + "/small";
+    fs::create_directory(out);
+    CliRun run;
+    {
+        const SmallStorage storage(out, 500 * 1024);
+        run = runCli({"nightvision", "--input", QString::fromStdString(clip), "-o",
+                      QString::fromStdString(out + "/movie.m4v")});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 4) << run.err;
+        EXPECT_NE(
+            run.err.find("nocterra-cli: Storage is full \u2014 the recording was kept up to 0:"),
+            std::string::npos)
+            << run.err;
+        const VideoProbe movie = probeVideo(out + "/movie.m4v");
+        EXPECT_GT(movie.videoFrames, 25) << "at least its first second";
+        EXPECT_LT(movie.videoFrames, 500) << "not the whole clip";
+        EXPECT_EQ(namesIn(out), std::vector<std::string>{"movie.m4v"}) << "nothing else left";
+    }
+}
+
+} // namespace

@@ -1,4 +1,4 @@
-#include "stop_signals.h"
+#include "platform/stop_signals.h"
 
 #include <QSocketNotifier>
 
@@ -9,8 +9,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-
-namespace cli {
 
 namespace {
 
@@ -80,5 +78,3 @@ StopSignals::~StopSignals()
     ::close(pipeEnds[1]);
     pipeEnds[0] = pipeEnds[1] = -1;
 }
-
-} // namespace cli

@@ -5,9 +5,7 @@
 
 class QSocketNotifier;
 
-namespace cli {
-
-// Turns SIGINT and SIGTERM into a call of `onStop` on the main thread, so that a command stopped
+// Turns SIGINT and SIGTERM into a call of `onStop` on the main thread, so that a program stopped
 // by Ctrl-C or by a shutdown ends like a normal stop and delivers its files, instead of dying
 // with them half written. The signal handler only writes the signal's number into a pipe that
 // the main thread's event loop reads. After the first signal both go back to their default
@@ -23,7 +21,7 @@ public:
     // The signal that asked for the stop; 0 before one came.
     int received() const { return received_; }
 
-    // The exit code of a command that a signal stopped: 128 + its number, as shells report it.
+    // The exit code of a program that a signal stopped: 128 + its number, as shells report it.
     int exitCode() const { return 128 + received_; }
 
 private:
@@ -31,5 +29,3 @@ private:
     std::unique_ptr<QSocketNotifier> notifier_;
     int received_ = 0;
 };
-
-} // namespace cli
