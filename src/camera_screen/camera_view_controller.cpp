@@ -25,6 +25,7 @@
 #include "media/utiles.h"
 #include "nightcam/camera_controller.h"
 #include "nightcam/nv_mode.h"
+#include "platform/alert_presenter.h"
 #include "platform/device.h"
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
@@ -395,6 +396,8 @@ void CameraViewController::setupExposureEngine()
                 &CameraViewController::exposurePhotoResult);
         connect(&adapter, &NocterraControllerAdapter::videoDelivered, this,
                 &CameraViewController::exposureVideoResult);
+        connect(&adapter, &NocterraControllerAdapter::videoFailed, this,
+                &CameraViewController::recordingFailed);
         connect(&adapter, &NocterraControllerAdapter::capturingChanged, this,
                 &CameraViewController::engineStateChanged);
         connect(&adapter, &NocterraControllerAdapter::recordingVideoChanged, this,
@@ -674,8 +677,13 @@ void CameraViewController::captureVideoAction(Button *)
             self->setState(finished(self->state_));
     };
     cameraController_->toggleMovieRecording(
-        {previewImgView_}, [keeper = QPointer<CaptureKeeper>(keeper_), files = keeper_->files(),
+        {previewImgView_}, [self, keeper = QPointer<CaptureKeeper>(keeper_),
+                            files = keeper_->files(),
                             done](const std::optional<std::string> &moviePath) {
+            // A movie whose writing failed stopped by itself, with this start's completion.
+            if (self && !self->cameraController_->movieProblem().empty())
+                self->recordingFailed(
+                    QString::fromStdString(self->cameraController_->movieProblem()));
             if (!moviePath) {
                 done();
                 return;
@@ -838,6 +846,18 @@ void CameraViewController::exposureVideoResult(const QString &path)
 {
     // The copy and its first frame run on a pool thread.
     keeper_->keep(keeper_->begin(), CaptureKeeper::video(path.toStdString()));
+}
+
+void CameraViewController::recordingFailed(const QString &sentence)
+{
+    // The engine ends an exposure video by itself (engineStateChanged follows it); a movie that
+    // stopped by itself is over here, its file already finished.
+    if (state_.capture.kind == CaptureKind::recording && cameraMode_ == CameraMode::video) {
+        stopTimer(videoDurationTimer_);
+        videoDurationLabel_->setText(kStoppedDuration);
+        endCapture();
+    }
+    AlertPresenter::current().present({"", sentence.toStdString(), {"OK"}, ""});
 }
 
 // --- the gallery ---

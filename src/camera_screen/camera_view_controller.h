@@ -416,6 +416,10 @@ public:
     void exposurePhotoResult(const QByteArray &jpeg);
     // A finished exposure video: kept, then its first frame shown on the gallery button.
     void exposureVideoResult(const QString &path);
+    // A recording whose writing failed stopped by itself ("Storage is full — the recording was
+    // kept up to 0:33"): the screen leaves the recording and says so; what was written is
+    // kept as any recording is.
+    void recordingFailed(const QString &sentence);
 
     // --- SlidersViewDelegate ---
     void ampValueDidChange(float value) override;

@@ -13,6 +13,7 @@
 #include "filters/exposure_filter.h"
 #include "filters/saturation_filter.h"
 #include "filters/transform_filter.h"
+#include "platform/alert_presenter.h"
 #include "platform/paths.h"
 #include "support/log_capture.h"
 #include "support/pipewire_session.h"
@@ -1259,6 +1260,41 @@ TEST_F(CameraScreenTest, AnExposureVideoThatCannotStartLeavesNothingRecording)
     EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
     swipe(kRight);
     EXPECT_EQ(s.cameraMode(), CameraMode::longExp) << "swipes work again";
+}
+
+// A recording whose writing failed (a full disk) stopped by itself, and nothing said so: the
+// screen leaves the recording and shows the engine's sentence.
+TEST_F(CameraScreenTest, ARecordingWhoseWritingFailedIsOverAndSaysWhy)
+{
+    struct Alerts : AlertPresenter {
+        std::vector<std::string> shown;
+        void present(const Alert &alert) override { shown.push_back(alert.message); }
+    } alerts;
+    AlertPresenter::install(&alerts);
+    const QString sentence = QStringLiteral("Storage is full — the recording was kept up to 0:01");
+    CameraViewController &s = show();
+    advance(300ms);
+    swipe(kLeft);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    ASSERT_TRUE(s.captureExpVideoButton()->isSelected());
+    s.nocterraController()->exposureVideoFailed(sentence.toStdString());
+    engine()->finishInput();
+    ASSERT_TRUE(waitUntil([&] { return !s.captureExpVideoButton()->isSelected(); }));
+    EXPECT_TRUE(s.canChangeMode());
+    EXPECT_EQ(alerts.shown, std::vector<std::string>{sentence.toStdString()});
+    ASSERT_TRUE(waitForKept(1)) << "what was written is kept";
+
+    // A night-vision movie that stopped by itself is over on the screen too.
+    swipeTo(CameraMode::video);
+    ASSERT_EQ(s.cameraMode(), CameraMode::video);
+    s.captureVideoAction(s.captureVideoButton());
+    ASSERT_EQ(s.captureState(), int(CameraViewController::Recording));
+    s.recordingFailed(sentence);
+    EXPECT_EQ(s.captureState(), int(CameraViewController::Idle));
+    EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
+    EXPECT_EQ(alerts.shown.size(), 2u);
+    AlertPresenter::install(nullptr);
 }
 
 // The engine ended an exposure video by itself (its input ran out) while the screen went on
