@@ -17,6 +17,8 @@
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
+#include "platform/qt_scheduler.h"
+#include "mediaio/deep_image_file.h"
 #include "mediaio/video_file_writer.h"
 #include "mediaio/image_file.h"
 
@@ -28,14 +30,25 @@ constexpr double kJpegQuality = 1.0;
 // one thread the step of a 1080p or 4K frame takes longer than the decoder needs for the next.
 constexpr std::size_t kTwoThreadPixels = 1920 * 1080;
 
-// Seconds since 1970 as "%f": whole seconds, a point, six decimals.
-std::string videoFileName(const std::string &folder)
+// Seconds since 1970 as "%f": whole seconds, a point, six decimals; then `extension`.
+std::string fileNameNow(const std::string &folder, const char *extension)
 {
     using namespace std::chrono;
     const double now = duration<double>(system_clock::now().time_since_epoch()).count();
     char name[64];
-    std::snprintf(name, sizeof name, "/%f.m4v", now);
+    std::snprintf(name, sizeof name, "/%f.%s", now, extension);
     return folder + name;
+}
+
+// The conversion of a B, G, R, A accumulator or a B, G, R stack picture to R, G, B.
+cv::ColorConversionCodes toRgb(const cv::Mat &picture)
+{
+    return picture.channels() == 4 ? cv::COLOR_BGRA2RGB : cv::COLOR_BGR2RGB;
+}
+
+const char *kindName(NocterraController::ExposureKind kind)
+{
+    return kind == NocterraController::ExposureKind::stack ? "stack" : "trails";
 }
 
 } // namespace
@@ -77,6 +90,20 @@ NocterraController::~NocterraController()
 
 void NocterraController::startCapturing()
 {
+    if (exposureKind_ == ExposureKind::stack) {
+        // What a hand-held night photograph needs: frames moved onto the first, passing lights
+        // left out. A file's frames are timed by its rate (known before it starts).
+        NightStack::Settings settings;
+        settings.align = true;
+        settings.reject = true;
+        settings.repairHotPixels = true;
+        settings.threads = batch_ ? 2 : 1;
+        const double rate = videoCamera_->source().frameRate();
+        stackFrameRate_ = rate > 0 ? rate : videoCamera_->defaultFPS();
+        stackSeconds_ = 0.0;
+        std::lock_guard lock(stackMutex_);
+        stack_ = std::make_shared<NightStack>(std::move(settings));
+    }
     _isRecording = true;
     tellStateChanged();
 }
@@ -106,9 +133,13 @@ void NocterraController::startVideoCapturing()
 {
     if (isSaving_)
         return;
+    if (exposureKind_ == ExposureKind::stack) {
+        qWarning() << "cannot start exposure video: the stack makes photographs only";
+        return;
+    }
     std::error_code folderError;
     const std::string folder = getLocalLibraryPath(&folderError);
-    fileName_ = videoFileName(folder);
+    fileName_ = fileNameNow(folder, "m4v");
 
     // A running recording's file is completed (never delivered) before the new one starts.
     if (std::shared_ptr<VideoFileWriter> previous = takeWriter())
@@ -216,6 +247,11 @@ void NocterraController::resetCapturing()
     _isVideoRecording = false;
     _captureThis = false;
     _frameCount = 0;
+    stackSeconds_ = 0.0;
+    {
+        std::lock_guard lock(stackMutex_);
+        stack_.reset();
+    }
     tellStateChanged();
 }
 
@@ -246,6 +282,8 @@ bool NocterraController::start(const Configuration &configuration)
     setFade(configuration.fade);
     batch_ = configuration.batch;
     photoFormat_ = configuration.photoFormat;
+    setExposureKind(configuration.exposureKind);
+    setKeep16BitCopy(configuration.keep16BitCopy);
     setDeviceOrientation(configuration.deviceOrientation);
     if (!videoCamera_->running()) {
         // The size of this run's frames is not known yet (the camera may be another one): the
@@ -286,6 +324,18 @@ void NocterraController::setDelegate(NocterraControllerDelegate *delegate)
                "the delegate must be a QObject");
 }
 
+void NocterraController::setExposureKind(ExposureKind kind)
+{
+    if (kind == exposureKind_)
+        return;
+    if (_isRecording || _isVideoRecording) {
+        qWarning().nospace() << "cannot change the exposure kind to " << kindName(kind)
+                             << ": an exposure runs";
+        return;
+    }
+    exposureKind_ = kind;
+}
+
 void NocterraController::setIsSaving(bool saving)
 {
     isSaving_ = saving;
@@ -315,6 +365,10 @@ void NocterraController::processImage(cv::Mat &image)
         const bool videoRecording = _isVideoRecording;
         if (!_isRecording && !videoRecording)
             return;
+        if (exposureKind_ == ExposureKind::stack) {
+            stackStep(image);
+            return;
+        }
 
         // A frame of another size or type than the accumulator's (the camera was switched
         // mid-exposure) starts the exposure again from this frame.
@@ -351,7 +405,8 @@ void NocterraController::processImage(cv::Mat &image)
 bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &image)
 {
     const bool videoRecording = _isVideoRecording;
-    if (saturation_ != 1.0 || (!_isRecording && !videoRecording) || _frameCount == 0 ||
+    if (exposureKind_ == ExposureKind::stack || saturation_ != 1.0 ||
+        (!_isRecording && !videoRecording) || _frameCount == 0 ||
         frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
         return false;
     try {
@@ -368,6 +423,34 @@ bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &imag
         qWarning().noquote() << "cannot process camera frame:" << e.what();
     }
     return true;
+}
+
+// Runs on the camera's delivery thread.
+void NocterraController::stackStep(cv::Mat &image)
+{
+    std::shared_ptr<NightStack> stack;
+    {
+        std::lock_guard lock(stackMutex_);
+        stack = stack_;
+    }
+    if (!stack)
+        return;
+    // A file's frames are timed by their place in it, so that a file stacked faster than it
+    // plays spans its own length.
+    const double seconds =
+        videoCamera_->isLive()
+            ? Scheduler::seconds(QtScheduler::shared().now())
+            : double(stack->frameCount() + stack->refusedCount()) / stackFrameRate_;
+    stack->addFrame(image, seconds);
+    _frameCount = stack->frameCount();
+    stackSeconds_ = stack->totalSeconds();
+    const bool ending = _captureThis;
+    if (!batch_ || ending) {
+        stack->renderPreview(stackPreview_);
+        image = stackPreview_;
+    }
+    if (ending && _frameCount > 0)
+        endStillExposure();
 }
 
 // Runs on the camera's delivery thread.
@@ -428,11 +511,21 @@ void NocterraController::endStillExposure()
     _isRecording = false;
     _frameCount = 0;
     _captureThis = false;
+    stackSeconds_ = 0.0;
+    std::shared_ptr<NightStack> stack;
+    {
+        std::lock_guard lock(stackMutex_);
+        stack = std::exchange(stack_, nullptr);
+    }
     // An engine released while this frame ran is being destroyed (its destructor waits for the
     // frame): nobody is left to receive the photograph.
     std::shared_ptr<NocterraController> self = weak_from_this().lock();
     if (!self)
         return;
+    if (stack) {
+        endStack(std::move(self), std::move(stack));
+        return;
+    }
     if (batch_) { // the exposure's picture, made once
         std::lock_guard lock(previewMutex_);
         cv::cvtColor(_exposed, preview_, cv::COLOR_BGRA2RGB);
@@ -445,6 +538,66 @@ void NocterraController::endStillExposure()
     });
 }
 
+void NocterraController::endStack(std::shared_ptr<NocterraController> self,
+                                  std::shared_ptr<NightStack> stack)
+{
+    const NightStack::Picture picture = stack->picture(CV_8U);
+    const bool deepCopy = self->keep16BitCopy_ && !picture.pixels.empty();
+    const DeviceOrientation orientation = self->deviceOrientation_;
+    std::weak_ptr<NocterraController> weak = self;
+    // Posted first, so that the photograph reaches the delegate before its 16-bit copy.
+    dispatch::async([self = std::move(self), pixels = picture.pixels]() mutable {
+        self->deliverPhoto(std::move(pixels));
+    });
+    if (!deepCopy)
+        return;
+    // Runs on a pool thread: a 16-bit PNG takes far longer to write than a frame lasts. The
+    // engine is held weakly, and only on the main thread: its last reference must never be
+    // dropped on another.
+    dispatch::global([weak, stack = std::move(stack), gain = picture.gain, orientation] {
+        const std::optional<std::string> path = writeDeepCopy(*stack, gain, orientation);
+        if (!path)
+            return;
+        dispatch::async([weak, path = *path] {
+            std::shared_ptr<NocterraController> self = weak.lock();
+            if (NocterraControllerDelegate *target = self ? self->delegate() : nullptr)
+                target->exposureDeepCopyResult(path);
+        });
+    });
+}
+
+// Runs on a pool thread.
+std::optional<std::string> NocterraController::writeDeepCopy(const NightStack &stack, double gain,
+                                                             DeviceOrientation orientation)
+{
+    std::error_code folderError;
+    const std::string folder = getLocalLibraryPath(&folderError);
+    const std::string path = fileNameNow(folder, "png");
+    std::string error;
+    try {
+        cv::Mat pixels = stack.picture(CV_16U, gain).pixels;
+        if (orientation != DeviceOrientation::portrait)
+            cv::rotate(pixels, pixels,
+                       orientation == DeviceOrientation::landscapeLeft
+                           ? cv::ROTATE_90_COUNTERCLOCKWISE
+                           : cv::ROTATE_90_CLOCKWISE);
+        if (folderError)
+            error = "cannot create folder " + folder + ": " + folderError.message();
+        else if (deepimage::write(path, pixels, deepimage::Format::png, error))
+            error.clear();
+        else if (error.empty())
+            error = "unknown failure";
+    } catch (const cv::Exception &e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        qWarning().noquote() << QString::fromStdString("cannot write 16-bit copy " + path + ": " +
+                                                       error);
+        return std::nullopt;
+    }
+    return path;
+}
+
 void NocterraController::deliverPhoto(cv::Mat accumulator)
 {
     if (photoFormat_ == PhotoFormat::png) {
@@ -453,7 +606,7 @@ void NocterraController::deliverPhoto(cv::Mat accumulator)
     }
     std::vector<std::uint8_t> jpeg;
     try {
-        cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
+        cv::cvtColor(accumulator, accumulator, toRgb(accumulator));
         const Image upright = fixRotation(UIImageFromCVMat(accumulator));
         if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality))
             jpeg = std::move(*data);
@@ -469,7 +622,7 @@ void NocterraController::deliverPng(cv::Mat accumulator)
 {
     std::vector<std::uint8_t> png;
     try {
-        cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
+        cv::cvtColor(accumulator, accumulator, toRgb(accumulator));
         png = pngData(fixRotation(UIImageFromCVMat(accumulator))).value_or(png);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot make photograph:" << e.what();
@@ -485,6 +638,13 @@ Image NocterraController::exposurePicture() const
 {
     if (!_isRecording && !_isVideoRecording)
         return {};
+    {
+        std::unique_lock lock(stackMutex_);
+        if (std::shared_ptr<NightStack> stack = stack_) {
+            lock.unlock();
+            return imageFromMat(stack->preview());
+        }
+    }
     std::lock_guard lock(previewMutex_);
     if (!batch_)
         return imageFromMat(preview_);

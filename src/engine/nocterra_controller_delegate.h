@@ -19,6 +19,12 @@ public:
     // An exposure video is complete at `path`.
     virtual void exposureVideoResult(const std::string &path) = 0;
 
+    // A stack exposure asked for a 16-bit copy (NocterraController::setKeep16BitCopy): the
+    // photograph just delivered as a 16-bit R, G, B PNG at `path`, in the engine's
+    // getLocalLibraryPath(). It comes after that photograph's exposurePhotoResult(); the file is
+    // the delegate's from now on (to move beside the kept photograph, or to delete).
+    virtual void exposureDeepCopyResult(const std::string &path) { (void)path; }
+
     // The engine's isRecording(), isVideoRecording() or isSaving() may have changed.
     virtual void exposureStateChanged() {}
 };

@@ -23,9 +23,19 @@ public:
         photos.push_back(jpeg);
     }
     void exposureVideoResult(const std::string &path) override { videos.push_back(path); }
+    void exposureDeepCopyResult(const std::string &path) override
+    {
+        deepCopies.push_back({path, photos.size()});
+    }
 
     std::vector<std::vector<std::uint8_t>> photos;
     std::vector<std::string> videos;
+    // Each 16-bit copy's path and how many photographs had come before it.
+    struct DeepCopy {
+        std::string path;
+        std::size_t photosBefore;
+    };
+    std::vector<DeepCopy> deepCopies;
 };
 
 // Counts alerts instead of showing them.
