@@ -12,13 +12,14 @@
 #include "capture/camera_sources.h"
 #include "engine/exposure_kernels.h"
 #include "engine/image_from_mat.h"
+#include "engine/night_stack.h"
 #include "engine/nocterra_controller_delegate.h"
+#include "mediaio/deep_image_file.h"
 #include "platform/alert_presenter.h"
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
 #include "platform/qt_scheduler.h"
-#include "mediaio/deep_image_file.h"
 #include "mediaio/video_file_writer.h"
 #include "mediaio/image_file.h"
 
@@ -406,8 +407,8 @@ bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &imag
 {
     const bool videoRecording = _isVideoRecording;
     if (exposureKind_ == ExposureKind::stack || saturation_ != 1.0 ||
-        (!_isRecording && !videoRecording) || _frameCount == 0 ||
-        frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
+        (!_isRecording && !videoRecording) || _frameCount == 0 || frame.size != _exposed.size() ||
+        _exposed.type() != CV_8UC4)
         return false;
     try {
         std::unique_lock lock(previewMutex_);

@@ -14,13 +14,13 @@
 #include <system_error>
 #include <vector>
 
-#include "engine/night_stack.h"
 #include "engine/video_camera.h"
 #include "engine/video_camera_delegate.h"
 #include "platform/image.h"
 #include "platform/orientation.h"
 
 class ImageView;
+class NightStack;
 class NocterraControllerDelegate;
 class VideoFileWriter;
 
@@ -60,8 +60,8 @@ public:
     // Opens a new video file in getLocalLibraryPath() and records every accumulated frame; before
     // the first frame, the file is made when that frame gives its size. Ignored while the
     // previous file is still being finished, and refused (logged) in the stack kind, which makes
-    // photographs only. When the file cannot be opened, the reason is
-    // logged and goes with the alert the user sees.
+    // photographs only. When the file cannot be opened, the reason is logged and goes with the
+    // alert the user sees.
     void startVideoCapturing();
     // Ends the recording; the finished file's path goes to exposureVideoResult(). A recording
     // that no frame reached made no file: nothing is delivered, the log says so.

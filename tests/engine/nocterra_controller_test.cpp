@@ -660,8 +660,7 @@ TEST_F(StackEngineTest, SixteenBitCopyComesAfterThePhotographOnlyWhenAskedOfASta
     const Row rows[] = {
         {"a stack, not asked", Kind::stack, false, DeviceOrientation::portrait, false},
         {"a stack, asked", Kind::stack, true, DeviceOrientation::portrait, true},
-        {"a stack held sideways, asked", Kind::stack, true, DeviceOrientation::landscapeLeft,
-         true},
+        {"a stack held sideways, asked", Kind::stack, true, DeviceOrientation::landscapeLeft, true},
         {"trails, asked: they never make one", Kind::trails, true, DeviceOrientation::portrait,
          false},
     };
@@ -684,8 +683,11 @@ TEST_F(StackEngineTest, SixteenBitCopyComesAfterThePhotographOnlyWhenAskedOfASta
         finishBackgroundWork();
         ASSERT_EQ(delegate.photos.size(), 1u);
         ASSERT_EQ(delegate.deepCopies.size(), row.copy ? 1u : 0u);
-        if (!row.copy)
+        if (!row.copy) {
+            EXPECT_TRUE(std::filesystem::is_empty(NocterraController::getLocalLibraryPath()))
+                << "no file was written";
             continue;
+        }
         const RecordingDelegate::DeepCopy &copy = delegate.deepCopies[0];
         EXPECT_EQ(copy.photosBefore, 1u) << "the photograph comes first";
         EXPECT_EQ(std::filesystem::path(copy.path).parent_path(),
