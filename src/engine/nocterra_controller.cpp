@@ -518,13 +518,21 @@ void NocterraController::endStillExposure()
         std::lock_guard lock(stackMutex_);
         stack = std::exchange(stack_, nullptr);
     }
+    NightStack::Picture picture;
+    if (stack)
+        picture = stack->picture(CV_8U);
+    // No picture of a stack: it was abandoned, or started again, on the main thread while this
+    // frame ran. Decided before the engine is held: the only reference taken here must go with
+    // the delivery.
+    if (exposureKind_ == ExposureKind::stack && picture.pixels.empty())
+        return;
     // An engine released while this frame ran is being destroyed (its destructor waits for the
     // frame): nobody is left to receive the photograph.
     std::shared_ptr<NocterraController> self = weak_from_this().lock();
     if (!self)
         return;
     if (stack) {
-        endStack(std::move(self), std::move(stack));
+        endStack(std::move(self), std::move(stack), std::move(picture.pixels), picture.gain);
         return;
     }
     if (batch_) { // the exposure's picture, made once
@@ -540,22 +548,21 @@ void NocterraController::endStillExposure()
 }
 
 void NocterraController::endStack(std::shared_ptr<NocterraController> self,
-                                  std::shared_ptr<NightStack> stack)
+                                  std::shared_ptr<NightStack> stack, cv::Mat photo, double gain)
 {
-    const NightStack::Picture picture = stack->picture(CV_8U);
-    const bool deepCopy = self->keep16BitCopy_ && !picture.pixels.empty();
+    const bool deepCopy = self->keep16BitCopy_;
     const DeviceOrientation orientation = self->deviceOrientation_;
     std::weak_ptr<NocterraController> weak = self;
     // Posted first, so that the photograph reaches the delegate before its 16-bit copy.
-    dispatch::async([self = std::move(self), pixels = picture.pixels]() mutable {
-        self->deliverPhoto(std::move(pixels));
+    dispatch::async([self = std::move(self), photo = std::move(photo)]() mutable {
+        self->deliverPhoto(std::move(photo));
     });
     if (!deepCopy)
         return;
     // Runs on a pool thread: a 16-bit PNG takes far longer to write than a frame lasts. The
     // engine is held weakly, and only on the main thread: its last reference must never be
     // dropped on another.
-    dispatch::global([weak, stack = std::move(stack), gain = picture.gain, orientation] {
+    dispatch::global([weak, stack = std::move(stack), gain, orientation] {
         const std::optional<std::string> path = writeDeepCopy(*stack, gain, orientation);
         if (!path)
             return;

@@ -209,10 +209,11 @@ private:
     // exposure and posts the delivery of a copy of the accumulator.
     void endStillExposure();
     // Runs on the delivery thread (or the main thread with the camera stopped): posts the
-    // delivery of the stack's photograph, and has its 16-bit copy written when asked. `self`
-    // (this engine) goes with the delivery, so that no reference stays on the delivery thread.
+    // delivery of `photo`, the stack's picture (B, G, R) at `gain`, and has its 16-bit copy
+    // written when asked. `self` (this engine) goes with the delivery, so that no reference
+    // stays on the delivery thread.
     static void endStack(std::shared_ptr<NocterraController> self,
-                         std::shared_ptr<NightStack> stack);
+                         std::shared_ptr<NightStack> stack, cv::Mat photo, double gain);
     // Runs on a pool thread: writes the stack's picture at `gain` as a 16-bit PNG in
     // getLocalLibraryPath(), turned upright for `orientation`; its path, or none (logged).
     static std::optional<std::string> writeDeepCopy(const NightStack &stack, double gain,
