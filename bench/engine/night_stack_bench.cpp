@@ -87,6 +87,27 @@ BENCHMARK(stackStep)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The live picture the camera screen shows of a running stack (aligned, clipped), at full size
+// for the view's reduction, by one core: what the engine adds to each stacked frame.
+void livePreview(benchmark::State &state)
+{
+    cv::setNumThreads(1);
+    NightStack::Settings settings;
+    settings.align = true;
+    settings.reject = true;
+    NightStack stack(settings);
+    const std::vector<cv::Mat> &frames = shakenFrames();
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        stack.addFrame(frames[i], double(i) / 30);
+    cv::Mat out;
+    for (auto _ : state) {
+        stack.renderPreview(out);
+        benchmark::DoNotOptimize(out.data);
+    }
+    cv::setNumThreads(-1);
+}
+BENCHMARK(livePreview)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Registration alone, and the warp by one core.
 void registration(benchmark::State &state)
 {

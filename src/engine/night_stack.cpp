@@ -114,13 +114,16 @@ double NightStack::totalSeconds() const
     return (lastSeconds_ - firstSeconds_) * double(n) / double(n - 1);
 }
 
+void NightStack::renderPreview(cv::Mat &out) const
+{
+    std::lock_guard lock(mutex_);
+    stacker_.render(stacker_.chooseGain(covered_), covered_, CV_8U, 4, out);
+}
+
 cv::Mat NightStack::preview(cv::Size atMost) const
 {
     cv::Mat picture;
-    {
-        std::lock_guard lock(mutex_);
-        stacker_.render(stacker_.chooseGain(covered_), covered_, CV_8U, 4, picture);
-    }
+    renderPreview(picture);
     if (picture.empty() || atMost.empty() ||
         (picture.cols <= atMost.width && picture.rows <= atMost.height))
         return picture;

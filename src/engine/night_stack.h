@@ -63,6 +63,9 @@ public:
     // covers, as 8-bit B, G, R, A; shrunk (area average, proportions kept) to fit `atMost` when
     // that is not empty. Empty before the first frame.
     cv::Mat preview(cv::Size atMost = {}) const;
+    // The same picture at full size into `out`, reusing its buffer when the size stays: the live
+    // view's, which the camera reduces to the size the view is drawn at.
+    void renderPreview(cv::Mat &out) const;
     // The picture at `depth` (CV_8U or CV_16U), brightened by `gain`, or by the gain its picture
     // asks for (FrameStacker::chooseGain) when none is given.
     Picture picture(int depth, std::optional<double> gain = std::nullopt) const;

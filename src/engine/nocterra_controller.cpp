@@ -13,11 +13,14 @@
 #include "capture/camera_sources.h"
 #include "engine/exposure_kernels.h"
 #include "engine/image_from_mat.h"
+#include "engine/night_stack.h"
 #include "engine/nocterra_controller_delegate.h"
+#include "mediaio/deep_image_file.h"
 #include "platform/alert_presenter.h"
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/paths.h"
+#include "platform/qt_scheduler.h"
 #include "mediaio/video_file_writer.h"
 #include "mediaio/image_file.h"
 
@@ -29,14 +32,25 @@ constexpr double kJpegQuality = 1.0;
 // one thread the step of a 1080p or 4K frame takes longer than the decoder needs for the next.
 constexpr std::size_t kTwoThreadPixels = 1920 * 1080;
 
-// Seconds since 1970 as "%f": whole seconds, a point, six decimals.
-std::string videoFileName(const std::string &folder)
+// Seconds since 1970 as "%f": whole seconds, a point, six decimals; then `extension`.
+std::string fileNameNow(const std::string &folder, const char *extension)
 {
     using namespace std::chrono;
     const double now = duration<double>(system_clock::now().time_since_epoch()).count();
     char name[64];
-    std::snprintf(name, sizeof name, "/%f.m4v", now);
+    std::snprintf(name, sizeof name, "/%f.%s", now, extension);
     return folder + name;
+}
+
+// The conversion of a B, G, R, A accumulator or a B, G, R stack picture to R, G, B.
+cv::ColorConversionCodes toRgb(const cv::Mat &picture)
+{
+    return picture.channels() == 4 ? cv::COLOR_BGRA2RGB : cv::COLOR_BGR2RGB;
+}
+
+const char *kindName(NocterraController::ExposureKind kind)
+{
+    return kind == NocterraController::ExposureKind::stack ? "stack" : "trails";
 }
 
 } // namespace
@@ -78,6 +92,20 @@ NocterraController::~NocterraController()
 
 void NocterraController::startCapturing()
 {
+    if (exposureKind_ == ExposureKind::stack) {
+        // What a hand-held night photograph needs: frames moved onto the first, passing lights
+        // left out. A file's frames are timed by its rate (known before it starts).
+        NightStack::Settings settings;
+        settings.align = true;
+        settings.reject = true;
+        settings.repairHotPixels = true;
+        settings.threads = batch_ ? 2 : 1;
+        const double rate = videoCamera_->source().frameRate();
+        stackFrameRate_ = rate > 0 ? rate : videoCamera_->defaultFPS();
+        stackSeconds_ = 0.0;
+        std::lock_guard lock(stackMutex_);
+        stack_ = std::make_shared<NightStack>(std::move(settings));
+    }
     _isRecording = true;
     tellStateChanged();
 }
@@ -107,9 +135,13 @@ void NocterraController::startVideoCapturing()
 {
     if (isSaving_)
         return;
+    if (exposureKind_ == ExposureKind::stack) {
+        qWarning() << "cannot start exposure video: the stack makes photographs only";
+        return;
+    }
     std::error_code folderError;
     const std::string folder = getLocalLibraryPath(&folderError);
-    fileName_ = videoFileName(folder);
+    fileName_ = fileNameNow(folder, "m4v");
 
     // A running recording's file is completed (never delivered) before the new one starts.
     if (std::shared_ptr<VideoFileWriter> previous = takeWriter())
@@ -233,6 +265,11 @@ void NocterraController::resetCapturing()
     _isVideoRecording = false;
     _captureThis = false;
     _frameCount = 0;
+    stackSeconds_ = 0.0;
+    {
+        std::lock_guard lock(stackMutex_);
+        stack_.reset();
+    }
     tellStateChanged();
 }
 
@@ -263,6 +300,8 @@ bool NocterraController::start(const Configuration &configuration)
     setFade(configuration.fade);
     batch_ = configuration.batch;
     photoFormat_ = configuration.photoFormat;
+    setExposureKind(configuration.exposureKind);
+    setKeep16BitCopy(configuration.keep16BitCopy);
     setDeviceOrientation(configuration.deviceOrientation);
     if (!videoCamera_->running()) {
         // The size of this run's frames is not known yet (the camera may be another one): the
@@ -303,6 +342,18 @@ void NocterraController::setDelegate(NocterraControllerDelegate *delegate)
                "the delegate must be a QObject");
 }
 
+void NocterraController::setExposureKind(ExposureKind kind)
+{
+    if (kind == exposureKind_)
+        return;
+    if (_isRecording || _isVideoRecording) {
+        qWarning().nospace() << "cannot change the exposure kind to " << kindName(kind)
+                             << ": an exposure runs";
+        return;
+    }
+    exposureKind_ = kind;
+}
+
 void NocterraController::setIsSaving(bool saving)
 {
     isSaving_ = saving;
@@ -332,6 +383,10 @@ void NocterraController::processImage(cv::Mat &image)
         const bool videoRecording = _isVideoRecording;
         if (!_isRecording && !videoRecording)
             return;
+        if (exposureKind_ == ExposureKind::stack) {
+            stackStep(image);
+            return;
+        }
 
         // A frame of another size or type than the accumulator's (the camera was switched
         // mid-exposure) starts the exposure again from this frame.
@@ -369,8 +424,9 @@ void NocterraController::processImage(cv::Mat &image)
 bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &image)
 {
     const bool videoRecording = _isVideoRecording;
-    if (saturation_ != 1.0 || (!_isRecording && !videoRecording) || _frameCount == 0 ||
-        frame.size != _exposed.size() || _exposed.type() != CV_8UC4)
+    if (exposureKind_ == ExposureKind::stack || saturation_ != 1.0 ||
+        (!_isRecording && !videoRecording) || _frameCount == 0 || frame.size != _exposed.size() ||
+        _exposed.type() != CV_8UC4)
         return false;
     try {
         std::unique_lock lock(previewMutex_);
@@ -386,6 +442,36 @@ bool NocterraController::processPlanarImage(const YuvFrame &frame, cv::Mat &imag
         qWarning().noquote() << "cannot process camera frame:" << e.what();
     }
     return true;
+}
+
+// Runs on the camera's delivery thread.
+void NocterraController::stackStep(cv::Mat &image)
+{
+    std::shared_ptr<NightStack> stack;
+    {
+        std::lock_guard lock(stackMutex_);
+        stack = stack_;
+    }
+    if (!stack)
+        return;
+    if (stack->frameCount() == 0 && stack->refusedCount() == 0)
+        markExposureStart(); // the photograph's date
+    // A file's frames are timed by their place in it, so that a file stacked faster than it
+    // plays spans its own length.
+    const double seconds =
+        videoCamera_->isLive()
+            ? Scheduler::seconds(QtScheduler::shared().now())
+            : double(stack->frameCount() + stack->refusedCount()) / stackFrameRate_;
+    stack->addFrame(image, seconds);
+    _frameCount = stack->frameCount();
+    stackSeconds_ = stack->totalSeconds();
+    const bool ending = _captureThis;
+    if (!batch_ || ending) {
+        stack->renderPreview(stackPreview_);
+        image = stackPreview_;
+    }
+    if (ending && _frameCount > 0)
+        endStillExposure();
 }
 
 // Runs on the camera's delivery thread.
@@ -496,11 +582,37 @@ void NocterraController::endStillExposure()
     _isRecording = false;
     _frameCount = 0;
     _captureThis = false;
+    stackSeconds_ = 0.0;
+    std::shared_ptr<NightStack> stack;
+    {
+        std::lock_guard lock(stackMutex_);
+        stack = std::exchange(stack_, nullptr);
+    }
+    NightStack::Picture picture;
+    if (stack)
+        picture = stack->picture(CV_8U);
+    // No picture of a stack: it was abandoned, or started again, on the main thread while this
+    // frame ran. Decided before the engine is held: the only reference taken here must go with
+    // the delivery.
+    if (exposureKind_ == ExposureKind::stack && picture.pixels.empty())
+        return;
     // An engine released while this frame ran is being destroyed (its destructor waits for the
     // frame): nobody is left to receive the photograph.
     std::shared_ptr<NocterraController> self = weak_from_this().lock();
     if (!self)
         return;
+    if (stack) {
+        // The stack's own count and span: refused frames are not in it.
+        facts.exposureSeconds = picture.seconds;
+        char description[160];
+        std::snprintf(description, sizeof description,
+                      "Low-light stack of %lld aligned frames, brightened %.2fx",
+                      static_cast<long long>(picture.frames), picture.gain);
+        facts.description = description;
+        endStack(std::move(self), std::move(stack), std::move(picture.pixels), picture.gain,
+                 std::move(facts));
+        return;
+    }
     if (batch_) { // the exposure's picture, made once
         std::lock_guard lock(previewMutex_);
         cv::cvtColor(_exposed, preview_, cv::COLOR_BGRA2RGB);
@@ -514,6 +626,67 @@ void NocterraController::endStillExposure()
     });
 }
 
+void NocterraController::endStack(std::shared_ptr<NocterraController> self,
+                                  std::shared_ptr<NightStack> stack, cv::Mat photo, double gain,
+                                  PhotoFacts facts)
+{
+    const bool deepCopy = self->keep16BitCopy_;
+    const DeviceOrientation orientation = self->deviceOrientation_;
+    std::weak_ptr<NocterraController> weak = self;
+    // Posted first, so that the photograph reaches the delegate before its 16-bit copy.
+    dispatch::async([self = std::move(self), photo = std::move(photo),
+                     facts = std::move(facts)]() mutable {
+        self->deliverPhoto(std::move(photo), facts);
+    });
+    if (!deepCopy)
+        return;
+    // Runs on a pool thread: a 16-bit PNG takes far longer to write than a frame lasts. The
+    // engine is held weakly, and only on the main thread: its last reference must never be
+    // dropped on another.
+    dispatch::global([weak, stack = std::move(stack), gain, orientation] {
+        const std::optional<std::string> path = writeDeepCopy(*stack, gain, orientation);
+        if (!path)
+            return;
+        dispatch::async([weak, path = *path] {
+            std::shared_ptr<NocterraController> self = weak.lock();
+            if (NocterraControllerDelegate *target = self ? self->delegate() : nullptr)
+                target->exposureDeepCopyResult(path);
+        });
+    });
+}
+
+// Runs on a pool thread.
+std::optional<std::string> NocterraController::writeDeepCopy(const NightStack &stack, double gain,
+                                                             DeviceOrientation orientation)
+{
+    std::error_code folderError;
+    const std::string folder = getLocalLibraryPath(&folderError);
+    const std::string path = fileNameNow(folder, "png");
+    std::string error;
+    try {
+        cv::Mat pixels = stack.picture(CV_16U, gain).pixels;
+        if (orientation != DeviceOrientation::portrait)
+            cv::rotate(pixels, pixels,
+                       orientation == DeviceOrientation::landscapeLeft
+                           ? cv::ROTATE_90_COUNTERCLOCKWISE
+                           : cv::ROTATE_90_CLOCKWISE);
+        if (folderError)
+            error = "cannot create folder " + folder + ": " + folderError.message();
+        else if (deepimage::write(path, pixels, deepimage::Format::png, error))
+            error.clear();
+        else if (error.empty())
+            error = "unknown failure";
+    } catch (const cv::Exception &e) {
+        error = e.what();
+    }
+    if (!error.empty()) {
+        qWarning().noquote() << QString::fromStdString("cannot write 16-bit copy " + path + ": " +
+                                                       error);
+        return std::nullopt;
+    }
+    return path;
+}
+
 void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts)
 {
     if (photoFormat_ == PhotoFormat::png) {
@@ -522,7 +695,7 @@ void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &fac
     }
     std::vector<std::uint8_t> jpeg;
     try {
-        cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
+        cv::cvtColor(accumulator, accumulator, toRgb(accumulator));
         const Image upright = fixRotation(UIImageFromCVMat(accumulator));
         if (std::optional<std::vector<std::uint8_t>> data = jpegData(upright, kJpegQuality, facts))
             jpeg = std::move(*data);
@@ -538,7 +711,7 @@ void NocterraController::deliverPng(cv::Mat accumulator)
 {
     std::vector<std::uint8_t> png;
     try {
-        cv::cvtColor(accumulator, accumulator, cv::COLOR_BGRA2RGB);
+        cv::cvtColor(accumulator, accumulator, toRgb(accumulator));
         png = pngData(fixRotation(UIImageFromCVMat(accumulator))).value_or(png);
     } catch (const cv::Exception &e) {
         qWarning().noquote() << "cannot make photograph:" << e.what();
@@ -554,6 +727,13 @@ Image NocterraController::exposurePicture() const
 {
     if (!_isRecording && !_isVideoRecording)
         return {};
+    {
+        std::unique_lock lock(stackMutex_);
+        if (std::shared_ptr<NightStack> stack = stack_) {
+            lock.unlock();
+            return imageFromMat(stack->preview());
+        }
+    }
     std::lock_guard lock(previewMutex_);
     if (!batch_)
         return imageFromMat(preview_);

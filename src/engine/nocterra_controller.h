@@ -21,12 +21,15 @@
 #include "platform/orientation.h"
 
 class ImageView;
+class NightStack;
 class NocterraControllerDelegate;
 class VideoFileWriter;
 
 // The long-exposure engine. Folds camera frames into a running accumulator so that moving lights
 // leave trails and a dim scene builds up, shows the accumulated picture as the preview, and
-// delivers a still photograph (JPEG) or an exposure video (H.264 .m4v) to its delegate.
+// delivers a still photograph (JPEG) or an exposure video (H.264 .m4v) to its delegate. A still
+// exposure of the stack kind averages aligned frames instead (NightStack): a clean photograph of
+// a dim, still scene, with a 16-bit copy beside it when asked.
 //
 // Threads: the per-frame step runs on the camera's delivery thread; every other operation belongs
 // to the main thread and only sets values that the next frame reads. Results reach the delegate
@@ -43,7 +46,11 @@ public:
     ~NocterraController() override;
 
     // --- exposure control (main thread) ---
-    // Starts a still exposure; the next frame starts it from a black accumulator.
+    // What a still exposure does: `trails` folds frames into the light-trail accumulator (the
+    // brightening blend); `stack` averages them, aligned, into a low-light stack.
+    enum class ExposureKind { trails, stack };
+    // Starts a still exposure; the next frame starts it from a black accumulator, or, of the
+    // stack kind, a fresh stack (aligned, passing lights left out, hot pixels repaired).
     void startCapturing();
     // Ends the running still exposure at the next frame; the photograph follows.
     void stopCapturing();
@@ -53,8 +60,9 @@ public:
     // --- exposure video (main thread) ---
     // Opens a new video file in getLocalLibraryPath() and records every accumulated frame; before
     // the first frame, the file is made when that frame gives its size. Ignored while the
-    // previous file is still being finished. When the file cannot be opened, the reason is
-    // logged and goes with the alert the user sees.
+    // previous file is still being finished, and refused (logged) in the stack kind, which makes
+    // photographs only. When the file cannot be opened, the reason is logged and goes with the
+    // alert the user sees.
     void startVideoCapturing();
     // Ends the recording; the finished file's path goes to exposureVideoResult(). A recording
     // that no frame reached made no file: nothing is delivered, the log says so. A recording
@@ -81,6 +89,8 @@ public:
         bool capturing = false;      // a still exposure from the first frame on
         bool recordingVideo = false; // an exposure video from the first frame on
         PhotoFormat photoFormat = PhotoFormat::jpeg;
+        ExposureKind exposureKind = ExposureKind::trails; // see setExposureKind()
+        bool keep16BitCopy = false;                       // see setKeep16BitCopy()
         // Nobody watches frame by frame (a file worked through as fast as it can be): no
         // accumulated picture is made per frame, only as the still exposure ends (the step
         // that ends it leaves it in its frame; the others leave their frames as they came), and
@@ -112,6 +122,15 @@ public:
     // landscape left or landscape right (the camera screen sets only these).
     DeviceOrientation deviceOrientation() const { return deviceOrientation_; }
     void setDeviceOrientation(DeviceOrientation orientation) { deviceOrientation_ = orientation; }
+    // What the next still exposure does; trails by default. Changed only between exposures:
+    // while a still exposure or a video runs, a change is refused (logged).
+    ExposureKind exposureKind() const { return exposureKind_; }
+    void setExposureKind(ExposureKind kind);
+    // Stack kind: with the photograph, a 16-bit PNG of the same picture is written to
+    // getLocalLibraryPath() and its path goes to the delegate's exposureDeepCopyResult(), after
+    // the photograph. Off by default; the trails kind never makes one.
+    bool keep16BitCopy() const { return keep16BitCopy_; }
+    void setKeep16BitCopy(bool keep) { keep16BitCopy_ = keep; }
     // True from stopVideoCapturing() until the delegate has the file.
     bool isSaving() const { return isSaving_; }
     void setIsSaving(bool saving);
@@ -162,8 +181,12 @@ public:
     // `error` (if given) says why.
     static std::string getLocalLibraryPath(std::error_code *error = nullptr);
 
-    // Accumulator state, for the camera screen's counters and for tests.
+    // Accumulator state, for the camera screen's counters and for tests. In the stack kind,
+    // frameCount() counts the frames in the stack (not those refused as not registering).
     std::int64_t frameCount() const { return _frameCount; }
+    // Stack kind: the time the stacked frames span, in seconds (NightStack::totalSeconds(); a
+    // file's frames timed by its frame rate, a live camera's by the clock); 0 otherwise.
+    double stackSeconds() const { return stackSeconds_; }
     bool isRecording() const { return _isRecording; }
     bool isVideoRecording() const { return _isVideoRecording; }
     bool captureThis() const { return _captureThis; }
@@ -173,6 +196,9 @@ public:
 private:
     NocterraController(ImageView *imageView, std::unique_ptr<CameraSource> source);
 
+    // Runs on the delivery thread: adds the frame to the stack, shows the stack in `image` and
+    // ends the exposure when asked.
+    void stackStep(cv::Mat &image);
     // Runs on the delivery thread: counts a folded frame, shows the preview in `image`, and
     // writes the video frame or ends the still exposure.
     void finishStep(cv::Mat &image, bool videoRecording);
@@ -191,7 +217,19 @@ private:
     // Runs on the delivery thread (or the main thread with the camera stopped): ends the still
     // exposure and posts the delivery of a copy of the accumulator.
     void endStillExposure();
-    // Runs on the main thread: the photograph delivery.
+    // Runs on the delivery thread (or the main thread with the camera stopped): posts the
+    // delivery of `photo`, the stack's picture (B, G, R) at `gain` with its `facts`, and has
+    // its 16-bit copy written when asked. `self` (this engine) goes with the delivery, so that
+    // no reference stays on the delivery thread.
+    static void endStack(std::shared_ptr<NocterraController> self,
+                         std::shared_ptr<NightStack> stack, cv::Mat photo, double gain,
+                         PhotoFacts facts);
+    // Runs on a pool thread: writes the stack's picture at `gain` as a 16-bit PNG in
+    // getLocalLibraryPath(), turned upright for `orientation`; its path, or none (logged).
+    static std::optional<std::string> writeDeepCopy(const NightStack &stack, double gain,
+                                                    DeviceOrientation orientation);
+    // Runs on the main thread: the photograph delivery of a B, G, R, A accumulator or a B, G, R
+    // stack picture, with its facts.
     void deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts);
     // Runs on the main thread: the photograph delivery as PNG.
     void deliverPng(cv::Mat accumulator);
@@ -217,6 +255,13 @@ private:
     // Guards preview_'s pixels against exposurePicture(), and in a batch run _exposed's.
     mutable std::mutex previewMutex_;
     cv::Mat rotated_; // delivery thread only: turned video frame, reused
+    // Guards stack_ (the pointer, not the stack, which guards itself).
+    mutable std::mutex stackMutex_;
+    // The running stack, made by startCapturing() in the stack kind; null when none runs.
+    std::shared_ptr<NightStack> stack_;
+    cv::Mat stackPreview_; // delivery thread only: the stack's live picture, reused
+    std::atomic<double> stackSeconds_{0.0};
+    std::atomic<double> stackFrameRate_{0.0}; // of a file's frames, read as the stack starts
     // Guards videoWriter_ (the pointer, not the writer) and waitingVideoPath_, and so the
     // opening of a writer that waits for the first frame.
     std::mutex writerMutex_;
@@ -238,6 +283,8 @@ private:
     std::atomic<double> fade_{0.0};
     std::atomic<bool> batch_{false};
     std::atomic<PhotoFormat> photoFormat_{PhotoFormat::jpeg};
+    std::atomic<ExposureKind> exposureKind_{ExposureKind::trails};
+    std::atomic<bool> keep16BitCopy_{false};
     std::atomic<DeviceOrientation> deviceOrientation_{DeviceOrientation::portrait};
     std::unique_ptr<VideoCamera> videoCamera_;
 };

@@ -24,6 +24,12 @@ public:
     // exposureVideoResult(), unless it holds nothing.
     virtual void exposureVideoFailed(const std::string &sentence) { (void)sentence; }
 
+    // A stack exposure asked for a 16-bit copy (NocterraController::setKeep16BitCopy): the
+    // photograph just delivered as a 16-bit R, G, B PNG at `path`, in the engine's
+    // getLocalLibraryPath(). It comes after that photograph's exposurePhotoResult(); the file is
+    // the delegate's from now on (to move beside the kept photograph, or to delete).
+    virtual void exposureDeepCopyResult(const std::string &path) { (void)path; }
+
     // The engine's isRecording(), isVideoRecording() or isSaving() may have changed.
     virtual void exposureStateChanged() {}
 };

@@ -24,10 +24,20 @@ public:
     }
     void exposureVideoResult(const std::string &path) override { videos.push_back(path); }
     void exposureVideoFailed(const std::string &sentence) override { failures.push_back(sentence); }
+    void exposureDeepCopyResult(const std::string &path) override
+    {
+        deepCopies.push_back({path, photos.size()});
+    }
 
     std::vector<std::vector<std::uint8_t>> photos;
     std::vector<std::string> videos;
     std::vector<std::string> failures;
+    // Each 16-bit copy's path and how many photographs had come before it.
+    struct DeepCopy {
+        std::string path;
+        std::size_t photosBefore;
+    };
+    std::vector<DeepCopy> deepCopies;
 };
 
 // Counts alerts instead of showing them.

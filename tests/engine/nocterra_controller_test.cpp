@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QThreadPool>
+
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -9,9 +11,12 @@
 #include <mutex>
 #include <thread>
 
+#include "mediaio/photo_facts.h"
 #include "engine/exposure_kernels.h"
 #include "engine_fixture.h"
 #include "support/event_loop.h"
+#include "support/log_capture.h"
+#include "support/stack_scenes.h"
 
 namespace {
 
@@ -466,4 +471,299 @@ TEST_F(EngineTest, BatchRunsFoldTheSameExposureWithoutAPicturePerFrame)
     EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
     EXPECT_EQ(cv::norm(cv::imdecode(png, cv::IMREAD_COLOR), watched[last], cv::NORM_INF), 0)
         << "the photograph, losslessly";
+}
+
+// --- the stack kind ---
+
+namespace {
+
+using Kind = NocterraController::ExposureKind;
+
+// Level and noise of the green of a picture's middle (a tenth of each side left out).
+struct Levels {
+    double level;
+    double noise;
+};
+
+Levels levelsOf(const cv::Mat &picture)
+{
+    const cv::Rect middle(picture.cols / 10, picture.rows / 10, picture.cols * 8 / 10,
+                          picture.rows * 8 / 10);
+    cv::Mat green;
+    cv::extractChannel(picture(middle), green, 1);
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(green, mean, deviation);
+    return {mean[0], deviation[0]};
+}
+
+class StackEngineTest : public EngineTest {
+protected:
+    static constexpr int kLevel = 46;
+    static constexpr double kSigma = 15.5;
+    static inline const cv::Size kFrame{160, 120};
+
+    // A stack exposure of `count` frames of the flat noisy scene, the last one ending it; the
+    // photograph, decoded. `framesStacked` (if given) says how many went in.
+    cv::Mat stackOfFlatScene(int count, std::int64_t *framesStacked = nullptr)
+    {
+        const std::size_t before = delegate.photos.size();
+        engine->setExposureKind(Kind::stack);
+        engine->startCapturing();
+        for (int i = 0; i < count; ++i) {
+            if (i == count - 1) {
+                if (framesStacked)
+                    *framesStacked = engine->frameCount() + 1;
+                engine->stopCapturing();
+            }
+            step(scenes::flatFrame(kFrame, kLevel, kSigma, noise));
+        }
+        drainMainQueue();
+        if (delegate.photos.size() != before + 1)
+            return {};
+        return decodeJpeg(delegate.photos.back());
+    }
+
+    // Waits until the pool's work (16-bit copies) is done and its results delivered.
+    static void finishBackgroundWork()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        drainMainQueue();
+    }
+
+    cv::RNG noise{20};
+};
+
+} // namespace
+
+TEST_F(StackEngineTest, StackOfANoisyStillSceneIsCleanerThanOneFrameByTheSquareRootOfItsFrames)
+{
+    const cv::Mat one = stackOfFlatScene(1);
+    std::int64_t frames = 0;
+    const cv::Mat stacked = stackOfFlatScene(40, &frames);
+    ASSERT_FALSE(one.empty());
+    ASSERT_FALSE(stacked.empty());
+    EXPECT_EQ(stacked.size(), kFrame) << "a scene without detail is not cut";
+    // A flat scene has nothing to align on: the first frames are refused until the aligner
+    // gives up, and the rest are taken as they come.
+    EXPECT_GE(frames, 30);
+
+    const Levels single = levelsOf(one), mean = levelsOf(stacked);
+    // Both are brightened to mid-grey from the dim scene's 46.
+    EXPECT_NEAR(single.level, 118, 6);
+    EXPECT_NEAR(mean.level, 118, 3);
+    EXPECT_GT(single.noise, 1.5 * kSigma) << "one frame's noise, brightened with it";
+    EXPECT_LT(mean.noise, 1.3 * single.noise / std::sqrt(double(frames)))
+        << single.noise << " in one frame, " << frames << " frames";
+}
+
+TEST_F(StackEngineTest, LiveViewShowsTheStackSoFarAndIdleFramesAsTheyCome)
+{
+    engine->setExposureKind(Kind::stack);
+    const cv::Mat idleFrame = scenes::flatFrame(kFrame, kLevel, kSigma, noise);
+    EXPECT_EQ(cv::norm(step(idleFrame), idleFrame, cv::NORM_INF), 0) << "idle: the frame itself";
+
+    engine->startCapturing();
+    cv::Mat shown;
+    for (int i = 0; i < 30; ++i)
+        shown = step(scenes::flatFrame(kFrame, kLevel, kSigma, noise));
+    ASSERT_EQ(shown.type(), CV_8UC4);
+    ASSERT_EQ(shown.size(), kFrame);
+    const Levels live = levelsOf(shown);
+    EXPECT_NEAR(live.level, 118, 3) << "the stack, brightened";
+    EXPECT_LT(live.noise, kSigma) << "the stack, not the last frame";
+
+    const Image asked = engine->exposurePicture();
+    ASSERT_FALSE(asked.isNull());
+    cv::Mat shownBgr;
+    cv::cvtColor(shown, shownBgr, cv::COLOR_BGRA2BGR);
+    EXPECT_EQ(cv::norm(asked.pixels(), shownBgr, cv::NORM_INF), 0) << "the same picture";
+
+    engine->resetCapturing();
+    EXPECT_TRUE(engine->exposurePicture().isNull());
+    EXPECT_EQ(cv::norm(step(idleFrame), idleFrame, cv::NORM_INF), 0) << "idle again";
+    drainMainQueue();
+    EXPECT_TRUE(delegate.photos.empty()) << "an abandoned stack delivers nothing";
+}
+
+// A textured still scene registers frame after frame: each one counts, and a file's frames
+// (the fake camera is no live one) are timed by the default 30 frames per second.
+TEST_F(StackEngineTest, FrameCountAndStackedSecondsAdvanceWithEachFrame)
+{
+    const cv::Mat scene = scenes::texturedScene(kFrame, 3);
+    engine->setExposureKind(Kind::stack);
+    engine->startCapturing();
+    EXPECT_EQ(engine->frameCount(), 0);
+    EXPECT_EQ(engine->stackSeconds(), 0.0);
+    for (int i = 1; i <= 12; ++i) {
+        step(scenes::shotOf(scene, kFrame, {}, 0.0, kSigma, noise));
+        EXPECT_EQ(engine->frameCount(), i);
+        EXPECT_NEAR(engine->stackSeconds(), i == 1 ? 0.0 : i / 30.0, 1e-9) << "frame " << i;
+    }
+    engine->stopCapturing();
+    step(scenes::shotOf(scene, kFrame, {}, 0.0, kSigma, noise));
+    EXPECT_EQ(engine->frameCount(), 0) << "the exposure ended";
+    EXPECT_EQ(engine->stackSeconds(), 0.0);
+    drainMainQueue();
+    EXPECT_EQ(delegate.photos.size(), 1u);
+}
+
+// Exposures one after another, each of its own kind, on frames of one grey level 60: the trails
+// start black and build up slowly (three frames at 1.5/30 reach about 6), the stack shows the
+// scene brightened to mid-grey at once.
+TEST_F(StackEngineTest, KindsSwitchBetweenExposuresAndNotDuringOne)
+{
+    struct Row {
+        Kind kind;
+        int shownChannels; // of the live picture
+        double photoLevel;
+    };
+    const Row rows[] = {
+        {Kind::trails, 3, 6},
+        {Kind::stack, 4, 118},
+        {Kind::trails, 3, 6},
+        {Kind::stack, 4, 118},
+    };
+    const cv::Mat frame = solid(kFrame.width, kFrame.height, 60, 60, 60);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.kind == Kind::stack ? "stack" : "trails");
+        engine->setExposureKind(row.kind);
+        ASSERT_EQ(engine->exposureKind(), row.kind);
+        engine->startCapturing();
+        const Kind other = row.kind == Kind::stack ? Kind::trails : Kind::stack;
+        {
+            LogCapture log;
+            engine->setExposureKind(other);
+            EXPECT_EQ(engine->exposureKind(), row.kind) << "refused while the exposure runs";
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_NE(log.lines()[0].find("cannot change the exposure kind"), std::string::npos);
+        }
+        EXPECT_EQ(step(frame).channels(), row.shownChannels);
+        step(frame);
+        engine->stopCapturing();
+        step(frame);
+        drainMainQueue();
+        const cv::Mat photo = decodeJpeg(delegate.photos.back());
+        ASSERT_EQ(photo.size(), frame.size());
+        EXPECT_NEAR(levelsOf(photo).level, row.photoLevel, 2);
+    }
+    EXPECT_EQ(delegate.photos.size(), std::size(rows));
+}
+
+TEST_F(StackEngineTest, SixteenBitCopyComesAfterThePhotographOnlyWhenAskedOfAStack)
+{
+    struct Row {
+        const char *what;
+        Kind kind;
+        bool keep;
+        DeviceOrientation orientation;
+        bool copy;
+    };
+    const Row rows[] = {
+        {"a stack, not asked", Kind::stack, false, DeviceOrientation::portrait, false},
+        {"a stack, asked", Kind::stack, true, DeviceOrientation::portrait, true},
+        {"a stack held sideways, asked", Kind::stack, true, DeviceOrientation::landscapeLeft, true},
+        {"trails, asked: they never make one", Kind::trails, true, DeviceOrientation::portrait,
+         false},
+    };
+    // A picture with a left-to-right ramp, so that a turn shows.
+    cv::Mat frame(kFrame, CV_8UC4);
+    for (int x = 0; x < frame.cols; ++x)
+        frame.col(x).setTo(cv::Scalar(20 + x / 2, 40, 60, 255));
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        delegate.photos.clear();
+        delegate.deepCopies.clear();
+        engine->setExposureKind(row.kind);
+        engine->setKeep16BitCopy(row.keep);
+        engine->setDeviceOrientation(row.orientation);
+        engine->startCapturing();
+        for (int i = 0; i < 3; ++i)
+            step(frame);
+        engine->stopCapturing();
+        step(frame);
+        finishBackgroundWork();
+        ASSERT_EQ(delegate.photos.size(), 1u);
+        ASSERT_EQ(delegate.deepCopies.size(), row.copy ? 1u : 0u);
+        if (!row.copy) {
+            EXPECT_TRUE(std::filesystem::is_empty(NocterraController::getLocalLibraryPath()))
+                << "no file was written";
+            continue;
+        }
+        const RecordingDelegate::DeepCopy &copy = delegate.deepCopies[0];
+        EXPECT_EQ(copy.photosBefore, 1u) << "the photograph comes first";
+        EXPECT_EQ(std::filesystem::path(copy.path).parent_path(),
+                  std::filesystem::path(NocterraController::getLocalLibraryPath()));
+        const cv::Mat deep = cv::imread(copy.path, cv::IMREAD_UNCHANGED);
+        ASSERT_EQ(deep.type(), CV_16UC3);
+        const cv::Mat photo = decodeJpeg(delegate.photos[0]);
+        ASSERT_EQ(deep.size(), photo.size()) << "turned as the photograph is";
+        cv::Mat deepAs8Bit;
+        deep.convertTo(deepAs8Bit, CV_8U, 1.0 / 257);
+        EXPECT_LE(cv::norm(deepAs8Bit, photo, cv::NORM_INF), 3) << "the same picture";
+        std::filesystem::remove(copy.path);
+    }
+}
+
+TEST_F(StackEngineTest, ExposureVideosAreRefusedInTheStackKind)
+{
+    struct Row {
+        const char *what;
+        bool configured; // through start()'s configuration rather than startVideoCapturing()
+    };
+    const Row rows[] = {{"asked directly", false}, {"asked in the configuration", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        LogCapture log;
+        if (row.configured) {
+            NocterraController::Configuration configuration;
+            configuration.exposureKind = Kind::stack;
+            configuration.recordingVideo = true;
+            ASSERT_TRUE(engine->start(configuration));
+            engine->stop();
+        } else {
+            engine->setExposureKind(Kind::stack);
+            engine->startVideoCapturing();
+        }
+        EXPECT_EQ(engine->exposureKind(), Kind::stack);
+        EXPECT_FALSE(engine->isVideoRecording());
+        EXPECT_FALSE(engine->fileName().has_value());
+        const std::vector<std::string> lines = log.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("cannot start exposure video"), std::string::npos);
+    }
+    step(solid(8, 6, 60, 60, 60));
+    EXPECT_TRUE(std::filesystem::is_empty(NocterraController::getLocalLibraryPath()))
+        << "no video file was made";
+}
+
+// The whole path on the camera's own delivery thread: a stack configured up front runs from the
+// first frame, and the end of the input delivers it with its 16-bit copy.
+TEST_F(StackEngineTest, ConfiguredStackOfAFileIsDeliveredWhenTheInputEnds)
+{
+    NocterraController::Configuration configuration;
+    configuration.exposureKind = Kind::stack;
+    configuration.keep16BitCopy = true;
+    configuration.capturing = true;
+    configuration.batch = true;
+    ASSERT_TRUE(engine->start(configuration));
+    for (int i = 0; i < 20; ++i)
+        camera->push(scenes::flatFrame(kFrame, kLevel, kSigma, noise));
+    camera->pushEnd();
+    ASSERT_TRUE(camera->waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return !delegate.deepCopies.empty(); }));
+    ASSERT_EQ(delegate.photos.size(), 1u);
+    const Levels photo = levelsOf(decodeJpeg(delegate.photos[0]));
+    EXPECT_NEAR(photo.level, 118, 3);
+    EXPECT_LT(photo.noise, kSigma);
+    EXPECT_FALSE(engine->isRecording());
+
+    // The photograph says what it is: when it was taken, how long its frames span.
+    const PhotoFacts facts = readPhotoFacts(delegate.photos[0]);
+    ASSERT_TRUE(facts.taken);
+    EXPECT_GT(facts.taken->unixSeconds, 1'600'000'000) << "the exposure's start, not 1970";
+    ASSERT_TRUE(facts.exposureSeconds);
+    EXPECT_GT(*facts.exposureSeconds, 0.0);
+    EXPECT_LT(*facts.exposureSeconds, 1.0) << "the span of 20 frames of a 30 fps file";
+    ASSERT_TRUE(facts.description);
+    EXPECT_EQ(facts.description->rfind("Low-light stack of ", 0), 0u) << *facts.description;
 }
