@@ -2,9 +2,9 @@ import QtQuick
 import QtQuick.Controls
 import Nocterra
 
-// The shutters of the five modes in one place, the current mode's shown: photo (with the
-// self-timer's time on its ring), movie, long exposure (with the exposure's time) and exposure
-// video. A press goes to the controller's capture action of the mode.
+// The shutters of the six modes in one place, the current mode's shown: photo (with the
+// self-timer's time on its ring), movie, long exposure and night (with the exposure's time, and
+// night's frames) and exposure video. A press goes to the controller's capture action of the mode.
 Item {
     id: root
 
@@ -58,11 +58,15 @@ Item {
         iconSource: "assets/shutter_long_exposure.svg"
         activeIconSource: "assets/shutter_long_exposure_stop.svg"
         active: root.controller.isExpPhotoStart
-        ringText: root.controller.captureState === CameraViewController.Exposing
-                  ? root.controller.captureTimeText : ""
+        // NIGHT counts its stack's frames and their time; LONG EXP the exposure's time.
+        ringText: root.controller.captureState !== CameraViewController.Exposing ? ""
+                  : root.controller.stackText !== "" ? root.controller.stackText
+                  : root.controller.captureTimeText
         progress: root.controller.captureState === CameraViewController.Exposing
                   ? root.controller.captureProgress : -1
-        text: active ? qsTr("End the exposure") : qsTr("Start a long exposure")
+        text: root.controller.cameraMode === 5
+              ? (active ? qsTr("End the night photo") : qsTr("Start a night photo"))
+              : (active ? qsTr("End the exposure") : qsTr("Start a long exposure"))
         onActivated: root.controller.captureExpPhotoAction(root.controller.captureExpPhotoButton)
     }
     CaptureButton {

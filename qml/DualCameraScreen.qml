@@ -288,7 +288,7 @@ Item {
                     Repeater {
                         model: [root.controller.videoButton, root.controller.photoButton,
                             root.controller.squareButton, root.controller.expPhotoButton,
-                            root.controller.expVideoButton]
+                            root.controller.expVideoButton, root.controller.nightStackButton]
 
                         delegate: Item {
                             id: mode
@@ -296,7 +296,7 @@ Item {
                             required property var modelData
 
                             objectName: ["videoBtnL", "photoBtnL", "squareBtnL", "expPhotoBtnL",
-                                "expVideoBtnL"][modelData.tag]
+                                "expVideoBtnL", "nightStackBtnL"][modelData.tag]
                             width: strip.width
                             height: root.face.modeButtonHeight
 

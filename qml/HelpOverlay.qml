@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Nocterra
 
-// The help overlay: what the five modes do, what the sliders and the top buttons change, and
+// The help overlay: what the six modes do, what the sliders and the top buttons change, and
 // the keys on a desktop. Its close button emits closed().
 Rectangle {
     id: root
@@ -15,6 +15,7 @@ Rectangle {
         { title: qsTr("SQUARE"), text: qsTr("The same photo, cropped square.") },
         { title: qsTr("LONG EXP"), text: qsTr("Long exposure: tap the shutter to start gathering light, so that moving lights leave trails; tap again to keep the photo. With an exposure time picked, it ends by itself.") },
         { title: qsTr("EXP VIDEO"), text: qsTr("Records the long exposure as it builds up, as a video.") },
+        { title: qsTr("NIGHT"), text: qsTr("A clean, bright photo of a dark, still scene, even held in the hand: tap the shutter and hold the camera steady while it stacks frames (the picture gets cleaner, the shutter counts them); tap again to keep the photo. Moving lights vanish instead of leaving trails. With an exposure time picked, it ends by itself.") },
         { heading: qsTr("Sliders") },
         { title: qsTr("AMP"), text: qsTr("Brightens the night-vision picture.") },
         { title: qsTr("THR"), text: qsTr("In the long-exposure modes: how much light each moment adds.") },
@@ -25,7 +26,7 @@ Rectangle {
         { icon: "assets/flash_on.svg", text: qsTr("Torch on or off.") },
         { icon: "assets/colour.svg", text: qsTr("Colour night vision.") },
         { icon: "assets/green.svg", text: qsTr("Green night vision, for the darkest scenes.") },
-        { icon: "assets/exposure_timer.svg", text: qsTr("Exposure time of a long exposure.") },
+        { icon: "assets/exposure_timer.svg", text: qsTr("Exposure time of a long exposure or a night photo.") },
         { icon: "assets/camera_switch.svg", text: qsTr("Front or back camera.") },
         { icon: "assets/gallery_placeholder.svg", text: qsTr("Your photos and videos (bottom left).") },
         { heading: qsTr("Keys") },

@@ -1,7 +1,7 @@
 import QtQuick
 import Nocterra
 
-// The mode strip: the five mode names in a row, the current one centred by the controller (the
+// The mode strip: the six mode names in a row, the current one centred by the controller (the
 // row's x is the leading constraint). A horizontal drag or flick swipes to the next or previous
 // mode; a tap on a name moves toward that mode.
 Item {
@@ -36,14 +36,16 @@ Item {
 
         Repeater {
             model: [root.controller.videoButton, root.controller.photoButton, root.controller.squareButton,
-                root.controller.expPhotoButton, root.controller.expVideoButton]
+                root.controller.expPhotoButton, root.controller.expVideoButton,
+                root.controller.nightStackButton]
 
             delegate: Item {
                 id: mode
 
                 required property var modelData
 
-                objectName: ["videoButton", "photoButton", "squareButton", "expPhotoButton", "expVideoButton"][modelData.tag]
+                objectName: ["videoButton", "photoButton", "squareButton", "expPhotoButton", "expVideoButton",
+                    "nightStackButton"][modelData.tag]
                 width: root.controller.modeButtonWidth
                 height: row.height
                 visible: !modelData.hidden

@@ -82,6 +82,15 @@ Tour::Tour(CameraViewController &camera, QQuickWindow &window, QString directory
     // takes the camera: a green square photograph, a colour one, a movie.
     record(CameraMode::expVideo, &CameraViewController::captureExpVideoButton,
            &CameraViewController::captureExpVideoAction, "expvideo", "the exposure video");
+    // NIGHT: the same engine stacks frames; the shutter counts them.
+    swipeTo(int(CameraMode::night));
+    add("the night stack to start",
+        [this] { camera_.captureExpPhotoAction(camera_.captureExpPhotoButton()); },
+        [this] { return camera_.isExpPhotoStart(); });
+    measure("night", kCaptureTime);
+    screenshot("night.png");
+    keep("the night photograph",
+         [this] { camera_.captureExpPhotoAction(camera_.captureExpPhotoButton()); });
     photograph(CameraMode::square, &CameraViewController::greenButton,
                &CameraViewController::greenModeAction, "square", "the green square photograph");
     photograph(CameraMode::photo, &CameraViewController::colorButton,

@@ -19,6 +19,8 @@ CameraModeTraits traitsOf(CameraMode mode)
         return {CameraHolder::longExposure, false, false, true};
     case CameraMode::expVideo:
         return {CameraHolder::longExposure, false, false, false};
+    case CameraMode::night:
+        return {CameraHolder::longExposure, false, false, true};
     }
     return {CameraHolder::nightVision, false, false, false};
 }

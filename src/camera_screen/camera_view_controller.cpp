@@ -109,6 +109,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       squareButton_(new Button(int(CameraMode::square), QStringLiteral("SQUARE"), this)),
       expPhotoButton_(new Button(int(CameraMode::longExp), QStringLiteral("LONG EXP"), this)),
       expVideoButton_(new Button(int(CameraMode::expVideo), QStringLiteral("EXP VIDEO"), this)),
+      nightStackButton_(new Button(int(CameraMode::night), QStringLiteral("NIGHT"), this)),
       cameraTypeViewLeadingConstraint_(new LayoutConstraint(0.0, true, this)),
       flashView_(new View(this)), flashButton_(new Button(this)), flashImgView_(new View(this)),
       nightModeView_(new View(this)), nightModeButton_(new Button(this)),
@@ -287,11 +288,10 @@ void CameraViewController::didSwipeWithGesture(int direction)
     setState(changeMode(state_, to));
     emit cameraModeChanged();
     moveModeSelector();
-    isExpPhotoMode_ = to == CameraMode::longExp;
+    isExpPhotoMode_ = isStillExposureMode(to);
     isExpVideoMode_ = to == CameraMode::expVideo;
     // The camera passes from one engine to the other.
-    if ((from == CameraMode::square && to == CameraMode::longExp) ||
-        (from == CameraMode::longExp && to != CameraMode::expVideo))
+    if (isExposureMode(from) != isExposureMode(to))
         prepareCameraView_->setHidden(false);
 }
 
@@ -353,8 +353,8 @@ void CameraViewController::modeChangeCompleted()
 
 void CameraViewController::updateModeButtons()
 {
-    for (Button *button :
-         {videoButton_, photoButton_, squareButton_, expPhotoButton_, expVideoButton_})
+    for (Button *button : {videoButton_, photoButton_, squareButton_, expPhotoButton_,
+                           expVideoButton_, nightStackButton_})
         button->setSelected(button->tag() == int(cameraMode_));
 }
 
@@ -365,12 +365,12 @@ void CameraViewController::updateModeControls()
     const bool still = mode == CameraMode::photo || mode == CameraMode::square;
     captureVideoButton_->setHidden(mode != CameraMode::video);
     capturePhotoButton_->setHidden(!still);
-    captureExpPhotoButton_->setHidden(mode != CameraMode::longExp);
+    captureExpPhotoButton_->setHidden(!isStillExposureMode(mode));
     captureExpVideoButton_->setHidden(mode != CameraMode::expVideo);
     videoDurView_->setHidden(mode != CameraMode::video);
     timerView_->setHidden(!still);
-    expTImerView_->setHidden(mode != CameraMode::longExp);
-    timerOffView_->setHidden(mode != CameraMode::longExp);
+    expTImerView_->setHidden(!isStillExposureMode(mode));
+    timerOffView_->setHidden(!isStillExposureMode(mode));
     expVideoDurView_->setHidden(mode != CameraMode::expVideo);
     expVideoView_->setHidden(mode != CameraMode::expVideo);
     nightModeView_->setHidden(!night);
@@ -380,6 +380,8 @@ void CameraViewController::updateModeControls()
     updateCameraControls();
 
     slidersView_->setZoomSliderHidden(!night);
+    // The stack brightens itself to the scene: NIGHT has no threshold to set.
+    slidersView_->ampSliderView()->setHidden(mode == CameraMode::night);
     slidersView_->setSliderName(night ? QStringLiteral("AMP") : QStringLiteral("THR"));
     slidersView_->setCameraMode(mode);
 }
@@ -407,6 +409,14 @@ void CameraViewController::setupExposureEngine()
         adapter.setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
     }
     startCamera();
+}
+
+void CameraViewController::applyExposureKind()
+{
+    NocterraController &engine = handOver_.engine()->engine();
+    engine.setExposureKind(cameraMode_ == CameraMode::night
+                               ? NocterraController::ExposureKind::stack
+                               : NocterraController::ExposureKind::trails);
 }
 
 void CameraViewController::showPrepareCamera()
@@ -727,6 +737,7 @@ void CameraViewController::captureExpPhotoAction(Button *)
     }
     tapMessageImgView_->setHidden(true);
     setState(startExposure(state_, 0));
+    applyExposureKind();
     handOver_.engine()->startCapturing();
     // The shutter's ring shows how long the exposure has run.
     captureTicker_.start([this] { setState(tick(state_)); });
@@ -736,6 +747,7 @@ void CameraViewController::startExpPhotoTimer()
 {
     tapMessageImgView_->setHidden(true);
     setState(startExposure(state_, int(expTimerSeconds_)));
+    applyExposureKind();
     handOver_.engine()->startCapturing();
     captureTicker_.start([this] {
         setState(tick(state_));
@@ -1213,6 +1225,17 @@ void CameraViewController::faceShown(bool dual)
     dualShown_ = dual;
     if (ApplicationDelegate *delegate = ApplicationDelegate::current())
         delegate->setOrientation(dual ? ApplicationDelegate::kAll : ApplicationDelegate::kPortrait);
+}
+
+QString CameraViewController::stackText() const
+{
+    NocterraControllerAdapter *const engine = handOver_.engine();
+    if (cameraMode_ != CameraMode::night || state_.capture.kind != CaptureKind::exposing ||
+        !engine)
+        return QString();
+    const int seconds = int(engine->engine().stackSeconds());
+    return tr("%n frames, %1", "", int(engine->engine().frameCount()))
+        .arg(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
 }
 
 QString CameraViewController::captureTimeText() const

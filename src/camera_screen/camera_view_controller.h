@@ -87,6 +87,7 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(Button *squareButton READ squareButton CONSTANT)
     Q_PROPERTY(Button *expPhotoButton READ expPhotoButton CONSTANT)
     Q_PROPERTY(Button *expVideoButton READ expVideoButton CONSTANT)
+    Q_PROPERTY(Button *nightStackButton READ nightStackButton CONSTANT)
     // x of the strip's row in the screen, logical pixels: the current mode's button centred.
     Q_PROPERTY(LayoutConstraint *cameraTypeViewLeadingConstraint READ
                    cameraTypeViewLeadingConstraint CONSTANT)
@@ -202,6 +203,9 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(double captureProgress READ captureProgress NOTIFY stateChanged)
     // captureSeconds as the shutter's ring shows it, "00:05"; empty when idle.
     Q_PROPERTY(QString captureTimeText READ captureTimeText NOTIFY stateChanged)
+    // NIGHT while its stack gathers: how many frames it holds and the time they span, "24 frames,
+    // 0:04"; empty otherwise.
+    Q_PROPERTY(QString stackText READ stackText NOTIFY stateChanged)
     // Whether a swipe changes the mode now.
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
     // Which face shows the screen, a Face: by the window's shape unless the app forces one.
@@ -276,6 +280,7 @@ public:
     Button *squareButton() const { return squareButton_; }
     Button *expPhotoButton() const { return expPhotoButton_; }
     Button *expVideoButton() const { return expVideoButton_; }
+    Button *nightStackButton() const { return nightStackButton_; }
     LayoutConstraint *cameraTypeViewLeadingConstraint() const
     {
         return cameraTypeViewLeadingConstraint_;
@@ -358,6 +363,7 @@ public:
         return c.total > 0 ? double(c.seconds) / c.total : -1.0;
     }
     QString captureTimeText() const;
+    QString stackText() const;
     bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
     int face() const { return face_; }
     void setFace(int face);
@@ -485,6 +491,10 @@ private:
     void endExposure();
     // The engine's capturing or recordingVideo changed: a capture it ended is over.
     void engineStateChanged();
+    // Tells the long-exposure engine what the still exposure about to start is: the low-light
+    // stack in NIGHT, light trails otherwise. Set as the shutter starts it, when nothing of the
+    // engine runs (an exposure video just stopped may still be finishing at a mode change).
+    void applyExposureKind();
     // Shows the newest kept item on the gallery button, read on the global queue.
     void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
@@ -550,6 +560,7 @@ private:
     Button *squareButton_;
     Button *expPhotoButton_;
     Button *expVideoButton_;
+    Button *nightStackButton_;
     LayoutConstraint *cameraTypeViewLeadingConstraint_;
     View *flashView_;
     Button *flashButton_;

@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
             switching(in(longExp))},
         Row{"long exposure to exposure video keeps the engine", in(longExp), moveTo(expVideo),
             in(expVideo)},
+        Row{"exposure video to night keeps the engine", in(expVideo), moveTo(night),
+            in(night)},
+        Row{"no change during a night stack", in(night, none, openExposure(4)),
+            moveTo(expVideo), in(night, none, openExposure(4))},
         Row{"photo to square keeps the pipeline", in(photo), moveTo(square), in(square)},
         Row{"no change during a countdown", in(photo, none, countdown(3)), moveTo(square),
             in(photo, none, countdown(3))},
@@ -172,6 +176,7 @@ TEST(CameraModeTraitsTest, EachModeHasItsEngineAndPanels)
         {square, CameraHolder::nightVision, {presets, selfTimer}},
         {longExp, CameraHolder::longExposure, {exposureTime}},
         {expVideo, CameraHolder::longExposure, {}},
+        {night, CameraHolder::longExposure, {exposureTime}},
     };
     for (const Expected &row : rows) {
         SCOPED_TRACE(int(row.mode));
@@ -183,7 +188,8 @@ TEST(CameraModeTraitsTest, EachModeHasItsEngineAndPanels)
         }
     }
     EXPECT_EQ(neighbour(video, -1), std::nullopt);
-    EXPECT_EQ(neighbour(expVideo, +1), std::nullopt);
+    EXPECT_EQ(neighbour(expVideo, +1), night);
+    EXPECT_EQ(neighbour(night, +1), std::nullopt);
     EXPECT_EQ(neighbour(square, +1), longExp);
 }
 

@@ -4,6 +4,7 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <opencv2/core.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "filters/exposure_filter.h"
 #include "filters/saturation_filter.h"
 #include "filters/transform_filter.h"
+#include "mediaio/photo_facts.h"
 #include "platform/alert_presenter.h"
 #include "platform/paths.h"
 #include "support/log_capture.h"
@@ -143,7 +145,7 @@ TEST_F(CameraScreenTest, SwipesBeyondTheEndsChangeNothing)
         CameraMode at;
         int direction;
     };
-    for (const Case &c : {Case{CameraMode::expVideo, kLeft}, Case{CameraMode::video, kRight}}) {
+    for (const Case &c : {Case{CameraMode::night, kLeft}, Case{CameraMode::video, kRight}}) {
         swipeTo(c.at);
         advance(3s);
         const double strip = s.cameraTypeViewLeadingConstraint()->constant();
@@ -438,6 +440,77 @@ TEST_F(CameraScreenTest, TimedExposureOfThreeSecondsKeepsItsPhotograph)
     pushToEngine(); // the frame that ends the exposure
     ASSERT_TRUE(waitForKept(1));
     EXPECT_FALSE(s.previewImgView()->image().isNull());
+}
+
+// NIGHT, after EXP VIDEO on the strip, keeps the long-exposure engine on the camera and makes
+// its still exposures stacks: the shutter starts one, the shutter's ring counts its frames and
+// time, the shutter again keeps a photograph that says it is a stack; LONG EXP is trails again.
+TEST_F(CameraScreenTest, NightStacksWithTheLongExposureEngineAndKeepsItsPhotograph)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    NocterraControllerAdapter *const before = s.nocterraController();
+    swipeTo(CameraMode::night);
+    ASSERT_EQ(s.cameraMode(), CameraMode::night);
+    EXPECT_EQ(s.nocterraController(), before) << "the same engine keeps the camera";
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_TRUE(s.nightStackButton()->isSelected());
+    EXPECT_FALSE(s.captureExpPhotoButton()->isHidden());
+    EXPECT_FALSE(s.expTImerView()->isHidden()) << "a chosen length can end it";
+    EXPECT_TRUE(s.slidersView()->ampSliderView()->isHidden()) << "the stack sets its own gain";
+
+    // A still, textured scene: every frame registers.
+    cv::Mat scene(240, 320, CV_8UC4);
+    cv::RNG texture(7);
+    for (int y = 0; y < scene.rows; ++y)
+        for (int x = 0; x < scene.cols; ++x) {
+            const auto grey = static_cast<std::uint8_t>(texture.uniform(0, 120));
+            scene.at<cv::Vec4b>(y, x) = cv::Vec4b(grey, grey, grey, 255);
+        }
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(s.captureState(), int(CameraViewController::Exposing));
+    EXPECT_EQ(engine()->exposureKind(), NocterraController::ExposureKind::stack);
+    const auto pushScene = [&] {
+        const quint64 shown = s.captureImageView()->imageSerial();
+        engineSource->push(scene);
+        ASSERT_TRUE(waitUntil([&] { return s.captureImageView()->imageSerial() > shown; }));
+        ASSERT_TRUE(engineSource->waitIdle());
+    };
+    for (int i = 0; i < 4; ++i)
+        pushScene();
+    advance(1s);
+    EXPECT_EQ(s.stackText(), "4 frames, 0:00") << "NIGHT counts frames";
+    EXPECT_FALSE(s.canChangeMode());
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushScene(); // the frame that ends the stack
+    ASSERT_TRUE(waitForKept(1));
+    EXPECT_EQ(s.captureState(), int(CameraViewController::Idle));
+    EXPECT_TRUE(s.stackText().isEmpty());
+    const PhotoFacts facts = readPhotoFactsOfFile(kept[0]);
+    ASSERT_TRUE(facts.description);
+    EXPECT_EQ(facts.description->rfind("Low-light stack of 5 ", 0), 0u) << *facts.description;
+
+    // Back in LONG EXP, and straight after an exposure video (which may still be finishing as
+    // the mode changes), each shutter starts the kind of its mode.
+    swipeTo(CameraMode::longExp);
+    EXPECT_FALSE(s.slidersView()->ampSliderView()->isHidden());
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(engine()->exposureKind(), NocterraController::ExposureKind::trails);
+    EXPECT_TRUE(s.stackText().isEmpty());
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushToEngine();
+    ASSERT_TRUE(waitForKept(2));
+    swipeTo(CameraMode::expVideo);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    swipeTo(CameraMode::night);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(engine()->exposureKind(), NocterraController::ExposureKind::stack);
+    pushScene();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushScene();
+    ASSERT_TRUE(waitForKept(4)) << "the video and the second night photograph";
 }
 
 // A timed exposure could not be ended: the shutter was disabled until its countdown ran out.
