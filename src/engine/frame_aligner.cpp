@@ -26,6 +26,12 @@ constexpr double kMostResidual = 1.5;
 constexpr double kLeastTurnAtCorner = 1.0;
 // Refused frames in a row, before any registered, that show the scene lacks detail.
 constexpr int kGiveUpAfter = 5;
+// The farthest a frame may lie from the reference: a hand's shake over a stack, as a share of
+// the picture's shorter side, and at least so many pixels. Beyond it a frame is refused: what
+// moves that far is no shake but a light crossing a dark scene (registering on it would cut the
+// picture down to the little that every frame covers).
+constexpr double kMostShiftShare = 0.08;
+constexpr double kLeastMostShift = 48.0;
 
 // Runs on the camera's delivery thread.
 void greyOf(const cv::Mat &bgra, cv::Mat &grey, cv::Mat &luma)
@@ -103,7 +109,7 @@ void FrameAligner::reset()
     size_ = {};
     hasReference_ = false;
     enabled_ = true;
-    refusedSinceReference_ = 0;
+    refusedInARow_ = 0;
     anyRegistered_ = false;
 }
 
@@ -139,7 +145,7 @@ void FrameAligner::takeReference(const cv::Mat &frame)
     }
     covered_ = cv::Rect(cv::Point(), size_);
     enabled_ = true;
-    refusedSinceReference_ = 0;
+    refusedInARow_ = 0;
     anyRegistered_ = false;
 }
 
@@ -159,9 +165,13 @@ FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
         return result;
     }
     const auto refuse = [&]() {
-        if (!anyRegistered_ && ++refusedSinceReference_ >= kGiveUpAfter) {
+        if (++refusedInARow_ >= kGiveUpAfter) {
             enabled_ = false;
-            qInfo() << "alignment off: the scene has too little detail to register frames on";
+            if (anyRegistered_)
+                qInfo() << "alignment off: frames stopped registering (what they agree on moves:"
+                           " a light crossing a dark scene)";
+            else
+                qInfo() << "alignment off: the scene has too little detail to register frames on";
         }
         result.registered = false;
         return result;
@@ -170,8 +180,10 @@ FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
     // Coarse: the reduced pictures.
     reduce(frame, current_);
     const cv::Point2d coarse = coarse_.shift(current_, result.response) * double(factor_);
-    if (!(result.response >= kLeastResponse) || std::abs(coarse.x) > size_.width / 4.0 ||
-        std::abs(coarse.y) > size_.height / 4.0)
+    const double mostShift =
+        std::max(kLeastMostShift, kMostShiftShare * std::min(size_.width, size_.height));
+    if (!(result.response >= kLeastResponse) || std::abs(coarse.x) > mostShift ||
+        std::abs(coarse.y) > mostShift)
         return refuse();
 
     // Fine: the patches at full resolution, each looked for where the coarse shift puts it.
@@ -248,6 +260,7 @@ FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
     result.toFrame = cv::Matx23d(c, -s, centre.x + shift.x - (c * centre.x - s * centre.y), s, c,
                                  centre.y + shift.y - (s * centre.x + c * centre.y));
     anyRegistered_ = true;
+    refusedInARow_ = 0;
     cover(result);
     return result;
 }

@@ -12,10 +12,10 @@
 // is refined at full resolution on four patches around the centre; their four shifts give the
 // turn as well, which is used only where it moves the corners by more than a pixel. Patches that
 // contradict the others or the coarse shift (a moving light) are left out. A frame that does not
-// register (too little agreement between the reduced pictures, a shift beyond a quarter of the
-// picture) is refused. A scene with too little detail to
-// register against (the first frames after the reference all refused) turns the alignment off:
-// frames are then taken as they come.
+// register (too little agreement between the reduced pictures, a shift beyond what a hand
+// shakes: 8 % of the shorter side, at least 48 pixels) is refused. Frames refused several times
+// in a row turn the alignment off, and frames are then taken as they come: a scene with too
+// little detail to register against, or one whose only detail moves (a light crossing it).
 //
 // Runs on the camera's delivery thread (one frame at a time); not thread-safe.
 class FrameAligner {
@@ -84,7 +84,7 @@ private:
     std::array<Patch, 4> patches_;
     cv::Rect covered_;
     bool enabled_ = true;
-    int refusedSinceReference_ = 0; // refusals before the first registered frame
+    int refusedInARow_ = 0; // refusals since the last registered frame (or the reference)
     bool anyRegistered_ = false;
     // Reused buffers.
     cv::Mat small_, smallGrey_, current_, patch_, patchGrey_, sheared_;

@@ -210,6 +210,27 @@ TEST(NightStackTest, FramesThatDoNotRegisterAreRefused)
     EXPECT_EQ(stack.frameCount(), 9);
 }
 
+// A dark scene whose only detail is a light crossing it (a ball, a car's lamp): registering on
+// the light followed it across the picture and cut the stack down to the little every frame
+// covered. Frames beyond a hand's shake are refused; the picture keeps nearly its whole size.
+TEST(NightStackTest, ALightCrossingADarkSceneDoesNotCutThePictureDown)
+{
+    NightStack::Settings settings;
+    settings.align = true;
+    NightStack stack(settings);
+    const cv::Size size(480, 360);
+    for (int i = 0; i < 40; ++i) {
+        cv::Mat frame(size, CV_8UC4, cv::Scalar(8, 8, 8, 255));
+        cv::circle(frame, cv::Point(60 + 9 * i, 180), 20, cv::Scalar(255, 255, 255, 255),
+                   cv::FILLED);
+        stack.addFrame(frame, i / 30.0);
+    }
+    const NightStack::Picture picture = stack.picture(CV_8U);
+    EXPECT_GE(picture.pixels.cols, size.width - 2 * 48);
+    EXPECT_GE(picture.pixels.rows, size.height - 2 * 48);
+    EXPECT_GE(stack.frameCount(), 10);
+}
+
 // A scene without detail to register against (flat, only noise) is still stacked: alignment
 // gives up after a few refused frames and takes the frames as they come.
 TEST(NightStackTest, AlignmentGivesUpOnASceneWithoutDetail)
