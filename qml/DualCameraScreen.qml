@@ -452,6 +452,7 @@ Item {
         // --- the hint, over the bottom of the picture, pointing at the controls below or beside ---
         HintBubble {
             objectName: "tapMessageImgView"
+            maximumWidth: root.frame.width - 32
             x: root.frame.x + (root.frame.width - width) / 2
             y: root.landscape ? root.frame.y + root.frame.height - height - 16
                               : root.frame.y + root.frame.height - height - 10
