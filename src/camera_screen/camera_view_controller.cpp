@@ -170,7 +170,9 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
                 &ShutterSound::play);
     connect(&settings_, &AppSettings::gridOverlayChanged, this,
             &CameraViewController::gridShownChanged);
-    for (const QList<Button *> *buttons : {&nightModeButtons_, &timerDurButtons_, &expTimerButtons_}) {
+    // The captions under the preset and duration buttons follow their choices.
+    for (const QList<Button *> *buttons :
+         {&nightModeButtons_, &timerDurButtons_, &expTimerButtons_}) {
         for (Button *button : *buttons)
             connect(button, &Button::selectedChanged, this,
                     &CameraViewController::captionsChanged);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QStringList>
 
 #include <chrono>
@@ -56,6 +57,26 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "the stack holds " << navigation().identifiers().join(", ").toStdString();
+    }
+
+    // Waits until the window has drawn `count` more frames: items that have just appeared are
+    // then drawn where their containers place them (a Column positions its children late).
+    void waitForFrames(int count)
+    {
+        int drawn = 0;
+        // frameSwapped may come from the render thread: counted on this one.
+        const QMetaObject::Connection counting = QObject::connect(
+            &app->window(), &QQuickWindow::frameSwapped, &app->window(), [&] { ++drawn; },
+            Qt::QueuedConnection);
+        app->window().update();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (drawn < count)
+                    app->window().update();
+                return drawn >= count;
+            },
+            kTimeout));
+        QObject::disconnect(counting);
     }
 
     std::unique_ptr<AppWindow> app; // in the child only

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "camera_screen/camera_view_controller.h"
 #include "support/event_loop.h"
+#include "ui/button.h"
 #include "ui/app_window_test.h"
 #include "ui/window_driver.h"
 
@@ -42,7 +44,19 @@ TEST_F(DualFaceWindowTest, TheLandscapeButtonsShowTheChosenValues)
         << captionOf("expTimerBtnL").toStdString();
 
     ASSERT_TRUE(driver->click("photoBtnL"));
-    ASSERT_TRUE(driver->waitForReachable("timerBtnL", kTimeout));
+    // The change of mode, once complete, closes any panel: the timer's is opened after it.
+    CameraViewController &screen = app->cameraScreen();
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return screen.photoButton()->isSelected() && !screen.cameraViewHidden() &&
+                   screen.prepareCameraView()->isHidden();
+        },
+        kTimeout));
+    // The photo mode's buttons appear together and the column of controls moves them into
+    // place: a press waits until they are all there, drawn where they stand.
+    for (const char *button : {"nightModeBtnL", "timerBtnL", "colorBtnL", "greenBtnL"})
+        ASSERT_TRUE(driver->waitForReachable(button, kTimeout));
+    waitForFrames(2);
     ASSERT_TRUE(driver->click("timerBtnL"));
     ASSERT_TRUE(driver->waitForReachable("timerDurButton5", kTimeout));
     ASSERT_TRUE(driver->click("timerDurButton5"));

@@ -32,7 +32,9 @@ protected:
         app->window().resize(face.window);
         if (!waitUntil([&] { return driver->find(face.screen) != nullptr; }, kTimeout))
             return ::testing::AssertionFailure() << face.screen << " does not show";
-        return driver->waitForReachable(face.gear, kTimeout);
+        ::testing::AssertionResult reachable = driver->waitForReachable(face.gear, kTimeout);
+        waitForFrames(2);
+        return reachable;
     }
 };
 
