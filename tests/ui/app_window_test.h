@@ -63,17 +63,18 @@ protected:
     // then drawn where their containers place them (a Column positions its children late).
     void waitForFrames(int count)
     {
-        int drawn = 0;
-        // frameSwapped may come from the render thread: counted on this one.
+        // frameSwapped may come from the render thread: counted on this one, in a counter that
+        // outlives a count still queued when this returns.
+        const auto drawn = std::make_shared<int>(0);
         const QMetaObject::Connection counting = QObject::connect(
-            &app->window(), &QQuickWindow::frameSwapped, &app->window(), [&] { ++drawn; },
+            &app->window(), &QQuickWindow::frameSwapped, &app->window(), [drawn] { ++*drawn; },
             Qt::QueuedConnection);
         app->window().update();
         EXPECT_TRUE(waitUntil(
             [&] {
-                if (drawn < count)
+                if (*drawn < count)
                     app->window().update();
-                return drawn >= count;
+                return *drawn >= count;
             },
             kTimeout));
         QObject::disconnect(counting);
