@@ -3,22 +3,13 @@ import QtQuick.Controls
 import Nocterra
 
 // The camera screen's top bar: torch, sensitivity, self-timer or exposure time, colour or green,
-// help, and under them the running length of a recording.
+// help, settings, and under them the running length of a recording.
 Rectangle {
     id: root
 
     required property CameraViewController controller
     // The controls' turn in degrees (the controller's transform).
     required property real turn
-
-    // The title of the selected button among `buttons`, else `none`.
-    function selectedTitle(buttons, none) {
-        for (let i = 0; i < buttons.length; ++i) {
-            if (buttons[i].selected)
-                return buttons[i].title
-        }
-        return none
-    }
 
     color: Theme.bar
 
@@ -45,7 +36,7 @@ Rectangle {
             shown: !root.controller.nightModeView.hidden && !root.controller.nightModeStack.hidden
             model: root.controller.nightModeButton
             iconSource: "assets/night_mode.svg"
-            caption: root.selectedTitle(root.controller.nightModeButtons, "")
+            caption: root.controller.presetCaption
             text: qsTr("Sensitivity")
             turn: root.turn
             onActivated: root.controller.nightModeAction(root.controller.nightModeButton)
@@ -55,9 +46,7 @@ Rectangle {
             shown: !root.controller.timerView.hidden
             model: root.controller.timerButton
             iconSource: "assets/timer.svg"
-            caption: !root.controller.timerLabel.hidden && root.controller.timerLabel.text !== ""
-                     ? root.controller.timerLabel.text
-                     : root.selectedTitle(root.controller.timerDurButtons, "")
+            caption: root.controller.timerCaption
             text: qsTr("Self-timer")
             turn: root.turn
             onActivated: root.controller.timerAction(root.controller.timerButton)
@@ -67,7 +56,7 @@ Rectangle {
             shown: !root.controller.expTImerView.hidden && !root.controller.expTimerStack.hidden
             model: root.controller.expTimerButton
             iconSource: "assets/exposure_timer.svg"
-            caption: root.selectedTitle(root.controller.expTimerButtons, "")
+            caption: root.controller.exposureTimeCaption
             text: qsTr("Exposure time")
             turn: root.turn
             onActivated: root.controller.expTimerAction(root.controller.expTimerButton)
@@ -125,6 +114,14 @@ Rectangle {
             text: qsTr("Help")
             turn: root.turn
             onActivated: root.controller.infoAction(root.controller.infoButton)
+        }
+        IconButton {
+            objectName: "settingsButton"
+            model: root.controller.settingsButton
+            iconSource: "assets/settings.svg"
+            text: qsTr("Settings")
+            turn: root.turn
+            onActivated: root.controller.settingsAction()
         }
     }
 

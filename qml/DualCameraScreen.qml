@@ -61,9 +61,18 @@ Item {
                 visible: !root.controller.cameraViewHidden
             }
             ImageViewItem {
+                id: captureImage
+
                 objectName: "captureImageView"
                 anchors.fill: parent
                 view: root.controller.captureImageView
+            }
+            GridOverlay {
+                objectName: "gridOverlay"
+                anchors.fill: parent
+                shown: root.controller.gridShown
+                area: root.controller.cameraViewHidden
+                      ? captureImage.pictureRect : liveVideo.contentRect
             }
             Rectangle {
                 id: captureFlash
@@ -82,7 +91,10 @@ Item {
                 Connections {
                     target: root.controller
 
-                    function onCaptureTaken() { flashAnimation.restart() }
+                    function onCaptureTaken(shot) {
+                        if (shot === CameraViewController.Still)
+                            flashAnimation.restart()
+                    }
                 }
             }
 
@@ -200,6 +212,7 @@ Item {
                     shown: !root.controller.nightModeView.hidden
                     model: root.face.nightModeButtons[1]
                     iconSource: "assets/night_mode.svg"
+                    caption: root.controller.presetCaption
                     text: qsTr("Sensitivity")
                     turn: 0
                     onActivated: root.controller.nightModeAction(root.controller.nightModeButton)
@@ -209,6 +222,7 @@ Item {
                     shown: !root.controller.timerView.hidden
                     model: root.face.timerButtons[1]
                     iconSource: "assets/timer.svg"
+                    caption: root.controller.timerCaption
                     text: qsTr("Self-timer")
                     turn: 0
                     onActivated: root.controller.timerAction(root.controller.timerButton)
@@ -218,6 +232,7 @@ Item {
                     shown: !root.controller.expTImerView.hidden
                     model: root.face.expTimerButtons[1]
                     iconSource: "assets/exposure_timer.svg"
+                    caption: root.controller.exposureTimeCaption
                     text: qsTr("Exposure time")
                     turn: 0
                     onActivated: root.controller.expTimerAction(root.controller.expTimerButton)
@@ -255,6 +270,14 @@ Item {
                     text: qsTr("Help")
                     turn: 0
                     onActivated: root.controller.infoAction(root.controller.infoButton)
+                }
+                IconButton {
+                    objectName: "settingsBtnL"
+                    model: root.controller.settingsButton
+                    iconSource: "assets/settings.svg"
+                    text: qsTr("Settings")
+                    turn: 0
+                    onActivated: root.controller.settingsAction()
                 }
             }
         }
@@ -424,6 +447,19 @@ Item {
                     }
                 }
             }
+        }
+
+        // --- the hint, over the bottom of the picture, pointing at the controls below or beside ---
+        HintBubble {
+            objectName: "tapMessageImgView"
+            maximumWidth: root.frame.width - 32
+            x: root.frame.x + (root.frame.width - width) / 2
+            y: root.landscape ? root.frame.y + root.frame.height - height - 16
+                              : root.frame.y + root.frame.height - height - 10
+            visible: !root.controller.tapMessageImgView.hidden
+            text: root.landscape
+                  ? qsTr("Tap the shutter to start a long exposure,\nthen again to keep it. Swipe the names on the right to change mode.")
+                  : qsTr("Tap the shutter to start a long exposure,\nthen again to keep it. Swipe the names below to change mode.")
         }
 
         HelpOverlay {

@@ -6,8 +6,10 @@ Item {
     id: root
 
     property string text
+    // The widest the bubble grows; its text wraps beyond.
+    property real maximumWidth: parent ? parent.width - 32 : 300
 
-    width: Math.min(bubble.wantedWidth, parent ? parent.width - 32 : 300)
+    width: Math.min(bubble.wantedWidth, maximumWidth)
     height: bubble.height + 10
 
     Rectangle {

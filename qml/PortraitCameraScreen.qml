@@ -66,9 +66,18 @@ Item {
                 visible: !root.controller.cameraViewHidden
             }
             ImageViewItem {
+                id: captureImage
+
                 objectName: "captureImageView"
                 anchors.fill: parent
                 view: root.controller.captureImageView
+            }
+            GridOverlay {
+                objectName: "gridOverlay"
+                anchors.fill: parent
+                shown: root.controller.gridShown
+                area: root.controller.cameraViewHidden
+                      ? captureImage.pictureRect : liveVideo.contentRect
             }
         }
         // Every photograph and snapshot flashes the live view briefly as it is taken.
@@ -90,7 +99,10 @@ Item {
             Connections {
                 target: root.controller
 
-                function onCaptureTaken() { flashAnimation.restart() }
+                function onCaptureTaken(shot) {
+                    if (shot === CameraViewController.Still)
+                        flashAnimation.restart()
+                }
             }
         }
         Binding {

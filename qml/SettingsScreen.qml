@@ -96,7 +96,7 @@ Item {
                 objectName: "settingsShutterSound"
                 width: column.width
                 model: root.controller.shutterSoundButton
-                detail: qsTr("A short click as a photo is taken.")
+                detail: qsTr("A short click as each picture is taken and as a video starts and ends.")
                 onActivated: root.controller.shutterSoundAction(model)
             }
             SettingsSwitch {

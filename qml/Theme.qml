@@ -14,6 +14,8 @@ QtObject {
     readonly property color accent: "#ffc94a"
     readonly property color recording: "#e53935"
     readonly property color selectedFill: "#33ffc94a"
+    // The thirds grid over the live picture: thin and see-through.
+    readonly property color gridLine: "#73ffffff"
     readonly property real touchTarget: 48
     readonly property real iconSize: 26
     readonly property int turnDuration: 200

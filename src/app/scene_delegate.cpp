@@ -131,7 +131,9 @@ bool SceneDelegate::connectScene()
         SettingsViewController::kIdentifier,
         [settings] { return new SettingsViewController(settings); },
         QUrl(QStringLiteral("qrc:/qml/SettingsScreen.qml")));
-    cameraScreen_ = new CameraViewController(collaborators_);
+    CameraViewController::Collaborators camera = collaborators_;
+    camera.shutterSound = shutterSound_.get();
+    cameraScreen_ = new CameraViewController(camera);
     navigator_->setRoot(cameraScreen_, kCameraScreenFile);
     return true;
 }

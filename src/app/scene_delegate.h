@@ -61,8 +61,8 @@ public:
     // Shows the settings screen over the top screen; nothing while it is already on top or a
     // transition runs.
     Q_INVOKABLE void openSettings();
-    // The shutter's sound, following the settings; the settings screen plays it as it is
-    // turned on.
+    // The shutter's sound, following the settings: the camera screen plays it at every capture,
+    // the settings screen as it is turned on.
     ShutterSound &shutterSound() const { return *shutterSound_; }
 
     // Turns the "device" a quarter: clockwise for a positive `step`, else counter-clockwise,

@@ -377,17 +377,20 @@ void Tour::browse()
         if (auto *gallery = settledTop<GalleryViewController>())
             gallery->backAction();
     });
-    // The settings, and back.
-    reach<SettingsViewController>("the settings", [this] {
-        if (NavigationController *navigation = camera_.navigationController())
-            navigation->push(navigation->instantiate(SettingsViewController::kIdentifier));
-    });
+    // The settings through the camera screen's gear; the grid turned on there, and back to the
+    // live picture cut in thirds.
+    reach<SettingsViewController>("the settings", [this] { camera_.settingsAction(); });
     pause(500ms);
     screenshot("settings.png");
     reach<CameraViewController>("the camera screen after the settings", [this] {
-        if (auto *settings = settledTop<SettingsViewController>())
+        if (auto *settings = settledTop<SettingsViewController>()) {
+            if (!settings->gridButton()->isSelected())
+                settings->gridAction(settings->gridButton());
             settings->backAction();
+        }
     });
+    pause(1000ms);
+    screenshot("grid.png");
 }
 
 void Tour::answerDialogs(DialogPresenter &dialogs)

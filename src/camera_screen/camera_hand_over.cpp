@@ -38,7 +38,6 @@ bool CameraHandOver::takeForNightVision(RenderView &view, bool square)
     if (engine_) {
         // The camera passes from the engine to the pipeline, whose chain is built for the mode
         // before it starts, once.
-        engine_->stop();
         dropEngine();
         return pipeline_.setupCamera(&view, square);
     }
@@ -50,7 +49,10 @@ bool CameraHandOver::takeForNightVision(RenderView &view, bool square)
 void CameraHandOver::dropEngine()
 {
     std::unique_ptr<NocterraControllerAdapter> engine = std::move(engine_);
-    if (!engine || !engine->isSaving())
+    if (!engine)
+        return;
+    engine->stop();
+    if (!engine->isSaving())
         return;
     // An exposure video still being finished is kept when it is done: its adapter stays until
     // the engine has handed over the file.

@@ -43,8 +43,11 @@ public:
     // camera cannot start.
     bool takeForNightVision(RenderView &view, bool square);
 
-private:
+    // Stops and drops the long-exposure engine (an exposure video it still finishes is kept);
+    // the next takeForLongExposure makes one on the camera chosen then.
     void dropEngine();
+
+private:
 
     CameraController &pipeline_;
     std::function<std::unique_ptr<CameraSource>()> makeEngineSource_;

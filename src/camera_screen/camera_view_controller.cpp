@@ -30,6 +30,9 @@
 #include "platform/dispatch.h"
 #include "platform/image_view.h"
 #include "platform/qt_scheduler.h"
+#include "settings/app_settings.h"
+#include "settings/settings_view_controller.h"
+#include "settings/shutter_sound.h"
 #include "ui/application_delegate.h"
 #include "ui/button.h"
 #include "ui/navigation_controller.h"
@@ -97,6 +100,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       cameraChoice_(collaborators.cameraChoice),
       hasTorch_(collaborators.hasTorch ? std::move(collaborators.hasTorch)
                                        : [this] { return cameraController_->hasTorch(); }),
+      settings_(collaborators.settings ? *collaborators.settings : AppSettings::shared()),
       cameraView_(new RenderView(this)), captureImageView_(new ImageView(this)),
       cameraViewTopConstraint_(new LayoutConstraint(0.0, true, this)),
       tapMessageImgView_(new View(this)), prepareCameraView_(new View(this)),
@@ -117,7 +121,8 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       timerLabel_(new Label(this)), expTImerView_(new View(this)),
       expTimerButton_(new Button(this)), expTimerStack_(new View(this)),
       timerOffView_(new View(this)), timerOffImgView_(new View(this)), infoView_(new View(this)),
-      infoButton_(new Button(this)), rotateCameraButton_(new Button(this)),
+      infoButton_(new Button(this)), settingsButton_(new Button(this)),
+      rotateCameraButton_(new Button(this)),
       colorView_(new View(this)), colorButton_(new Button(this)), greenView_(new View(this)),
       greenButton_(new Button(this)), expVideoView_(new View(this)),
       navBottomView_(new View(this)), nightModeStackView_(new View(this)),
@@ -161,6 +166,19 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
         connect(cameraChoice_, &CameraChoice::changed, this,
                 &CameraViewController::cameraChoiceChanged);
     hadCamera_ = hasCamera();
+    filmedSource_ = chosenSource();
+    if (collaborators.shutterSound)
+        connect(this, &CameraViewController::captureTaken, collaborators.shutterSound,
+                &ShutterSound::play);
+    connect(&settings_, &AppSettings::gridOverlayChanged, this,
+            &CameraViewController::gridShownChanged);
+    // The captions under the preset and duration buttons follow their choices.
+    for (const QList<Button *> *buttons :
+         {&nightModeButtons_, &timerDurButtons_, &expTimerButtons_}) {
+        for (Button *button : *buttons)
+            connect(button, &Button::selectedChanged, this,
+                    &CameraViewController::captionsChanged);
+    }
 }
 
 CameraViewController::~CameraViewController()
@@ -226,6 +244,7 @@ void CameraViewController::viewWillAppear()
                                             : ApplicationDelegate::kPortrait);
     loadPreviewImage();
     device_.requestOrientation(DeviceOrientation::portrait);
+    filmChosenCamera();
 }
 
 void CameraViewController::loadPreviewImage()
@@ -472,6 +491,41 @@ void CameraViewController::infoAction(Button *) { howToUseView_->setHidden(false
 
 void CameraViewController::hideInfoViewAction() { howToUseView_->setHidden(true); }
 
+void CameraViewController::settingsAction()
+{
+    NavigationController *navigation = navigationController();
+    if (!navigation || navigation->isTransitioning() || navigation->topScreen() != this ||
+        !settingsButton_->isEnabled())
+        return;
+    if (Screen *settings = navigation->instantiate(SettingsViewController::kIdentifier))
+        navigation->push(settings, /*animated=*/true);
+}
+
+namespace {
+
+// The title of the selected button among `buttons`; empty when none is.
+QString selectedTitle(const QList<Button *> &buttons)
+{
+    for (const Button *button : buttons) {
+        if (button->isSelected())
+            return button->title();
+    }
+    return {};
+}
+
+} // namespace
+
+QString CameraViewController::presetCaption() const { return selectedTitle(nightModeButtons_); }
+
+QString CameraViewController::timerCaption() const { return selectedTitle(timerDurButtons_); }
+
+QString CameraViewController::exposureTimeCaption() const
+{
+    return selectedTitle(expTimerButtons_);
+}
+
+bool CameraViewController::gridShown() const { return settings_.gridOverlay(); }
+
 void CameraViewController::nightModeTypeAction(Button *sender)
 {
     if (!sender || sender->tag() < int(NVMode::normal) || sender->tag() > int(NVMode::max))
@@ -638,7 +692,7 @@ void CameraViewController::takePhoto()
 {
     if (!cameraController_->videoCamera())
         return;
-    emit captureTaken();
+    emit captureTaken(Still);
     // The completion runs on a worker thread; the photograph is kept from there and handed to
     // this screen on the main thread, if it is still there. No data changes nothing.
     cameraController_->capturePhoto(
@@ -677,6 +731,7 @@ void CameraViewController::captureVideoAction(Button *)
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
         endCapture(/*finishing=*/true);
+        emit captureTaken(RecordingEnded);
     }
     // The pipeline shows the finished movie's first frame on the gallery button. The movie is
     // copied into the store even when the screen has gone meanwhile; no new one starts until
@@ -707,6 +762,8 @@ void CameraViewController::captureVideoAction(Button *)
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
         endCapture();
+    } else if (recording) {
+        emit captureTaken(RecordingStarted);
     }
 }
 
@@ -761,7 +818,7 @@ void CameraViewController::endExposure()
     endCapture();
     if (handOver_.engine())
         handOver_.engine()->stopCapturing();
-    emit captureTaken();
+    emit captureTaken(Still);
 }
 
 void CameraViewController::engineStateChanged()
@@ -775,10 +832,17 @@ void CameraViewController::engineStateChanged()
         endCapture();
     } else if (capture == CaptureKind::recording && cameraMode_ == CameraMode::expVideo &&
                !handOver_.engine()->isRecordingVideo()) {
-        endCapture();
-        expVideoDurationLabel_->setText(kStoppedDuration);
-        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+        endExposureVideo();
     }
+}
+
+void CameraViewController::endExposureVideo()
+{
+    endCapture();
+    expVideoDurationLabel_->setText(kStoppedDuration);
+    // A turn while it recorded applies from now on.
+    handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+    emit captureTaken(RecordingEnded);
 }
 
 void CameraViewController::showExpPhotoCapture(bool shown)
@@ -797,7 +861,7 @@ void CameraViewController::captureExpPhotoDuringTimer(Button *)
     const Image snapshot = engine ? engine->engine().exposurePicture() : Image();
     if (snapshot.isNull())
         return;
-    emit captureTaken();
+    emit captureTaken(Still);
     // Shown at once, as the live view shows it; a capture started earlier and kept later does
     // not cover it.
     const std::uint64_t order = keeper_->begin();
@@ -828,10 +892,9 @@ void CameraViewController::captureExpVideoAction(Button *)
         return;
     if (!recording) {
         handOver_.engine()->stopVideoCapturing();
-        endCapture();
-        expVideoDurationLabel_->setText(kStoppedDuration);
-        // A turn while it recorded applies from now on.
-        handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
+        // The engine may have said at once that it stopped (engineStateChanged ended it then).
+        if (state_.capture.kind == CaptureKind::recording)
+            endExposureVideo();
         return;
     }
     handOver_.engine()->startVideoCapturing();
@@ -839,6 +902,7 @@ void CameraViewController::captureExpVideoAction(Button *)
     if (!handOver_.engine()->isRecordingVideo())
         return;
     setState(startRecording(state_));
+    emit captureTaken(RecordingStarted);
     expVideoDurationLabel_->setText(kStoppedDuration);
     captureTicker_.start([this] {
         setState(tick(state_));
@@ -1132,9 +1196,42 @@ void CameraViewController::useDemoSceneAction()
 void CameraViewController::cameraChoiceChanged()
 {
     const bool had = std::exchange(hadCamera_, hasCamera());
-    if (!had && hadCamera_)
+    if (!had && hadCamera_) {
+        filmedSource_ = chosenSource();
         retryCameraAction(); // the mode takes the camera that has come
+    }
     updateCameraControls();
+}
+
+std::string CameraViewController::chosenSource() const
+{
+    if (!cameraChoice_)
+        return {};
+    if (cameraChoice_->usesDemoScene())
+        return "\ndemo scene"; // no camera id has a line break
+    const std::optional<CameraInfo> camera = cameraChoice_->current();
+    return camera ? camera->id : std::string();
+}
+
+void CameraViewController::filmChosenCamera()
+{
+    // A capture under way keeps its camera; the chosen one is filmed at the next appearance.
+    if (!hasCamera() || chosenSource() == filmedSource_ ||
+        state_.capture.kind != CaptureKind::idle)
+        return;
+    filmedSource_ = chosenSource();
+    if (isExposureMode(cameraMode_)) {
+        if (!handOver_.engine())
+            return; // the mode has not taken the camera yet: it makes the chosen one
+        handOver_.dropEngine();
+        setupExposureEngine();
+        return;
+    }
+    if (!cameraController_->videoCamera())
+        return;
+    // The pipeline makes a new still camera on the chosen source.
+    cameraController_->setVideoCamera(nullptr);
+    retryCameraAction();
 }
 
 void CameraViewController::updateCameraControls()
@@ -1212,6 +1309,8 @@ void CameraViewController::showState()
     showExpPhotoCapture(timedExposure);
     cameraErrorLabel_->setText(QString::fromStdString(state_.failure));
     cameraErrorLabel_->setHidden(state_.failure.empty());
+    // The settings may change the camera, which a capture under way keeps.
+    settingsButton_->setEnabled(capture.kind == CaptureKind::idle);
     updateCameraControls(); // the shutters' enabled state
 }
 

@@ -30,6 +30,7 @@
 #include "ui/screen.h"
 #include "ui/view.h"
 
+class AppSettings;
 class CameraChoice;
 class CameraController;
 class CameraSource;
@@ -37,6 +38,7 @@ class Device;
 class FileController;
 class Image;
 class NocterraControllerAdapter;
+class ShutterSound;
 
 // The camera screen, the root of the navigation stack: the live picture, five camera modes
 // chosen on a mode strip, and every capture of those modes, kept in the media store.
@@ -116,6 +118,8 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(View *timerOffImgView READ timerOffImgView CONSTANT)
     Q_PROPERTY(View *infoView READ infoView CONSTANT)
     Q_PROPERTY(Button *infoButton READ infoButton CONSTANT)
+    // Opens the settings (settingsAction); disabled while a capture is under way.
+    Q_PROPERTY(Button *settingsButton READ settingsButton CONSTANT)
     Q_PROPERTY(Button *rotateCameraButton READ rotateCameraButton CONSTANT)
     Q_PROPERTY(View *colorView READ colorView CONSTANT)
     // Selected: colour rendering (the default).
@@ -208,6 +212,14 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_PROPERTY(QString stackText READ stackText NOTIFY stateChanged)
     // Whether a swipe changes the mode now.
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
+    // The chosen preset's title under the sensitivity button ("HIGH"); empty while none is.
+    Q_PROPERTY(QString presetCaption READ presetCaption NOTIFY captionsChanged)
+    // The chosen self-timer under its button ("5s"); empty while none is.
+    Q_PROPERTY(QString timerCaption READ timerCaption NOTIFY captionsChanged)
+    // The chosen exposure time under its button ("10s"); empty while none is.
+    Q_PROPERTY(QString exposureTimeCaption READ exposureTimeCaption NOTIFY captionsChanged)
+    // Lines cut the live picture in thirds: the settings' grid is on.
+    Q_PROPERTY(bool gridShown READ gridShown NOTIFY gridShownChanged)
     // Which face shows the screen, a Face: by the window's shape unless the app forces one.
     Q_PROPERTY(int face READ face WRITE setFace NOTIFY faceChanged)
 
@@ -221,6 +233,10 @@ public:
     // a landscape set); ShapeFace: the dual one in windows wider than tall.
     enum Face { ShapeFace, PortraitFace, DualFace };
     Q_ENUM(Face)
+    // What captureTaken announces: a still picture (a photograph, a snapshot, the end of a long
+    // exposure), or the start or the end of a recording (a movie, an exposure video).
+    enum Shot { Still, RecordingStarted, RecordingEnded };
+    Q_ENUM(Shot)
 
     // What the screen works with. Each one left empty is the product's: the real-time
     // scheduler, the process-wide device, the shared night-vision pipeline and media store, and
@@ -237,6 +253,10 @@ public:
         CameraChoice *cameraChoice = nullptr;
         // Whether the torch button has a torch to switch; none: the night-vision pipeline's say.
         std::function<bool()> hasTorch;
+        // The user's choices the screen follows (the grid); none: AppSettings::shared().
+        AppSettings *settings = nullptr;
+        // Plays at every capture (captureTaken), as the settings say; none: silent.
+        ShutterSound *shutterSound = nullptr;
     };
 
     // Height of the top controls bar below the top safe inset, and of the bottom panel above
@@ -302,6 +322,7 @@ public:
     View *timerOffImgView() const { return timerOffImgView_; }
     View *infoView() const { return infoView_; }
     Button *infoButton() const { return infoButton_; }
+    Button *settingsButton() const { return settingsButton_; }
     Button *rotateCameraButton() const { return rotateCameraButton_; }
     View *colorView() const { return colorView_; }
     Button *colorButton() const { return colorButton_; }
@@ -365,6 +386,10 @@ public:
     QString captureTimeText() const;
     QString stackText() const;
     bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
+    QString presetCaption() const;
+    QString timerCaption() const;
+    QString exposureTimeCaption() const;
+    bool gridShown() const;
     int face() const { return face_; }
     void setFace(int face);
     // The interface shows the dual face (or the portrait one): the application then allows every
@@ -405,6 +430,8 @@ public:
     Q_INVOKABLE void rotateCameraAction(Button *sender);
     Q_INVOKABLE void infoAction(Button *sender);
     Q_INVOKABLE void hideInfoViewAction();
+    // Shows the settings over this screen; nothing during a capture or a transition.
+    Q_INVOKABLE void settingsAction();
     // Opens the preview on the newest item, or the gallery when nothing is kept.
     Q_INVOKABLE void photoBrowserAction();
     // Starts the current mode's camera again after a failure.
@@ -450,8 +477,11 @@ signals:
     void isExpPhotoStartChanged();
     void stateChanged();
     void faceChanged();
-    // A photograph or a snapshot was taken: the live view flashes briefly.
-    void captureTaken();
+    void captionsChanged();
+    void gridShownChanged();
+    // A capture was taken, or a recording started or ended (`shot`, a Shot): the shutter's sound
+    // plays, and a still flashes the live view briefly.
+    void captureTaken(int shot);
     // A capture was kept in the media store at `path`.
     void mediaKept(const QString &path);
 
@@ -489,6 +519,8 @@ private:
     void pushSlidersToPipeline();
     // Ends a long exposure: the engine delivers what it gathered.
     void endExposure();
+    // Ends the exposure video under way on the screen (the engine has stopped it or is told to).
+    void endExposureVideo();
     // The engine's capturing or recordingVideo changed: a capture it ended is over.
     void engineStateChanged();
     // Tells the long-exposure engine what the still exposure about to start is: the low-light
@@ -515,6 +547,10 @@ private:
     // hint, the switch and torch buttons. Starts the mode's camera when one has come.
     void cameraChoiceChanged();
     void updateCameraControls();
+    // What the camera choice has new sources film: a camera's id, or the demo scene's mark.
+    std::string chosenSource() const;
+    // Films the camera chosen meanwhile (in the settings) in place of the one filmed, if any.
+    void filmChosenCamera();
     // Orientation.
     void applyRotationTransform();
     void updateSlidersViewFrame();
@@ -542,6 +578,10 @@ private:
     QPointer<CameraChoice> cameraChoice_;
     std::function<bool()> hasTorch_;
     bool hadCamera_ = true; // what cameraChoiceChanged() found last
+    // chosenSource() when the mode's camera was last made; another one chosen since is filmed
+    // as the screen appears again.
+    std::string filmedSource_;
+    AppSettings &settings_;
 
     // Outlets (children of this object).
     RenderView *cameraView_;
@@ -578,6 +618,7 @@ private:
     View *timerOffImgView_;
     View *infoView_;
     Button *infoButton_;
+    Button *settingsButton_;
     Button *rotateCameraButton_;
     View *colorView_;
     Button *colorButton_;

@@ -11,7 +11,8 @@ class UserDefaults;
 // Main thread only.
 class AppSettings : public QObject {
     Q_OBJECT
-    // A short sound plays as a photograph is taken; on unless turned off.
+    // A short sound plays at every capture (a still, a recording's start and end); on unless
+    // turned off.
     Q_PROPERTY(bool shutterSound READ shutterSound WRITE setShutterSound NOTIFY shutterSoundChanged)
     // Lines cut the live picture in thirds each way; off unless turned on.
     Q_PROPERTY(bool gridOverlay READ gridOverlay WRITE setGridOverlay NOTIFY gridOverlayChanged)

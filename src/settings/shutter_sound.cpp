@@ -18,6 +18,12 @@ void ShutterSound::play()
 {
     if (!settings_.shutterSound())
         return;
+    sound();
+    ++timesPlayed_;
+}
+
+void ShutterSound::sound()
+{
     if (!effect_) {
         effect_ = new QSoundEffect(this);
         connect(effect_, &QSoundEffect::statusChanged, this, [this] {
@@ -29,5 +35,4 @@ void ShutterSound::play()
     }
     // A sound still loading plays once it has loaded.
     effect_->play();
-    ++timesPlayed_;
 }

@@ -8,7 +8,8 @@ class QSoundEffect;
 
 // The shutter's sound: a short click of our own (data/shutter.wav, compiled into the app, made
 // by scripts/make-shutter-sound), played through Qt Multimedia's default audio output while the
-// settings have it on. Where there is no sound device it stays silent.
+// settings have it on. Where there is no sound device it stays silent. Tests give a fake its own
+// sound() to count what would be heard.
 // Main thread only.
 class ShutterSound : public QObject {
     Q_OBJECT
@@ -25,6 +26,10 @@ public:
     void play();
     // How many times play() started the sound: for tests and the tour.
     int timesPlayed() const { return timesPlayed_; }
+
+protected:
+    // Makes the sound heard once, from its start: through the default audio output.
+    virtual void sound();
 
 private:
     AppSettings &settings_;

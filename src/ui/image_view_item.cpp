@@ -34,6 +34,8 @@ void ImageViewItem::setView(ImageView *view)
     if (view) {
         connect(view, &ImageView::imageChanged, this, &QQuickItem::update);
         connect(view, &ImageView::contentModeChanged, this, &QQuickItem::update);
+        connect(view, &ImageView::imageChanged, this, &ImageViewItem::updatePictureRect);
+        connect(view, &ImageView::contentModeChanged, this, &ImageViewItem::updatePictureRect);
         connect(view, &ImageView::hiddenChanged, this, &QQuickItem::update);
         connect(view, &ImageView::clipsToBoundsChanged, this,
                 [this] { setClip(view_ && view_->clipsToBounds()); });
@@ -42,14 +44,28 @@ void ImageViewItem::setView(ImageView *view)
     }
     tellPixelSize(window());
     update();
+    updatePictureRect();
     emit viewChanged();
+}
+
+void ImageViewItem::updatePictureRect()
+{
+    const QSize size = view_ ? view_->imageSize() : QSize();
+    const QRectF rect = size.isEmpty() ? QRectF()
+                                       : fitted(boundingRect(), size, view_->contentMode());
+    if (rect == pictureRect_)
+        return;
+    pictureRect_ = rect;
+    emit pictureRectChanged();
 }
 
 void ImageViewItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size())
+    if (newGeometry.size() != oldGeometry.size()) {
         tellPixelSize(window());
+        updatePictureRect();
+    }
 }
 
 void ImageViewItem::itemChange(ItemChange change, const ItemChangeData &value)
@@ -141,17 +157,18 @@ const cv::Mat &ImageViewItem::textureBgra(const Image &image)
 // Runs on the render thread.
 void ImageViewItem::place(QSGImageNode &node, QSizeF imageSize) const
 {
-    const QRectF bounds = boundingRect();
-    QRectF rect = bounds;
-    const ImageView::ContentMode mode = view_->contentMode();
-    if (mode != ImageView::ContentMode::ScaleToFill) {
-        const qreal across = bounds.width() / imageSize.width();
-        const qreal down = bounds.height() / imageSize.height();
-        const qreal scale = mode == ImageView::ContentMode::AspectFit ? std::min(across, down)
-                                                                      : std::max(across, down);
-        const QSizeF size = imageSize * scale;
-        rect = QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
-    }
-    node.setRect(rect);
+    node.setRect(fitted(boundingRect(), imageSize, view_->contentMode()));
     node.setSourceRect(QRectF(QPointF(0, 0), imageSize));
+}
+
+QRectF ImageViewItem::fitted(const QRectF &bounds, QSizeF imageSize, ImageView::ContentMode mode)
+{
+    if (mode == ImageView::ContentMode::ScaleToFill)
+        return bounds;
+    const qreal across = bounds.width() / imageSize.width();
+    const qreal down = bounds.height() / imageSize.height();
+    const qreal scale = mode == ImageView::ContentMode::AspectFit ? std::min(across, down)
+                                                                  : std::max(across, down);
+    const QSizeF size = imageSize * scale;
+    return QRectF(bounds.center() - QPointF(size.width() / 2, size.height() / 2), size);
 }

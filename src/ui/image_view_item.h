@@ -29,6 +29,9 @@ class ImageViewItem : public QQuickItem {
     Q_OBJECT
     // The view drawn; borrowed, may be null (nothing is drawn).
     Q_PROPERTY(ImageView *view READ view WRITE setView NOTIFY viewChanged)
+    // Where the image is drawn, in the item's coordinates (by the content mode, before any
+    // clipping); empty while there is no image. For what is drawn over the picture itself.
+    Q_PROPERTY(QRectF pictureRect READ pictureRect NOTIFY pictureRectChanged)
 
 public:
     explicit ImageViewItem(QQuickItem *parent = nullptr);
@@ -38,12 +41,14 @@ public:
 
     ImageView *view() const { return view_.data(); }
     void setView(ImageView *view);
+    QRectF pictureRect() const { return pictureRect_; }
 
     // Textures made so far: one for every change of image size, none for a new frame.
     int texturesMade() const { return texturesMade_; }
 
 signals:
     void viewChanged();
+    void pictureRectChanged();
 
 protected:
     // Runs on the render thread while the main thread waits.
@@ -59,8 +64,13 @@ private:
     const cv::Mat &textureBgra(const Image &image);
     // Render thread: where the node draws and which part of the texture, by the content mode.
     void place(QSGImageNode &node, QSizeF imageSize) const;
+    // Where an image of `imageSize` is drawn in `bounds` by `mode`.
+    static QRectF fitted(const QRectF &bounds, QSizeF imageSize, ImageView::ContentMode mode);
+    // Follows the view's image size, its content mode and the item's size.
+    void updatePictureRect();
 
     QPointer<ImageView> view_;
+    QRectF pictureRect_;
     QMetaObject::Connection imageConnection_, modeConnection_, clipConnection_, hiddenConnection_;
 
     // Render thread only.

@@ -26,9 +26,12 @@
 #include "media/file_controller.h"
 #include "nightcam/camera_controller.h"
 #include "platform/device.h"
+#include "platform/user_defaults.h"
+#include "settings/app_settings.h"
 #include "support/event_loop.h"
 #include "support/fake_camera_source.h"
 #include "support/fake_capture_device.h"
+#include "support/fake_shutter_sound.h"
 #include "support/manual_scheduler.h"
 #include "support/temp_home.h"
 #include "ui/navigation_controller.h"
@@ -94,6 +97,8 @@ protected:
         };
         collaborators.cameraChoice = cameraChoice.get();
         collaborators.hasTorch = [this] { return machineHasTorch; };
+        collaborators.settings = &settings;
+        collaborators.shutterSound = &sound;
         screen = new CameraViewController(std::move(collaborators));
         QObject::connect(screen, &CameraViewController::mediaKept,
                          [this](const QString &path) { kept.push_back(path.toStdString()); });
@@ -208,6 +213,10 @@ protected:
     }
 
     TempHome home;
+    // The user's choices, in this home's user defaults; the shutter's sound follows them.
+    UserDefaults defaults;
+    AppSettings settings{defaults};
+    FakeShutterSound sound{settings};
     ManualScheduler scheduler;
     Device device{/*readSensor=*/false};
     std::mutex keepGateMutex; // guards keepsHeld and keepsWaiting

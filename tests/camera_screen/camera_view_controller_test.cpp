@@ -23,6 +23,7 @@
 #include "support/video_probe.h"
 #include "ui/application_delegate.h"
 #include "mediaio/image_file.h"
+#include "settings/settings_view_controller.h"
 #include "ui/screen_entries.h"
 #include "ui/shared_values.h"
 
@@ -1455,6 +1456,222 @@ TEST_F(CameraScreenTest, EveryStillCaptureFlashesTheLiveView)
     EXPECT_EQ(flashes, 4) << "a night-vision photograph";
     pushToNightCamera();
     ASSERT_TRUE(waitForKept(4));
+}
+
+// --- the settings and the choices made there ---
+
+// The gear beside the help opens the settings over the camera screen, and back returns to it.
+// While a capture is under way it does nothing (the settings may change the camera the capture
+// films): the button says so by being disabled.
+TEST_F(CameraScreenTest, TheGearOpensTheSettingsExceptDuringACapture)
+{
+    int opened = 0;
+    navigation->registerScreen(
+        SettingsViewController::kIdentifier,
+        [&] {
+            ++opened;
+            return new Screen(QString::fromLatin1(SettingsViewController::kIdentifier));
+        },
+        QUrl());
+    CameraViewController &s = show();
+    advance(300ms);
+    const QStringList cameraOnly{QStringLiteral("root")};
+    const QStringList withSettings{QStringLiteral("root"), QStringLiteral("settings")};
+
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    ASSERT_EQ(s.captureState(), CameraViewController::Exposing);
+    EXPECT_FALSE(s.settingsButton()->isEnabled());
+    s.settingsAction();
+    EXPECT_EQ(navigation->identifiers(), cameraOnly) << "not during an exposure";
+    pushToEngine();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_TRUE(s.settingsButton()->isEnabled());
+
+    s.settingsAction();
+    EXPECT_EQ(navigation->identifiers(), withSettings);
+    s.settingsAction();
+    EXPECT_EQ(opened, 1) << "the settings on top are not opened again";
+    navigation->pop();
+    EXPECT_EQ(navigation->identifiers(), cameraOnly);
+    EXPECT_EQ(navigation->topScreen(), &s);
+}
+
+// Every capture is heard while the settings have the shutter's sound on, once per moment the
+// live view announces (captureTaken): a still (photograph, snapshot, the end of an exposure, timed
+// or not) and the start and the end of a recording (movie, exposure video). Turned off, none is.
+TEST_F(CameraScreenTest, TheShutterSoundPlaysAtEveryCaptureWhileTheSettingIsOn)
+{
+    CameraViewController &s = show();
+    std::vector<int> shots;
+    QObject::connect(&s, &CameraViewController::captureTaken,
+                     [&](int shot) { shots.push_back(shot); });
+    advance(300ms);
+    using Shot = CameraViewController::Shot;
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        std::vector<int> heard; // the shots announced by the step
+    };
+    const std::vector<Step> steps{
+        {"an open exposure starts: nothing yet",
+         [&] { s.captureExpPhotoAction(s.captureExpPhotoButton()); pushToEngine(); },
+         {}},
+        {"the open exposure ends",
+         [&] {
+             s.captureExpPhotoAction(s.captureExpPhotoButton());
+             pushToEngine();
+         },
+         {Shot::Still}},
+        {"a timed exposure starts and a snapshot is kept",
+         [&] {
+             s.expTimerDurAction(s.expTimerButtons()[0]);
+             s.captureExpPhotoAction(s.captureExpPhotoButton());
+             pushToEngine();
+             s.captureExpPhotoDuringTimer(nullptr);
+         },
+         {Shot::Still}},
+        {"the timed exposure ends by itself", [&] { advance(3s); }, {Shot::Still}},
+        {"an exposure video starts",
+         [&] {
+             s.timerOffAction(nullptr);
+             swipeTo(CameraMode::expVideo);
+             s.captureExpVideoAction(s.captureExpVideoButton());
+             pushToEngine();
+         },
+         {Shot::RecordingStarted}},
+        {"the exposure video ends", [&] { s.captureExpVideoAction(s.captureExpVideoButton()); },
+         {Shot::RecordingEnded}},
+        {"a night-vision photograph",
+         [&] {
+             ASSERT_TRUE(waitForKept(kept.size() + 1));
+             swipeTo(CameraMode::photo);
+             s.capturePhotoAction(s.capturePhotoButton());
+             pushToNightCamera();
+         },
+         {Shot::Still}},
+        {"a movie starts",
+         [&] {
+             swipeTo(CameraMode::video);
+             s.captureVideoAction(s.captureVideoButton());
+             pushToNightCamera();
+         },
+         {Shot::RecordingStarted}},
+        {"the movie ends", [&] { s.captureVideoAction(s.captureVideoButton()); },
+         {Shot::RecordingEnded}},
+    };
+    for (const bool on : {true, false}) {
+        settings.setShutterSound(on);
+        if (!on) {
+            ASSERT_TRUE(waitUntil([&] { return s.captureVideoButton()->isEnabled(); }));
+            swipeTo(CameraMode::longExp);
+            s.clearChosenDurations();
+            advance(CameraViewController::kPrepareCameraTime);
+        }
+        for (const Step &step : steps) {
+            SCOPED_TRACE(std::string(step.what) + (on ? ", sound on" : ", sound off"));
+            const int before = sound.heard();
+            shots.clear();
+            step.act();
+            EXPECT_EQ(shots, step.heard);
+            EXPECT_EQ(sound.heard() - before, on ? int(step.heard.size()) : 0);
+        }
+    }
+}
+
+// The grid over the live picture follows the setting, also when it changes while the screen
+// shows.
+TEST_F(CameraScreenTest, TheGridFollowsTheSetting)
+{
+    settings.setGridOverlay(true);
+    CameraViewController &s = show();
+    EXPECT_TRUE(s.gridShown()) << "as set before the screen was made";
+    int changes = 0;
+    QObject::connect(&s, &CameraViewController::gridShownChanged, [&] { ++changes; });
+    for (const bool on : {false, true, false}) {
+        settings.setGridOverlay(on);
+        EXPECT_EQ(s.gridShown(), on);
+    }
+    EXPECT_EQ(changes, 3);
+}
+
+// The chosen preset and durations are the captions of their buttons, in both faces.
+TEST_F(CameraScreenTest, TheCaptionsSayThePresetAndTheDurationsChosen)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    int changes = 0;
+    QObject::connect(&s, &CameraViewController::captionsChanged, [&] { ++changes; });
+    EXPECT_EQ(s.exposureTimeCaption(), "");
+    s.expTimerDurAction(s.expTimerButtons()[2]);
+    EXPECT_EQ(s.exposureTimeCaption(), s.expTimerButtons()[2]->title());
+    EXPECT_FALSE(s.exposureTimeCaption().isEmpty());
+    s.timerOffAction(nullptr);
+    EXPECT_EQ(s.exposureTimeCaption(), "");
+    swipeTo(CameraMode::photo);
+    s.timerDurAction(s.timerDurButtons()[1]);
+    EXPECT_EQ(s.timerCaption(), s.timerDurButtons()[1]->title());
+    s.nightModeTypeAction(s.nightModeButtons()[2]);
+    EXPECT_EQ(s.presetCaption(), "MAX");
+    EXPECT_GE(changes, 4);
+}
+
+// A camera chosen in the settings was filmed only once the screen restarted its camera: now the
+// live view films it as the user returns, in both engines. The same camera chosen again, or a
+// change of the list alone, makes no new camera.
+TEST_F(CameraScreenTest, ACameraChosenInTheSettingsIsFilmedOnReturn)
+{
+    CameraInfo back, front;
+    back.id = "back";
+    front.id = "front";
+    struct Case {
+        const char *what;
+        CameraMode mode;
+        bool newCamera; // another camera is chosen, else the one filmed
+    };
+    int nightCamerasMade = 0;
+    makeNightCamera = [&]() -> std::unique_ptr<CameraSource> {
+        ++nightCamerasMade;
+        auto fake = std::make_unique<FakeCameraSource>(/*live=*/true, /*opens=*/true);
+        nightSource = fake.get();
+        return fake;
+    };
+    for (const Case &c : {Case{"long exposure, another camera", CameraMode::longExp, true},
+                          Case{"photo, another camera", CameraMode::photo, true},
+                          Case{"photo, the same camera", CameraMode::photo, false}}) {
+        SCOPED_TRACE(c.what);
+        navigation = std::make_unique<NavigationController>();
+        enginesMade = 0;
+        chooseAmong({back, front});
+        CameraViewController &s = show();
+        advance(300ms);
+        swipeTo(c.mode);
+        advance(1s); // the strip steps through square to photo
+        ASSERT_EQ(s.cameraMode(), c.mode);
+        const bool night = c.mode == CameraMode::photo;
+        const int engines = enginesMade;
+        const int nightCameras = nightCamerasMade;
+        ASSERT_TRUE(night ? nightSource : engineSource);
+
+        navigation->push(new Screen(QStringLiteral("settings")), /*animated=*/false);
+        // The camera filmed first is the one remembered from the case before.
+        const std::string filmed = cameraChoice->current()->id;
+        ASSERT_TRUE(cameraChoice->choose(c.newCamera == (filmed == "back") ? "front" : "back"));
+        EXPECT_EQ(enginesMade, engines) << "nothing changes under the settings";
+        EXPECT_EQ(nightCamerasMade, nightCameras);
+        navigation->pop(/*animated=*/false);
+
+        const int fresh = c.newCamera ? 1 : 0;
+        EXPECT_EQ(night ? nightCamerasMade : enginesMade, (night ? nightCameras : engines) + fresh);
+        if (c.newCamera) {
+            EXPECT_TRUE(s.cameraErrorLabel()->isHidden());
+            if (night)
+                pushToNightCamera();
+            else
+                pushToEngine();
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        drainMainQueue();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QQuickWindow>
 #include <QStringList>
 
 #include <chrono>
@@ -56,6 +57,27 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "the stack holds " << navigation().identifiers().join(", ").toStdString();
+    }
+
+    // Waits until the window has drawn `count` more frames: items that have just appeared are
+    // then drawn where their containers place them (a Column positions its children late).
+    void waitForFrames(int count)
+    {
+        // frameSwapped may come from the render thread: counted on this one, in a counter that
+        // outlives a count still queued when this returns.
+        const auto drawn = std::make_shared<int>(0);
+        const QMetaObject::Connection counting = QObject::connect(
+            &app->window(), &QQuickWindow::frameSwapped, &app->window(), [drawn] { ++*drawn; },
+            Qt::QueuedConnection);
+        app->window().update();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                if (*drawn < count)
+                    app->window().update();
+                return *drawn >= count;
+            },
+            kTimeout));
+        QObject::disconnect(counting);
     }
 
     std::unique_ptr<AppWindow> app; // in the child only
