@@ -148,6 +148,15 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       captureTicker_(scheduler_)
 {
     connect(keeper_, &CaptureKeeper::kept, this, &CameraViewController::mediaKept);
+    connect(keeper_, &CaptureKeeper::notKept, this, [] {
+        AlertPresenter::current().present(
+            {"",
+             tr("What you just took could not be kept. Check that the disk has free space and "
+                "that Nocterra's folder can be written.")
+                 .toStdString(),
+             {"OK"},
+             ""});
+    });
     // Hidden until their moment; the rest is shown.
     for (View *view : {prepareCameraView_, howToUseView_, static_cast<View *>(cameraErrorLabel_),
                        timerOffImgView_})

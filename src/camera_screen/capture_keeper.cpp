@@ -35,6 +35,8 @@ void CaptureKeeper::keep(QPointer<CaptureKeeper> keeper, FileController files,
                 emit keeper->kept(QString::fromStdString(*kept));
                 if (picture && !picture->isNull() && keeper->order_.show(order))
                     keeper->galleryPicture_.setImage(std::move(*picture));
+            } else {
+                emit keeper->notKept();
             }
             if (done)
                 done();

@@ -45,8 +45,8 @@ public:
     void showNow(std::uint64_t order, const Image &picture);
 
     // Keeps a capture on the global queue, then on the main thread and only while `keeper` is
-    // there: kept(), the picture shown (order 0: none of its own), and `done`, also when nothing
-    // was kept. Any thread.
+    // there: kept() or notKept(), the picture shown (order 0: none of its own), and `done`, also
+    // when nothing was kept. Any thread.
     static void keep(QPointer<CaptureKeeper> keeper, FileController files, std::uint64_t order,
                      Keep keep, std::function<void()> done = {});
     void keep(std::uint64_t order, Keep keep, std::function<void()> done = {})
@@ -66,6 +66,9 @@ public:
 signals:
     // A capture was kept in the media store at `path`.
     void kept(const QString &path);
+    // A capture could not be kept (a full disk, a folder that cannot be written; the log says
+    // why).
+    void notKept();
 
 private:
     FileController files_;

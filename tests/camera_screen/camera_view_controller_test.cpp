@@ -1371,6 +1371,29 @@ TEST_F(CameraScreenTest, ARecordingWhoseWritingFailedIsOverAndSaysWhy)
     AlertPresenter::install(nullptr);
 }
 
+// A photograph the store could not keep (its folder cannot be made or written) was lost
+// without a word: the screen now says so.
+TEST_F(CameraScreenTest, ACaptureThatCannotBeKeptSaysSo)
+{
+    struct Alerts : AlertPresenter {
+        std::vector<std::string> shown;
+        void present(const Alert &alert) override { shown.push_back(alert.message); }
+    } alerts;
+    AlertPresenter::install(&alerts);
+    const std::string store = paths::applicationSupportDir() + "/popop";
+    std::filesystem::remove_all(store);
+    std::filesystem::create_directories(paths::applicationSupportDir());
+    std::ofstream(store) << "a file where the store's folder goes";
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::photo);
+    s.capturePhotoAction(s.capturePhotoButton());
+    pushToNightCamera();
+    EXPECT_TRUE(waitUntil([&] { return !alerts.shown.empty(); }));
+    EXPECT_TRUE(kept.empty());
+    AlertPresenter::install(nullptr);
+}
+
 // The engine ended an exposure video by itself (its input ran out) while the screen went on
 // showing it as recording: the screen follows the engine.
 TEST_F(CameraScreenTest, AnExposureVideoTheEngineEndsIsOverOnTheScreen)
