@@ -24,9 +24,10 @@ struct VideoCamera::PreviewChannel {
     cv::Size viewPixels;
     viewreduction::Fill fill = viewreduction::Fill::whole;
 
-    // Main thread, `mutex` held: takes the view's size and content mode.
+    // Main thread: takes the view's size and content mode.
     void readView(const ImageView &view)
     {
+        std::lock_guard lock(mutex);
         viewPixels = cv::Size(view.pixelSize().width(), view.pixelSize().height());
         fill = view.contentMode() == ImageView::ContentMode::AspectFit
                    ? viewreduction::Fill::whole
@@ -39,11 +40,26 @@ VideoCamera::VideoCamera(ImageView *parentView, std::unique_ptr<CameraSource> so
       preview_(std::make_shared<PreviewChannel>())
 {
     Q_ASSERT(source_);
+    if (!parentView)
+        return;
+    // The view's size and content mode reach the delivery thread as they change, not with the
+    // next hand-over: a picture made after the view has learnt its size is made at that size,
+    // the first one included (the camera may start before the view is laid out).
+    preview_->readView(*parentView);
+    const auto read = [channel = preview_, view = parentView_] {
+        if (view)
+            channel->readView(*view);
+    };
+    viewConnections_ = {
+        QObject::connect(parentView, &ImageView::pixelSizeChanged, parentView, read),
+        QObject::connect(parentView, &ImageView::contentModeChanged, parentView, read)};
 }
 
 VideoCamera::~VideoCamera()
 {
     stop();
+    for (const QMetaObject::Connection &connection : viewConnections_)
+        QObject::disconnect(connection);
 }
 
 bool VideoCamera::start()
@@ -61,8 +77,6 @@ bool VideoCamera::start()
     {
         std::lock_guard lock(preview_->mutex);
         preview_->cancelled = false;
-        if (parentView_)
-            preview_->readView(*parentView_); // the first frame is reduced already
     }
     CameraSource::Settings settings;
     settings.position = position_;
@@ -164,8 +178,6 @@ void VideoCamera::showPreview(const cv::Mat &frame)
             view->setImage(std::move(picture));
         {
             std::lock_guard lock(channel->mutex);
-            if (view)
-                channel->readView(*view); // for the next frame
             channel->pending = false;
         }
         channel->changed.notify_all();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
+#include <atomic>
+#include <memory>
+
+#include <QMetaObject>
 #include <QPointer>
 
 #include <opencv2/core/mat.hpp>
-
-#include <atomic>
-#include <memory>
 
 #include "capture/camera_source.h"
 #include "capture/session_preset.h"
@@ -20,8 +22,9 @@ class VideoCameraDelegate;
 // to its delegate on the source's delivery thread, and shows the matrix the delegate leaves in
 // the frame in the parent view, waiting on the delivery thread until the main thread has done so.
 // The picture shown is made once per frame on the delivery thread, as B, G, R, A reduced to the
-// size the view is drawn at (see platform/view_reduction.h; the whole frame, when the view's
-// size is not known), in buffers reused once nobody holds them; what the delegate keeps (its
+// size the view is drawn at when the picture is made (see platform/view_reduction.h; the whole
+// frame, while the view's size is not known), in buffers reused once nobody holds them; what the
+// delegate keeps (its
 // photographs and videos) is its own, at the camera's resolution.
 // Frames pass whole, as the camera films them (the rule of frame_shape.h, which the night-vision
 // camera follows too); the video orientation only says what shape to ask of a camera that films
@@ -108,6 +111,8 @@ private:
     PreviewBufferPool previewBuffers_;      // delivery thread only: the pictures handed to the view
     viewreduction::Scratch previewScratch_; // delivery thread only: the halvings' buffers
     std::shared_ptr<PreviewChannel> preview_;
+    // Keep the channel told of the view's size and content mode; main thread.
+    std::array<QMetaObject::Connection, 2> viewConnections_;
     // Tells a start re-posted to the main thread whether the camera is still there; made and
     // dropped on the main thread, where the re-posted start runs.
     std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);

@@ -45,3 +45,11 @@ void ImageView::setHidden(bool hidden)
     hidden_ = hidden;
     emit hiddenChanged();
 }
+
+void ImageView::setPixelSize(QSize size)
+{
+    if (pixelSize_ == size)
+        return;
+    pixelSize_ = size;
+    emit pixelSizeChanged();
+}

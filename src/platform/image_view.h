@@ -44,9 +44,10 @@ public:
     void setHidden(bool hidden);
 
     // The size, in device pixels, of the area the view is drawn in, as the item drawing it last
-    // said; empty while unknown. Whoever makes the view's pictures may make them no larger.
+    // said; empty while unknown. Whoever makes the view's pictures may make them no larger, and
+    // hears of every change (pixelSizeChanged).
     QSize pixelSize() const { return pixelSize_; }
-    void setPixelSize(QSize size) { pixelSize_ = size; }
+    void setPixelSize(QSize size);
 
     quint64 imageSerial() const { return imageSerial_; }
 
@@ -55,6 +56,7 @@ signals:
     void contentModeChanged();
     void clipsToBoundsChanged();
     void hiddenChanged();
+    void pixelSizeChanged();
 
 private:
     Image image_;

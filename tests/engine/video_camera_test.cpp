@@ -190,8 +190,9 @@ struct ShowingRig {
 } // namespace
 
 // The picture shown is the frame halved to the size the view is drawn at (its item tells it),
-// as B, G, R, A; the whole frame while that size is unknown or empty. A change of size reaches
-// the delivery thread with the next hand-over.
+// as B, G, R, A; the whole frame while that size is unknown or empty. A change of size or content
+// mode counts from the next picture made: one made after the view learnt its size never has
+// the size of before (the camera starts before its view is laid out).
 TEST(VideoCamera, ThePictureShownFollowsTheViewsDrawnSize)
 {
     ShowingRig rig;
@@ -221,7 +222,6 @@ TEST(VideoCamera, ThePictureShownFollowsTheViewsDrawnSize)
         SCOPED_TRACE(row.what);
         rig.view.setPixelSize(row.pixels);
         rig.view.setContentMode(row.mode);
-        ASSERT_TRUE(rig.show(++blue)); // its hand-over takes the new size
         ASSERT_TRUE(rig.show(++blue));
         const cv::Mat shown = rig.view.image().pixels();
         EXPECT_EQ(shown.size(), row.shown);

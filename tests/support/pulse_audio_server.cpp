@@ -228,7 +228,8 @@ void rerunThisTestWithSoundServer(std::chrono::milliseconds timeout)
     PulseAudioServer server;
     ASSERT_TRUE(server.isRunning()) << server.failure();
     const ChildTestRun run = rerunThisTestInChild(server.environment(), timeout);
-    ASSERT_TRUE(run.finished) << run.output;
+    // A crash says so: it is not a child that ran out of time (that output ends "killed after").
+    ASSERT_TRUE(run.finished) << (run.crashed ? "the child process crashed:\n" : "") << run.output;
     if (run.skipped)
         GTEST_SKIP() << "skipped in the child process:\n" << run.output;
     EXPECT_EQ(run.exitCode, 0) << "the child process failed:\n" << run.output;

@@ -251,7 +251,16 @@ TEST_F(CameraScreenWindowTest, LivePicturesAreMadeAtTheSizeShownAndStayWhole)
         EXPECT_GE(picture.width(), std::floor(filmed.width() * scale));
         EXPECT_LT(picture.width(), 2 * filmed.width() * scale);
     };
-    // The synthetic scene films the camera screen portrait, 1080 x 1920.
+    // The synthetic scene films the camera screen portrait, 1080 x 1920. The camera starts
+    // before the window is laid out: its first pictures may be whole, made while the view did not
+    // know its area's size yet. Once the view knows it, the next picture but one is made after
+    // that (the next may have been made before, and not yet shown).
+    const QQuickItem *live = driver->find("liveArea");
+    ASSERT_NE(live, nullptr);
+    const QSize livePixels(qRound(live->width() * ratio), qRound(live->height() * ratio));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureImageView()->pixelSize() == livePixels; }))
+        << "the view is told its area's size";
+    ASSERT_TRUE(waitForExposureFrames(2));
     madeForTheArea(screen().captureImageView()->imageSize(), QSize(1080, 1920));
 
     // Night vision films the scene landscape.

@@ -7,6 +7,7 @@
 #include <QStyleHints>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,31 +68,37 @@ protected:
     // Answers the open question with its button `index` (0 Cancel, 1 Delete) once it is shown.
     ::testing::AssertionResult answer(int index)
     {
+        if (!overlay())
+            return ::testing::AssertionFailure() << "the window has no overlay";
         const QString button = QStringLiteral("dialogButton%1").arg(index);
         if (auto shown = driver->waitForReachable(button, kTimeout); !shown)
             return shown;
         if (auto clicked = driver->click(button); !clicked)
             return clicked;
-        // Closed, and its closing transition over: until then it takes the presses.
+        // Closed, and its closing transition over: until then its scrim takes the presses.
         if (!waitUntil([&] { return !app->dialogs.isShown() && !overlayShown(); }, kTimeout))
             return ::testing::AssertionFailure() << "the question stays";
-        // The next click must not make a double click of the answer's.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         return ::testing::AssertionSuccess();
     }
 
-    // Whether the window's overlay, where popups and their dimmers lie, shows anything.
+    // The window's overlay, where popups and their scrims lie: in the window's root item, beside
+    // the application window's content. Null when there is none.
+    const QQuickItem *overlay() const
+    {
+        for (const QQuickItem *layer : app->window().contentItem()->childItems()) {
+            if (layer->inherits("QQuickOverlay"))
+                return layer;
+        }
+        return nullptr;
+    }
+
+    // Whether the overlay holds a visible item. Not whether one can be seen: a closing dialog's
+    // scrim has faded out while the rest of its closing transition runs, and until that ends the
+    // scrim is still visible to presses and takes them.
     bool overlayShown() const
     {
-        const QQuickItem *root = app->window().contentItem()->parentItem();
-        for (const QQuickItem *layer : root ? root->childItems() : QList<QQuickItem *>()) {
-            if (layer == app->window().contentItem())
-                continue;
-            for (const QQuickItem *item : layer->childItems())
-                if (item->isVisible() && item->opacity() > 0)
-                    return true;
-        }
-        return false;
+        const QQuickItem *layer = overlay();
+        return layer && std::ranges::any_of(layer->childItems(), &QQuickItem::isVisible);
     }
 
     GalleryViewController *gallery() const { return settledTop<GalleryViewController>(); }
