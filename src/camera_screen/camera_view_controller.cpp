@@ -970,10 +970,9 @@ void CameraViewController::placeDeepCopy()
     if (pendingDeepCopy_.photo.empty() || pendingDeepCopy_.copy.empty())
         return;
     // Runs on a pool thread: a move to another file system copies the whole file.
-    dispatch::global([files = keeper_->files(), photo = std::move(pendingDeepCopy_.photo),
-                      copy = std::move(pendingDeepCopy_.copy)] {
-        files.keepDeepCopy(photo, copy);
-    });
+    dispatch::global(
+        [files = keeper_->files(), photo = std::move(pendingDeepCopy_.photo),
+         copy = std::move(pendingDeepCopy_.copy)] { files.keepDeepCopy(photo, copy); });
     pendingDeepCopy_ = {};
 }
 

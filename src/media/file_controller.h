@@ -84,19 +84,19 @@ public:
     // cannot be kept is removed, with the reason logged. True when it was kept.
     bool keepDeepCopy(const std::string &item, const std::string &png) const;
 
-    // Removes kept items, with their 16-bit copies, then the photo library copies of those whose file went (an item whose
-    // file cannot be removed keeps its copy), and calls `completion` with the result of
-    // deleteFiles: at once on the calling thread when library access is not granted, otherwise
-    // on the library's service thread after its change (the user is asked to confirm it; the
-    // files are gone whatever the answer).
+    // Removes kept items, with their 16-bit copies, then the photo library copies of those whose
+    // file went (an item whose file cannot be removed keeps its copy), and calls `completion` with
+    // the result of deleteFiles: at once on the calling thread when library access is not granted,
+    // otherwise on the library's service thread after its change (the user is asked to confirm it;
+    // the files are gone whatever the answer).
     void deleteItems(const std::vector<std::string> &paths,
                      std::function<void(bool removed)> completion) const;
 
     // Moves kept items, in order, to the desktop's trash, and with each its 16-bit copy and the
-    // photo library copy the store made of it (while library access is granted), without asking: the caller has
-    // asked the user. The library's index keeps the copies' identifiers, so a restored copy is
-    // the same asset again. An item whose file cannot be moved (logged) keeps its copy. Returns
-    // the items moved, in order.
+    // photo library copy the store made of it (while library access is granted), without asking:
+    // the caller has asked the user. The library's index keeps the copies' identifiers, so a
+    // restored copy is the same asset again. An item whose file cannot be moved (logged) keeps its
+    // copy. Returns the items moved, in order.
     std::vector<TrashedItem> trashItems(const std::vector<std::string> &paths) const;
 
     // Brings trashed items back to where they were, copies included, in order. An item whose
