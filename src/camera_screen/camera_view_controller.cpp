@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -424,6 +426,8 @@ void CameraViewController::setupExposureEngine()
     if (made) {
         connect(&adapter, &NocterraControllerAdapter::photoDelivered, this,
                 &CameraViewController::exposurePhotoResult);
+        connect(&adapter, &NocterraControllerAdapter::deepCopyDelivered, this,
+                &CameraViewController::exposureDeepCopyResult);
         connect(&adapter, &NocterraControllerAdapter::videoDelivered, this,
                 &CameraViewController::exposureVideoResult);
         connect(&adapter, &NocterraControllerAdapter::videoFailed, this,
@@ -442,9 +446,10 @@ void CameraViewController::setupExposureEngine()
 void CameraViewController::applyExposureKind()
 {
     NocterraController &engine = handOver_.engine()->engine();
-    engine.setExposureKind(cameraMode_ == CameraMode::night
-                               ? NocterraController::ExposureKind::stack
-                               : NocterraController::ExposureKind::trails);
+    const bool night = cameraMode_ == CameraMode::night;
+    engine.setExposureKind(night ? NocterraController::ExposureKind::stack
+                                 : NocterraController::ExposureKind::trails);
+    engine.setKeep16BitCopy(night && settings_.keep16BitNightCopy());
 }
 
 void CameraViewController::showPrepareCamera()
@@ -921,10 +926,72 @@ void CameraViewController::captureExpVideoAction(Button *)
 
 void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
 {
+    // The copy of an earlier photograph that has not come by now is not waited for: the one the
+    // engine sends next belongs to this photograph.
+    dropDeepCopy();
     if (jpeg.isEmpty())
         return;
-    keeper_->keep(keeper_->begin(),
-                  CaptureKeeper::photo(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end())));
+    const std::uint64_t order = keeper_->begin();
+    CaptureKeeper::Keep keep =
+        CaptureKeeper::photo(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()));
+    NocterraControllerAdapter *engine = handOver_.engine();
+    if (!engine || !engine->engine().keep16BitCopy()) {
+        keeper_->keep(order, std::move(keep));
+        return;
+    }
+    pendingDeepCopy_.order = order;
+    // Where the photograph went, written on the pool thread and read once the keep has handed
+    // its result to the main thread.
+    auto keptAt = std::make_shared<std::optional<std::string>>();
+    keeper_->keep(
+        order,
+        // Runs on a pool thread.
+        [keep = std::move(keep), keptAt](FileController &files, std::optional<Image> &picture) {
+            *keptAt = keep(files, picture);
+            return *keptAt;
+        },
+        [this, order, keptAt] {
+            if (pendingDeepCopy_.order != order)
+                return;
+            if (!*keptAt) {
+                dropDeepCopy();
+                return;
+            }
+            pendingDeepCopy_.photo = **keptAt;
+            placeDeepCopy();
+        });
+}
+
+void CameraViewController::exposureDeepCopyResult(const QString &path)
+{
+    if (pendingDeepCopy_.order == 0 || !pendingDeepCopy_.copy.empty()) {
+        // No photograph of this screen waits for it: it is not left in the library folder.
+        std::error_code ignored;
+        std::filesystem::remove(path.toStdString(), ignored);
+        return;
+    }
+    pendingDeepCopy_.copy = path.toStdString();
+    placeDeepCopy();
+}
+
+void CameraViewController::placeDeepCopy()
+{
+    if (pendingDeepCopy_.photo.empty() || pendingDeepCopy_.copy.empty())
+        return;
+    // Runs on a pool thread: a move to another file system copies the whole file.
+    dispatch::global(
+        [files = keeper_->files(), photo = std::move(pendingDeepCopy_.photo),
+         copy = std::move(pendingDeepCopy_.copy)] { files.keepDeepCopy(photo, copy); });
+    pendingDeepCopy_ = {};
+}
+
+void CameraViewController::dropDeepCopy()
+{
+    if (!pendingDeepCopy_.copy.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(pendingDeepCopy_.copy, ignored);
+    }
+    pendingDeepCopy_ = {};
 }
 
 void CameraViewController::exposureVideoResult(const QString &path)

@@ -447,6 +447,10 @@ public:
     // --- engine results (main thread) ---
     // A long-exposure photograph: kept, then shown on the gallery button.
     void exposurePhotoResult(const QByteArray &jpeg);
+    // The 16-bit PNG copy of the photograph delivered last: kept beside it once that is kept
+    // (FileController::deepCopyOf), whichever of the two is ready first; removed when there is
+    // no kept photograph for it.
+    void exposureDeepCopyResult(const QString &path);
     // A finished exposure video: kept, then its first frame shown on the gallery button.
     void exposureVideoResult(const QString &path);
     // A recording whose writing failed stopped by itself ("Storage is full — the recording was
@@ -527,6 +531,10 @@ private:
     // stack in NIGHT, light trails otherwise. Set as the shutter starts it, when nothing of the
     // engine runs (an exposure video just stopped may still be finishing at a mode change).
     void applyExposureKind();
+    // Moves the awaited 16-bit copy beside its kept photograph once both are there.
+    void placeDeepCopy();
+    // Gives up the awaited 16-bit copy, removing it if it came.
+    void dropDeepCopy();
     // Shows the newest kept item on the gallery button, read on the global queue.
     void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
@@ -652,6 +660,14 @@ private:
     SlidersView *slidersView_;
     // Keeps the captures and shows the newest on the gallery button (a child).
     CaptureKeeper *keeper_;
+    // The night photograph whose 16-bit copy the engine writes (order 0: none), where it was
+    // kept once it is, and the copy once it has come; whichever comes second places the copy.
+    struct PendingDeepCopy {
+        std::uint64_t order = 0;
+        std::string photo;
+        std::string copy;
+    };
+    PendingDeepCopy pendingDeepCopy_;
     // The seconds of the capture under way.
     SecondTicker captureTicker_;
 

@@ -110,6 +110,11 @@ void NocterraControllerAdapter::exposureVideoFailed(const std::string &sentence)
     emit videoFailed(QString::fromStdString(sentence));
 }
 
+void NocterraControllerAdapter::exposureDeepCopyResult(const std::string &path)
+{
+    emit deepCopyDelivered(QString::fromStdString(path));
+}
+
 void NocterraControllerAdapter::exposureStateChanged()
 {
     refresh();

@@ -76,6 +76,7 @@ public:
     void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override;
     void exposureVideoResult(const std::string &path) override;
     void exposureVideoFailed(const std::string &sentence) override;
+    void exposureDeepCopyResult(const std::string &path) override;
     void exposureStateChanged() override;
 
 signals:
@@ -87,6 +88,9 @@ signals:
     void deviceOrientationChanged();
     // A still exposure's photograph: JPEG bytes, empty when it could not be encoded.
     void photoDelivered(const QByteArray &jpeg);
+    // The 16-bit PNG copy of the photograph delivered last (see setKeep16BitCopy), at `path` in
+    // the engine's library folder: the receiver keeps it or removes it.
+    void deepCopyDelivered(const QString &path);
     // A finished exposure video's full path.
     void videoDelivered(const QString &path);
     // An exposure video's writing failed and the recording ended; the sentence is for the

@@ -74,6 +74,23 @@ std::vector<std::string> removeFiles(const std::vector<std::string> &paths)
     return removed;
 }
 
+// Whether the item at `path` may have a 16-bit copy: photographs may, videos never do.
+bool mayHaveDeepCopy(const std::string &path)
+{
+    return fs::path(path).extension() == ".jpeg";
+}
+
+// Removes the 16-bit copy of the item at `path` (FileController::deepCopyOf), if it has one.
+void removeDeepCopy(const std::string &path)
+{
+    if (!mayHaveDeepCopy(path))
+        return;
+    const std::string deepCopy = FileController::deepCopyOf(path);
+    std::error_code ec;
+    if (!fs::remove(deepCopy, ec) && ec)
+        logFailure("remove 16-bit copy " + deepCopy, ec.message());
+}
+
 // Hands a kept item to the photo library; the export runs to its end on its own. Once access
 // is granted, `create` asks for the library's copy and its identifier is kept under the item's
 // file `name`; `finished` runs when that change has ended, whatever its outcome, or as soon as
@@ -320,6 +337,8 @@ void FileController::deleteItems(const std::vector<std::string> &paths,
     // that an item that stays (a read-only folder) keeps its copy.
     const std::vector<std::string> removed = removeFiles(paths);
     const bool allRemoved = removed.size() == paths.size();
+    for (const std::string &path : removed)
+        removeDeepCopy(path);
     PhotoLibrary &library = PhotoLibrary::shared();
     if (library.authorizationStatus() != PhotoLibrary::AuthorizationStatus::authorized) {
         completion(allRemoved);
@@ -364,6 +383,27 @@ std::vector<PhotoLibrary::Asset> libraryCopiesOf(const std::string &name)
 
 } // namespace
 
+std::string FileController::deepCopyOf(const std::string &item)
+{
+    return fs::path(item).replace_extension(".png").string();
+}
+
+bool FileController::keepDeepCopy(const std::string &item, const std::string &png) const
+{
+    const std::string target = deepCopyOf(item);
+    std::error_code error;
+    bool kept = files::moveNew(png, target, error);
+    if (!kept && error == std::errc::cross_device_link) {
+        error.clear();
+        kept = files::copyNew(png, target, error);
+    }
+    if (!kept)
+        logFailure("keep 16-bit copy " + target, error.message());
+    std::error_code ignored;
+    fs::remove(png, ignored); // nothing once it was moved
+    return kept;
+}
+
 std::vector<FileController::TrashedItem>
 FileController::trashItems(const std::vector<std::string> &paths) const
 {
@@ -378,7 +418,15 @@ FileController::trashItems(const std::vector<std::string> &paths) const
             logFailure("move " + path + " to the trash", why);
             continue;
         }
-        TrashedItem item{std::move(*file), {}};
+        TrashedItem item{std::move(*file), {}, {}};
+        const std::string deepCopy = deepCopyOf(path);
+        std::error_code ec;
+        if (mayHaveDeepCopy(path) && fs::is_regular_file(fs::symlink_status(deepCopy, ec))) {
+            if (std::optional<trash::Trashed> moved = trash::moveToTrash(deepCopy, why))
+                item.deepCopy = std::move(*moved);
+            else
+                logFailure("move 16-bit copy " + deepCopy + " to the trash", why);
+        }
         for (const PhotoLibrary::Asset &copy : copies) {
             if (std::optional<trash::Trashed> moved = trash::moveToTrash(copy.path, why))
                 item.copies.push_back(std::move(*moved));
@@ -403,6 +451,8 @@ std::vector<std::string> FileController::restoreItems(const std::vector<TrashedI
             if (!trash::restore(copy, why))
                 logFailure("restore library copy " + copy.original + " from the trash", why);
         }
+        if (item.deepCopy && !trash::restore(*item.deepCopy, why))
+            logFailure("restore 16-bit copy " + item.deepCopy->original + " from the trash", why);
         restored.push_back(item.file.original);
     }
     return restored;

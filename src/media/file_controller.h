@@ -20,10 +20,12 @@
 // keeps no state between calls. The photo library's work runs later on its service thread.
 class FileController {
 public:
-    // A kept item in the desktop's trash, with the photo library copies that went with it.
+    // A kept item in the desktop's trash, with the photo library copies and the 16-bit copy
+    // (see deepCopyOf) that went with it.
     struct TrashedItem {
         trash::Trashed file;
         std::vector<trash::Trashed> copies;
+        std::optional<trash::Trashed> deepCopy;
     };
 
     // Wall-clock time in seconds since 1970-01-01 00:00:00 UTC.
@@ -72,19 +74,29 @@ public:
     // when every one was removed (so an empty list gives true).
     bool deleteFiles(const std::vector<std::string> &paths) const;
 
-    // Removes kept items, then the photo library copies of those whose file went (an item whose
-    // file cannot be removed keeps its copy), and calls `completion` with the result of
-    // deleteFiles: at once on the calling thread when library access is not granted, otherwise
-    // on the library's service thread after its change (the user is asked to confirm it; the
-    // files are gone whatever the answer).
+    // Where the 16-bit copy of the photograph kept at `item` lies: beside it, under its name with
+    // ".png" ("<T>.jpeg" → "<T>.png"). The listing shows no such file, so the copy goes with its
+    // photograph (deleteItems, trashItems, restoreItems) and is never an item of its own.
+    static std::string deepCopyOf(const std::string &item);
+
+    // Moves the 16-bit PNG at `png` beside the photograph kept at `item` (deepCopyOf), or copies
+    // it there from another file system. `png` is gone afterwards whatever happens: a copy that
+    // cannot be kept is removed, with the reason logged. True when it was kept.
+    bool keepDeepCopy(const std::string &item, const std::string &png) const;
+
+    // Removes kept items, with their 16-bit copies, then the photo library copies of those whose
+    // file went (an item whose file cannot be removed keeps its copy), and calls `completion` with
+    // the result of deleteFiles: at once on the calling thread when library access is not granted,
+    // otherwise on the library's service thread after its change (the user is asked to confirm it;
+    // the files are gone whatever the answer).
     void deleteItems(const std::vector<std::string> &paths,
                      std::function<void(bool removed)> completion) const;
 
-    // Moves kept items, in order, to the desktop's trash, and with each the photo library copy
-    // the store made of it (while library access is granted), without asking: the caller has
-    // asked the user. The library's index keeps the copies' identifiers, so a restored copy is
-    // the same asset again. An item whose file cannot be moved (logged) keeps its copy. Returns
-    // the items moved, in order.
+    // Moves kept items, in order, to the desktop's trash, and with each its 16-bit copy and the
+    // photo library copy the store made of it (while library access is granted), without asking:
+    // the caller has asked the user. The library's index keeps the copies' identifiers, so a
+    // restored copy is the same asset again. An item whose file cannot be moved (logged) keeps its
+    // copy. Returns the items moved, in order.
     std::vector<TrashedItem> trashItems(const std::vector<std::string> &paths) const;
 
     // Brings trashed items back to where they were, copies included, in order. An item whose

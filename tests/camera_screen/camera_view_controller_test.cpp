@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -512,6 +513,107 @@ TEST_F(CameraScreenTest, NightStacksWithTheLongExposureEngineAndKeepsItsPhotogra
     s.captureExpPhotoAction(s.captureExpPhotoButton());
     pushScene();
     ASSERT_TRUE(waitForKept(4)) << "the video and the second night photograph";
+}
+
+// The settings' 16-bit copy of night photographs: with it on, a NIGHT stack keeps "<T>.jpeg"
+// and, beside it, the engine's 16-bit PNG as "<T>.png" (not an item of its own), also when the
+// PNG comes while the photograph is still being kept; with it off, or in LONG EXP, no PNG is
+// written. Nothing stays in the engine's library folder either way.
+TEST_F(CameraScreenTest, NightKeepsTheSixteenBitCopyBesideItsPhotographWhenTheSettingsSaySo)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::night);
+    ASSERT_EQ(s.cameraMode(), CameraMode::night);
+    int copiesDelivered = 0;
+    QObject::connect(s.nocterraController(), &NocterraControllerAdapter::deepCopyDelivered,
+                     [&] { ++copiesDelivered; });
+    cv::Mat scene(240, 320, CV_8UC4);
+    cv::RNG texture(7);
+    for (int y = 0; y < scene.rows; ++y)
+        for (int x = 0; x < scene.cols; ++x) {
+            const auto grey = static_cast<std::uint8_t>(texture.uniform(0, 120));
+            scene.at<cv::Vec4b>(y, x) = cv::Vec4b(grey, grey, grey, 255);
+        }
+    const auto pushScene = [&] {
+        const quint64 shown = s.captureImageView()->imageSerial();
+        engineSource->push(scene);
+        ASSERT_TRUE(waitUntil([&] { return s.captureImageView()->imageSerial() > shown; }));
+        ASSERT_TRUE(engineSource->waitIdle());
+    };
+    const std::string library = NocterraController::getLocalLibraryPath();
+
+    struct Row {
+        const char *what;
+        CameraMode mode;
+        bool setting;
+        bool holdPhoto; // the photograph's keep waits until its copy has come
+        bool copy;
+    };
+    const Row rows[] = {
+        {"setting off", CameraMode::night, false, false, false},
+        {"setting on", CameraMode::night, true, false, true},
+        {"setting on, the copy first", CameraMode::night, true, true, true},
+        {"setting on, LONG EXP", CameraMode::longExp, true, false, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        swipeTo(row.mode);
+        settings.setKeep16BitNightCopy(row.setting);
+        const int copiesBefore = copiesDelivered;
+        const std::size_t keptBefore = kept.size();
+        s.captureExpPhotoAction(s.captureExpPhotoButton());
+        EXPECT_EQ(engine()->keep16BitCopy(), row.copy);
+        for (int i = 0; i < 3; ++i)
+            pushScene();
+        if (row.holdPhoto)
+            holdKeeps();
+        s.captureExpPhotoAction(s.captureExpPhotoButton());
+        pushScene();
+        if (row.holdPhoto) {
+            ASSERT_TRUE(waitForHeldKeeps(1));
+            ASSERT_TRUE(waitUntil([&] { return copiesDelivered > copiesBefore; }));
+            EXPECT_EQ(kept.size(), keptBefore) << "the photograph is still being kept";
+            openKeeps();
+        }
+        ASSERT_TRUE(waitForKept(keptBefore + 1));
+        const std::string photo = kept.back();
+        ASSERT_EQ(std::filesystem::path(photo).extension(), ".jpeg");
+        const std::string png = FileController::deepCopyOf(photo);
+        EXPECT_EQ(std::filesystem::path(png).replace_extension(".jpeg"), photo);
+        if (row.copy) {
+            ASSERT_TRUE(waitUntil([&] { return std::filesystem::exists(png); }));
+        }
+        QThreadPool::globalInstance()->waitForDone();
+        drainMainQueue();
+        EXPECT_EQ(copiesDelivered - copiesBefore, row.copy ? 1 : 0);
+        EXPECT_TRUE(std::filesystem::is_empty(library)) << "nothing left in the library folder";
+        EXPECT_EQ(files.allMediaFiles().size(), kept.size()) << "the copy is no item";
+        if (!row.copy) {
+            EXPECT_FALSE(std::filesystem::exists(png));
+            continue;
+        }
+        const cv::Mat deep = cv::imread(png, cv::IMREAD_UNCHANGED);
+        EXPECT_EQ(deep.type(), CV_16UC3);
+        const cv::Mat jpeg = cv::imread(photo, cv::IMREAD_COLOR);
+        EXPECT_EQ(deep.size(), jpeg.size()) << "the same picture";
+    }
+}
+
+// A 16-bit copy with no kept photograph waiting for it (the photograph could not be made or
+// kept) is removed rather than left in the engine's library folder.
+TEST_F(CameraScreenTest, ASixteenBitCopyWithoutItsPhotographIsRemoved)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    const std::string copy = NocterraController::getLocalLibraryPath() + "/1.png";
+    ASSERT_TRUE(cv::imwrite(copy, cv::Mat(4, 4, CV_16UC3, cv::Scalar(1000, 2000, 3000))));
+    s.exposurePhotoResult(QByteArray()); // a photograph that could not be encoded
+    s.exposureDeepCopyResult(QString::fromStdString(copy));
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    QThreadPool::globalInstance()->waitForDone();
+    drainMainQueue();
+    EXPECT_TRUE(files.allMediaFiles().empty());
 }
 
 // A timed exposure could not be ended: the shutter was disabled until its countdown ran out.

@@ -415,6 +415,68 @@ TEST_F(FileControllerTest, DeleteFilesTellsWhetherEveryFileWent)
     EXPECT_TRUE(store.allMediaFiles().empty()); // the others went all the same
 }
 
+// A photograph's 16-bit copy "<T>.png" lies beside it and is no item; deleting, trashing and
+// restoring the photograph take it along, so that none is left behind or lost. A video takes no
+// PNG of the same time with it, and a photograph without a copy is handled as before.
+TEST_F(FileControllerTest, APhotographsSixteenBitCopyGoesWhereItGoes)
+{
+    store.allMediaFiles();
+    const std::string folder = home.mediaFolder();
+    const std::string photo = folder + "/1.0.jpeg";
+    const std::string bare = folder + "/2.0.jpeg";
+    const std::string video = folder + "/3.0.m4v";
+    const std::string copy = folder + "/1.0.png";
+    const std::string videosNeighbour = folder + "/3.0.png";
+    EXPECT_EQ(FileController::deepCopyOf(photo), copy);
+    const auto writeAll = [&] {
+        for (const std::string &path : {photo, bare, video, copy, videosNeighbour})
+            sample::writeFile(path, {1, 2, 3});
+    };
+    writeAll();
+    EXPECT_EQ(store.allMediaFiles(), (std::vector<std::string>{video, bare, photo}));
+
+    const std::vector<FileController::TrashedItem> trashed = store.trashItems({photo, bare, video});
+    ASSERT_EQ(trashed.size(), 3u);
+    EXPECT_FALSE(fs::exists(copy)) << "trashed with its photograph";
+    ASSERT_TRUE(trashed[0].deepCopy);
+    EXPECT_EQ(trashed[0].deepCopy->original, copy);
+    EXPECT_FALSE(trashed[1].deepCopy) << "a photograph without a copy";
+    EXPECT_FALSE(trashed[2].deepCopy) << "a video has none";
+    EXPECT_TRUE(fs::exists(videosNeighbour));
+
+    EXPECT_EQ(store.restoreItems(trashed), (std::vector<std::string>{photo, bare, video}));
+    EXPECT_TRUE(fs::exists(photo));
+    EXPECT_TRUE(fs::exists(copy)) << "restored with its photograph";
+
+    const Deletion deletion = deleteAndWait({photo, bare, video});
+    EXPECT_TRUE(deletion.result);
+    EXPECT_FALSE(fs::exists(copy)) << "deleted with its photograph";
+    EXPECT_TRUE(fs::exists(videosNeighbour));
+    EXPECT_TRUE(store.allMediaFiles().empty());
+}
+
+// A 16-bit copy written elsewhere is moved beside its photograph and never left where it was,
+// even when its place is taken.
+TEST_F(FileControllerTest, KeepingASixteenBitCopyMovesItBesideItsPhotograph)
+{
+    const std::optional<std::string> photo = store.savePhoto(photoBytes());
+    ASSERT_TRUE(photo);
+    const std::string written = home.scratch() + "/deep.png";
+    sample::writeFile(written, {7, 8, 9});
+    EXPECT_TRUE(store.keepDeepCopy(*photo, written));
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(sample::readFile(FileController::deepCopyOf(*photo)),
+              (std::vector<std::uint8_t>{7, 8, 9}));
+
+    sample::writeFile(written, {1});
+    LogCapture log;
+    EXPECT_FALSE(store.keepDeepCopy(*photo, written)) << "its place is taken";
+    EXPECT_FALSE(fs::exists(written));
+    EXPECT_EQ(sample::readFile(FileController::deepCopyOf(*photo)),
+              (std::vector<std::uint8_t>{7, 8, 9}));
+    EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(FileControllerTest, WithoutAccessDeletionIsSynchronousAndLeavesLibraryCopies)
 {
     grant();
