@@ -25,6 +25,8 @@ AbstractButton {
     opacity: enabled ? 1 : 0.4
     focusPolicy: Qt.NoFocus
     Accessible.name: text
+    // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
+    Accessible.onPressAction: if (enabled) clicked()
     onClicked: activated()
 
     contentItem: Image {

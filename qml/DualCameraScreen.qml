@@ -322,6 +322,11 @@ Item {
                                 "expVideoBtnL", "nightStackBtnL"][modelData.tag]
                             width: strip.width
                             height: root.face.modeButtonHeight
+                            Accessible.role: Accessible.Button
+                            Accessible.name: modelData.title
+                            Accessible.checkable: true
+                            Accessible.checked: modelData.selected
+                            Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
 
                             Text {
                                 anchors.centerIn: parent

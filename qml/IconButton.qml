@@ -29,6 +29,8 @@ AbstractButton {
     opacity: enabled ? 1 : 0.35
     focusPolicy: Qt.NoFocus
     Accessible.name: text
+    // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
+    Accessible.onPressAction: if (enabled) clicked()
     onClicked: activated()
 
     background: Rectangle {

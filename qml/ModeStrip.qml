@@ -49,6 +49,12 @@ Item {
                 width: root.controller.modeButtonWidth
                 height: row.height
                 visible: !modelData.hidden
+                // A screen reader reads each mode as a button, checked when it is the mode.
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.title
+                Accessible.checkable: true
+                Accessible.checked: modelData.selected
+                Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
 
                 Text {
                     anchors.centerIn: parent

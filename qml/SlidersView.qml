@@ -62,6 +62,8 @@ Item {
         }
         NightSlider {
             objectName: "ampSlider"
+            Accessible.name: root.panel.sliderName === "AMP" ? qsTr("Amplification")
+                                                             : qsTr("Threshold")
             anchors.left: ampLabel.right
             anchors.right: ampValue.left
             anchors.verticalCenter: parent.verticalCenter
@@ -101,6 +103,7 @@ Item {
         }
         NightSlider {
             objectName: "colorSlider"
+            Accessible.name: qsTr("Colour")
             anchors.horizontalCenter: parent.horizontalCenter
             height: Math.max(96, Math.min(220, root.height - ampSliderView.height - 3 * Theme.touchTarget - 40))
             orientation: Qt.Vertical
@@ -144,6 +147,7 @@ Item {
         }
         NightSlider {
             objectName: "zoomSlider"
+            Accessible.name: qsTr("Zoom")
             anchors.horizontalCenter: parent.horizontalCenter
             height: Math.max(96, Math.min(220, root.height - ampSliderView.height - 3 * Theme.touchTarget - 40))
             orientation: Qt.Vertical

@@ -15,6 +15,8 @@ Controls.AbstractButton {
     focusPolicy: Qt.NoFocus
     opacity: enabled ? 1 : 0.35
     Accessible.name: text
+    // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
+    Accessible.onPressAction: if (enabled) clicked()
 
     background: Rectangle {
         anchors.centerIn: parent

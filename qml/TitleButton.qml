@@ -21,6 +21,8 @@ AbstractButton {
     focusPolicy: Qt.NoFocus
     text: model.title
     Accessible.name: text
+    // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
+    Accessible.onPressAction: if (enabled) clicked()
     onClicked: activated()
 
     background: Item {

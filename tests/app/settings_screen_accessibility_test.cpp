@@ -41,16 +41,6 @@ const AccessibleNode *named(const std::vector<AccessibleNode> &tree, const std::
     return found == tree.end() ? nullptr : &*found;
 }
 
-std::string describe(const std::vector<AccessibleNode> &tree)
-{
-    std::string text;
-    for (const AccessibleNode &node : tree) {
-        if (node.has("showing"))
-            text += "\n  " + node.role + " '" + node.name + "'";
-    }
-    return text;
-}
-
 // Every control of the settings screen has a name, a role and an action a screen reader can
 // call, and shows its state; a switch toggled and a camera chosen through AT-SPI change the
 // settings (kept in the user defaults) and the state the screen reader reads next.
@@ -106,7 +96,7 @@ TEST(SettingsScreenAccessibilityTest, EveryControlHasANameARoleAndAnActionThatWo
     for (const Control &control : controls) {
         const std::string name = control.model->title().toStdString();
         const AccessibleNode *node = named(*tree, name);
-        ASSERT_NE(node, nullptr) << "no node '" << name << "' among" << describe(*tree);
+        ASSERT_NE(node, nullptr) << "no node '" << name << "' among" << describeShowing(*tree);
         EXPECT_EQ(node->role, control.role) << name;
         EXPECT_TRUE(node->has("showing")) << name;
         EXPECT_EQ(node->has("checked"), control.model->isSelected()) << name;
@@ -115,7 +105,7 @@ TEST(SettingsScreenAccessibilityTest, EveryControlHasANameARoleAndAnActionThatWo
             << name << " cannot be pressed";
     }
     const AccessibleNode *back = named(*tree, "Back");
-    ASSERT_NE(back, nullptr) << describe(*tree);
+    ASSERT_NE(back, nullptr) << describeShowing(*tree);
     EXPECT_EQ(back->role, "push button");
     for (const QString &text : {settings->versionText(), settings->licenceText()})
         EXPECT_TRUE(std::any_of(tree->begin(), tree->end(),

@@ -183,6 +183,16 @@ bool AccessibleNode::has(const std::string &state) const
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
+std::string describeShowing(const std::vector<AccessibleNode> &tree)
+{
+    std::string text;
+    for (const AccessibleNode &node : tree) {
+        if (node.has("showing"))
+            text += "\n  " + node.role + " '" + node.name + "'";
+    }
+    return text;
+}
+
 std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::string &error,
                                                               std::chrono::milliseconds timeout)
 {

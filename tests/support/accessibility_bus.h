@@ -74,6 +74,9 @@ struct AccessibleNode {
     bool has(const std::string &state) const;
 };
 
+// The showing nodes of `tree`, a line each ("push button 'Back'"), for a failure's message.
+std::string describeShowing(const std::vector<AccessibleNode> &tree);
+
 // The accessible tree of the process `pid` on the accessibility bus this process's environment
 // names, depth first, read through pyatspi (support/accessible_tree.py). The main thread's event
 // loop runs meanwhile, so `pid` may be this process: its tree is served from that loop. None,
