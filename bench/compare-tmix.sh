@@ -36,21 +36,7 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export NOCTERRA_HOME="$home"
 
-# Runs a command once, discarding its output; sets `seconds` (wall clock) and `cpu` (user +
-# system), and `failure` to its last line of error output when it fails.
-time_run() {
-  local log times
-  log=$(mktemp)
-  times=$(mktemp)
-  if /usr/bin/time -f "%e %U %S" -o "$times" "$@" >/dev/null 2>"$log"; then
-    failure=""
-  else
-    failure="exit $?: $(tail -n 1 "$log")"
-  fi
-  read -r seconds user system <"$times"
-  cpu=$(awk -v u="$user" -v s="$system" 'BEGIN { printf "%.2f", u + s }')
-  rm -f "$log" "$times"
-}
+source "$(dirname "$0")/timing.sh"
 
 declare -A best best_cpu
 run_one() {
@@ -61,14 +47,7 @@ run_one() {
     ours) time_run "$cli" stack --input "$clip" -o "$home/stack.png" ;;
     aligned) time_run "$cli" stack --input "$clip" --align -o "$home/aligned.png" ;;
   esac
-  if [ -n "$failure" ]; then
-    echo "$1: failed ($failure)" >&2
-    exit 1
-  fi
-  if [ -z "${best[$1]:-}" ] || awk -v a="$seconds" -v b="${best[$1]}" 'BEGIN { exit !(a < b) }'; then
-    best[$1]=$seconds
-    best_cpu[$1]=$cpu
-  fi
+  keep_best "$1"
 }
 for ((i = 0; i < runs; i++)); do
   for name in decode ours aligned; do run_one "$name"; done
