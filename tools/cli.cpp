@@ -74,6 +74,14 @@ std::optional<std::string> Arguments::value(const std::string &name) const
     return it->second;
 }
 
+bool Arguments::oneInput(std::string &error) const
+{
+    if (int(has("--input")) + int(has("--camera")) + int(has("--synthetic")) == 1)
+        return true;
+    error = "give exactly one of --input, --camera, --synthetic";
+    return false;
+}
+
 bool Arguments::number(const std::string &name, double min, double max, double &out,
                        std::string &error) const
 {

@@ -39,6 +39,9 @@ public:
     bool number(const std::string &name, double min, double max, double &out,
                 std::string &error) const;
     const std::vector<std::string> &positional() const { return positional_; }
+    // Whether exactly one of the input options --input, --camera and --synthetic is given, with
+    // "give exactly one of --input, --camera, --synthetic" when not.
+    bool oneInput(std::string &error) const;
 
 private:
     std::map<std::string, std::string> values_;

@@ -206,10 +206,8 @@ int runLongExposure(const std::vector<std::string> &args)
     if (!a.positional().empty())
         return cli::fail(cli::kBadArguments, "longexp: unexpected argument " + a.positional()[0]);
 
-    const int inputs = int(a.has("--input")) + int(a.has("--camera")) + int(a.has("--synthetic"));
-    if (inputs != 1)
-        return cli::fail(cli::kBadArguments,
-                         "longexp: give exactly one of --input, --camera, --synthetic");
+    if (!a.oneInput(error))
+        return cli::fail(cli::kBadArguments, "longexp: " + error);
     double seconds = 10, seed = 1, bright = 1.5, saturation = 1.0, fade = 0.0;
     if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
         !a.number("--seed", 0, 1e15, seed, error) ||

@@ -196,10 +196,8 @@ std::optional<int> parseOptions(const std::vector<std::string> &args, Options &o
     if (!a.positional().empty())
         return cli::fail(cli::kBadArguments,
                          "nightvision: unexpected argument " + a.positional()[0]);
-    const int inputs = int(a.has("--input")) + int(a.has("--camera")) + int(a.has("--synthetic"));
-    if (inputs != 1)
-        return cli::fail(cli::kBadArguments,
-                         "nightvision: give exactly one of --input, --camera, --synthetic");
+    if (!a.oneInput(error))
+        return cli::fail(cli::kBadArguments, "nightvision: " + error);
     const std::optional<std::string> output = a.value("-o");
     if (!output)
         return cli::fail(cli::kBadArguments, "nightvision: give -o PATH");

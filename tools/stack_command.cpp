@@ -156,10 +156,8 @@ int runStack(const std::vector<std::string> &args)
     }
     if (!a.positional().empty())
         return cli::fail(cli::kBadArguments, "stack: unexpected argument " + a.positional()[0]);
-    const int inputs = int(a.has("--input")) + int(a.has("--camera")) + int(a.has("--synthetic"));
-    if (inputs != 1)
-        return cli::fail(cli::kBadArguments,
-                         "stack: give exactly one of --input, --camera, --synthetic");
+    if (!a.oneInput(error))
+        return cli::fail(cli::kBadArguments, "stack: " + error);
     double seconds = 10, seed = 1, kappa = 3, gainValue = 1;
     if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
         !a.number("--seed", 0, 1e15, seed, error) || !a.number("--kappa", 1, 10, kappa, error) ||
