@@ -629,19 +629,11 @@ void shiftColumns(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat 
 void shiftColumnsReference(const cv::Mat &src, const std::vector<float> &shifts, cv::Mat &dst)
 {
     CV_Assert(src.type() == CV_8UC4 && int(shifts.size()) == src.cols);
-    dst.create(src.size(), CV_8UC4);
-    for (int x = 0; x < src.cols; ++x) {
-        const Tap tap = tapOf(shifts[std::size_t(x)]);
-        for (int y = 0; y < src.rows; ++y) {
-            for (int c = 0; c < 4; ++c) {
-                int p[4];
-                for (int k = 0; k < 4; ++k)
-                    p[k] =
-                        src.at<cv::Vec4b>(std::clamp(y + tap.whole + k - 1, 0, src.rows - 1), x)[c];
-                dst.at<cv::Vec4b>(y, x)[c] = interpolated(tap.weights, p[0], p[1], p[2], p[3]);
-            }
-        }
-    }
+    // A column shift is the row shift of the transposed picture.
+    cv::Mat transposed, shifted;
+    cv::transpose(src, transposed);
+    shiftRowsReference(transposed, shifts, shifted);
+    cv::transpose(shifted, dst);
 }
 
 namespace {
