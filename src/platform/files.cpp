@@ -10,8 +10,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
