@@ -298,6 +298,14 @@ bool moveNew(const std::string &from, const std::string &to, std::error_code &er
     return false;
 }
 
+bool moveOrCopyNew(const std::string &from, const std::string &to, std::error_code &error,
+                   const std::string &stagingFolder)
+{
+    if (moveNew(from, to, error))
+        return true;
+    return error == std::errc::cross_device_link && copyNew(from, to, error, stagingFolder);
+}
+
 std::vector<std::string> removeStaleStaging(const std::string &folder)
 {
     std::vector<std::string> removed;
