@@ -266,10 +266,7 @@ std::optional<std::string> FileController::keepVideo(const std::string &source, 
     const std::optional<std::string> path = keepNewItem(
         "video " + source, "m4v", seconds,
         [&](const std::string &target, const std::string &staging, std::error_code &ec) {
-            if (files::moveNew(source, target, ec))
-                return true;
-            return ec == std::errc::cross_device_link &&
-                   files::copyNew(source, target, ec, staging);
+            return files::moveOrCopyNew(source, target, ec, staging);
         });
     // The library copies the kept item, which nothing rewrites; a copied source goes once the
     // library's change has ended, or at once without access, if it is still the file that was
@@ -392,11 +389,7 @@ bool FileController::keepDeepCopy(const std::string &item, const std::string &pn
 {
     const std::string target = deepCopyOf(item);
     std::error_code error;
-    bool kept = files::moveNew(png, target, error);
-    if (!kept && error == std::errc::cross_device_link) {
-        error.clear();
-        kept = files::copyNew(png, target, error);
-    }
+    const bool kept = files::moveOrCopyNew(png, target, error);
     if (!kept)
         logFailure("keep 16-bit copy " + target, error.message());
     std::error_code ignored;

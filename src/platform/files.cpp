@@ -10,8 +10,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -298,6 +296,14 @@ bool moveNew(const std::string &from, const std::string &to, std::error_code &er
     }
     error = lastError();
     return false;
+}
+
+bool moveOrCopyNew(const std::string &from, const std::string &to, std::error_code &error,
+                   const std::string &stagingFolder)
+{
+    if (moveNew(from, to, error))
+        return true;
+    return error == std::errc::cross_device_link && copyNew(from, to, error, stagingFolder);
 }
 
 std::vector<std::string> removeStaleStaging(const std::string &folder)

@@ -46,6 +46,11 @@ bool moveReplacing(const std::string &from, const std::string &to, std::error_co
 // std::errc::cross_device_link and leaves the file where it is.
 bool moveNew(const std::string &from, const std::string &to, std::error_code &error);
 
+// moveNew(), or from another file system copyNew() through `stagingFolder` (beside `to` when
+// empty), which leaves `from` where it is.
+bool moveOrCopyNew(const std::string &from, const std::string &to, std::error_code &error,
+                   const std::string &stagingFolder = {});
+
 // Removes the staging files in `folder` that processes no longer running left (a crash or a
 // kill cut their write or copy short); those of running processes stay. Returns their paths.
 std::vector<std::string> removeStaleStaging(const std::string &folder);

@@ -1,7 +1,6 @@
 #include "platform/trash.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -15,6 +14,8 @@
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
 #include <QString>
+
+#include "platform/files.h"
 
 namespace fs = std::filesystem;
 
@@ -43,24 +44,6 @@ bool trashThroughPortal(const std::string &path, std::string &error)
         error = "the desktop's trash refused it";
         return false;
     }
-    return true;
-}
-
-// Moves `from` to the new name `to` in one step, failing when `to` exists.
-bool moveWithoutReplacing(const std::string &from, const std::string &to, std::string &error)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) {
-        error = std::strerror(errno);
-        return false;
-    }
-    // A file system without the flag: a second name that cannot replace, then the first goes.
-    if (::link(from.c_str(), to.c_str()) != 0) {
-        error = std::strerror(errno);
-        return false;
-    }
-    ::unlink(from.c_str());
     return true;
 }
 
@@ -108,8 +91,11 @@ bool restore(const Trashed &trashed, std::string &error)
         error = "the trash did not say where it keeps the file";
         return false;
     }
-    if (!moveWithoutReplacing(trashed.file, trashed.original, error))
+    std::error_code moveError;
+    if (!files::moveNew(trashed.file, trashed.original, moveError)) {
+        error = moveError.message();
         return false;
+    }
     std::error_code ignored;
     fs::remove(trashed.info, ignored);
     return true;
