@@ -307,9 +307,7 @@ void CameraViewController::didSwipeWithGesture(int direction)
     if (!camera_screen::canChangeMode(state_))
         return;
     const CameraMode from = cameraMode_;
-    isFromSquareMode_ = from == CameraMode::square;
-    isFromExpMode_ = from == CameraMode::longExp;
-    isFromPhotoMode_ = from == CameraMode::photo;
+    fromMode_ = from;
     const std::optional<CameraMode> next = neighbour(from, direction == kSwipeLeft ? 1 : -1);
     if (!next)
         return;
@@ -318,8 +316,6 @@ void CameraViewController::didSwipeWithGesture(int direction)
     setState(changeMode(state_, to));
     emit cameraModeChanged();
     moveModeSelector();
-    isExpPhotoMode_ = isStillExposureMode(to);
-    isExpVideoMode_ = to == CameraMode::expVideo;
     // The camera passes from one engine to the other.
     if (isExposureMode(from) != isExposureMode(to))
         prepareCameraView_->setHidden(false);
@@ -369,12 +365,12 @@ void CameraViewController::modeChangeCompleted()
     // to the mode takes the camera whatever mode was left.
     if (mode == CameraMode::longExp || (isExposureMode(mode) && !handOver_.engine()))
         setupExposureEngine();
-    if (isFromSquareMode_ || (isFromExpMode_ && mode != CameraMode::expVideo))
+    if (isFromSquareMode() || (isFromExpMode() && mode != CameraMode::expVideo))
         slidersView_->reset();
     if (!isExposureMode(mode) &&
-        ((mode == CameraMode::square && isFromExpMode_) || handOver_.engine()))
+        ((mode == CameraMode::square && isFromExpMode()) || handOver_.engine()))
         setupNightVisionCamera();
-    if (isFromSquareMode_ || (isFromPhotoMode_ && mode != CameraMode::video)) {
+    if (isFromSquareMode() || (isFromPhotoMode() && mode != CameraMode::video)) {
         cameraViewTopConstraint_->setConstant(mode == CameraMode::square ? -50.0 : 0.0);
         applyRendering();
     }

@@ -366,11 +366,11 @@ public:
     CameraMode cameraMode() const { return cameraMode_; }
     int cameraModeValue() const { return int(cameraMode_); }
     QRectF slidersViewFrame() const { return slidersViewFrame_; }
-    bool isFromSquareMode() const { return isFromSquareMode_; }
-    bool isFromExpMode() const { return isFromExpMode_; }
-    bool isFromPhotoMode() const { return isFromPhotoMode_; }
-    bool isExpPhotoMode() const { return isExpPhotoMode_; }
-    bool isExpVideoMode() const { return isExpVideoMode_; }
+    bool isFromSquareMode() const { return fromMode_ == CameraMode::square; }
+    bool isFromExpMode() const { return fromMode_ == CameraMode::longExp; }
+    bool isFromPhotoMode() const { return fromMode_ == CameraMode::photo; }
+    bool isExpPhotoMode() const { return isStillExposureMode(state_.mode); }
+    bool isExpVideoMode() const { return state_.mode == CameraMode::expVideo; }
     bool isExpPhotoStart() const { return state_.capture.kind == CaptureKind::exposing; }
     // The screen's state, from which the outlets are computed.
     const CameraScreenState &state() const { return state_; }
@@ -679,11 +679,7 @@ private:
     CameraMode cameraMode_ = CameraMode::longExp;
     QRectF slidersViewFrame_;
     bool cameraViewHidden_ = false;
-    bool isFromSquareMode_ = false;
-    bool isFromExpMode_ = true;
-    bool isFromPhotoMode_ = false;
-    bool isExpPhotoMode_ = true;
-    bool isExpVideoMode_ = false;
+    CameraMode fromMode_ = CameraMode::longExp; // the mode the last swipe left
     bool cameraInitCalled_ = false;
     double timerSeconds_ = 0.0;
     double expTimerSeconds_ = 0.0;

@@ -1438,15 +1438,20 @@ TEST_F(CameraScreenTest, AnExposureVideoThatCannotStartLeavesNothingRecording)
     EXPECT_EQ(s.cameraMode(), CameraMode::longExp) << "swipes work again";
 }
 
+// Records the sentences the screen shows while it lives; it uninstalls itself, so a failed
+// ASSERT leaves no presenter behind for the next test.
+struct RecordedAlerts : AlertPresenter {
+    std::vector<std::string> shown;
+    RecordedAlerts() { AlertPresenter::install(this); }
+    ~RecordedAlerts() override { AlertPresenter::install(nullptr); }
+    void present(const Alert &alert) override { shown.push_back(alert.message); }
+};
+
 // A recording whose writing failed (a full disk) stopped by itself, and nothing said so: the
 // screen leaves the recording and shows the engine's sentence.
 TEST_F(CameraScreenTest, ARecordingWhoseWritingFailedIsOverAndSaysWhy)
 {
-    struct Alerts : AlertPresenter {
-        std::vector<std::string> shown;
-        void present(const Alert &alert) override { shown.push_back(alert.message); }
-    } alerts;
-    AlertPresenter::install(&alerts);
+    RecordedAlerts alerts;
     const QString sentence = QStringLiteral("Storage is full — the recording was kept up to 0:01");
     CameraViewController &s = show();
     advance(300ms);
@@ -1470,18 +1475,13 @@ TEST_F(CameraScreenTest, ARecordingWhoseWritingFailedIsOverAndSaysWhy)
     EXPECT_EQ(s.captureState(), int(CameraViewController::Idle));
     EXPECT_EQ(s.videoDurationLabel()->text(), "00:00:00");
     EXPECT_EQ(alerts.shown.size(), 2u);
-    AlertPresenter::install(nullptr);
 }
 
 // A photograph the store could not keep (its folder cannot be made or written) was lost
 // without a word: the screen now says so.
 TEST_F(CameraScreenTest, ACaptureThatCannotBeKeptSaysSo)
 {
-    struct Alerts : AlertPresenter {
-        std::vector<std::string> shown;
-        void present(const Alert &alert) override { shown.push_back(alert.message); }
-    } alerts;
-    AlertPresenter::install(&alerts);
+    RecordedAlerts alerts;
     const std::string store = paths::applicationSupportDir() + "/popop";
     std::filesystem::remove_all(store);
     std::filesystem::create_directories(paths::applicationSupportDir());
@@ -1493,7 +1493,6 @@ TEST_F(CameraScreenTest, ACaptureThatCannotBeKeptSaysSo)
     pushToNightCamera();
     EXPECT_TRUE(waitUntil([&] { return !alerts.shown.empty(); }));
     EXPECT_TRUE(kept.empty());
-    AlertPresenter::install(nullptr);
 }
 
 // The engine ended an exposure video by itself (its input ran out) while the screen went on
