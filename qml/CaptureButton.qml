@@ -23,7 +23,8 @@ AbstractButton {
     visible: !model.hidden
     enabled: model.enabled
     opacity: enabled ? 1 : 0.4
-    focusPolicy: Qt.NoFocus
+    // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
+    focusPolicy: Qt.TabFocus
     Accessible.name: text
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
     Accessible.onPressAction: if (enabled) clicked()
@@ -85,5 +86,10 @@ AbstractButton {
                 font.bold: true
             }
         }
+    }
+
+    FocusRing {
+        control: root
+        cornerRadius: width / 2
     }
 }

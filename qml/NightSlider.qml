@@ -15,7 +15,8 @@ Controls.Slider {
     to: model.maximumValue
     value: model.value
     visible: !model.hidden
-    focusPolicy: Qt.NoFocus
+    // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
+    focusPolicy: Qt.TabFocus
     implicitWidth: orientation === Qt.Horizontal ? 200 : Theme.touchTarget
     implicitHeight: orientation === Qt.Horizontal ? Theme.touchTarget : 200
 
@@ -50,5 +51,10 @@ Controls.Slider {
         source: "assets/amp_slider_thumb.svg"
         sourceSize: Qt.size(52, 52)
         scale: root.pressed ? 1.15 : 1
+    }
+
+    FocusRing {
+        control: root
+        cornerRadius: 6
     }
 }

@@ -73,4 +73,9 @@ Controls.RadioButton {
             wrapMode: Text.WordWrap
         }
     }
+
+    FocusRing {
+        control: root
+        cornerRadius: 0
+    }
 }

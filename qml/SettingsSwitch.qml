@@ -91,4 +91,9 @@ Controls.Switch {
             }
         }
     }
+
+    FocusRing {
+        control: root
+        cornerRadius: 0
+    }
 }

@@ -11,7 +11,8 @@ Controls.AbstractButton {
 
     implicitWidth: 320
     implicitHeight: Theme.touchTarget + 8
-    focusPolicy: Qt.NoFocus
+    // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
+    focusPolicy: Qt.TabFocus
     opacity: enabled ? 1 : 0.35
     Accessible.name: text
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
@@ -39,5 +40,10 @@ Controls.AbstractButton {
             color: Theme.text
             font.pixelSize: Theme.fontNormal
         }
+    }
+
+    FocusRing {
+        control: root
+        cornerRadius: 0
     }
 }

@@ -12,7 +12,8 @@ Controls.AbstractButton {
 
     implicitWidth: Math.max(Theme.touchTarget, label.implicitWidth + 32)
     implicitHeight: Theme.touchTarget
-    focusPolicy: Qt.NoFocus
+    // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
+    focusPolicy: Qt.TabFocus
     opacity: enabled ? 1 : 0.35
     Accessible.name: text
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
@@ -36,5 +37,10 @@ Controls.AbstractButton {
             font.pixelSize: Theme.fontNormal
             font.bold: true
         }
+    }
+
+    FocusRing {
+        control: root
+        cornerRadius: 19
     }
 }

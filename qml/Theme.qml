@@ -16,6 +16,8 @@ QtObject {
     readonly property color selectedFill: "#33ffc94a"
     // The thirds grid over the live picture: thin and see-through.
     readonly property color gridLine: "#73ffffff"
+    // The ring around the control the keyboard has reached.
+    readonly property color focusRing: "#ffc94a"
     readonly property real touchTarget: 48
     readonly property real iconSize: 26
     readonly property int turnDuration: 200

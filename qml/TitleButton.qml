@@ -18,7 +18,8 @@ AbstractButton {
     visible: !model.hidden
     enabled: model.enabled
     opacity: enabled ? 1 : 0.35
-    focusPolicy: Qt.NoFocus
+    // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
+    focusPolicy: Qt.TabFocus
     text: model.title
     Accessible.name: text
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
@@ -49,5 +50,10 @@ AbstractButton {
                 NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
             }
         }
+    }
+
+    FocusRing {
+        control: root
+        cornerRadius: 17
     }
 }

@@ -1,0 +1,20 @@
+import QtQuick
+import Nocterra
+
+// The ring drawn around a control that the keyboard has reached (Tab, Shift+Tab): amber, a
+// little outside the control so that it shows over any picture. A mouse or finger press never
+// shows it; `control` is the Controls item whose visualFocus it follows.
+Rectangle {
+    required property Item control
+    // Round controls pass half their size; bars and rows keep the small corner.
+    property real cornerRadius: 6
+
+    anchors.fill: parent
+    anchors.margins: -3
+    radius: cornerRadius + 3
+    color: "transparent"
+    border.width: 2
+    border.color: Theme.focusRing
+    visible: control.visualFocus
+    z: 100
+}
