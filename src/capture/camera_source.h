@@ -50,6 +50,9 @@ public:
 
     // A name for logs and messages, e.g. "synthetic night scene" or "/dev/video0".
     virtual std::string name() const = 0;
+    // The camera's name for people, as a photograph's EXIF Model carries it: the device's own
+    // description ("Integrated Camera") where it gives one, else name(). Any thread.
+    virtual std::string model() const { return name(); }
 
     // Starts delivering frames to `onFrame`. Returns false, with the reason in the log, when the
     // device cannot be opened; nothing is delivered then (a source that opens on its delivery

@@ -1052,6 +1052,19 @@ std::string PipeWireCameraSource::name() const
     return current_;
 }
 
+std::string PipeWireCameraSource::model() const
+{
+    {
+        std::lock_guard lock(sessionMutex_);
+        if (session_) {
+            std::string description = session_->description();
+            if (!description.empty())
+                return description;
+        }
+    }
+    return name();
+}
+
 std::string PipeWireCameraSource::failure() const
 {
     std::lock_guard lock(stateMutex_);

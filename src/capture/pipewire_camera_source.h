@@ -49,6 +49,8 @@ public:
 
     // The node in use, or the back camera's before the first start.
     std::string name() const override;
+    // The running node's description, once the node has said it.
+    std::string model() const override;
     bool isLive() const override { return true; }
     std::string failure() const override;
 
@@ -103,7 +105,7 @@ private:
 
     // Made by open(), then used by the delivery thread, which drops it in close(). Other threads
     // reach it (controls) under sessionMutex_, which its making and dropping hold.
-    std::mutex sessionMutex_;
+    mutable std::mutex sessionMutex_;
     std::unique_ptr<Session> session_;
 
     // Touched by the delivery thread only.

@@ -499,6 +499,12 @@ V4l2CameraSource::V4l2CameraSource(std::vector<std::string> devices)
 
 V4l2CameraSource::~V4l2CameraSource() { stop(); }
 
+std::string V4l2CameraSource::model() const
+{
+    const std::optional<std::string> card = videoCaptureCard(current_);
+    return card && !card->empty() ? *card : current_;
+}
+
 std::vector<CameraInfo> V4l2CameraSource::cameras(const std::string &dir)
 {
     std::vector<std::pair<int, CameraInfo>> found;

@@ -28,6 +28,8 @@ public:
 
     // The device in use, or the back camera's before the first start.
     std::string name() const override { return current_; }
+    // The device's card name ("Integrated Camera: Integrated C").
+    std::string model() const override;
     bool isLive() const override { return true; }
 
     // The video capture devices under `dir` (video0, video1 … in number order), described by

@@ -566,7 +566,7 @@ PhotoFacts NocterraController::exposureFacts() const
             double(frames) / (rate > 0.0 && std::isfinite(rate) ? rate : kVideoFrameRate);
     }
     if (videoCamera_->isLive())
-        facts.model = videoCamera_->source().name();
+        facts.model = videoCamera_->source().model();
     char description[160];
     std::snprintf(description, sizeof description,
                   "Long exposure of %lld frames, each added at weight %.3f (%g/30)",

@@ -200,7 +200,7 @@ void StillCamera::capturePhotoAsJPEGProcessedUpToFilter(ImageFilter *filter,
                                                         Image::Orientation orientation,
                                                         PhotoCompletion completion)
 {
-    PhotoRequest request{filter, orientation, std::move(completion)};
+    PhotoRequest request{filter, orientation, std::move(completion), {}};
     if (!isRunning()) {
         // Runs on a worker thread, as every answer does.
         dispatch::global([request = std::move(request)] {
@@ -265,7 +265,7 @@ PhotoFacts StillCamera::shotFacts() const
 {
     PhotoFacts facts = PhotoFacts::takenNow();
     if (isLive())
-        facts.model = source_->name();
+        facts.model = source_->model();
     const CaptureDevice::Exposure exposure = device_->exposure();
     if (!exposure.automatic) {
         if (exposure.iso > 0.0f)

@@ -528,6 +528,7 @@ TEST(PipeWireCameraSource, ACameraRemovedWhileStreamingEndsDeliveryWithItsReason
     Frames frames;
     ASSERT_TRUE(source.start({}, frames.handler()));
     ASSERT_TRUE(frames.waitFor(3)) << source.failure();
+    EXPECT_EQ(source.model(), "Test Camera") << "the node's description, for a photo's facts";
     LogCapture log;
     camera.remove();
     // Well before the stall limit: the node's removal itself ends the run.

@@ -169,7 +169,7 @@ TEST_F(CameraControllerCaptureTest, PhotographStatesItsShotInItsExif)
         EXPECT_EQ(cv::imread(path, cv::IMREAD_IGNORE_ORIENTATION | cv::IMREAD_COLOR).size(),
                   cv::Size(64, 48));
         EXPECT_EQ(exif["Exif.Image.Software"].rfind("Nocterra ", 0), 0u);
-        EXPECT_EQ(exif["Exif.Image.Model"], source->name());
+        EXPECT_EQ(exif["Exif.Image.Model"], "Fake Camera") << "the name people know it by";
         char local[32];
         std::tm parts{};
         localtime_r(&before, &parts);

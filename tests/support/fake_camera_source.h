@@ -23,6 +23,7 @@ public:
     ~FakeCameraSource() override { stop(); }
 
     std::string name() const override { return "fake camera"; }
+    std::string model() const override { return "Fake Camera"; }
     bool start(const Settings &settings, FrameHandler onFrame,
                FinishedHandler onFinished) override;
     void stop() override;
