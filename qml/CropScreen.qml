@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import Nocterra
 
 // The crop screen, over the whole window of the screen that shows it: on black, the picture
@@ -8,6 +9,10 @@ import Nocterra
 // and Done. Geometry comes from the controller: the screen tells it the size of the picture's
 // area and hands it the drags, in logical pixels. While shown it takes every press, wheel turn
 // and key, so nothing reaches the screen below. Escape cancels, Return is Done.
+//
+// From the keyboard: Tab goes round the rectangle, its four corners, its four edges and the bar;
+// the arrow keys move what has the focus (CropHandle); Space or Return presses a focused button,
+// Return elsewhere is Done.
 Item {
     id: root
 
@@ -22,13 +27,24 @@ Item {
                                       || bottomLeft.dragging || bottomRight.dragging || topEdge.dragging
                                       || bottomEdge.dragging || leftEdge.dragging || rightEdge.dragging
 
+    // Return: the focused button of the bar is pressed; anywhere else it means Done.
+    function pressFocusedOrDone() {
+        const item = root.Window.activeFocusItem
+        if (item instanceof Controls.AbstractButton) {
+            if (item.enabled)
+                item.click()
+        } else {
+            root.controller.done()
+        }
+    }
+
     objectName: "cropScreen"
     anchors.fill: parent
     focus: true
     Keys.onEscapePressed: root.controller.cancel()
     Keys.onBackPressed: root.controller.cancel()
-    Keys.onReturnPressed: root.controller.done()
-    Keys.onEnterPressed: root.controller.done()
+    Keys.onReturnPressed: root.pressFocusedOrDone()
+    Keys.onEnterPressed: root.pressFocusedOrDone()
     Component.onCompleted: forceActiveFocus()
 
     // Presses, wheel turns and hovering anywhere stop here.
@@ -147,61 +163,22 @@ Item {
             CropHandle {
                 id: mover
 
+                objectName: "cropMover"
                 anchors.fill: parent
+                Accessible.role: Accessible.Graphic
+                Accessible.name: qsTr("Crop area")
                 controller: root.controller
                 edges: Qt.LeftEdge | Qt.TopEdge | Qt.RightEdge | Qt.BottomEdge
             }
         }
 
-        // The edges' grips between the corners, then the corners' over them.
-        CropHandle {
-            id: topEdge
-
-            objectName: "cropHandleTop"
-            x: root.crop.x + root.grip / 2
-            y: root.crop.y - root.grip / 2
-            width: Math.max(0, root.crop.width - root.grip)
-            height: root.grip
-            controller: root.controller
-            edges: Qt.TopEdge
-        }
-        CropHandle {
-            id: bottomEdge
-
-            objectName: "cropHandleBottom"
-            x: root.crop.x + root.grip / 2
-            y: root.crop.y + root.crop.height - root.grip / 2
-            width: Math.max(0, root.crop.width - root.grip)
-            height: root.grip
-            controller: root.controller
-            edges: Qt.BottomEdge
-        }
-        CropHandle {
-            id: leftEdge
-
-            objectName: "cropHandleLeft"
-            x: root.crop.x - root.grip / 2
-            y: root.crop.y + root.grip / 2
-            width: root.grip
-            height: Math.max(0, root.crop.height - root.grip)
-            controller: root.controller
-            edges: Qt.LeftEdge
-        }
-        CropHandle {
-            id: rightEdge
-
-            objectName: "cropHandleRight"
-            x: root.crop.x + root.crop.width - root.grip / 2
-            y: root.crop.y + root.grip / 2
-            width: root.grip
-            height: Math.max(0, root.crop.height - root.grip)
-            controller: root.controller
-            edges: Qt.RightEdge
-        }
+        // The corners' grips, over the edges' (and first for Tab), then the edges' between them.
         CropHandle {
             id: topLeft
 
             objectName: "cropHandleTopLeft"
+            Accessible.name: qsTr("Top left corner")
+            z: 1
             x: root.crop.x - root.grip / 2
             y: root.crop.y - root.grip / 2
             width: root.grip
@@ -213,6 +190,8 @@ Item {
             id: topRight
 
             objectName: "cropHandleTopRight"
+            Accessible.name: qsTr("Top right corner")
+            z: 1
             x: root.crop.x + root.crop.width - root.grip / 2
             y: root.crop.y - root.grip / 2
             width: root.grip
@@ -224,6 +203,8 @@ Item {
             id: bottomLeft
 
             objectName: "cropHandleBottomLeft"
+            Accessible.name: qsTr("Bottom left corner")
+            z: 1
             x: root.crop.x - root.grip / 2
             y: root.crop.y + root.crop.height - root.grip / 2
             width: root.grip
@@ -235,12 +216,62 @@ Item {
             id: bottomRight
 
             objectName: "cropHandleBottomRight"
+            Accessible.name: qsTr("Bottom right corner")
+            z: 1
             x: root.crop.x + root.crop.width - root.grip / 2
             y: root.crop.y + root.crop.height - root.grip / 2
             width: root.grip
             height: root.grip
             controller: root.controller
             edges: Qt.RightEdge | Qt.BottomEdge
+        }
+        CropHandle {
+            id: topEdge
+
+            objectName: "cropHandleTop"
+            Accessible.name: qsTr("Top edge")
+            x: root.crop.x + root.grip / 2
+            y: root.crop.y - root.grip / 2
+            width: Math.max(0, root.crop.width - root.grip)
+            height: root.grip
+            controller: root.controller
+            edges: Qt.TopEdge
+        }
+        CropHandle {
+            id: bottomEdge
+
+            objectName: "cropHandleBottom"
+            Accessible.name: qsTr("Bottom edge")
+            x: root.crop.x + root.grip / 2
+            y: root.crop.y + root.crop.height - root.grip / 2
+            width: Math.max(0, root.crop.width - root.grip)
+            height: root.grip
+            controller: root.controller
+            edges: Qt.BottomEdge
+        }
+        CropHandle {
+            id: leftEdge
+
+            objectName: "cropHandleLeft"
+            Accessible.name: qsTr("Left edge")
+            x: root.crop.x - root.grip / 2
+            y: root.crop.y + root.grip / 2
+            width: root.grip
+            height: Math.max(0, root.crop.height - root.grip)
+            controller: root.controller
+            edges: Qt.LeftEdge
+        }
+        CropHandle {
+            id: rightEdge
+
+            objectName: "cropHandleRight"
+            Accessible.name: qsTr("Right edge")
+            x: root.crop.x + root.crop.width - root.grip / 2
+            y: root.crop.y + root.grip / 2
+            width: root.grip
+            height: Math.max(0, root.crop.height - root.grip)
+            controller: root.controller
+            edges: Qt.RightEdge
         }
     }
 

@@ -5,7 +5,10 @@ import Nocterra
 
 // The app's dialog: shows the presenter's current dialog (an alert or a question) over
 // everything, with its buttons in a row, the last one proposed; the choice goes back to the
-// presenter. Closing it otherwise (Escape) answers "no choice".
+// presenter. Closing it otherwise (Escape, Back, Alt+Left) answers "no choice". It takes the
+// keyboard while open: the proposed button has the focus, Tab goes round the buttons only, Space
+// or Return presses the one with the focus. A screen reader reads it as a dialog named by its
+// title, with its message and its buttons inside.
 Dialog {
     id: root
 
@@ -15,6 +18,7 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 48, 360)
     modal: true
+    focus: true
     closePolicy: Popup.CloseOnEscape
     // A dark scrim over the app, whatever the style's own dimming would be.
     Controls.Overlay.modal: Rectangle {
@@ -26,9 +30,20 @@ Dialog {
         if (presenter.shown)
             presenter.answer(-1)
     }
+    // The proposed button takes the keyboard as the dialog opens, its ring showing.
+    onOpened: {
+        const proposed = buttons.itemAt(buttons.count - 1)
+        if (proposed)
+            proposed.forceActiveFocus(Qt.TabFocusReason)
+    }
     Component.onCompleted: {
         if (presenter.shown)
             open()
+    }
+
+    Shortcut {
+        sequences: ["Alt+Left", "Back"]
+        onActivated: root.close()
     }
 
     // The title wraps: a question's title is a whole sentence on a narrow phone.
@@ -43,6 +58,9 @@ Dialog {
         bottomPadding: 0
     }
     contentItem: Text {
+        objectName: "dialogMessage"
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
         text: root.presenter.message
         color: Theme.text
         font.pixelSize: Theme.fontNormal
@@ -52,6 +70,8 @@ Dialog {
         alignment: Qt.AlignRight
 
         Repeater {
+            id: buttons
+
             model: root.presenter.buttons
 
             delegate: TextButton {
@@ -62,6 +82,8 @@ Dialog {
                 text: modelData
                 prominent: index === root.presenter.buttons.length - 1
                 onClicked: root.presenter.answer(index)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
             }
         }
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "editor/crop_view_controller_delegate.h"
 
@@ -181,6 +182,31 @@ QPointF CropViewController::moveEdgesBy(int edges, QPointF delta)
                               std::min(minimumSide_, picture.height()));
     setCrop(QRect(left, top, right - left, bottom - top));
     return QPointF(across, down);
+}
+
+QPointF CropViewController::stepEdges(int edges, int across, int down, bool large)
+{
+    const QSize picture = pictureSize();
+    const int percent = large ? kLargeStepPercent : kStepPercent;
+    const auto step = [percent](int side) { return std::max(1, side * percent / 100); };
+    return moveEdgesBy(edges, QPointF(std::clamp(across, -1, 1) * step(picture.width()),
+                                      std::clamp(down, -1, 1) * step(picture.height())));
+}
+
+QPointF CropViewController::growEdges(int edges, int steps)
+{
+    const auto outwards = [edges](int lower, int upper) {
+        const bool movesLower = edges & lower, movesUpper = edges & upper;
+        return movesLower == movesUpper ? 0 : movesLower ? -1 : 1;
+    };
+    const int across = outwards(Qt::LeftEdge, Qt::RightEdge);
+    const int down = outwards(Qt::TopEdge, Qt::BottomEdge);
+    QPointF moved;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const int sign = steps < 0 ? -1 : 1;
+        moved += stepEdges(edges, sign * across, sign * down);
+    }
+    return moved;
 }
 
 QPointF CropViewController::pictureDelta(QPointF viewDelta) const

@@ -57,6 +57,10 @@ public:
     // shorter side (rounded up) when that is more.
     static constexpr int kMinimumPixels = 32;
     static constexpr int kMinimumPercent = 5;
+    // A keyboard step of an edge: this per cent of the picture's side it moves along (at least
+    // one pixel); a large step (Shift) kLargeStepPercent.
+    static constexpr int kStepPercent = 1;
+    static constexpr int kLargeStepPercent = 10;
 
     // The screen for `picture`: the whole picture kept, not turned. A null picture shows nothing
     // and Done reports a cancel.
@@ -86,6 +90,13 @@ public:
     // picture and the minimum side allow. With both edges of one direction the rectangle moves
     // that way, keeping its size; moveBy() is all four. Returns how far the edges moved.
     Q_INVOKABLE QPointF moveEdgesBy(int edges, QPointF delta);
+    // Moves `edges` (as moveEdgesBy()) by `across` and `down` keyboard steps (−1, 0 or 1 for
+    // the arrow keys; kStepPercent of the picture's side, kLargeStepPercent when `large`).
+    // Returns how far the edges moved, in pixels of the picture.
+    Q_INVOKABLE QPointF stepEdges(int edges, int across, int down, bool large = false);
+    // Moves `edges` (one edge or a corner) `steps` keyboard steps outwards, so that the
+    // rectangle grows; inwards for a negative `steps`. A handle's "increase" and "decrease".
+    Q_INVOKABLE QPointF growEdges(int edges, int steps);
     // `viewDelta`, a distance in logical pixels of the area, as pixels of the picture at the
     // scale it is shown at; none while nothing is shown.
     Q_INVOKABLE QPointF pictureDelta(QPointF viewDelta) const;

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +219,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MoveCase> &info) {
         return "row" + std::to_string(info.index);
     });
+
+// The keyboard's steps: 1 % of the picture's side along the arrow's direction, 10 % with Shift,
+// whole pixels (at least one); "increase" moves an edge or a corner outwards, "decrease"
+// inwards, and both stop where dragging stops.
+TEST_F(CropViewControllerTest, KeyboardStepsMoveByAPercentOfThePictureAndGrowOutwards)
+{
+    struct Row {
+        const char *what;
+        cv::Size picture;
+        std::function<void(CropViewController &)> act;
+        QRect expected;
+    };
+    const std::vector<Row> rows{
+        {"Right on the left edge: 1 % of 640 inwards", {640, 480},
+         [](CropViewController &c) { EXPECT_EQ(c.stepEdges(L, 1, 0), QPointF(6, 0)); },
+         QRect(6, 0, 634, 480)},
+        {"Shift+Down on the top-left corner: 10 % of 480 down, the arrow across ignored",
+         {640, 480},
+         [](CropViewController &c) { EXPECT_EQ(c.stepEdges(L | T, 0, 1, true), QPointF(0, 48)); },
+         QRect(0, 48, 640, 432)},
+        {"steps beyond one count as one", {640, 480},
+         [](CropViewController &c) { c.stepEdges(B, 0, -5); }, QRect(0, 0, 640, 476)},
+        {"the whole rectangle moved by steps once it is smaller", {640, 480},
+         [](CropViewController &c) {
+             c.stepEdges(R | B, -1, -1, true);
+             EXPECT_EQ(c.stepEdges(kAllEdges, 1, 1), QPointF(6, 4));
+         },
+         QRect(6, 4, 576, 432)},
+        {"a small picture still moves a pixel a step", {40, 40},
+         [](CropViewController &c) { c.stepEdges(T, 0, 1); }, QRect(0, 1, 40, 39)},
+        {"decrease moves the bottom-right corner inwards, increase back out to the edge",
+         {640, 480},
+         [](CropViewController &c) {
+             EXPECT_EQ(c.growEdges(R | B, -3), QPointF(-18, -12));
+             EXPECT_EQ(c.growEdges(R | B, 5), QPointF(18, 12)) << "it stops at the picture";
+         },
+         QRect(0, 0, 640, 480)},
+        {"decrease on the left edge moves it right, on the top edge down", {640, 480},
+         [](CropViewController &c) {
+             c.growEdges(L, -2);
+             c.growEdges(T, -1);
+         },
+         QRect(12, 4, 628, 476)},
+        {"decrease stops at the minimum side", {640, 480},
+         [](CropViewController &c) { c.growEdges(L, -200); }, QRect(608, 0, 32, 480)},
+    };
+    for (const Row &row : rows) {
+        const auto controller = make(Image(quadrantPicture(row.picture)));
+        row.act(*controller);
+        EXPECT_EQ(controller->cropRect(), QRectF(row.expected)) << row.what;
+    }
+}
 
 TEST_F(CropViewControllerTest, TheMinimumSideIsThirtyTwoPixelsOrFivePercentOfTheShorterSide)
 {
