@@ -32,7 +32,7 @@ Item {
         const item = root.Window.activeFocusItem
         if (item instanceof Controls.AbstractButton) {
             if (item.enabled)
-                item.click()
+                item.clicked()
         } else {
             root.controller.done()
         }

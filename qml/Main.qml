@@ -108,13 +108,24 @@ ApplicationWindow {
         if (typeof top.controller.backAction === "function")
             top.controller.backAction()
     }
-    // Presses the control that has the keyboard focus (a button, a switch, a choice), as a click
+    // Presses the control that has the keyboard focus (a button, a switch, a choice) as a click
     // would; `event` stays unaccepted when there is none.
     function pressFocused(event) {
         const item = window.activeFocusItem
         event.accepted = item instanceof AbstractButton && item.enabled
         if (event.accepted)
-            item.click()
+            item.clicked()
+    }
+    // The keyboard goes to the top screen once it shows, unless it is in there already: Tab
+    // starts from its first control, its keys (a pager's arrows) work at once.
+    function focusTop() {
+        const top = stack.currentItem
+        for (let item = window.activeFocusItem; item; item = item.parent) {
+            if (item === top)
+                return
+        }
+        if (top)
+            top.forceActiveFocus()
     }
     function destroyLeaving() {
         for (const item of leaving)
@@ -168,6 +179,7 @@ ApplicationWindow {
             if (busy)
                 return
             window.destroyLeaving()
+            window.focusTop()
             window.navigator.transitionFinished()
         }
     }

@@ -13,6 +13,9 @@ Dialog {
     id: root
 
     required property DialogPresenter presenter
+    // The presenter took its dialog away (answered, none left): the close that follows is no
+    // dismissal.
+    property bool taken: false
 
     objectName: "messageDialog"
     anchors.centerIn: parent
@@ -25,13 +28,19 @@ Dialog {
         color: "#99000000"
     }
     title: presenter.title
-    // Closed while its dialog is still current: dismissed without a choice.
+
+    // Closed by the user (Escape, Back, Alt+Left) while its dialog is still current: dismissed
+    // without a choice. A dialog that came while it was closing shows next.
     onClosed: {
-        if (presenter.shown)
+        if (!taken && presenter.shown)
             presenter.answer(-1)
+        taken = false
+        if (presenter.shown)
+            open()
     }
     // The proposed button takes the keyboard as the dialog opens, its ring showing.
     onOpened: {
+        taken = false
         const proposed = buttons.itemAt(buttons.count - 1)
         if (proposed)
             proposed.forceActiveFocus(Qt.TabFocusReason)
@@ -42,6 +51,8 @@ Dialog {
     }
 
     Shortcut {
+        // Only while open: else it would make the window's own Alt+Left ambiguous.
+        enabled: root.opened
         sequences: ["Alt+Left", "Back"]
         onActivated: root.close()
     }
@@ -92,10 +103,15 @@ Dialog {
         target: root.presenter
 
         function onCurrentChanged() {
-            if (root.presenter.shown)
-                root.open()
-            else
+            if (root.presenter.shown) {
+                // While it is still closing, onClosed opens it again (Qt 6.4 would let the
+                // closing end hide it after an open() now).
+                if (!root.visible)
+                    root.open()
+            } else {
+                root.taken = true
                 root.close()
+            }
         }
     }
 }
