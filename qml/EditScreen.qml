@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra

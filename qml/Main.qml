@@ -16,6 +16,8 @@ ApplicationWindow {
     property var waitingBelow: []
     // Items popped whose transition still runs; destroyed when it ends.
     property var leaving: []
+    // The top screen's item, untyped: what it offers (goBack(), controller) differs by screen.
+    readonly property var topScreen: stack.currentItem
 
     // An item showing `screen` with the interface file `file`; owned by this window.
     function itemFor(screen, file) {
@@ -100,13 +102,12 @@ ApplicationWindow {
     function goBack() {
         if (stack.busy)
             return
-        const top = stack.currentItem
+        const top = window.topScreen
         if (top && typeof top.goBack === "function" && top.goBack())
             return
-        if (stack.depth < 2 || !top || !top.controller)
-            return
-        if (typeof top.controller.backAction === "function")
-            top.controller.backAction()
+        const controller = top ? top.controller : null
+        if (stack.depth > 1 && controller && typeof controller.backAction === "function")
+            controller.backAction()
     }
     // Presses the control that has the keyboard focus (a button, a switch, a choice) as a click
     // would; `event` stays unaccepted when there is none.
