@@ -43,7 +43,9 @@ Item {
 
     activeFocusOnTab: true
     Accessible.role: Accessible.Slider
-    Accessible.description: qsTr("%1 × %2 pixels kept").arg(Math.round(root.controller.cropRect.width)).arg(Math.round(root.controller.cropRect.height))
+    Accessible.description: qsTr("%1 × %2 pixels kept")
+                                .arg(Math.round(root.controller.cropRect.width))
+                                .arg(Math.round(root.controller.cropRect.height))
     Accessible.onIncreaseAction: root.controller.growEdges(root.edges, 1)
     Accessible.onDecreaseAction: root.controller.growEdges(root.edges, -1)
     Keys.onPressed: event => {

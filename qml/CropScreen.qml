@@ -5,19 +5,21 @@ import Nocterra
 // The crop screen, over the whole window of the screen that shows it: on black, the picture
 // fitted whole as the controller turns it, dimmed outside the crop rectangle; the rectangle has
 // a white frame, a grip at each corner and edge and a drag inside it that moves it; its size in
-// pixels sits above the picture. The bar at the bottom has Cancel, turn left, turn right, Reset
-// and Done. Geometry comes from the controller: the screen tells it the size of the picture's
-// area and hands it the drags, in logical pixels. While shown it takes every press, wheel turn
-// and key, so nothing reaches the screen below. Escape cancels, Return is Done.
+// pixels sits above the picture. Under the picture, the shapes it can be given at once (its own,
+// square, 4:3, 16:9; the one it has lit). The bar at the bottom has Cancel, turn left, turn
+// right, Reset and Done. Geometry comes from the controller: the screen tells it the size of the
+// picture's area and hands it the drags, in logical pixels. While shown it takes every press,
+// wheel turn and key, so nothing reaches the screen below. Escape cancels, Return is Done.
 //
-// From the keyboard: Tab goes round the rectangle, its four corners, its four edges and the bar;
-// the arrow keys move what has the focus (CropHandle); Space or Return presses a focused button,
-// Return elsewhere is Done.
+// From the keyboard: Tab goes round the rectangle, its four corners, its four edges, the shapes
+// and the bar; the arrow keys move what has the focus (CropHandle); Space or Return presses a
+// focused button, Return elsewhere is Done.
 Item {
     id: root
 
     required property CropViewController controller
     readonly property real barHeight: Theme.touchTarget + 24
+    readonly property real shapesHeight: Theme.touchTarget + 4
     // Room around the picture for the half of each grip that lies outside the rectangle.
     readonly property real margin: Theme.touchTarget / 2 + 4
     readonly property real grip: Theme.touchTarget
@@ -76,7 +78,7 @@ Item {
         x: root.margin
         y: root.margin + 20
         width: root.width - 2 * root.margin
-        height: root.height - root.barHeight - y - root.margin
+        height: root.height - root.barHeight - root.shapesHeight - y - root.margin
 
         Binding {
             target: root.controller
@@ -275,7 +277,36 @@ Item {
         }
     }
 
+    // The shapes: a press cuts the rectangle to one; lit (checked, for a screen reader) while
+    // the rectangle has it.
+    Row {
+        objectName: "cropShapes"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: bar.top
+        height: root.shapesHeight
+        spacing: 6
+
+        Repeater {
+            model: root.controller.aspectButtons
+
+            TitleButton {
+                required property Button modelData
+
+                objectName: "cropAspect" + modelData.tag
+                anchors.verticalCenter: parent.verticalCenter
+                model: modelData
+                fontSize: Theme.fontSmall
+                checkable: true
+                checked: modelData.selected
+                onClicked: checked = Qt.binding(() => modelData.selected)
+                onActivated: root.controller.aspectAction(modelData)
+            }
+        }
+    }
+
     Rectangle {
+        id: bar
+
         objectName: "cropBar"
         anchors.left: parent.left
         anchors.right: parent.right

@@ -110,6 +110,8 @@ Item {
         color: "#ee2c2c2e"
         visible: root.controller.saveMessage !== ""
         z: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.controller.saveMessage
 
         Text {
             id: message

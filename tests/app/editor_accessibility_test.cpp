@@ -1,7 +1,7 @@
 // The photo editor and its crop screen as a screen reader meets them: the app's real window on a
 // private display, its accessible tree read and worked through AT-SPI with pyatspi, as Orca does:
-// a photograph opened from the preview, an adjustment chosen and lowered, a corner moved in,
-// Done, Save, all through accessible actions.
+// a photograph opened from the preview, an adjustment chosen and lowered, a corner moved in, a
+// square chosen, Done, Save, all through accessible actions.
 #include <QCoreApplication>
 
 #include <opencv2/core.hpp>
@@ -70,7 +70,8 @@ const char *const kHandles[] = {"Top left corner", "Top right corner", "Bottom l
 
 // The adjustments are check boxes, only the chosen one checked; the slider is named after it and
 // reads its value; Decrease lowers it. The crop screen's eight grips are sliders that Decrease
-// moves in, its buttons are pressed as buttons; the editor's own controls are gone meanwhile.
+// moves in, its shapes are check boxes (the one the rectangle has checked), its buttons are
+// pressed as buttons; the editor's own controls are gone meanwhile.
 // Save keeps the adjusted, cropped photograph as a new one and returns to the preview.
 TEST_F(EditorAccessibilityTest, APhotographIsAdjustedCroppedAndSavedThroughTheScreenReader)
 {
@@ -145,19 +146,31 @@ TEST_F(EditorAccessibilityTest, APhotographIsAdjustedCroppedAndSavedThroughTheSc
     }
     for (const char *name : {"Cancel", "Turn left", "Turn right", "Done"})
         EXPECT_NE(showing(nodes, name, "push button"), nullptr) << name << describeShowing(nodes);
+    for (const char *name : {"Original", "Square", "4:3", "16:9"}) {
+        const AccessibleNode *shape = showing(nodes, name, "check box");
+        ASSERT_NE(shape, nullptr) << name << describeShowing(nodes);
+        EXPECT_TRUE(hasAction(*shape, "Press")) << name;
+        const bool fourThree = name == std::string("Original") || name == std::string("4:3");
+        EXPECT_EQ(shape->has("checked"), fourThree) << name << ": the photograph is 4:3";
+    }
     for (const char *name : {"Save", "Crop and turn", "Back without saving"})
         EXPECT_EQ(showing(nodes, name, "push button"), nullptr) << name << " shows under the crop";
 
     const QSize whole = crop.pictureSize();
     for (int i = 0; i < 5; ++i)
         ASSERT_TRUE(act("Top left corner", "Decrease"));
-    const QRectF kept = crop.cropRect();
-    EXPECT_EQ(kept, QRectF(5 * (whole.width() / 100), 5 * (whole.height() / 100),
-                           whole.width() - 5 * (whole.width() / 100),
-                           whole.height() - 5 * (whole.height() / 100)));
+    EXPECT_EQ(crop.cropRect(), QRectF(5 * (whole.width() / 100), 5 * (whole.height() / 100),
+                                      whole.width() - 5 * (whole.width() / 100),
+                                      whole.height() - 5 * (whole.height() / 100)));
     nodes = tree();
     ASSERT_NE(showing(nodes, "Top left corner", "slider"), nullptr);
     EXPECT_LT(showing(nodes, "Top left corner", "slider")->value.value_or(100), 100.0);
+    ASSERT_TRUE(act("Square", "Press"));
+    const QRectF kept = crop.cropRect();
+    EXPECT_EQ(kept.width(), kept.height());
+    nodes = tree();
+    ASSERT_NE(showing(nodes, "Square", "check box"), nullptr);
+    EXPECT_TRUE(showing(nodes, "Square", "check box")->has("checked"));
 
     ASSERT_TRUE(act("Done", "Press"));
     ASSERT_TRUE(waitUntil([&] { return editor->cropViewController() == nullptr; }));

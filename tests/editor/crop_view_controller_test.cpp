@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "editor/crop_view_controller_delegate.h"
 #include "platform/image_view.h"
 #include "support/geometry_printers.h"
+#include "ui/button.h"
 
 namespace {
 
@@ -270,6 +272,57 @@ TEST_F(CropViewControllerTest, KeyboardStepsMoveByAPercentOfThePictureAndGrowOut
         row.act(*controller);
         EXPECT_EQ(controller->cropRect(), QRectF(row.expected)) << row.what;
     }
+}
+
+// The shape buttons give the rectangle the largest rectangle of their shape inside it, centred
+// (4:3 and 16:9 standing as the rectangle stands), or the smallest at the minimum side; a
+// button is selected exactly while the rectangle has its shape.
+TEST_F(CropViewControllerTest, AShapeChosenCutsTheLargestSuchRectangleInsideAndShowsAsChosen)
+{
+    using Aspect = CropViewController::Aspect;
+    struct Row {
+        const char *what;
+        std::function<void(CropViewController &)> before;
+        std::vector<Aspect> chosen; // pressed in this order
+        QRect expected;
+        std::vector<Aspect> selected;
+    };
+    const std::vector<Row> rows{
+        {"at the start the picture has its own shape, which is 4:3", {}, {}, QRect(0, 0, 640, 480),
+         {Aspect::Original, Aspect::FourThree}},
+        {"a square in the middle", {}, {Aspect::Square}, QRect(80, 0, 480, 480), {Aspect::Square}},
+        {"16:9 across the middle", {}, {Aspect::SixteenNine}, QRect(0, 60, 640, 360),
+         {Aspect::SixteenNine}},
+        {"the picture's own shape inside a square", {}, {Aspect::Square, Aspect::Original},
+         QRect(80, 60, 480, 360), {Aspect::Original, Aspect::FourThree}},
+        {"4:3 in a standing rectangle stands: 3:4",
+         [](CropViewController &c) { c.moveEdgesBy(R, {-440, 0}); }, {Aspect::FourThree},
+         QRect(0, 106, 200, 267), {Aspect::FourThree}},
+        {"16:9 that would be below the minimum side grows to it",
+         [](CropViewController &c) { c.moveEdgesBy(R | B, {-600, -445}); }, {Aspect::SixteenNine},
+         QRect(0, 1, 56, 32), {Aspect::SixteenNine}},
+    };
+    for (const Row &row : rows) {
+        const auto controller = make(Image(quadrantPicture({640, 480})));
+        if (row.before)
+            row.before(*controller);
+        for (const Aspect aspect : row.chosen)
+            controller->aspectAction(controller->aspectButtons()[aspect]);
+        EXPECT_EQ(controller->cropRect(), QRectF(row.expected)) << row.what;
+        for (const Button *button : controller->aspectButtons()) {
+            const bool wanted = std::find(row.selected.begin(), row.selected.end(),
+                                          button->tag()) != row.selected.end();
+            EXPECT_EQ(button->isSelected(), wanted)
+                << row.what << ": " << button->title().toStdString();
+        }
+    }
+    const auto controller = make(Image(quadrantPicture({640, 480})));
+    controller->aspectAction(controller->aspectButtons()[Aspect::Square]);
+    controller->turnRight();
+    EXPECT_TRUE(controller->aspectButtons()[Aspect::Square]->isSelected()) << "turned, square";
+    controller->moveEdgesBy(L, {10, 0});
+    for (const Button *button : controller->aspectButtons())
+        EXPECT_FALSE(button->isSelected()) << "dragged out of every shape";
 }
 
 TEST_F(CropViewControllerTest, TheMinimumSideIsThirtyTwoPixelsOrFivePercentOfTheShorterSide)

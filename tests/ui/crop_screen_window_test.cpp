@@ -164,7 +164,8 @@ TEST_F(CropScreenWindowTest, TheTopLeftCornerDraggedInwardCropsThatPartAtThePict
         EXPECT_TRUE(inWindow.contains(grip)) << name;
     }
     for (const char *name : {"cropCancel", "cropTurnLeft", "cropTurnRight", "cropReset",
-                             "cropDone"}) {
+                             "cropDone", "cropAspect0", "cropAspect1", "cropAspect2",
+                             "cropAspect3"}) {
         EXPECT_GE(shown(name).height(), 48) << name;
         EXPECT_GE(shown(name).width(), 48) << name;
         EXPECT_TRUE(inWindow.contains(shown(name))) << name;
@@ -269,8 +270,8 @@ TEST_F(CropScreenWindowTest, ResetAndCancelFromTheBarCropNothing)
     EXPECT_EQ(window->property("pressesBelow").toInt(), 0);
 }
 
-// Tab goes round the rectangle, its corners, its edges and the bar, in that order, each showing
-// its ring; the arrow keys move the focused grip a step of 1 % of the picture (Shift: 10 %) and
+// Tab goes round the rectangle, its corners, its edges, the shapes and the bar, in that order,
+// each showing its ring; the arrow keys move the focused grip a step of 1 % of the picture (Shift: 10 %) and
 // the rectangle as a whole; Return on a focused Cancel cancels instead of cropping.
 TEST_F(CropScreenWindowTest, TabReachesEveryGripAndTheArrowsMoveTheFocusedOne)
 {
@@ -278,7 +279,9 @@ TEST_F(CropScreenWindowTest, TabReachesEveryGripAndTheArrowsMoveTheFocusedOne)
                                      "cropHandleTopRight", "cropHandleBottomLeft",
                                      "cropHandleBottomRight", "cropHandleTop",
                                      "cropHandleBottom",  "cropHandleLeft",
-                                     "cropHandleRight",   "cropCancel",
+                                     "cropHandleRight",   "cropAspect0",
+                                     "cropAspect1",       "cropAspect2",
+                                     "cropAspect3",       "cropCancel",
                                      "cropTurnLeft",      "cropTurnRight",
                                      "cropDone"}; // Reset is off: nothing to reset yet
     for (const QString &expected : order) {
@@ -322,5 +325,25 @@ TEST_F(CropScreenWindowTest, TabReachesEveryGripAndTheArrowsMoveTheFocusedOne)
     ASSERT_TRUE(driver->key(Qt::Key_Return));
     EXPECT_EQ(delegate.cancels, 1);
     EXPECT_TRUE(delegate.cropped.empty());
+    EXPECT_EQ(window->property("pressesBelow").toInt(), 0);
+}
+
+// A shape pressed cuts the rectangle to it in the middle of the picture and shows as chosen; a
+// press of another shape moves the choice.
+TEST_F(CropScreenWindowTest, AShapePressedCutsTheRectangleToItAndShowsChosen)
+{
+    ASSERT_TRUE(driver->click("cropAspect1"));
+    EXPECT_EQ(cropRect(), QRect(150, 0, 900, 900));
+    EXPECT_TRUE(driver->find("cropAspect1")->property("checked").toBool());
+    EXPECT_FALSE(driver->find("cropAspect0")->property("checked").toBool());
+    EXPECT_TRUE(waitUntil([&] {
+        const QRectF frame = shown("cropRect");
+        return std::abs(frame.width() - frame.height()) < 1.0;
+    })) << "drawn square";
+    ASSERT_TRUE(driver->click("cropAspect0"));
+    EXPECT_EQ(cropRect(), QRect(150, 112, 900, 675)) << "the picture's own 4:3 in the square";
+    EXPECT_FALSE(driver->find("cropAspect1")->property("checked").toBool());
+    EXPECT_TRUE(driver->find("cropAspect0")->property("checked").toBool());
+    EXPECT_TRUE(driver->find("cropAspect2")->property("checked").toBool());
     EXPECT_EQ(window->property("pressesBelow").toInt(), 0);
 }

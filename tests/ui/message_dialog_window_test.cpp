@@ -23,14 +23,13 @@ protected:
     // answer lands in `answers`.
     ::testing::AssertionResult ask()
     {
-        app->dialogs.ask({"Delete this photo?", "It goes from the gallery.", {"Keep", "Delete"}, ""},
-                         [answers = answers](std::optional<int> button) {
-                             answers->push_back(button);
-                         });
+        const AlertPresenter::Alert question{
+            "Delete this photo?", "It goes from the gallery.", {"Keep", "Delete"}, ""};
+        app->dialogs.ask(question, [answers = answers](std::optional<int> button) {
+            answers->push_back(button);
+        });
         if (!driver->waitForReachable("dialogButton1", kTimeout))
-            return ::testing::AssertionFailure()
-                   << "the dialog does not show; shown " << app->dialogs.isShown() << " visible "
-                   << driver->find("messageDialog") ;
+            return ::testing::AssertionFailure() << "the dialog does not show";
         if (!waitUntil([&] { return focusedName() == "dialogButton1"; }, kTimeout))
             return ::testing::AssertionFailure() << "the focus is on '" << focusedName() << "'";
         return ::testing::AssertionSuccess();
