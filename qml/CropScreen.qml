@@ -19,7 +19,11 @@ Item {
 
     required property CropViewController controller
     readonly property real barHeight: Theme.touchTarget + 24
-    readonly property real shapesHeight: Theme.touchTarget + 4
+    // A window wider than tall keeps its height for the picture: the shapes stand in a column
+    // at the right instead of a row under the picture.
+    readonly property bool sideways: width > height
+    readonly property real shapesHeight: sideways ? 0 : Theme.touchTarget + 4
+    readonly property real shapesWidth: sideways ? shapes.width + 8 : 0
     // Room around the picture for the half of each grip that lies outside the rectangle.
     readonly property real margin: Theme.touchTarget / 2 + 4
     readonly property real grip: Theme.touchTarget
@@ -77,7 +81,7 @@ Item {
 
         x: root.margin
         y: root.margin + 20
-        width: root.width - 2 * root.margin
+        width: root.width - 2 * root.margin - root.shapesWidth
         height: root.height - root.barHeight - root.shapesHeight - y - root.margin
 
         Binding {
@@ -279,12 +283,14 @@ Item {
 
     // The shapes: a press cuts the rectangle to one; lit (checked, for a screen reader) while
     // the rectangle has it.
-    Row {
+    Grid {
+        id: shapes
+
         objectName: "cropShapes"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: bar.top
-        height: root.shapesHeight
-        spacing: 6
+        x: root.sideways ? root.width - width - 8 : (root.width - width) / 2
+        y: root.sideways ? (bar.y - height) / 2 : bar.y - height - 2
+        columns: root.sideways ? 1 : 4
+        spacing: root.sideways ? 0 : 6
 
         Repeater {
             model: root.controller.aspectButtons
@@ -293,7 +299,6 @@ Item {
                 required property Button modelData
 
                 objectName: "cropAspect" + modelData.tag
-                anchors.verticalCenter: parent.verticalCenter
                 model: modelData
                 fontSize: Theme.fontSmall
                 checkable: true
