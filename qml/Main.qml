@@ -38,6 +38,9 @@ ApplicationWindow {
         if (items.length > 0)
             stack.push(items, animated ? StackView.PushTransition : StackView.Immediate)
         hideAllButLast(items)
+        // A push without a transition ends here (onBusyChanged does not come).
+        if (!stack.busy && navigator.interfaceAttached)
+            focusTop()
     }
     // The stack shows only its top: items pushed with it below it stay hidden (else their
     // controls would take Tab and show to a screen reader behind the top), until a pop shows them.
