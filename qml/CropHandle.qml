@@ -7,6 +7,11 @@ import Nocterra
 // corner draws an L of white bars, an edge one short bar, outside the rectangle's frame; the whole
 // rectangle draws nothing. The parent places and sizes it (the target); the mark sits at its
 // centre.
+//
+// It is reached with Tab (a ring shows round it); the arrow keys then move its edges a step
+// (1 % of the picture's side), with Shift ten. A screen reader finds it as a slider named by the
+// parent (Accessible.name): "increase" moves it outwards, "decrease" inwards, and its value is
+// the share of the picture kept, in per cent.
 Item {
     id: root
 
@@ -24,6 +29,33 @@ Item {
     readonly property bool corner: (movesLeft || movesRight) && (movesTop || movesBottom) && !(movesLeft && movesRight)
     readonly property real thickness: 4
     readonly property real arm: 22
+    // What the screen reader reads as its value: the per cent of the picture the rectangle keeps.
+    readonly property real value: {
+        const size = root.controller.pictureSize
+        const kept = root.controller.cropRect
+        return size.width > 0 && size.height > 0
+                ? Math.round(100 * kept.width * kept.height / (size.width * size.height)) : 0
+    }
+    readonly property real minimumValue: 0
+    readonly property real maximumValue: 100
+    // The ring shows only for the keyboard: a press or drag never gives it the focus.
+    readonly property bool visualFocus: activeFocus
+
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Slider
+    Accessible.description: qsTr("%1 × %2 pixels kept")
+                                .arg(Math.round(root.controller.cropRect.width))
+                                .arg(Math.round(root.controller.cropRect.height))
+    Accessible.onIncreaseAction: root.controller.growEdges(root.edges, 1)
+    Accessible.onDecreaseAction: root.controller.growEdges(root.edges, -1)
+    Keys.onPressed: event => {
+        const big = (event.modifiers & Qt.ShiftModifier) !== 0
+        const across = event.key === Qt.Key_Left ? -1 : event.key === Qt.Key_Right ? 1 : 0
+        const down = event.key === Qt.Key_Up ? -1 : event.key === Qt.Key_Down ? 1 : 0
+        event.accepted = across !== 0 || down !== 0
+        if (event.accepted)
+            root.controller.stepEdges(root.edges, across, down, big)
+    }
 
     DragHandler {
         id: drag
@@ -65,5 +97,9 @@ Item {
         height: length
         radius: 1
         color: Theme.text
+    }
+
+    FocusRing {
+        control: root
     }
 }

@@ -1,18 +1,29 @@
 import QtQuick
+import QtQuick.Controls as Controls
 import Nocterra
 
 // The crop screen, over the whole window of the screen that shows it: on black, the picture
 // fitted whole as the controller turns it, dimmed outside the crop rectangle; the rectangle has
 // a white frame, a grip at each corner and edge and a drag inside it that moves it; its size in
-// pixels sits above the picture. The bar at the bottom has Cancel, turn left, turn right, Reset
-// and Done. Geometry comes from the controller: the screen tells it the size of the picture's
-// area and hands it the drags, in logical pixels. While shown it takes every press, wheel turn
-// and key, so nothing reaches the screen below. Escape cancels, Return is Done.
+// pixels sits above the picture. Under the picture, the shapes it can be given at once (its own,
+// square, 4:3, 16:9; the one it has lit). The bar at the bottom has Cancel, turn left, turn
+// right, Reset and Done. Geometry comes from the controller: the screen tells it the size of the
+// picture's area and hands it the drags, in logical pixels. While shown it takes every press,
+// wheel turn and key, so nothing reaches the screen below. Escape cancels, Return is Done.
+//
+// From the keyboard: Tab goes round the rectangle, its four corners, its four edges, the shapes
+// and the bar; the arrow keys move what has the focus (CropHandle); Space or Return presses a
+// focused button, Return elsewhere is Done.
 Item {
     id: root
 
     required property CropViewController controller
     readonly property real barHeight: Theme.touchTarget + 24
+    // A window wider than tall keeps its height for the picture: the shapes stand in a column
+    // at the right instead of a row under the picture.
+    readonly property bool sideways: width > height
+    readonly property real shapesHeight: sideways ? 0 : Theme.touchTarget + 4
+    readonly property real shapesWidth: sideways ? shapes.width + 8 : 0
     // Room around the picture for the half of each grip that lies outside the rectangle.
     readonly property real margin: Theme.touchTarget / 2 + 4
     readonly property real grip: Theme.touchTarget
@@ -22,13 +33,24 @@ Item {
                                       || bottomLeft.dragging || bottomRight.dragging || topEdge.dragging
                                       || bottomEdge.dragging || leftEdge.dragging || rightEdge.dragging
 
+    // Return: the focused button of the bar is pressed; anywhere else it means Done.
+    function pressFocusedOrDone() {
+        const item = root.Window.activeFocusItem
+        if (item instanceof Controls.AbstractButton) {
+            if (item.enabled)
+                item.clicked()
+        } else {
+            root.controller.done()
+        }
+    }
+
     objectName: "cropScreen"
     anchors.fill: parent
     focus: true
     Keys.onEscapePressed: root.controller.cancel()
     Keys.onBackPressed: root.controller.cancel()
-    Keys.onReturnPressed: root.controller.done()
-    Keys.onEnterPressed: root.controller.done()
+    Keys.onReturnPressed: root.pressFocusedOrDone()
+    Keys.onEnterPressed: root.pressFocusedOrDone()
     Component.onCompleted: forceActiveFocus()
 
     // Presses, wheel turns and hovering anywhere stop here.
@@ -59,8 +81,8 @@ Item {
 
         x: root.margin
         y: root.margin + 20
-        width: root.width - 2 * root.margin
-        height: root.height - root.barHeight - y - root.margin
+        width: root.width - 2 * root.margin - root.shapesWidth
+        height: root.height - root.barHeight - root.shapesHeight - y - root.margin
 
         Binding {
             target: root.controller
@@ -147,61 +169,22 @@ Item {
             CropHandle {
                 id: mover
 
+                objectName: "cropMover"
                 anchors.fill: parent
+                Accessible.role: Accessible.Graphic
+                Accessible.name: qsTr("Crop area")
                 controller: root.controller
                 edges: Qt.LeftEdge | Qt.TopEdge | Qt.RightEdge | Qt.BottomEdge
             }
         }
 
-        // The edges' grips between the corners, then the corners' over them.
-        CropHandle {
-            id: topEdge
-
-            objectName: "cropHandleTop"
-            x: root.crop.x + root.grip / 2
-            y: root.crop.y - root.grip / 2
-            width: Math.max(0, root.crop.width - root.grip)
-            height: root.grip
-            controller: root.controller
-            edges: Qt.TopEdge
-        }
-        CropHandle {
-            id: bottomEdge
-
-            objectName: "cropHandleBottom"
-            x: root.crop.x + root.grip / 2
-            y: root.crop.y + root.crop.height - root.grip / 2
-            width: Math.max(0, root.crop.width - root.grip)
-            height: root.grip
-            controller: root.controller
-            edges: Qt.BottomEdge
-        }
-        CropHandle {
-            id: leftEdge
-
-            objectName: "cropHandleLeft"
-            x: root.crop.x - root.grip / 2
-            y: root.crop.y + root.grip / 2
-            width: root.grip
-            height: Math.max(0, root.crop.height - root.grip)
-            controller: root.controller
-            edges: Qt.LeftEdge
-        }
-        CropHandle {
-            id: rightEdge
-
-            objectName: "cropHandleRight"
-            x: root.crop.x + root.crop.width - root.grip / 2
-            y: root.crop.y + root.grip / 2
-            width: root.grip
-            height: Math.max(0, root.crop.height - root.grip)
-            controller: root.controller
-            edges: Qt.RightEdge
-        }
+        // The corners' grips, over the edges' (and first for Tab), then the edges' between them.
         CropHandle {
             id: topLeft
 
             objectName: "cropHandleTopLeft"
+            Accessible.name: qsTr("Top left corner")
+            z: 1
             x: root.crop.x - root.grip / 2
             y: root.crop.y - root.grip / 2
             width: root.grip
@@ -213,6 +196,8 @@ Item {
             id: topRight
 
             objectName: "cropHandleTopRight"
+            Accessible.name: qsTr("Top right corner")
+            z: 1
             x: root.crop.x + root.crop.width - root.grip / 2
             y: root.crop.y - root.grip / 2
             width: root.grip
@@ -224,6 +209,8 @@ Item {
             id: bottomLeft
 
             objectName: "cropHandleBottomLeft"
+            Accessible.name: qsTr("Bottom left corner")
+            z: 1
             x: root.crop.x - root.grip / 2
             y: root.crop.y + root.crop.height - root.grip / 2
             width: root.grip
@@ -235,6 +222,8 @@ Item {
             id: bottomRight
 
             objectName: "cropHandleBottomRight"
+            Accessible.name: qsTr("Bottom right corner")
+            z: 1
             x: root.crop.x + root.crop.width - root.grip / 2
             y: root.crop.y + root.crop.height - root.grip / 2
             width: root.grip
@@ -242,9 +231,87 @@ Item {
             controller: root.controller
             edges: Qt.RightEdge | Qt.BottomEdge
         }
+        CropHandle {
+            id: topEdge
+
+            objectName: "cropHandleTop"
+            Accessible.name: qsTr("Top edge")
+            x: root.crop.x + root.grip / 2
+            y: root.crop.y - root.grip / 2
+            width: Math.max(0, root.crop.width - root.grip)
+            height: root.grip
+            controller: root.controller
+            edges: Qt.TopEdge
+        }
+        CropHandle {
+            id: bottomEdge
+
+            objectName: "cropHandleBottom"
+            Accessible.name: qsTr("Bottom edge")
+            x: root.crop.x + root.grip / 2
+            y: root.crop.y + root.crop.height - root.grip / 2
+            width: Math.max(0, root.crop.width - root.grip)
+            height: root.grip
+            controller: root.controller
+            edges: Qt.BottomEdge
+        }
+        CropHandle {
+            id: leftEdge
+
+            objectName: "cropHandleLeft"
+            Accessible.name: qsTr("Left edge")
+            x: root.crop.x - root.grip / 2
+            y: root.crop.y + root.grip / 2
+            width: root.grip
+            height: Math.max(0, root.crop.height - root.grip)
+            controller: root.controller
+            edges: Qt.LeftEdge
+        }
+        CropHandle {
+            id: rightEdge
+
+            objectName: "cropHandleRight"
+            Accessible.name: qsTr("Right edge")
+            x: root.crop.x + root.crop.width - root.grip / 2
+            y: root.crop.y + root.grip / 2
+            width: root.grip
+            height: Math.max(0, root.crop.height - root.grip)
+            controller: root.controller
+            edges: Qt.RightEdge
+        }
+    }
+
+    // The shapes: a press cuts the rectangle to one; lit (checked, for a screen reader) while
+    // the rectangle has it.
+    Grid {
+        id: shapes
+
+        objectName: "cropShapes"
+        x: root.sideways ? root.width - width - 8 : (root.width - width) / 2
+        y: root.sideways ? (bar.y - height) / 2 : bar.y - height - 2
+        columns: root.sideways ? 1 : 4
+        spacing: root.sideways ? 0 : 6
+
+        Repeater {
+            model: root.controller.aspectButtons
+
+            TitleButton {
+                required property Button modelData
+
+                objectName: "cropAspect" + modelData.tag
+                model: modelData
+                fontSize: Theme.fontSmall
+                checkable: true
+                checked: modelData.selected
+                onClicked: checked = Qt.binding(() => modelData.selected)
+                onActivated: root.controller.aspectAction(modelData)
+            }
+        }
     }
 
     Rectangle {
+        id: bar
+
         objectName: "cropBar"
         anchors.left: parent.left
         anchors.right: parent.right

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra
@@ -12,7 +11,12 @@ import "." as Interface
 // slider of the chosen one and its reset. Upright, the panel lies along the bottom with the
 // horizontal slider; on a landscape window it stands at the right edge with the vertical slider
 // (the landscape slider, turned to run upwards). A save that failed says so under the bar. The
-// crop screen opens over everything.
+// crop screen opens over everything, and the editor's controls go while it shows.
+//
+// From the keyboard: Tab goes back, crop, save, the four adjustments, the slider and reset;
+// Space or Return presses; the arrow keys (PageUp and PageDown, or with Shift, for ten steps)
+// move the slider; Escape and Alt+Left go back as the back button does. A screen reader finds
+// the adjustments as check boxes, the one chosen checked, and the slider named after it.
 Item {
     id: root
 
@@ -21,6 +25,32 @@ Item {
     readonly property real barHeight: 56
 
     objectName: "editScreen"
+
+    // Back, for the window's Escape and Alt+Left: the crop screen cancelled while it shows, else
+    // the editor left as its back button leaves it.
+    function goBack() {
+        if (root.controller.cropViewController)
+            root.controller.cropViewController.cancel()
+        else
+            root.controller.backAction()
+        return true
+    }
+    // A key on the slider: the arrows step the adjustment, ten steps with Shift or a page key.
+    function stepSlider(event) {
+        const big = (event.modifiers & Qt.ShiftModifier) !== 0
+        let steps = 0
+        if (event.key === Qt.Key_Right || event.key === Qt.Key_Up)
+            steps = big ? 10 : 1
+        else if (event.key === Qt.Key_Left || event.key === Qt.Key_Down)
+            steps = big ? -10 : -1
+        else if (event.key === Qt.Key_PageUp)
+            steps = 10
+        else if (event.key === Qt.Key_PageDown)
+            steps = -10
+        event.accepted = steps !== 0
+        if (steps !== 0)
+            root.controller.stepFilter(steps)
+    }
 
     Binding {
         target: root.controller
@@ -80,6 +110,8 @@ Item {
         color: "#ee2c2c2e"
         visible: root.controller.saveMessage !== ""
         z: 1
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: root.controller.saveMessage
 
         Text {
             id: message
@@ -97,6 +129,7 @@ Item {
     Rectangle {
         id: topBar
 
+        visible: root.controller.cropViewController === null
         width: root.width
         height: root.barHeight
         color: Theme.bar
@@ -143,6 +176,7 @@ Item {
         id: panel
 
         objectName: "editPanel"
+        visible: root.controller.cropViewController === null
         color: Theme.panel
         x: root.landscape ? root.width - width + root.controller.filterViewTrailingConstraint.constant : 0
         y: root.landscape ? root.barHeight : root.height - height
@@ -166,6 +200,11 @@ Item {
 
                     objectName: "editType" + modelData.tag
                     model: modelData
+                    // The chosen one checked (a screen reader reads a check box); the controller
+                    // says which, whatever the press did to `checked` itself.
+                    checkable: true
+                    checked: modelData.selected
+                    onClicked: checked = Qt.binding(() => modelData.selected)
                     // Upright, the four share the panel's width evenly, however narrow it is.
                     width: root.landscape ? implicitWidth
                                           : (panel.width - 16 - 3 * types.spacing) / 4
@@ -177,6 +216,10 @@ Item {
 
         NightSlider {
             objectName: "editSlider"
+            Accessible.name: root.controller.filterTitle
+            Keys.onPressed: event => root.stepSlider(event)
+            Accessible.onIncreaseAction: root.controller.stepFilter(1)
+            Accessible.onDecreaseAction: root.controller.stepFilter(-1)
             visible: !root.landscape
             model: root.controller.filterSlider
             anchors.left: parent.left
@@ -190,6 +233,10 @@ Item {
         }
         NightSlider {
             objectName: "editSliderL"
+            Accessible.name: root.controller.filterTitle
+            Keys.onPressed: event => root.stepSlider(event)
+            Accessible.onIncreaseAction: root.controller.stepFilter(1)
+            Accessible.onDecreaseAction: root.controller.stepFilter(-1)
             visible: root.landscape
             model: root.controller.filterSliderL
             orientation: Qt.Vertical
@@ -220,6 +267,11 @@ Item {
 
     Loader {
         objectName: "editCropLoader"
+        // The editor takes the keyboard back as the crop screen goes.
+        onActiveChanged: {
+            if (!active)
+                root.forceActiveFocus()
+        }
         anchors.fill: parent
         active: root.controller.cropViewController !== null
         sourceComponent: Interface.CropScreen {

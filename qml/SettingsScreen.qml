@@ -5,7 +5,8 @@ import Nocterra
 // The settings: a bar with back and the title over a list that scrolls: copying to Pictures and
 // Videos, the camera to film with, the shutter's sound, the grid, the 16-bit night copy, and
 // what the app is. On a wide window the list keeps a readable width in the middle. Everything is
-// bound to the controller; presses go to its actions.
+// bound to the controller; presses go to its actions. Tab goes from back down the list, which
+// scrolls to show the row the keyboard reached; Escape and Alt+Left go back.
 Item {
     id: root
 
@@ -20,9 +21,60 @@ Item {
         value: Qt.size(root.width, root.height - root.barHeight)
     }
 
+    // Scrolls the list so that the item with the keyboard's focus shows whole, when it is one of
+    // the list's.
+    function showFocused() {
+        const item = root.Window.activeFocusItem
+        let inList = false
+        for (let up = item; up; up = up.parent)
+            inList = inList || up === column
+        if (!inList)
+            return
+        const top = item.mapToItem(column, 0, 0).y
+        const maximum = Math.max(0, list.contentHeight - list.height)
+        if (top < list.contentY)
+            list.contentY = Math.max(0, top - 8)
+        else if (top + item.height > list.contentY + list.height)
+            list.contentY = Math.min(maximum, top + item.height - list.height + 8)
+    }
+
     Rectangle {
         anchors.fill: parent
         color: Theme.sheet
+    }
+    Connections {
+        target: root.Window.window
+
+        function onActiveFocusItemChanged() {
+            root.showFocused()
+        }
+    }
+
+    Rectangle {
+        width: root.width
+        height: root.barHeight
+        color: Theme.panel
+
+        IconButton {
+            objectName: "settingsBack"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            iconSource: "assets/back.svg"
+            text: qsTr("Back")
+            onActivated: root.controller.backAction()
+            // Qt 6.4 leaves a screen reader's "Press" unanswered without a handler of its own.
+            Accessible.onPressAction: root.controller.backAction()
+        }
+        Text {
+            anchors.centerIn: parent
+            text: qsTr("Settings")
+            color: Theme.text
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
     }
 
     Flickable {
@@ -134,33 +186,6 @@ Item {
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
             }
-        }
-    }
-
-    Rectangle {
-        width: root.width
-        height: root.barHeight
-        color: Theme.panel
-
-        IconButton {
-            objectName: "settingsBack"
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            iconSource: "assets/back.svg"
-            text: qsTr("Back")
-            onActivated: root.controller.backAction()
-            // Qt 6.4 leaves a screen reader's "Press" unanswered without a handler of its own.
-            Accessible.onPressAction: root.controller.backAction()
-        }
-        Text {
-            anchors.centerIn: parent
-            text: qsTr("Settings")
-            color: Theme.text
-            font.pixelSize: Theme.fontLarge
-            font.bold: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
         }
     }
 }

@@ -109,7 +109,10 @@ void Tour::faces()
     add(
         "the landscape set in a 1400x800 window",
         [this, portraitSize] {
-            *portraitSize = window_.size();
+            // Back to the opening size afterwards, or to a phone's shape when the window
+            // opened wide (a size remembered from a desktop), where no portrait set shows.
+            const QSize opened = window_.size();
+            *portraitSize = opened.height() >= opened.width() ? opened : QSize(450, 800);
             window_.resize(1400, 800);
         },
         [this] { return window_.width() == 1400 && liveArea("dualCameraScreen"); });

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "editor/crop_view_controller_delegate.h"
 
@@ -97,11 +98,28 @@ int moveSpan(int &lo, int &hi, bool moveLo, bool moveHi, int by, int extent, int
     return moved;
 }
 
+// The largest rectangle of `ratio` (width to height) inside `within`, centred in it.
+QRect fittedIn(QRect within, double ratio)
+{
+    QSize size = within.size();
+    if (double(size.width()) / size.height() > ratio)
+        size.setWidth(std::max(1, int(std::lround(size.height() * ratio))));
+    else
+        size.setHeight(std::max(1, int(std::lround(size.width() / ratio))));
+    return QRect(within.x() + (within.width() - size.width()) / 2,
+                 within.y() + (within.height() - size.height()) / 2, size.width(), size.height());
+}
+
 } // namespace
 
 CropViewController::CropViewController(Image picture, QObject *parent)
     : QObject(parent), picture_(std::move(picture)), imageView_(new ImageView(this))
 {
+    aspectButtons_ = {new Button(Original, tr("Original"), this),
+                      new Button(Square, tr("Square"), this),
+                      new Button(FourThree, tr("4:3"), this),
+                      new Button(SixteenNine, tr("16:9"), this)};
+    connect(this, &CropViewController::cropRectChanged, this, &CropViewController::updateAspects);
     imageView_->setContentMode(ImageView::ContentMode::AspectFit);
     if (picture_.isNull())
         return;
@@ -111,6 +129,7 @@ CropViewController::CropViewController(Image picture, QObject *parent)
     shownCopy_ = picture_.reduced(cv::Size(kShownSide, kShownSide), Image::Fill::fit);
     imageView_->setImage(shownCopy_.withOrientation(shownOrientation()));
     crop_ = QRect(QPoint(0, 0), pictureSize());
+    updateAspects();
 }
 
 CropViewController::~CropViewController() = default;
@@ -183,12 +202,87 @@ QPointF CropViewController::moveEdgesBy(int edges, QPointF delta)
     return QPointF(across, down);
 }
 
+QPointF CropViewController::stepEdges(int edges, int across, int down, bool large)
+{
+    const QSize picture = pictureSize();
+    const int percent = large ? kLargeStepPercent : kStepPercent;
+    const auto step = [percent](int side) { return std::max(1, side * percent / 100); };
+    return moveEdgesBy(edges, QPointF(std::clamp(across, -1, 1) * step(picture.width()),
+                                      std::clamp(down, -1, 1) * step(picture.height())));
+}
+
+QPointF CropViewController::growEdges(int edges, int steps)
+{
+    const auto outwards = [edges](int lower, int upper) {
+        const bool movesLower = edges & lower, movesUpper = edges & upper;
+        return movesLower == movesUpper ? 0 : movesLower ? -1 : 1;
+    };
+    const int across = outwards(Qt::LeftEdge, Qt::RightEdge);
+    const int down = outwards(Qt::TopEdge, Qt::BottomEdge);
+    QPointF moved;
+    for (int i = 0; i < std::abs(steps); ++i) {
+        const int sign = steps < 0 ? -1 : 1;
+        moved += stepEdges(edges, sign * across, sign * down);
+    }
+    return moved;
+}
+
 QPointF CropViewController::pictureDelta(QPointF viewDelta) const
 {
     const QRectF shown = shownPictureRect();
     if (shown.isEmpty())
         return {};
     return viewDelta * (pictureSize().width() / shown.width());
+}
+
+double CropViewController::ratio(Aspect aspect) const
+{
+    const QSize picture = pictureSize();
+    const bool standing = crop_.height() > crop_.width();
+    switch (aspect) {
+    case Original:
+        return double(picture.width()) / picture.height();
+    case Square:
+        return 1.0;
+    case FourThree:
+        return standing ? 3.0 / 4.0 : 4.0 / 3.0;
+    case SixteenNine:
+        return standing ? 9.0 / 16.0 : 16.0 / 9.0;
+    }
+    return 1.0;
+}
+
+void CropViewController::aspectAction(Button *sender)
+{
+    if (!sender || !aspectButtons_.contains(sender) || picture_.isNull() || crop_.isEmpty())
+        return;
+    const double wanted = ratio(Aspect(sender->tag()));
+    const QRect whole(QPoint(0, 0), pictureSize());
+    QRect shape = fittedIn(crop_, wanted);
+    const int least = std::min({minimumSide_, whole.width(), whole.height()});
+    if (std::min(shape.width(), shape.height()) < least) {
+        // Grown to the minimum side about the same centre, within the picture.
+        const double grow = double(least) / std::min(shape.width(), shape.height());
+        QSize size(int(std::lround(shape.width() * grow)), int(std::lround(shape.height() * grow)));
+        if (size.width() > whole.width() || size.height() > whole.height())
+            size = fittedIn(whole, wanted).size();
+        const QPoint centre = crop_.center();
+        shape = QRect(std::clamp(centre.x() - size.width() / 2, 0, whole.width() - size.width()),
+                      std::clamp(centre.y() - size.height() / 2, 0, whole.height() - size.height()),
+                      size.width(), size.height());
+    }
+    setCrop(shape);
+}
+
+void CropViewController::updateAspects()
+{
+    for (Button *button : aspectButtons_) {
+        const double r = ratio(Aspect(button->tag()));
+        const bool shaped = !crop_.isEmpty() &&
+                            (std::abs(crop_.width() - crop_.height() * r) <= 1.0 ||
+                             std::abs(crop_.height() - crop_.width() / r) <= 1.0);
+        button->setSelected(shaped);
+    }
 }
 
 void CropViewController::turnLeft()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointF>
 #include <QRect>
@@ -9,6 +10,7 @@
 
 #include "platform/image.h"
 #include "platform/image_view.h"
+#include "ui/button.h"
 
 class CropViewControllerDelegate;
 
@@ -48,6 +50,11 @@ class CropViewController : public QObject {
     Q_PROPERTY(QRectF shownPictureRect READ shownPictureRect NOTIFY shownRectsChanged)
     // Where the crop rectangle lies in that area (logical pixels).
     Q_PROPERTY(QRectF shownCropRect READ shownCropRect NOTIFY shownRectsChanged)
+    // The shapes the rectangle can be given at once (aspectAction()), a button each, its tag an
+    // Aspect: the picture's own, a square, 4:3 and 16:9, the last two standing as the rectangle
+    // stands. A button is selected while the rectangle has its shape, to a pixel; more than one
+    // may be (a 4:3 picture's own shape is 4:3).
+    Q_PROPERTY(QList<Button *> aspectButtons READ aspectButtons CONSTANT)
 
 public:
     // The longer side of the copy drawn on the screen (pixels, give or take one for rounding):
@@ -57,6 +64,12 @@ public:
     // shorter side (rounded up) when that is more.
     static constexpr int kMinimumPixels = 32;
     static constexpr int kMinimumPercent = 5;
+    // A keyboard step of an edge: this per cent of the picture's side it moves along (at least
+    // one pixel); a large step (Shift) kLargeStepPercent.
+    static constexpr int kStepPercent = 1;
+    static constexpr int kLargeStepPercent = 10;
+    // The tags of aspectButtons.
+    enum Aspect { Original = 0, Square = 1, FourThree = 2, SixteenNine = 3 };
 
     // The screen for `picture`: the whole picture kept, not turned. A null picture shows nothing
     // and Done reports a cancel.
@@ -76,6 +89,7 @@ public:
     void setViewSize(QSizeF size);
     QRectF shownPictureRect() const;
     QRectF shownCropRect() const;
+    const QList<Button *> &aspectButtons() const { return aspectButtons_; }
 
     // --- the interface's actions ---
     // Moves the crop rectangle by `delta` (pixels of the picture, rounded to whole ones), as far
@@ -86,9 +100,20 @@ public:
     // picture and the minimum side allow. With both edges of one direction the rectangle moves
     // that way, keeping its size; moveBy() is all four. Returns how far the edges moved.
     Q_INVOKABLE QPointF moveEdgesBy(int edges, QPointF delta);
+    // Moves `edges` (as moveEdgesBy()) by `across` and `down` keyboard steps (−1, 0 or 1 for
+    // the arrow keys; kStepPercent of the picture's side, kLargeStepPercent when `large`).
+    // Returns how far the edges moved, in pixels of the picture.
+    Q_INVOKABLE QPointF stepEdges(int edges, int across, int down, bool large = false);
+    // Moves `edges` (one edge or a corner) `steps` keyboard steps outwards, so that the
+    // rectangle grows; inwards for a negative `steps`. A handle's "increase" and "decrease".
+    Q_INVOKABLE QPointF growEdges(int edges, int steps);
     // `viewDelta`, a distance in logical pixels of the area, as pixels of the picture at the
     // scale it is shown at; none while nothing is shown.
     Q_INVOKABLE QPointF pictureDelta(QPointF viewDelta) const;
+    // Gives the rectangle the shape of `sender` (one of aspectButtons): the largest rectangle of
+    // that shape inside it, about the same centre; where that would be below the minimum side,
+    // the smallest one at the minimum, kept inside the picture.
+    Q_INVOKABLE void aspectAction(Button *sender);
     // Turn the picture a quarter counter-clockwise / clockwise; the rectangle turns with it.
     Q_INVOKABLE void turnLeft();
     Q_INVOKABLE void turnRight();
@@ -113,6 +138,10 @@ private:
     // Shows the turned picture and announces the new turn.
     void showTurn();
     void setCrop(QRect crop);
+    // The width-to-height ratio of `aspect` for the rectangle as it stands now.
+    double ratio(Aspect aspect) const;
+    // Selects the aspect buttons whose shape the rectangle has.
+    void updateAspects();
     // The handed picture's orientation followed by the screen's turn.
     Image::Orientation shownOrientation() const;
     // The turned picture cut to the crop rectangle, at full size; null when it cannot be cut.
@@ -127,4 +156,5 @@ private:
     QRect crop_;
     QSizeF viewSize_;
     bool finished_ = false; // done() or cancel() has reached the delegate
+    QList<Button *> aspectButtons_; // children of this controller
 };

@@ -363,11 +363,16 @@ void EditViewController::filterAction(Button *sender)
     const int tag = sender->tag();
     if (tag < 0 || tag > int(FilterType::Hue))
         return;
+    const bool changed = filterType_ != FilterType(tag);
     filterType_ = FilterType(tag);
     for (Button *button : buttons_)
         button->setSelected(button->tag() == tag);
     updateSliders();
+    if (changed)
+        emit filterTypeChanged();
 }
+
+QString EditViewController::filterTitle() const { return buttonTitle(filterType_); }
 
 void EditViewController::filterSliderValueChanged(Slider *sender)
 {
@@ -377,6 +382,20 @@ void EditViewController::filterSliderValueChanged(Slider *sender)
     applyToFilter(filterType_, value);
     values_[filterType_] = value;
     requestPicture();
+}
+
+void EditViewController::stepFilter(int steps)
+{
+    if (steps == 0)
+        return;
+    const FilterRange range = filterRange(filterType_);
+    const auto found = values_.find(filterType_);
+    const double now = found != values_.end() ? found->second : range.neutral;
+    const double step = double(range.maximum - range.minimum) / kFilterSteps;
+    // The slider keeps the value inside the range; the other one follows it.
+    filterSlider_->setValue(now + steps * step);
+    filterSliderL_->setValue(filterSlider_->value());
+    filterSliderValueChanged(filterSlider_);
 }
 
 void EditViewController::resetAction()

@@ -50,6 +50,8 @@ class EditViewController : public Screen, public CropViewControllerDelegate, pub
     // The landscape layout's slider, turned a quarter anticlockwise to run upwards.
     Q_PROPERTY(Slider *filterSliderL READ filterSliderL CONSTANT)
     Q_PROPERTY(QList<Button *> buttons READ buttons CONSTANT)
+    // The name of the chosen adjustment ("Brightness" …): what the sliders set.
+    Q_PROPERTY(QString filterTitle READ filterTitle NOTIFY filterTypeChanged)
     Q_PROPERTY(LayoutConstraint *filterViewTrailingConstraint READ filterViewTrailingConstraint
                    CONSTANT)
     // The view showing the chain's pictures; a new one with every build of the chain.
@@ -72,6 +74,8 @@ class EditViewController : public Screen, public CropViewControllerDelegate, pub
 
 public:
     static constexpr const char *kIdentifier = "EditVC";
+    // How many steps of stepFilter() cross an adjustment's whole range.
+    static constexpr int kFilterSteps = 40;
 
     struct Collaborators {
         FileController *fileController = nullptr; // where saved photographs go
@@ -101,6 +105,7 @@ public:
     void setSafeAreaRightInset(double inset);
 
     FilterType filterType() const { return filterType_; }
+    QString filterTitle() const;
     // The value last set for each adjustment by the slider or reset; a missing one is neutral.
     const std::map<FilterType, float> &values() const { return values_; }
     float resetValue() const { return resetValue_; }
@@ -117,6 +122,10 @@ public:
     Q_INVOKABLE void filterAction(Button *sender);
     Q_INVOKABLE void filterSliderValueChanged(Slider *sender);
     Q_INVOKABLE void resetAction();
+    // Moves the chosen adjustment by `steps` steps of a kFilterSteps-th of its range (negative:
+    // down), as far as the range allows, as a slider move does; both sliders show the new
+    // value. The arrow keys' and a screen reader's way to set it.
+    Q_INVOKABLE void stepFilter(int steps);
     Q_INVOKABLE void cropAction();
     Q_INVOKABLE void saveAction();
     Q_INVOKABLE void backAction();
@@ -149,6 +158,7 @@ public:
 
 signals:
     void imageUrlChanged();
+    void filterTypeChanged();
     void renderView2Changed();
     void renderViewSizeChanged();
     void pixelRatioChanged();

@@ -4,6 +4,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "editor/crop_view_controller_delegate.h"
 #include "platform/image_view.h"
 #include "support/geometry_printers.h"
+#include "ui/button.h"
 
 namespace {
 
@@ -218,6 +221,109 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MoveCase> &info) {
         return "row" + std::to_string(info.index);
     });
+
+// The keyboard's steps: 1 % of the picture's side along the arrow's direction, 10 % with Shift,
+// whole pixels (at least one); "increase" moves an edge or a corner outwards, "decrease"
+// inwards, and both stop where dragging stops.
+TEST_F(CropViewControllerTest, KeyboardStepsMoveByAPercentOfThePictureAndGrowOutwards)
+{
+    struct Row {
+        const char *what;
+        cv::Size picture;
+        std::function<void(CropViewController &)> act;
+        QRect expected;
+    };
+    const std::vector<Row> rows{
+        {"Right on the left edge: 1 % of 640 inwards", {640, 480},
+         [](CropViewController &c) { EXPECT_EQ(c.stepEdges(L, 1, 0), QPointF(6, 0)); },
+         QRect(6, 0, 634, 480)},
+        {"Shift+Down on the top-left corner: 10 % of 480 down, the arrow across ignored",
+         {640, 480},
+         [](CropViewController &c) { EXPECT_EQ(c.stepEdges(L | T, 0, 1, true), QPointF(0, 48)); },
+         QRect(0, 48, 640, 432)},
+        {"steps beyond one count as one", {640, 480},
+         [](CropViewController &c) { c.stepEdges(B, 0, -5); }, QRect(0, 0, 640, 476)},
+        {"the whole rectangle moved by steps once it is smaller", {640, 480},
+         [](CropViewController &c) {
+             c.stepEdges(R | B, -1, -1, true);
+             EXPECT_EQ(c.stepEdges(kAllEdges, 1, 1), QPointF(6, 4));
+         },
+         QRect(6, 4, 576, 432)},
+        {"a small picture still moves a pixel a step", {40, 40},
+         [](CropViewController &c) { c.stepEdges(T, 0, 1); }, QRect(0, 1, 40, 39)},
+        {"decrease moves the bottom-right corner inwards, increase back out to the edge",
+         {640, 480},
+         [](CropViewController &c) {
+             EXPECT_EQ(c.growEdges(R | B, -3), QPointF(-18, -12));
+             EXPECT_EQ(c.growEdges(R | B, 5), QPointF(18, 12)) << "it stops at the picture";
+         },
+         QRect(0, 0, 640, 480)},
+        {"decrease on the left edge moves it right, on the top edge down", {640, 480},
+         [](CropViewController &c) {
+             c.growEdges(L, -2);
+             c.growEdges(T, -1);
+         },
+         QRect(12, 4, 628, 476)},
+        {"decrease stops at the minimum side", {640, 480},
+         [](CropViewController &c) { c.growEdges(L, -200); }, QRect(608, 0, 32, 480)},
+    };
+    for (const Row &row : rows) {
+        const auto controller = make(Image(quadrantPicture(row.picture)));
+        row.act(*controller);
+        EXPECT_EQ(controller->cropRect(), QRectF(row.expected)) << row.what;
+    }
+}
+
+// The shape buttons give the rectangle the largest rectangle of their shape inside it, centred
+// (4:3 and 16:9 standing as the rectangle stands), or the smallest at the minimum side; a
+// button is selected exactly while the rectangle has its shape.
+TEST_F(CropViewControllerTest, AShapeChosenCutsTheLargestSuchRectangleInsideAndShowsAsChosen)
+{
+    using Aspect = CropViewController::Aspect;
+    struct Row {
+        const char *what;
+        std::function<void(CropViewController &)> before;
+        std::vector<Aspect> chosen; // pressed in this order
+        QRect expected;
+        std::vector<Aspect> selected;
+    };
+    const std::vector<Row> rows{
+        {"at the start the picture has its own shape, which is 4:3", {}, {}, QRect(0, 0, 640, 480),
+         {Aspect::Original, Aspect::FourThree}},
+        {"a square in the middle", {}, {Aspect::Square}, QRect(80, 0, 480, 480), {Aspect::Square}},
+        {"16:9 across the middle", {}, {Aspect::SixteenNine}, QRect(0, 60, 640, 360),
+         {Aspect::SixteenNine}},
+        {"the picture's own shape inside a square", {}, {Aspect::Square, Aspect::Original},
+         QRect(80, 60, 480, 360), {Aspect::Original, Aspect::FourThree}},
+        {"4:3 in a standing rectangle stands: 3:4",
+         [](CropViewController &c) { c.moveEdgesBy(R, {-440, 0}); }, {Aspect::FourThree},
+         QRect(0, 106, 200, 267), {Aspect::FourThree}},
+        {"16:9 that would be below the minimum side grows to it",
+         [](CropViewController &c) { c.moveEdgesBy(R | B, {-600, -445}); }, {Aspect::SixteenNine},
+         QRect(0, 1, 56, 32), {Aspect::SixteenNine}},
+    };
+    for (const Row &row : rows) {
+        const auto controller = make(Image(quadrantPicture({640, 480})));
+        if (row.before)
+            row.before(*controller);
+        for (const Aspect aspect : row.chosen)
+            controller->aspectAction(controller->aspectButtons()[aspect]);
+        EXPECT_EQ(controller->cropRect(), QRectF(row.expected)) << row.what;
+        for (const Button *button : controller->aspectButtons()) {
+            const bool wanted = std::find(row.selected.begin(), row.selected.end(),
+                                          button->tag()) != row.selected.end();
+            EXPECT_EQ(button->isSelected(), wanted)
+                << row.what << ": " << button->title().toStdString();
+        }
+    }
+    const auto controller = make(Image(quadrantPicture({640, 480})));
+    controller->aspectAction(controller->aspectButtons()[Aspect::Square]);
+    controller->turnRight();
+    EXPECT_TRUE(controller->aspectButtons()[Aspect::Square]->isSelected()) << "turned, square";
+    controller->moveEdgesBy(L, {10, 0});
+    for (const Button *button : controller->aspectButtons())
+        EXPECT_FALSE(button->isSelected()) << "dragged out of every shape";
+}
 
 TEST_F(CropViewControllerTest, TheMinimumSideIsThirtyTwoPixelsOrFivePercentOfTheShorterSide)
 {

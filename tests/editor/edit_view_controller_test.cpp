@@ -210,6 +210,40 @@ TEST_F(EditViewControllerTest, ASliderMoveChangesThePictureAndResetBringsItBack)
     EXPECT_NEAR(cv::mean(editor->renderView2()->lastFrame())[1], 60, 3);
 }
 
+// The arrow keys and a screen reader step the chosen adjustment by a 40th of its range from
+// the value it has, within its range, on the filter and both sliders; the slider's name is the
+// adjustment's.
+TEST_F(EditViewControllerTest, StepsMoveTheChosenAdjustmentWithinItsRange)
+{
+    open(keep(cv::Mat(300, 400, CV_8UC3, cv::Scalar(60, 60, 60))));
+    int renamed = 0;
+    QObject::connect(editor, &EditViewController::filterTypeChanged, [&] { ++renamed; });
+    EXPECT_EQ(editor->filterTitle(), "Brightness");
+    struct Row {
+        const char *what;
+        FilterType type;
+        int steps;
+        double expected;
+    };
+    for (const Row &row : {Row{"brightness up two steps", FilterType::Brightness, 2, 0.1},
+                           Row{"and down three", FilterType::Brightness, -3, -0.05},
+                           Row{"hue down from neutral", FilterType::Hue, -1, -9.0},
+                           Row{"contrast past its top stops there", FilterType::Contrast, 100, 4.0},
+                           Row{"saturation past its bottom stops at 0", FilterType::Saturation,
+                               -41, 0.0}}) {
+        selectType(row.type);
+        editor->stepFilter(row.steps);
+        EXPECT_NEAR(editor->filterParameters()[int(row.type)], row.expected, 1e-6) << row.what;
+        EXPECT_NEAR(editor->filterSlider()->value(), row.expected, 1e-6) << row.what;
+        EXPECT_NEAR(editor->filterSliderL()->value(), row.expected, 1e-6) << row.what;
+        EXPECT_NEAR(editor->values().at(row.type), row.expected, 1e-6) << row.what;
+    }
+    EXPECT_EQ(editor->filterTitle(), "Saturation");
+    EXPECT_EQ(renamed, 3) << "brightness to hue, contrast, saturation";
+    EXPECT_NEAR(editor->filterParameters()[0], -0.05, 1e-6) << "the others keep their values";
+    settle();
+}
+
 TEST_F(EditViewControllerTest, SliderMovesDuringAPictureComeTogetherIntoTheLatestValue)
 {
     open(keep(cv::Mat(1200, 1600, CV_8UC3, cv::Scalar(60, 60, 60))), {800, 1600});

@@ -209,9 +209,15 @@ std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::s
     std::vector<AccessibleNode> nodes;
     for (const QJsonValue &value : document.array()) {
         const QJsonObject node = value.toObject();
-        nodes.push_back({node["role"].toString().toStdString(),
-                         node["name"].toString().toStdString(), strings(node["actions"]),
-                         strings(node["states"])});
+        AccessibleNode read;
+        read.role = node["role"].toString().toStdString();
+        read.name = node["name"].toString().toStdString();
+        read.actions = strings(node["actions"]);
+        read.states = strings(node["states"]);
+        read.description = node["description"].toString().toStdString();
+        if (node["value"].isDouble())
+            read.value = node["value"].toDouble();
+        nodes.push_back(std::move(read));
     }
     return nodes;
 }

@@ -70,6 +70,8 @@ struct AccessibleNode {
     std::string name;                 // what a screen reader says
     std::vector<std::string> actions; // "Press", "Toggle" …
     std::vector<std::string> states;  // "showing", "checked" …
+    std::string description;          // what it says after its name; often empty
+    std::optional<double> value;      // a slider's value; none for nodes without one
 
     bool has(const std::string &state) const;
 };

@@ -7,9 +7,10 @@ Usage: accessible_tree.py PID dump
 The application is the one whose process is PID, looked for on the accessibility bus that the
 session bus's launcher (org.a11y.Bus) gives, for up to 15 s.
 `dump` prints its tree as JSON: one object per node, depth first, with "role", "name",
-"actions" and "states" (pyatspi's names: "push button", "checked" ...). `do` calls the action
-ACTION ("Press", "Toggle" ...) of the first showing node named NAME, and fails when there is
-none. Exit status 0 on success; a failure says why on stderr.
+"description", "actions" and "states" (pyatspi's names: "push button", "checked" ...), and
+"value" for nodes that have one (sliders), else null. `do` calls the action
+ACTION ("Press", "Toggle" ...) of the first showing node named NAME that has it (a button and
+the slider it names may share a name), and fails when there is none. Exit status 0 on success; a failure says why on stderr.
 
 Run it with the system's Python (/usr/bin/python3), where Debian's python3-pyatspi lives.
 """
@@ -56,11 +57,19 @@ def walk(node, depth=0):
         yield from walk(child, depth + 1)
 
 
+def value_of(node):
+    try:
+        return node.queryValue().currentValue
+    except NotImplementedError:
+        return None
+
+
 def describe(node):
     _, actions = actions_of(node)
     states = [pyatspi.stateToString(s) for s in node.getState().getStates()]
-    return {"role": node.getRoleName(), "name": node.name or "", "actions": actions,
-            "states": states}
+    return {"role": node.getRoleName(), "name": node.name or "",
+            "description": node.description or "", "actions": actions, "states": states,
+            "value": value_of(node)}
 
 
 def main(argv):
@@ -76,18 +85,22 @@ def main(argv):
         json.dump([describe(node) for node in walk(app)], sys.stdout)
         return 0
     name, wanted = argv[3], argv[4]
+    others = []
     for node in walk(app):
         if node.name != name or not node.getState().contains(pyatspi.STATE_SHOWING):
             continue
         action, names = actions_of(node)
         if wanted not in names:
-            print(f"{name!r} has no action {wanted!r}, only {names}", file=sys.stderr)
-            return 1
+            others += names
+            continue
         if not action.doAction(names.index(wanted)):
             print(f"the action {wanted!r} of {name!r} failed", file=sys.stderr)
             return 1
         return 0
-    print(f"no showing node named {name!r}", file=sys.stderr)
+    if others:
+        print(f"{name!r} has no action {wanted!r}, only {others}", file=sys.stderr)
+    else:
+        print(f"no showing node named {name!r}", file=sys.stderr)
     return 1
 
 

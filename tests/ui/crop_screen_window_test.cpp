@@ -164,7 +164,8 @@ TEST_F(CropScreenWindowTest, TheTopLeftCornerDraggedInwardCropsThatPartAtThePict
         EXPECT_TRUE(inWindow.contains(grip)) << name;
     }
     for (const char *name : {"cropCancel", "cropTurnLeft", "cropTurnRight", "cropReset",
-                             "cropDone"}) {
+                             "cropDone", "cropAspect0", "cropAspect1", "cropAspect2",
+                             "cropAspect3"}) {
         EXPECT_GE(shown(name).height(), 48) << name;
         EXPECT_GE(shown(name).width(), 48) << name;
         EXPECT_TRUE(inWindow.contains(shown(name))) << name;
@@ -266,5 +267,83 @@ TEST_F(CropScreenWindowTest, ResetAndCancelFromTheBarCropNothing)
     ASSERT_TRUE(driver->click("cropCancel"));
     EXPECT_EQ(delegate.cancels, 1);
     EXPECT_TRUE(delegate.cropped.empty());
+    EXPECT_EQ(window->property("pressesBelow").toInt(), 0);
+}
+
+// Tab goes round the rectangle, its corners, its edges, the shapes and the bar, in that order,
+// each showing its ring; the arrow keys move the focused grip a step of 1 % of the picture (Shift: 10 %) and
+// the rectangle as a whole; Return on a focused Cancel cancels instead of cropping.
+TEST_F(CropScreenWindowTest, TabReachesEveryGripAndTheArrowsMoveTheFocusedOne)
+{
+    const std::vector<QString> order{"cropMover",         "cropHandleTopLeft",
+                                     "cropHandleTopRight", "cropHandleBottomLeft",
+                                     "cropHandleBottomRight", "cropHandleTop",
+                                     "cropHandleBottom",  "cropHandleLeft",
+                                     "cropHandleRight",   "cropAspect0",
+                                     "cropAspect1",       "cropAspect2",
+                                     "cropAspect3",       "cropCancel",
+                                     "cropTurnLeft",      "cropTurnRight",
+                                     "cropDone"}; // Reset is off: nothing to reset yet
+    for (const QString &expected : order) {
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+        QQuickItem *focused = window->activeFocusItem();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName().toStdString(), expected.toStdString());
+    }
+    for (std::size_t i = 0; i + 2 < order.size(); ++i)
+        ASSERT_TRUE(driver->key(Qt::Key_Backtab));
+    ASSERT_EQ(window->activeFocusItem()->objectName().toStdString(), "cropHandleTopLeft");
+
+    // A 1200 × 900 picture: a step is 12 pixels across, 9 down; Shift makes it 120 and 90.
+    ASSERT_TRUE(driver->key(Qt::Key_Right));
+    ASSERT_TRUE(driver->key(Qt::Key_Down, Qt::ShiftModifier));
+    EXPECT_EQ(cropRect(), QRect(12, 90, 1188, 810));
+    ASSERT_TRUE(driver->key(Qt::Key_Tab)); // the top-right corner
+    ASSERT_TRUE(driver->key(Qt::Key_Left, Qt::ShiftModifier));
+    EXPECT_EQ(cropRect(), QRect(12, 90, 1068, 810));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(driver->key(Qt::Key_Backtab)); // the rectangle
+    ASSERT_EQ(window->activeFocusItem()->objectName().toStdString(), "cropMover");
+    ASSERT_TRUE(driver->key(Qt::Key_Right, Qt::ShiftModifier));
+    ASSERT_TRUE(driver->key(Qt::Key_Up));
+    EXPECT_EQ(cropRect(), QRect(132, 81, 1068, 810)) << "moved whole, its size kept";
+    EXPECT_TRUE(waitUntil([&] { return driver->find("cropReset")->isEnabled(); }));
+
+    // The ring shows round the focused grip and goes with the focus.
+    const auto ringShows = [&](const char *item) {
+        for (QQuickItem *child : driver->find(item)->childItems()) {
+            if (QString(child->metaObject()->className()).startsWith("FocusRing"))
+                return child->isVisible();
+        }
+        return false;
+    };
+    EXPECT_TRUE(ringShows("cropMover"));
+    EXPECT_FALSE(ringShows("cropHandleTopLeft"));
+
+    while (window->activeFocusItem()->objectName() != "cropCancel")
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    ASSERT_TRUE(driver->key(Qt::Key_Return));
+    EXPECT_EQ(delegate.cancels, 1);
+    EXPECT_TRUE(delegate.cropped.empty());
+    EXPECT_EQ(window->property("pressesBelow").toInt(), 0);
+}
+
+// A shape pressed cuts the rectangle to it in the middle of the picture and shows as chosen; a
+// press of another shape moves the choice.
+TEST_F(CropScreenWindowTest, AShapePressedCutsTheRectangleToItAndShowsChosen)
+{
+    ASSERT_TRUE(driver->click("cropAspect1"));
+    EXPECT_EQ(cropRect(), QRect(150, 0, 900, 900));
+    EXPECT_TRUE(driver->find("cropAspect1")->property("checked").toBool());
+    EXPECT_FALSE(driver->find("cropAspect0")->property("checked").toBool());
+    EXPECT_TRUE(waitUntil([&] {
+        const QRectF frame = shown("cropRect");
+        return std::abs(frame.width() - frame.height()) < 1.0;
+    })) << "drawn square";
+    ASSERT_TRUE(driver->click("cropAspect0"));
+    EXPECT_EQ(cropRect(), QRect(150, 112, 900, 675)) << "the picture's own 4:3 in the square";
+    EXPECT_FALSE(driver->find("cropAspect1")->property("checked").toBool());
+    EXPECT_TRUE(driver->find("cropAspect0")->property("checked").toBool());
+    EXPECT_TRUE(driver->find("cropAspect2")->property("checked").toBool());
     EXPECT_EQ(window->property("pressesBelow").toInt(), 0);
 }

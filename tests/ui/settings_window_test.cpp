@@ -97,4 +97,40 @@ TEST_F(SettingsWindowTest, TheGridSwitchedOnCutsThePictureInThirds)
     }
 }
 
+// From the keyboard on a phone held sideways: Tab goes from back down the list, which scrolls
+// to show the row reached; Space turns a switch over; Escape closes the settings.
+TEST_F(SettingsWindowTest, TabGoesDownTheListWhichScrollsAndEscapeCloses)
+{
+    app->window().resize(640, 360);
+    ASSERT_TRUE(waitUntil([&] { return app->window().size() == QSize(640, 360); }, kTimeout));
+    app->scene->openSettings();
+    ASSERT_TRUE(waitForStack({"root", "settings"}));
+    ASSERT_TRUE(driver->waitForReachable("settingsBack", kTimeout));
+    const auto focused = [&] {
+        const QQuickItem *item = app->window().activeFocusItem();
+        return item ? item->objectName().toStdString() : std::string();
+    };
+    ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    EXPECT_EQ(focused(), "settingsBack");
+    ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    EXPECT_EQ(focused(), "settingsLibrary");
+    QQuickItem *list = driver->find("settingsList");
+    const QRectF shownList = driver->sceneRect(list);
+    // Down to the grid, the last switch, below the fold of a 360-pixel window.
+    for (int i = 0; i < 12 && focused() != "settingsGrid"; ++i)
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    ASSERT_EQ(focused(), "settingsGrid");
+    waitForFrames(2);
+    const QRectF grid = driver->sceneRect(driver->find("settingsGrid"));
+    EXPECT_GT(list->property("contentY").toDouble(), 0.0)
+        << "the list scrolled; content " << list->property("contentHeight").toDouble()
+        << " in " << list->height();
+    EXPECT_TRUE(shownList.contains(grid)) << "the row shows whole";
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    EXPECT_TRUE(waitUntil([] { return AppSettings::shared().gridOverlay(); }));
+
+    ASSERT_TRUE(driver->key(Qt::Key_Escape));
+    EXPECT_TRUE(waitForStack({"root"}));
+}
+
 } // namespace
