@@ -26,8 +26,30 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The languages the app ships, as in translations/nocterra_<language>.ts.
-const char *const kLanguages[] = {"de", "fr"};
+// The languages the app ships: translations/nocterra_<language>.ts.
+QStringList shippedLanguages()
+{
+    const QDir folder(QStringLiteral(NOCTERRA_SOURCE_DIR "/translations"));
+    QStringList languages;
+    for (const QString &name : folder.entryList({QStringLiteral("nocterra_*.ts")}, QDir::Files))
+        languages << name.mid(9, name.size() - 12);
+    return languages;
+}
+
+// The languages of the desktop entry and the metainfo: data/po/LINGUAS.
+QStringList dataLanguages()
+{
+    QFile file(QStringLiteral(NOCTERRA_SOURCE_DIR "/data/po/LINGUAS"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QStringList languages;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+        if (const QString language = line.trimmed();
+            !language.isEmpty() && !language.startsWith(u'#'))
+            languages << language;
+    }
+    return languages;
+}
 
 QProcessEnvironment environment(std::initializer_list<std::pair<const char *, const char *>> set)
 {
@@ -156,7 +178,9 @@ std::vector<Message> readCatalogue(const QString &path)
         if (name == u"name") {
             context = xml.readElementText();
         } else if (name == u"message") {
-            Message message{context, {}, {}, xml.attributes().value("numerus") == u"yes"};
+            Message message;
+            message.context = context;
+            message.numerus = xml.attributes().value("numerus") == u"yes";
             while (xml.readNextStartElement()) {
                 if (xml.name() == u"source") {
                     message.source = xml.readElementText();
@@ -202,9 +226,12 @@ std::set<QString> placeholders(const QString &text)
 TEST(TranslationsTest, EveryMarkedStringHasAFinishedTranslationInEveryCatalogue)
 {
     const QDir sources(QStringLiteral(NOCTERRA_SOURCE_DIR));
-    for (const char *language : kLanguages) {
-        SCOPED_TRACE(language);
-        const QString name = QStringLiteral("nocterra_%1.ts").arg(QLatin1String(language));
+    const QStringList languages = shippedLanguages();
+    ASSERT_TRUE(languages.contains(u"de") && languages.contains(u"fr"))
+        << languages.join(u' ').toStdString();
+    for (const QString &language : languages) {
+        SCOPED_TRACE(language.toStdString());
+        const QString name = QStringLiteral("nocterra_%1.ts").arg(language);
         // lupdate brings a copy of the catalogue up to the sources, as the target would.
         QTemporaryDir scratch;
         ASSERT_TRUE(scratch.isValid());
@@ -269,11 +296,11 @@ TEST(TranslationsTest, EveryMarkedStringHasAFinishedTranslationInEveryCatalogue)
 TEST(TranslationsTest, TranslationsFollowTheirLanguagesTypography)
 {
     const QDir sources(QStringLiteral(NOCTERRA_SOURCE_DIR));
-    for (const char *language : kLanguages) {
-        SCOPED_TRACE(language);
-        const bool french = qstrcmp(language, "fr") == 0;
-        const std::vector<Message> messages = readCatalogue(sources.filePath(
-            QStringLiteral("translations/nocterra_%1.ts").arg(QLatin1String(language))));
+    for (const QString &language : shippedLanguages()) {
+        SCOPED_TRACE(language.toStdString());
+        const bool french = language == u"fr" || language.startsWith(u"fr_");
+        const std::vector<Message> messages = readCatalogue(
+            sources.filePath(QStringLiteral("translations/nocterra_%1.ts").arg(language)));
         ASSERT_FALSE(messages.empty());
         for (const Message &m : messages) {
             for (const QString &t : m.translations) {
@@ -321,11 +348,13 @@ TEST(TranslationsTest, TheDesktopEntryAndTheMetainfoCarryEveryTextInEveryLanguag
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     ASSERT_GT(texts[QString()], 1);
-    for (const char *language : kLanguages) {
-        SCOPED_TRACE(language);
+    const QStringList languages = dataLanguages();
+    ASSERT_TRUE(languages.contains(u"de") && languages.contains(u"fr"))
+        << languages.join(u' ').toStdString();
+    for (const QString &language : languages) {
+        SCOPED_TRACE(language.toStdString());
         for (const char *key : {"GenericName", "Comment", "Keywords"}) {
-            const QString translated =
-                QStringLiteral("%1[%2]=").arg(QLatin1String(key), QLatin1String(language));
+            const QString translated = QStringLiteral("%1[%2]=").arg(QLatin1String(key), language);
             EXPECT_TRUE(std::ranges::any_of(lines,
                                             [&](const QString &line) {
                                                 return line.startsWith(translated) &&
@@ -333,7 +362,7 @@ TEST(TranslationsTest, TheDesktopEntryAndTheMetainfoCarryEveryTextInEveryLanguag
                                             }))
                 << "the desktop entry has no " << translated.toStdString();
         }
-        EXPECT_EQ(texts[QString::fromLatin1(language)], texts[QString()])
+        EXPECT_EQ(texts[language], texts[QString()])
             << "the metainfo's summary and paragraphs are not all translated";
     }
 }
