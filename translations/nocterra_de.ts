@@ -471,7 +471,7 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     <name>HelpOverlay</name>
     <message>
         <source>Modes: swipe the names at the bottom, or tap one</source>
-        <translation>Modi: Wischen Sie über die Namen unten, oder tippen Sie einen an</translation>
+        <translation>Modi: Wischen Sie über die Namen unten oder tippen Sie einen an</translation>
     </message>
     <message>
         <source>VIDEO</source>
