@@ -202,7 +202,7 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Abbrechen</translation>
+        <translation>Zurück</translation>
     </message>
     <message>
         <source>Turn left</source>
@@ -359,13 +359,13 @@
     <message>
         <source>Tap the shutter to start a long exposure,
 then again to keep it. Swipe the names on the right to change mode.</source>
-        <translation>Tippen Sie auf den Auslöser für eine Langzeitbelichtung,
+        <translation>Tippen Sie auf den Auslöser zum Belichten,
 und erneut, um sie zu speichern. Wischen Sie rechts für andere Modi.</translation>
     </message>
     <message>
         <source>Tap the shutter to start a long exposure,
 then again to keep it. Swipe the names below to change mode.</source>
-        <translation>Tippen Sie auf den Auslöser für eine Langzeitbelichtung,
+        <translation>Tippen Sie auf den Auslöser zum Belichten,
 und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translation>
     </message>
 </context>
@@ -814,7 +814,7 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     <message>
         <source>Tap the shutter to start a long exposure,
 then again to keep it. Swipe the names below to change mode.</source>
-        <translation>Tippen Sie auf den Auslöser für eine Langzeitbelichtung,
+        <translation>Tippen Sie auf den Auslöser zum Belichten,
 und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translation>
     </message>
     <message>

@@ -218,7 +218,7 @@
     </message>
     <message>
         <source>Done</source>
-        <translation>Terminé</translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -268,7 +268,7 @@
     </message>
     <message>
         <source>Don&apos;t Allow</source>
-        <translation>Ne pas autoriser</translation>
+        <translation>Refuser</translation>
     </message>
     <message>
         <source>Allow</source>
