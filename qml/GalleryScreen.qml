@@ -124,7 +124,7 @@ Item {
         Text {
             objectName: "galleryTitle"
             anchors.centerIn: parent
-            text: root.controller.checkedCount > 0 ? qsTr("%1 selected").arg(root.controller.checkedCount)
+            text: root.controller.checkedCount > 0 ? qsTr("%n selected", "", root.controller.checkedCount)
                                                    : qsTr("Gallery")
             color: root.controller.checkedCount > 0 ? Theme.accent : Theme.text
             font.pixelSize: Theme.fontLarge

@@ -62,7 +62,7 @@ Item {
         }
         NightSlider {
             objectName: "ampSlider"
-            Accessible.name: root.panel.sliderName === "AMP" ? qsTr("Amplification")
+            Accessible.name: root.panel.sliderName === qsTr("AMP") ? qsTr("Amplification")
                                                              : qsTr("Threshold")
             anchors.left: ampLabel.right
             anchors.right: ampValue.left

@@ -17,168 +17,239 @@
     </message>
 </context>
 <context>
-    <name>CameraScreen</name>
+    <name>CameraErrorCard</name>
     <message>
-        <source>Torch</source>
-        <translation type="unfinished"></translation>
+        <source>Try again</source>
+        <translation>Erneut versuchen</translation>
     </message>
-    <message>
-        <source>Sensitivity</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Self-timer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Exposure time</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No exposure time</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Colour night vision</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Green night vision</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Keep a snapshot now</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Keep a snapshot</source>
-        <translation type="unfinished"></translation>
-    </message>
+</context>
+<context>
+    <name>CameraShutterBar</name>
     <message>
         <source>Your photos and videos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Take a photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Record a video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>End the exposure</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start a long exposure</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Record an exposure video</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Fotos und Videos</translation>
     </message>
     <message>
         <source>Switch camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Kamera wechseln</translation>
+    </message>
+</context>
+<context>
+    <name>CameraShutters</name>
+    <message>
+        <source>Take a photo</source>
+        <translation>Foto aufnehmen</translation>
     </message>
     <message>
-        <source>Tap the shutter to start a long exposure,
-then again to keep it. Swipe the names below to change mode.</source>
-        <translation type="unfinished"></translation>
+        <source>Stop recording</source>
+        <translation>Aufnahme beenden</translation>
     </message>
     <message>
-        <source>Preparing the camera…</source>
-        <translation type="unfinished"></translation>
+        <source>Record a video</source>
+        <translation>Video aufnehmen</translation>
     </message>
     <message>
-        <source>Try again</source>
-        <translation type="unfinished"></translation>
+        <source>End the night photo</source>
+        <translation>Nachtfoto beenden</translation>
     </message>
     <message>
-        <source>Use the demo scene</source>
-        <translation type="unfinished"></translation>
+        <source>Start a night photo</source>
+        <translation>Nachtfoto beginnen</translation>
+    </message>
+    <message>
+        <source>End the exposure</source>
+        <translation>Belichtung beenden</translation>
+    </message>
+    <message>
+        <source>Start a long exposure</source>
+        <translation>Langzeitbelichtung starten</translation>
+    </message>
+    <message>
+        <source>Record an exposure video</source>
+        <translation>Belichtungsvideo aufnehmen</translation>
+    </message>
+</context>
+<context>
+    <name>CameraTopBar</name>
+    <message>
+        <source>Torch</source>
+        <translation>Taschenlampe</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <translation>Empfindlichkeit</translation>
+    </message>
+    <message>
+        <source>Self-timer</source>
+        <translation>Selbstauslöser</translation>
+    </message>
+    <message>
+        <source>Exposure time</source>
+        <translation>Belichtungszeit</translation>
+    </message>
+    <message>
+        <source>No exposure time</source>
+        <translation>Keine Belichtungszeit</translation>
+    </message>
+    <message>
+        <source>Colour night vision</source>
+        <translation>Farbige Nachtsicht</translation>
+    </message>
+    <message>
+        <source>Green night vision</source>
+        <translation>Grüne Nachtsicht</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
     </message>
 </context>
 <context>
     <name>CameraViewController</name>
     <message>
         <source>No camera found</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Kamera gefunden</translation>
     </message>
     <message>
         <source>Meanwhile you can try Nocterra on its demo scene, a night street that it films by itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Bis dahin können Sie Nocterra mit seiner Demoszene ausprobieren, einer nächtlichen Straße, die es selbst filmt.</translation>
     </message>
     <message>
         <source>Connect a camera and it appears here. Or try Nocterra on its demo scene, a night street that it films by itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen Sie eine Kamera an, dann erscheint sie hier. Oder probieren Sie Nocterra mit seiner Demoszene aus, einer nächtlichen Straße, die es selbst filmt.</translation>
+    </message>
+    <message>
+        <source>%1s</source>
+        <translation>%1&#xa0;s</translation>
+    </message>
+    <message>
+        <source>VIDEO</source>
+        <translation>VIDEO</translation>
+    </message>
+    <message>
+        <source>PHOTO</source>
+        <translation>FOTO</translation>
+    </message>
+    <message>
+        <source>SQUARE</source>
+        <translation>QUADRAT</translation>
+    </message>
+    <message>
+        <source>LONG EXP</source>
+        <translation>LANGZEIT</translation>
+    </message>
+    <message>
+        <source>EXP VIDEO</source>
+        <translation>BEL. VIDEO</translation>
+    </message>
+    <message>
+        <source>NIGHT</source>
+        <translation>NACHT</translation>
+    </message>
+    <message>
+        <source>NORMAL</source>
+        <translation>NORMAL</translation>
+    </message>
+    <message>
+        <source>HIGH</source>
+        <translation>HOCH</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>MAX</translation>
+    </message>
+    <message>
+        <source>What you just took could not be kept. Check that the disk has free space and that Nocterra&apos;s folder can be written.</source>
+        <translation>Ihre Aufnahme konnte nicht gespeichert werden. Prüfen Sie, ob auf dem Datenträger noch Platz frei ist und ob Nocterra in seinen Ordner schreiben darf.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>the camera</source>
+        <translation>die Kamera</translation>
+    </message>
+    <message>
+        <source>%1 Press to try again.</source>
+        <translation>%1 Tippen Sie hier, um es erneut zu versuchen.</translation>
+    </message>
+    <message>
+        <source>No camera: %1 cannot be started. Press to try again.</source>
+        <translation>Keine Kamera: %1 lässt sich nicht starten. Tippen Sie hier, um es erneut zu versuchen.</translation>
+    </message>
+    <message>
+        <source>No camera: %1 stopped delivering pictures. Press to try again.</source>
+        <translation>Keine Kamera: %1 liefert keine Bilder mehr. Tippen Sie hier, um es erneut zu versuchen.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frames, %1</source>
+        <translation>
+            <numerusform>%n Bild, %1</numerusform>
+            <numerusform>%n Bilder, %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>CropScreen</name>
     <message>
         <source>%1 × %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 × %2</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Zurück</translation>
     </message>
     <message>
         <source>Turn left</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach links drehen</translation>
     </message>
     <message>
         <source>Turn right</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach rechts drehen</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurücksetzen</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>Fertig</translation>
     </message>
 </context>
 <context>
     <name>DesktopServices</name>
     <message>
         <source>Cannot open the file: it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei lässt sich nicht öffnen: Sie ist nicht mehr vorhanden</translation>
     </message>
     <message>
         <source>Cannot open the file: no application is set up for it</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei lässt sich nicht öffnen: Dafür ist keine Anwendung eingerichtet</translation>
     </message>
     <message>
         <source>Cannot open the file: it cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei lässt sich nicht öffnen: Sie ist nicht lesbar</translation>
     </message>
     <message>
         <source>Cannot show the file: it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei lässt sich nicht zeigen: Sie ist nicht mehr vorhanden</translation>
     </message>
     <message>
         <source>Cannot show the file: no file manager is set up</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei lässt sich nicht zeigen: Es ist keine Dateiverwaltung eingerichtet</translation>
     </message>
     <message>
         <source>Cannot copy: the file is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren nicht möglich: Die Datei ist nicht mehr vorhanden</translation>
     </message>
     <message>
         <source>Cannot copy: the clipboard is not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren nicht möglich: Die Zwischenablage ist nicht verfügbar</translation>
     </message>
 </context>
 <context>
@@ -232,216 +303,392 @@ then again to keep it. Swipe the names below to change mode.</source>
     </message>
 </context>
 <context>
+    <name>DualCameraScreen</name>
+    <message>
+        <source>Torch</source>
+        <translation>Taschenlampe</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <translation>Empfindlichkeit</translation>
+    </message>
+    <message>
+        <source>Self-timer</source>
+        <translation>Selbstauslöser</translation>
+    </message>
+    <message>
+        <source>Exposure time</source>
+        <translation>Belichtungszeit</translation>
+    </message>
+    <message>
+        <source>No exposure time</source>
+        <translation>Keine Belichtungszeit</translation>
+    </message>
+    <message>
+        <source>Colour night vision</source>
+        <translation>Farbige Nachtsicht</translation>
+    </message>
+    <message>
+        <source>Green night vision</source>
+        <translation>Grüne Nachtsicht</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Your photos and videos</source>
+        <translation>Ihre Fotos und Videos</translation>
+    </message>
+    <message>
+        <source>Switch camera</source>
+        <translation>Kamera wechseln</translation>
+    </message>
+    <message>
+        <source>Keep a snapshot now</source>
+        <translation>Jetzt einen Schnappschuss speichern</translation>
+    </message>
+    <message>
+        <source>Keep a snapshot</source>
+        <translation>Schnappschuss speichern</translation>
+    </message>
+    <message>
+        <source>Tap the shutter to start a long exposure,
+then again to keep it. Swipe the names on the right to change mode.</source>
+        <translation>Tippen Sie auf den Auslöser zum Belichten,
+und erneut, um sie zu speichern. Wischen Sie rechts für andere Modi.</translation>
+    </message>
+    <message>
+        <source>Tap the shutter to start a long exposure,
+then again to keep it. Swipe the names below to change mode.</source>
+        <translation>Tippen Sie auf den Auslöser zum Belichten,
+und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translation>
+    </message>
+</context>
+<context>
     <name>EditScreen</name>
     <message>
         <source>Back without saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurück ohne Speichern</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Crop and turn</source>
-        <translation type="unfinished"></translation>
+        <translation>Zuschneiden und drehen</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Reset this adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Anpassung zurücksetzen</translation>
+    </message>
+</context>
+<context>
+    <name>EditViewController</name>
+    <message>
+        <source>Brightness</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Kontrast</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Sättigung</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Farbton</translation>
+    </message>
+    <message>
+        <source>The photo could not be saved; your edits are still here.</source>
+        <translation>Das Foto konnte nicht gespeichert werden; Ihre Änderungen sind noch da.</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryNotice</name>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
     </message>
 </context>
 <context>
     <name>GalleryScreen</name>
     <message>
         <source>Nothing kept yet</source>
-        <translation type="unfinished"></translation>
+        <translation>Noch nichts aufgenommen</translation>
     </message>
     <message>
         <source>Photos and videos you take appear here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Fotos und Videos erscheinen hier.</translation>
     </message>
     <message>
         <source>Back to the camera</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Zurück zur Kamera</translation>
     </message>
     <message>
         <source>Gallery</source>
-        <translation type="unfinished"></translation>
+        <translation>Galerie</translation>
     </message>
     <message>
         <source>Hold to select</source>
-        <translation type="unfinished"></translation>
+        <translation>Zum Auswählen gedrückt halten</translation>
     </message>
     <message>
         <source>Delete the selected items</source>
-        <translation type="unfinished"></translation>
+        <translation>Ausgewählte Objekte löschen</translation>
+    </message>
+    <message>
+        <source>Clear the selection</source>
+        <translation>Auswahl aufheben</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected</source>
+        <translation>
+            <numerusform>%n ausgewählt</numerusform>
+            <numerusform>%n ausgewählt</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GalleryTile</name>
+    <message>
+        <source>Cannot be shown</source>
+        <translation>Kann nicht angezeigt werden</translation>
     </message>
 </context>
 <context>
     <name>HelpOverlay</name>
     <message>
         <source>Modes: swipe the names at the bottom, or tap one</source>
-        <translation type="unfinished"></translation>
+        <translation>Modi: Wischen Sie über die Namen unten oder tippen Sie einen an</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VIDEO</translation>
     </message>
     <message>
         <source>Night-vision video. Tap the red button to record, again to stop.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachtsichtvideo. Tippen Sie auf den roten Knopf, um aufzunehmen, und erneut, um anzuhalten.</translation>
     </message>
     <message>
         <source>PHOTO</source>
-        <translation type="unfinished"></translation>
+        <translation>FOTO</translation>
     </message>
     <message>
         <source>Night-vision photo, with a self-timer if you pick one (stopwatch).</source>
-        <translation type="unfinished"></translation>
+        <translation>Nachtsichtfoto, mit Selbstauslöser, wenn Sie einen wählen (Stoppuhr).</translation>
     </message>
     <message>
         <source>SQUARE</source>
-        <translation type="unfinished"></translation>
+        <translation>QUADRAT</translation>
     </message>
     <message>
         <source>The same photo, cropped square.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dasselbe Foto, quadratisch zugeschnitten.</translation>
     </message>
     <message>
         <source>LONG EXP</source>
-        <translation type="unfinished"></translation>
+        <translation>LANGZEIT</translation>
     </message>
     <message>
         <source>Long exposure: tap the shutter to start gathering light, so that moving lights leave trails; tap again to keep the photo. With an exposure time picked, it ends by itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Langzeitbelichtung: Tippen Sie auf den Auslöser, um Licht zu sammeln, sodass bewegte Lichter Spuren ziehen; tippen Sie erneut, um das Foto zu speichern. Mit einer gewählten Belichtungszeit endet sie von selbst.</translation>
     </message>
     <message>
         <source>EXP VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>BEL. VIDEO</translation>
     </message>
     <message>
         <source>Records the long exposure as it builds up, as a video.</source>
-        <translation type="unfinished"></translation>
+        <translation>Nimmt die Langzeitbelichtung als Video auf, während sie entsteht.</translation>
     </message>
     <message>
         <source>Sliders</source>
-        <translation type="unfinished"></translation>
+        <translation>Regler</translation>
     </message>
     <message>
         <source>AMP</source>
-        <translation type="unfinished"></translation>
+        <translation>GAIN</translation>
     </message>
     <message>
         <source>Brightens the night-vision picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Hellt das Nachtsichtbild auf.</translation>
     </message>
     <message>
         <source>THR</source>
-        <translation type="unfinished"></translation>
+        <translation>LICHT</translation>
     </message>
     <message>
         <source>In the long-exposure modes: how much light each moment adds.</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Langzeitmodi: wie viel Licht jeder Augenblick hinzufügt.</translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>FARBE</translation>
     </message>
     <message>
         <source>From grey to vivid colours.</source>
-        <translation type="unfinished"></translation>
+        <translation>Von Grau bis zu kräftigen Farben.</translation>
     </message>
     <message>
         <source>ZOOM</source>
-        <translation type="unfinished"></translation>
+        <translation>ZOOM</translation>
     </message>
     <message>
         <source>Enlarges the night-vision picture up to 4×.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vergrößert das Nachtsichtbild bis zu 4×.</translation>
     </message>
     <message>
         <source>Buttons</source>
-        <translation type="unfinished"></translation>
+        <translation>Schaltflächen</translation>
     </message>
     <message>
         <source>Sensitivity: NORMAL, HIGH or MAX.</source>
-        <translation type="unfinished"></translation>
+        <translation>Empfindlichkeit: NORMAL, HOCH oder MAX.</translation>
     </message>
     <message>
         <source>Torch on or off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Taschenlampe ein oder aus.</translation>
     </message>
     <message>
         <source>Colour night vision.</source>
-        <translation type="unfinished"></translation>
+        <translation>Farbige Nachtsicht.</translation>
     </message>
     <message>
         <source>Green night vision, for the darkest scenes.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Exposure time of a long exposure.</source>
-        <translation type="unfinished"></translation>
+        <translation>Grüne Nachtsicht, für die dunkelsten Szenen.</translation>
     </message>
     <message>
         <source>Front or back camera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Front- oder Rückkamera.</translation>
     </message>
     <message>
         <source>Your photos and videos (bottom left).</source>
-        <translation type="unfinished"></translation>
+        <translation>Ihre Fotos und Videos (unten links).</translation>
     </message>
     <message>
         <source>Keys</source>
-        <translation type="unfinished"></translation>
+        <translation>Tasten</translation>
     </message>
     <message>
         <source>Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Leertaste</translation>
     </message>
     <message>
         <source>Shutter</source>
-        <translation type="unfinished"></translation>
+        <translation>Auslöser</translation>
     </message>
     <message>
         <source>← →</source>
-        <translation type="unfinished"></translation>
+        <translation>← →</translation>
     </message>
     <message>
         <source>Previous or next mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Vorheriger oder nächster Modus</translation>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Torch</source>
-        <translation type="unfinished"></translation>
+        <translation>Taschenlampe</translation>
     </message>
     <message>
         <source>[  ]</source>
-        <translation type="unfinished"></translation>
+        <translation>[  ]</translation>
     </message>
     <message>
         <source>Turn the device left or right</source>
-        <translation type="unfinished"></translation>
+        <translation>Gerät nach links oder rechts drehen</translation>
     </message>
     <message>
         <source>How to use Nocterra</source>
-        <translation type="unfinished"></translation>
+        <translation>So verwenden Sie Nocterra</translation>
     </message>
     <message>
         <source>Close the help</source>
-        <translation type="unfinished"></translation>
+        <translation>Hilfe schließen</translation>
+    </message>
+    <message>
+        <source>NIGHT</source>
+        <translation>NACHT</translation>
+    </message>
+    <message>
+        <source>A clean, bright photo of a dark, still scene, even held in the hand: tap the shutter and hold the camera steady while it stacks frames (the picture gets cleaner, the shutter counts them); tap again to keep the photo. Moving lights vanish instead of leaving trails. With an exposure time picked, it ends by itself.</source>
+        <translation>Ein klares, helles Foto einer dunklen, ruhigen Szene, auch aus der Hand: Tippen Sie auf den Auslöser und halten Sie die Kamera ruhig, während sie Bilder stapelt (das Bild wird klarer, der Auslöser zählt sie mit); tippen Sie erneut, um das Foto zu speichern. Bewegte Lichter verschwinden, statt Spuren zu ziehen. Mit einer gewählten Belichtungszeit endet der Nachtmodus von selbst.</translation>
+    </message>
+    <message>
+        <source>Exposure time of a long exposure or a night photo.</source>
+        <translation>Belichtungszeit einer Langzeitbelichtung oder eines Nachtfotos.</translation>
+    </message>
+</context>
+<context>
+    <name>ItemDeleter</name>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Dieses Objekt löschen?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n items?</source>
+        <translation>
+            <numerusform>%n Objekt löschen?</numerusform>
+            <numerusform>%n Objekte löschen?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>It goes to the trash.</source>
+        <translation>Es wird in den Papierkorb verschoben.</translation>
+    </message>
+    <message>
+        <source>They go to the trash.</source>
+        <translation>Sie werden in den Papierkorb verschoben.</translation>
+    </message>
+    <message>
+        <source>Its copy in Pictures or Videos goes too.</source>
+        <translation>Seine Kopie in „Bilder“ oder „Videos“ wird ebenfalls gelöscht.</translation>
+    </message>
+    <message>
+        <source>Their copies in Pictures and Videos go too.</source>
+        <translation>Ihre Kopien in „Bilder“ und „Videos“ werden ebenfalls gelöscht.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Gelöscht</translation>
+    </message>
+    <message>
+        <source>This item cannot be deleted</source>
+        <translation>Dieses Objekt lässt sich nicht löschen</translation>
+    </message>
+    <message>
+        <source>These items cannot be deleted</source>
+        <translation>Diese Objekte lassen sich nicht löschen</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %1 of %n; the others cannot be deleted</source>
+        <translation>
+            <numerusform>%1 von %n gelöscht; das andere lässt sich nicht löschen</numerusform>
+            <numerusform>%1 von %n gelöscht; die anderen lassen sich nicht löschen</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -449,6 +696,24 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message>
         <source>Nocterra</source>
         <translation>Nocterra</translation>
+    </message>
+</context>
+<context>
+    <name>NoCameraCard</name>
+    <message>
+        <source>Use the demo scene</source>
+        <translation>Demoszene verwenden</translation>
+    </message>
+</context>
+<context>
+    <name>NocterraController</name>
+    <message>
+        <source>The video engine is busy. Please try again in a moment...</source>
+        <translation>Die Videoaufnahme ist gerade beschäftigt. Bitte versuchen Sie es gleich noch einmal.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -510,71 +775,95 @@ then again to keep it. Swipe the names below to change mode.</source>
     <name>PlayerView</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Abspielen</translation>
     </message>
 </context>
 <context>
     <name>PlayerViewController</name>
     <message>
         <source>Cannot play this video.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Video lässt sich nicht abspielen.</translation>
     </message>
     <message>
         <source>Cannot play this video: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Dieses Video lässt sich nicht abspielen: %1</translation>
+    </message>
+    <message>
+        <source>This video cannot be played: its file cannot be read.</source>
+        <translation>Dieses Video lässt sich nicht abspielen: Seine Datei ist nicht lesbar.</translation>
+    </message>
+</context>
+<context>
+    <name>PortraitCameraScreen</name>
+    <message>
+        <source>Keep a snapshot now</source>
+        <translation>Jetzt einen Schnappschuss speichern</translation>
+    </message>
+    <message>
+        <source>Keep a snapshot</source>
+        <translation>Schnappschuss speichern</translation>
+    </message>
+    <message>
+        <source>Tap the shutter to start a long exposure,
+then again to keep it. Swipe the names below to change mode.</source>
+        <translation>Tippen Sie auf den Auslöser zum Belichten,
+und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translation>
+    </message>
+    <message>
+        <source>Preparing the camera…</source>
+        <translation>Kamera wird vorbereitet…</translation>
     </message>
 </context>
 <context>
     <name>PreviewPage</name>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Abspielen</translation>
     </message>
 </context>
 <context>
     <name>PreviewScreen</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished">Zurück</translation>
+        <translation>Zurück</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Bearbeiten</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Teilen</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Löschen</translation>
+        <translation>Löschen</translation>
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>PreviewView</name>
     <message>
-        <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <source>This video cannot be played</source>
+        <translation>Dieses Video lässt sich nicht abspielen</translation>
     </message>
     <message>
-        <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <source>This photo cannot be shown</source>
+        <translation>Dieses Foto lässt sich nicht anzeigen</translation>
     </message>
+</context>
+<context>
+    <name>PreviewViewController</name>
     <message>
-        <source>Saturation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
     </message>
 </context>
 <context>
@@ -590,10 +879,6 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message>
         <source>Camera</source>
         <translation>Kamera</translation>
-    </message>
-    <message>
-        <source>A short click as a photo is taken.</source>
-        <translation>Ein kurzes Klicken beim Auslösen.</translation>
     </message>
     <message>
         <source>Lines over the live picture cut it in thirds, to help you frame it.</source>
@@ -614,6 +899,10 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message>
         <source>Settings</source>
         <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>A short click as each picture is taken and as a video starts and ends.</source>
+        <translation>Ein kurzes Klicken bei jedem Bild und wenn ein Video beginnt und endet.</translation>
     </message>
 </context>
 <context>
@@ -675,42 +964,94 @@ then again to keep it. Swipe the names below to change mode.</source>
     <name>ShareSheet</name>
     <message>
         <source>Open with…</source>
-        <translation type="unfinished"></translation>
+        <translation>Öffnen mit…</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Kopieren</translation>
     </message>
     <message>
         <source>Show in folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Ordner zeigen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Abbrechen</translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Video, %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Video, %1</translation>
     </message>
     <message>
         <source>Photo, %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Foto, %1</translation>
+    </message>
+    <message>
+        <source>d MMM yyyy HH:mm</source>
+        <comment>when the item was kept, as a QDateTime format</comment>
+        <translation>d. MMM yyyy, HH:mm</translation>
     </message>
 </context>
 <context>
     <name>SlidersView</name>
     <message>
         <source>Reset the sliders</source>
-        <translation type="unfinished"></translation>
+        <translation>Regler zurücksetzen</translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>FARBE</translation>
     </message>
     <message>
         <source>ZOOM</source>
-        <translation type="unfinished"></translation>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <source>Amplification</source>
+        <translation>Verstärkung</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>Lichtschwelle</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>AMP</source>
+        <translation>GAIN</translation>
+    </message>
+    <message>
+        <source>THR</source>
+        <translation>LICHT</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1&#x202f;%</translation>
+    </message>
+</context>
+<context>
+    <name>VideoFileWriter</name>
+    <message>
+        <source>Storage is full — nothing of the recording could be kept</source>
+        <translation>Der Speicher ist voll – von der Aufnahme konnte nichts gespeichert werden</translation>
+    </message>
+    <message>
+        <source>The recording could not be written — nothing of the recording could be kept</source>
+        <translation>Die Aufnahme konnte nicht geschrieben werden – nichts davon konnte gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Storage is full — the recording was kept up to %1</source>
+        <translation>Der Speicher ist voll – die Aufnahme wurde bis %1 gespeichert</translation>
+    </message>
+    <message>
+        <source>The recording could not be written — the recording was kept up to %1</source>
+        <translation>Die Aufnahme konnte nicht geschrieben werden – sie wurde bis %1 gespeichert</translation>
     </message>
 </context>
 </TS>

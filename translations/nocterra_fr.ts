@@ -17,168 +17,239 @@
     </message>
 </context>
 <context>
-    <name>CameraScreen</name>
+    <name>CameraErrorCard</name>
     <message>
-        <source>Torch</source>
-        <translation type="unfinished"></translation>
+        <source>Try again</source>
+        <translation>Réessayer</translation>
     </message>
-    <message>
-        <source>Sensitivity</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Self-timer</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Exposure time</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>No exposure time</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Colour night vision</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Green night vision</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Help</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Keep a snapshot now</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Keep a snapshot</source>
-        <translation type="unfinished"></translation>
-    </message>
+</context>
+<context>
+    <name>CameraShutterBar</name>
     <message>
         <source>Your photos and videos</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Take a photo</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Stop recording</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Record a video</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>End the exposure</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Start a long exposure</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Record an exposure video</source>
-        <translation type="unfinished"></translation>
+        <translation>Vos photos et vidéos</translation>
     </message>
     <message>
         <source>Switch camera</source>
-        <translation type="unfinished"></translation>
+        <translation>Changer de caméra</translation>
+    </message>
+</context>
+<context>
+    <name>CameraShutters</name>
+    <message>
+        <source>Take a photo</source>
+        <translation>Prendre une photo</translation>
     </message>
     <message>
-        <source>Tap the shutter to start a long exposure,
-then again to keep it. Swipe the names below to change mode.</source>
-        <translation type="unfinished"></translation>
+        <source>Stop recording</source>
+        <translation>Arrêter de filmer</translation>
     </message>
     <message>
-        <source>Preparing the camera…</source>
-        <translation type="unfinished"></translation>
+        <source>Record a video</source>
+        <translation>Filmer une vidéo</translation>
     </message>
     <message>
-        <source>Try again</source>
-        <translation type="unfinished"></translation>
+        <source>End the night photo</source>
+        <translation>Terminer la photo de nuit</translation>
     </message>
     <message>
-        <source>Use the demo scene</source>
-        <translation type="unfinished"></translation>
+        <source>Start a night photo</source>
+        <translation>Commencer une photo de nuit</translation>
+    </message>
+    <message>
+        <source>End the exposure</source>
+        <translation>Terminer la pose</translation>
+    </message>
+    <message>
+        <source>Start a long exposure</source>
+        <translation>Commencer une pose longue</translation>
+    </message>
+    <message>
+        <source>Record an exposure video</source>
+        <translation>Filmer une vidéo de la pose</translation>
+    </message>
+</context>
+<context>
+    <name>CameraTopBar</name>
+    <message>
+        <source>Torch</source>
+        <translation>Lampe torche</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <translation>Sensibilité</translation>
+    </message>
+    <message>
+        <source>Self-timer</source>
+        <translation>Retardateur</translation>
+    </message>
+    <message>
+        <source>Exposure time</source>
+        <translation>Temps de pose</translation>
+    </message>
+    <message>
+        <source>No exposure time</source>
+        <translation>Sans temps de pose</translation>
+    </message>
+    <message>
+        <source>Colour night vision</source>
+        <translation>Vision nocturne en couleur</translation>
+    </message>
+    <message>
+        <source>Green night vision</source>
+        <translation>Vision nocturne verte</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
     </message>
 </context>
 <context>
     <name>CameraViewController</name>
     <message>
         <source>No camera found</source>
-        <translation type="unfinished"></translation>
+        <translation>Aucune caméra trouvée</translation>
     </message>
     <message>
         <source>Meanwhile you can try Nocterra on its demo scene, a night street that it films by itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>En attendant, vous pouvez essayer Nocterra sur sa scène de démonstration, une rue de nuit qu’il filme tout seul.</translation>
     </message>
     <message>
         <source>Connect a camera and it appears here. Or try Nocterra on its demo scene, a night street that it films by itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Branchez une caméra et elle apparaîtra ici. Ou essayez Nocterra sur sa scène de démonstration, une rue de nuit qu’il filme tout seul.</translation>
+    </message>
+    <message>
+        <source>%1s</source>
+        <translation>%1&#xa0;s</translation>
+    </message>
+    <message>
+        <source>VIDEO</source>
+        <translation>VIDÉO</translation>
+    </message>
+    <message>
+        <source>PHOTO</source>
+        <translation>PHOTO</translation>
+    </message>
+    <message>
+        <source>SQUARE</source>
+        <translation>CARRÉ</translation>
+    </message>
+    <message>
+        <source>LONG EXP</source>
+        <translation>POSE</translation>
+    </message>
+    <message>
+        <source>EXP VIDEO</source>
+        <translation>FILM POSE</translation>
+    </message>
+    <message>
+        <source>NIGHT</source>
+        <translation>NUIT</translation>
+    </message>
+    <message>
+        <source>NORMAL</source>
+        <translation>NORMAL</translation>
+    </message>
+    <message>
+        <source>HIGH</source>
+        <translation>ÉLEVÉE</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>MAX</translation>
+    </message>
+    <message>
+        <source>What you just took could not be kept. Check that the disk has free space and that Nocterra&apos;s folder can be written.</source>
+        <translation>Votre prise n’a pas pu être gardée. Vérifiez qu’il reste de la place sur le disque et que Nocterra peut écrire dans son dossier.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>the camera</source>
+        <translation>la caméra</translation>
+    </message>
+    <message>
+        <source>%1 Press to try again.</source>
+        <translation>%1 Appuyez pour réessayer.</translation>
+    </message>
+    <message>
+        <source>No camera: %1 cannot be started. Press to try again.</source>
+        <translation>Pas de caméra&#xa0;: %1 ne peut pas démarrer. Appuyez pour réessayer.</translation>
+    </message>
+    <message>
+        <source>No camera: %1 stopped delivering pictures. Press to try again.</source>
+        <translation>Pas de caméra&#xa0;: %1 n’envoie plus d’images. Appuyez pour réessayer.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frames, %1</source>
+        <translation>
+            <numerusform>%n image, %1</numerusform>
+            <numerusform>%n images, %1</numerusform>
+        </translation>
     </message>
 </context>
 <context>
     <name>CropScreen</name>
     <message>
         <source>%1 × %2</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 × %2</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Annuler</translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Turn left</source>
-        <translation type="unfinished"></translation>
+        <translation>Tourner à gauche</translation>
     </message>
     <message>
         <source>Turn right</source>
-        <translation type="unfinished"></translation>
+        <translation>Tourner à droite</translation>
     </message>
     <message>
         <source>Reset</source>
-        <translation type="unfinished"></translation>
+        <translation>Réinitialiser</translation>
     </message>
     <message>
         <source>Done</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
     <name>DesktopServices</name>
     <message>
         <source>Cannot open the file: it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d’ouvrir le fichier&#xa0;: il n’existe plus</translation>
     </message>
     <message>
         <source>Cannot open the file: no application is set up for it</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d’ouvrir le fichier&#xa0;: aucune application n’est prévue pour lui</translation>
     </message>
     <message>
         <source>Cannot open the file: it cannot be read</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible d’ouvrir le fichier&#xa0;: il est illisible</translation>
     </message>
     <message>
         <source>Cannot show the file: it is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de montrer le fichier&#xa0;: il n’existe plus</translation>
     </message>
     <message>
         <source>Cannot show the file: no file manager is set up</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de montrer le fichier&#xa0;: aucun gestionnaire de fichiers n’est prévu</translation>
     </message>
     <message>
         <source>Cannot copy: the file is no longer there</source>
-        <translation type="unfinished"></translation>
+        <translation>Copie impossible&#xa0;: le fichier n’existe plus</translation>
     </message>
     <message>
         <source>Cannot copy: the clipboard is not available</source>
-        <translation type="unfinished"></translation>
+        <translation>Copie impossible&#xa0;: le presse-papiers n’est pas disponible</translation>
     </message>
 </context>
 <context>
@@ -189,7 +260,7 @@ then again to keep it. Swipe the names below to change mode.</source>
     </message>
     <message>
         <source>Add your photos and videos to Pictures and Videos?</source>
-        <translation>Ajouter vos photos et vidéos à Images et Vidéos ?</translation>
+        <translation>Ajouter vos photos et vidéos à Images et Vidéos&#x202f;?</translation>
     </message>
     <message>
         <source>Nocterra keeps everything you take. It can also put a copy in the Nocterra folder of your Pictures and Videos, where your other apps find them.</source>
@@ -197,7 +268,7 @@ then again to keep it. Swipe the names below to change mode.</source>
     </message>
     <message>
         <source>Don&apos;t Allow</source>
-        <translation>Ne pas autoriser</translation>
+        <translation>Refuser</translation>
     </message>
     <message>
         <source>Allow</source>
@@ -205,7 +276,7 @@ then again to keep it. Swipe the names below to change mode.</source>
     </message>
     <message>
         <source>Delete this item?</source>
-        <translation>Supprimer cet élément ?</translation>
+        <translation>Supprimer cet élément&#x202f;?</translation>
     </message>
     <message>
         <source>Its copy in your Pictures or Videos folder will be deleted too.</source>
@@ -226,222 +297,398 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message numerus="yes">
         <source>Delete %n items?</source>
         <translation>
-            <numerusform>Supprimer %n élément ?</numerusform>
-            <numerusform>Supprimer %n éléments ?</numerusform>
+            <numerusform>Supprimer %n élément&#x202f;?</numerusform>
+            <numerusform>Supprimer %n éléments&#x202f;?</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>DualCameraScreen</name>
+    <message>
+        <source>Torch</source>
+        <translation>Lampe torche</translation>
+    </message>
+    <message>
+        <source>Sensitivity</source>
+        <translation>Sensibilité</translation>
+    </message>
+    <message>
+        <source>Self-timer</source>
+        <translation>Retardateur</translation>
+    </message>
+    <message>
+        <source>Exposure time</source>
+        <translation>Temps de pose</translation>
+    </message>
+    <message>
+        <source>No exposure time</source>
+        <translation>Sans temps de pose</translation>
+    </message>
+    <message>
+        <source>Colour night vision</source>
+        <translation>Vision nocturne en couleur</translation>
+    </message>
+    <message>
+        <source>Green night vision</source>
+        <translation>Vision nocturne verte</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Aide</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>Your photos and videos</source>
+        <translation>Vos photos et vidéos</translation>
+    </message>
+    <message>
+        <source>Switch camera</source>
+        <translation>Changer de caméra</translation>
+    </message>
+    <message>
+        <source>Keep a snapshot now</source>
+        <translation>Garder un instantané maintenant</translation>
+    </message>
+    <message>
+        <source>Keep a snapshot</source>
+        <translation>Garder un instantané</translation>
+    </message>
+    <message>
+        <source>Tap the shutter to start a long exposure,
+then again to keep it. Swipe the names on the right to change mode.</source>
+        <translation>Appuyez sur le déclencheur pour commencer une pose longue,
+puis à nouveau pour la garder. Glissez à droite pour changer de mode.</translation>
+    </message>
+    <message>
+        <source>Tap the shutter to start a long exposure,
+then again to keep it. Swipe the names below to change mode.</source>
+        <translation>Appuyez sur le déclencheur pour commencer une pose longue,
+puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translation>
     </message>
 </context>
 <context>
     <name>EditScreen</name>
     <message>
         <source>Back without saving</source>
-        <translation type="unfinished"></translation>
+        <translation>Retour sans enregistrer</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier</translation>
     </message>
     <message>
         <source>Crop and turn</source>
-        <translation type="unfinished"></translation>
+        <translation>Recadrer et pivoter</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Enregistrer</translation>
     </message>
     <message>
         <source>Reset this adjustment</source>
-        <translation type="unfinished"></translation>
+        <translation>Réinitialiser ce réglage</translation>
+    </message>
+</context>
+<context>
+    <name>EditViewController</name>
+    <message>
+        <source>Brightness</source>
+        <translation>Luminosité</translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation>Contraste</translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation>Teinte</translation>
+    </message>
+    <message>
+        <source>The photo could not be saved; your edits are still here.</source>
+        <translation>La photo n’a pas pu être enregistrée&#x202f;; vos retouches sont toujours là.</translation>
+    </message>
+</context>
+<context>
+    <name>GalleryNotice</name>
+    <message>
+        <source>Undo</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
     <name>GalleryScreen</name>
     <message>
         <source>Nothing kept yet</source>
-        <translation type="unfinished"></translation>
+        <translation>Rien de gardé pour l’instant</translation>
     </message>
     <message>
         <source>Photos and videos you take appear here.</source>
-        <translation type="unfinished"></translation>
+        <translation>Les photos et vidéos que vous prenez apparaissent ici.</translation>
     </message>
     <message>
         <source>Back to the camera</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 selected</source>
-        <translation type="unfinished"></translation>
+        <translation>Retour à la caméra</translation>
     </message>
     <message>
         <source>Gallery</source>
-        <translation type="unfinished"></translation>
+        <translation>Galerie</translation>
     </message>
     <message>
         <source>Hold to select</source>
-        <translation type="unfinished"></translation>
+        <translation>Appui long pour sélectionner</translation>
     </message>
     <message>
         <source>Delete the selected items</source>
-        <translation type="unfinished"></translation>
+        <translation>Supprimer les éléments sélectionnés</translation>
+    </message>
+    <message>
+        <source>Clear the selection</source>
+        <translation>Tout désélectionner</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n selected</source>
+        <translation>
+            <numerusform>%n sélectionné</numerusform>
+            <numerusform>%n sélectionnés</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>GalleryTile</name>
+    <message>
+        <source>Cannot be shown</source>
+        <translation>Affichage impossible</translation>
     </message>
 </context>
 <context>
     <name>HelpOverlay</name>
     <message>
         <source>Modes: swipe the names at the bottom, or tap one</source>
-        <translation type="unfinished"></translation>
+        <translation>Modes&#xa0;: faites glisser les noms en bas, ou appuyez sur l’un d’eux</translation>
     </message>
     <message>
         <source>VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>VIDÉO</translation>
     </message>
     <message>
         <source>Night-vision video. Tap the red button to record, again to stop.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vidéo en vision nocturne. Appuyez sur le bouton rouge pour filmer, à nouveau pour arrêter.</translation>
     </message>
     <message>
         <source>PHOTO</source>
-        <translation type="unfinished"></translation>
+        <translation>PHOTO</translation>
     </message>
     <message>
         <source>Night-vision photo, with a self-timer if you pick one (stopwatch).</source>
-        <translation type="unfinished"></translation>
+        <translation>Photo en vision nocturne, avec retardateur si vous en choisissez un (chronomètre).</translation>
     </message>
     <message>
         <source>SQUARE</source>
-        <translation type="unfinished"></translation>
+        <translation>CARRÉ</translation>
     </message>
     <message>
         <source>The same photo, cropped square.</source>
-        <translation type="unfinished"></translation>
+        <translation>La même photo, recadrée en carré.</translation>
     </message>
     <message>
         <source>LONG EXP</source>
-        <translation type="unfinished"></translation>
+        <translation>POSE</translation>
     </message>
     <message>
         <source>Long exposure: tap the shutter to start gathering light, so that moving lights leave trails; tap again to keep the photo. With an exposure time picked, it ends by itself.</source>
-        <translation type="unfinished"></translation>
+        <translation>Pose longue&#xa0;: appuyez sur le déclencheur pour commencer à accumuler la lumière, et les lumières en mouvement laissent des traînées&#x202f;; appuyez à nouveau pour garder la photo. Avec un temps de pose choisi, elle s’arrête d’elle-même.</translation>
     </message>
     <message>
         <source>EXP VIDEO</source>
-        <translation type="unfinished"></translation>
+        <translation>FILM POSE</translation>
     </message>
     <message>
         <source>Records the long exposure as it builds up, as a video.</source>
-        <translation type="unfinished"></translation>
+        <translation>Filme la pose longue pendant qu’elle se construit.</translation>
     </message>
     <message>
         <source>Sliders</source>
-        <translation type="unfinished"></translation>
+        <translation>Curseurs</translation>
     </message>
     <message>
         <source>AMP</source>
-        <translation type="unfinished"></translation>
+        <translation>AMP</translation>
     </message>
     <message>
         <source>Brightens the night-vision picture.</source>
-        <translation type="unfinished"></translation>
+        <translation>Éclaircit l’image en vision nocturne.</translation>
     </message>
     <message>
         <source>THR</source>
-        <translation type="unfinished"></translation>
+        <translation>SEUIL</translation>
     </message>
     <message>
         <source>In the long-exposure modes: how much light each moment adds.</source>
-        <translation type="unfinished"></translation>
+        <translation>Dans les modes de pose longue&#xa0;: la lumière qu’ajoute chaque instant.</translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>COULEUR</translation>
     </message>
     <message>
         <source>From grey to vivid colours.</source>
-        <translation type="unfinished"></translation>
+        <translation>Du gris aux couleurs vives.</translation>
     </message>
     <message>
         <source>ZOOM</source>
-        <translation type="unfinished"></translation>
+        <translation>ZOOM</translation>
     </message>
     <message>
         <source>Enlarges the night-vision picture up to 4×.</source>
-        <translation type="unfinished"></translation>
+        <translation>Agrandit l’image en vision nocturne jusqu’à 4×.</translation>
     </message>
     <message>
         <source>Buttons</source>
-        <translation type="unfinished"></translation>
+        <translation>Boutons</translation>
     </message>
     <message>
         <source>Sensitivity: NORMAL, HIGH or MAX.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sensibilité&#xa0;: NORMAL, ÉLEVÉE ou MAX.</translation>
     </message>
     <message>
         <source>Torch on or off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Lampe torche allumée ou éteinte.</translation>
     </message>
     <message>
         <source>Colour night vision.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vision nocturne en couleur.</translation>
     </message>
     <message>
         <source>Green night vision, for the darkest scenes.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Exposure time of a long exposure.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vision nocturne verte, pour les scènes les plus sombres.</translation>
     </message>
     <message>
         <source>Front or back camera.</source>
-        <translation type="unfinished"></translation>
+        <translation>Caméra avant ou arrière.</translation>
     </message>
     <message>
         <source>Your photos and videos (bottom left).</source>
-        <translation type="unfinished"></translation>
+        <translation>Vos photos et vidéos (en bas à gauche).</translation>
     </message>
     <message>
         <source>Keys</source>
-        <translation type="unfinished"></translation>
+        <translation>Touches</translation>
     </message>
     <message>
         <source>Space</source>
-        <translation type="unfinished"></translation>
+        <translation>Espace</translation>
     </message>
     <message>
         <source>Shutter</source>
-        <translation type="unfinished"></translation>
+        <translation>Déclencheur</translation>
     </message>
     <message>
         <source>← →</source>
-        <translation type="unfinished"></translation>
+        <translation>← →</translation>
     </message>
     <message>
         <source>Previous or next mode</source>
-        <translation type="unfinished"></translation>
+        <translation>Mode précédent ou suivant</translation>
     </message>
     <message>
         <source>T</source>
-        <translation type="unfinished"></translation>
+        <translation>T</translation>
     </message>
     <message>
         <source>Torch</source>
-        <translation type="unfinished"></translation>
+        <translation>Lampe torche</translation>
     </message>
     <message>
         <source>[  ]</source>
-        <translation type="unfinished"></translation>
+        <translation>[  ]</translation>
     </message>
     <message>
         <source>Turn the device left or right</source>
-        <translation type="unfinished"></translation>
+        <translation>Tourner l’appareil à gauche ou à droite</translation>
     </message>
     <message>
         <source>How to use Nocterra</source>
-        <translation type="unfinished"></translation>
+        <translation>Comment utiliser Nocterra</translation>
     </message>
     <message>
         <source>Close the help</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer l’aide</translation>
+    </message>
+    <message>
+        <source>NIGHT</source>
+        <translation>NUIT</translation>
+    </message>
+    <message>
+        <source>A clean, bright photo of a dark, still scene, even held in the hand: tap the shutter and hold the camera steady while it stacks frames (the picture gets cleaner, the shutter counts them); tap again to keep the photo. Moving lights vanish instead of leaving trails. With an exposure time picked, it ends by itself.</source>
+        <translation>Une photo nette et lumineuse d’une scène sombre et immobile, même à main levée&#xa0;: appuyez sur le déclencheur et tenez l’appareil immobile pendant qu’il empile les images (l’image devient plus nette, le déclencheur les compte)&#x202f;; appuyez à nouveau pour garder la photo. Les lumières en mouvement disparaissent au lieu de laisser des traînées. Avec un temps de pose choisi, le mode nuit s’arrête de lui-même.</translation>
+    </message>
+    <message>
+        <source>Exposure time of a long exposure or a night photo.</source>
+        <translation>Temps de pose d’une pose longue ou d’une photo de nuit.</translation>
+    </message>
+</context>
+<context>
+    <name>ItemDeleter</name>
+    <message>
+        <source>Delete this item?</source>
+        <translation>Supprimer cet élément&#x202f;?</translation>
+    </message>
+    <message numerus="yes">
+        <source>Delete %n items?</source>
+        <translation>
+            <numerusform>Supprimer %n élément&#x202f;?</numerusform>
+            <numerusform>Supprimer %n éléments&#x202f;?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>It goes to the trash.</source>
+        <translation>Il va dans la corbeille.</translation>
+    </message>
+    <message>
+        <source>They go to the trash.</source>
+        <translation>Ils vont dans la corbeille.</translation>
+    </message>
+    <message>
+        <source>Its copy in Pictures or Videos goes too.</source>
+        <translation>Sa copie dans Images ou Vidéos est aussi supprimée.</translation>
+    </message>
+    <message>
+        <source>Their copies in Pictures and Videos go too.</source>
+        <translation>Leurs copies dans Images et Vidéos sont aussi supprimées.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Supprimer</translation>
+    </message>
+    <message>
+        <source>Deleted</source>
+        <translation>Supprimé</translation>
+    </message>
+    <message>
+        <source>This item cannot be deleted</source>
+        <translation>Cet élément ne peut pas être supprimé</translation>
+    </message>
+    <message>
+        <source>These items cannot be deleted</source>
+        <translation>Ces éléments ne peuvent pas être supprimés</translation>
+    </message>
+    <message numerus="yes">
+        <source>Deleted %1 of %n; the others cannot be deleted</source>
+        <translation>
+            <numerusform>Supprimés&#xa0;: %1 sur %n&#x202f;; l’autre ne peut pas l’être</numerusform>
+            <numerusform>Supprimés&#xa0;: %1 sur %n&#x202f;; les autres ne peuvent pas l’être</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -449,6 +696,24 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message>
         <source>Nocterra</source>
         <translation>Nocterra</translation>
+    </message>
+</context>
+<context>
+    <name>NoCameraCard</name>
+    <message>
+        <source>Use the demo scene</source>
+        <translation>Utiliser la scène de démonstration</translation>
+    </message>
+</context>
+<context>
+    <name>NocterraController</name>
+    <message>
+        <source>The video engine is busy. Please try again in a moment...</source>
+        <translation>Le moteur vidéo est occupé. Veuillez réessayer dans un instant.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
     </message>
 </context>
 <context>
@@ -510,71 +775,95 @@ then again to keep it. Swipe the names below to change mode.</source>
     <name>PlayerView</name>
     <message>
         <source>Close</source>
-        <translation type="unfinished"></translation>
+        <translation>Fermer</translation>
     </message>
     <message>
         <source>Pause</source>
-        <translation type="unfinished"></translation>
+        <translation>Pause</translation>
     </message>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire</translation>
     </message>
 </context>
 <context>
     <name>PlayerViewController</name>
     <message>
         <source>Cannot play this video.</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de lire cette vidéo.</translation>
     </message>
     <message>
         <source>Cannot play this video: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Impossible de lire cette vidéo&#xa0;: %1</translation>
+    </message>
+    <message>
+        <source>This video cannot be played: its file cannot be read.</source>
+        <translation>Cette vidéo ne peut pas être lue&#xa0;: son fichier est illisible.</translation>
+    </message>
+</context>
+<context>
+    <name>PortraitCameraScreen</name>
+    <message>
+        <source>Keep a snapshot now</source>
+        <translation>Garder un instantané maintenant</translation>
+    </message>
+    <message>
+        <source>Keep a snapshot</source>
+        <translation>Garder un instantané</translation>
+    </message>
+    <message>
+        <source>Tap the shutter to start a long exposure,
+then again to keep it. Swipe the names below to change mode.</source>
+        <translation>Appuyez sur le déclencheur pour commencer une pose longue,
+puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translation>
+    </message>
+    <message>
+        <source>Preparing the camera…</source>
+        <translation>Préparation de la caméra…</translation>
     </message>
 </context>
 <context>
     <name>PreviewPage</name>
     <message>
         <source>Play</source>
-        <translation type="unfinished"></translation>
+        <translation>Lire</translation>
     </message>
 </context>
 <context>
     <name>PreviewScreen</name>
     <message>
         <source>Back</source>
-        <translation type="unfinished">Retour</translation>
+        <translation>Retour</translation>
     </message>
     <message>
         <source>Edit</source>
-        <translation type="unfinished"></translation>
+        <translation>Modifier</translation>
     </message>
     <message>
         <source>Share</source>
-        <translation type="unfinished"></translation>
+        <translation>Partager</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation type="unfinished">Supprimer</translation>
+        <translation>Supprimer</translation>
     </message>
 </context>
 <context>
-    <name>QObject</name>
+    <name>PreviewView</name>
     <message>
-        <source>Brightness</source>
-        <translation type="unfinished"></translation>
+        <source>This video cannot be played</source>
+        <translation>Cette vidéo ne peut pas être lue</translation>
     </message>
     <message>
-        <source>Contrast</source>
-        <translation type="unfinished"></translation>
+        <source>This photo cannot be shown</source>
+        <translation>Cette photo ne peut pas être affichée</translation>
     </message>
+</context>
+<context>
+    <name>PreviewViewController</name>
     <message>
-        <source>Saturation</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Hue</source>
-        <translation type="unfinished"></translation>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
     </message>
 </context>
 <context>
@@ -590,10 +879,6 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message>
         <source>Camera</source>
         <translation>Caméra</translation>
-    </message>
-    <message>
-        <source>A short click as a photo is taken.</source>
-        <translation>Un bref déclic à chaque photo.</translation>
     </message>
     <message>
         <source>Lines over the live picture cut it in thirds, to help you frame it.</source>
@@ -614,6 +899,10 @@ then again to keep it. Swipe the names below to change mode.</source>
     <message>
         <source>Settings</source>
         <translation>Paramètres</translation>
+    </message>
+    <message>
+        <source>A short click as each picture is taken and as a video starts and ends.</source>
+        <translation>Un petit clic à chaque photo, et quand une vidéo commence et s’arrête.</translation>
     </message>
 </context>
 <context>
@@ -640,7 +929,7 @@ then again to keep it. Swipe the names below to change mode.</source>
     </message>
     <message>
         <source>Nocterra is free software: you may use, study, share and change it under the GNU General Public License, version 3 or any later version.</source>
-        <translation>Nocterra est un logiciel libre : vous pouvez l’utiliser, l’étudier, le partager et le modifier selon les termes de la licence publique générale GNU, version 3 ou toute version ultérieure.</translation>
+        <translation>Nocterra est un logiciel libre&#xa0;: vous pouvez l’utiliser, l’étudier, le partager et le modifier selon les termes de la licence publique générale GNU, version 3 ou toute version ultérieure.</translation>
     </message>
     <message>
         <source>Everything you keep is also copied to the Nocterra folder of your Pictures and Videos.</source>
@@ -675,42 +964,94 @@ then again to keep it. Swipe the names below to change mode.</source>
     <name>ShareSheet</name>
     <message>
         <source>Open with…</source>
-        <translation type="unfinished"></translation>
+        <translation>Ouvrir avec…</translation>
     </message>
     <message>
         <source>Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>Copier</translation>
     </message>
     <message>
         <source>Show in folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Afficher dans le dossier</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished">Annuler</translation>
+        <translation>Annuler</translation>
     </message>
     <message>
         <source>Video, %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Vidéo, %1</translation>
     </message>
     <message>
         <source>Photo, %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Photo, %1</translation>
+    </message>
+    <message>
+        <source>d MMM yyyy HH:mm</source>
+        <comment>when the item was kept, as a QDateTime format</comment>
+        <translation>d MMM yyyy, HH:mm</translation>
     </message>
 </context>
 <context>
     <name>SlidersView</name>
     <message>
         <source>Reset the sliders</source>
-        <translation type="unfinished"></translation>
+        <translation>Réinitialiser les curseurs</translation>
     </message>
     <message>
         <source>COLOR</source>
-        <translation type="unfinished"></translation>
+        <translation>COULEUR</translation>
     </message>
     <message>
         <source>ZOOM</source>
-        <translation type="unfinished"></translation>
+        <translation>ZOOM</translation>
+    </message>
+    <message>
+        <source>Amplification</source>
+        <translation>Amplification</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>Seuil</translation>
+    </message>
+    <message>
+        <source>Colour</source>
+        <translation>Couleur</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>AMP</source>
+        <translation>AMP</translation>
+    </message>
+    <message>
+        <source>THR</source>
+        <translation>SEUIL</translation>
+    </message>
+    <message>
+        <source>%1%</source>
+        <translation>%1&#x202f;%</translation>
+    </message>
+</context>
+<context>
+    <name>VideoFileWriter</name>
+    <message>
+        <source>Storage is full — nothing of the recording could be kept</source>
+        <translation>Le stockage est plein — rien de l’enregistrement n’a pu être gardé</translation>
+    </message>
+    <message>
+        <source>The recording could not be written — nothing of the recording could be kept</source>
+        <translation>L’enregistrement n’a pas pu être écrit — rien n’a pu en être gardé</translation>
+    </message>
+    <message>
+        <source>Storage is full — the recording was kept up to %1</source>
+        <translation>Le stockage est plein — l’enregistrement a été gardé jusqu’à %1</translation>
+    </message>
+    <message>
+        <source>The recording could not be written — the recording was kept up to %1</source>
+        <translation>L’enregistrement n’a pas pu être écrit — il a été gardé jusqu’à %1</translation>
     </message>
 </context>
 </TS>

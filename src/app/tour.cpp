@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTextStream>
@@ -99,6 +100,38 @@ Tour::Tour(CameraViewController &camera, QQuickWindow &window, QString directory
            &CameraViewController::captureVideoAction, "video", "the night-vision movie");
     browse();
     faces();
+    otherLanguage("de", "de_DE.UTF-8", "longexp-de.png");
+}
+
+void Tour::otherLanguage(const QString &language, const QString &locale, const QString &name)
+{
+    // The app once more, in a process of its own that speaks `language`, writes its opening
+    // screen (the long exposure) and ends: the strings are read as the process starts.
+    auto process = std::make_shared<QProcess>();
+    add(
+        "the screenshot " + name,
+        [this, process, language, locale, name] {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("LANGUAGE"), language);
+            environment.insert(QStringLiteral("LC_ALL"), locale);
+            process->setProcessEnvironment(environment);
+            process->setProcessChannelMode(QProcess::ForwardedChannels);
+            process->start(QCoreApplication::applicationFilePath(),
+                           {QStringLiteral("--synthetic"), QStringLiteral("--screenshot"),
+                            QDir(directory_).filePath(name)});
+        },
+        [this, process, name] {
+            if (process->state() != QProcess::NotRunning)
+                return false;
+            if (process->error() == QProcess::FailedToStart ||
+                process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+                fail(QStringLiteral("cannot write the screenshot %1: the app ended with %2")
+                         .arg(name, process->error() == QProcess::FailedToStart
+                                        ? process->errorString()
+                                        : QString::number(process->exitCode())));
+            return error_.isEmpty();
+        },
+        30s);
 }
 
 void Tour::faces()

@@ -32,8 +32,8 @@ class QQuickWindow;
 // its share sheet (share.png), the photograph in the editor (editor.png) kept with more colour
 // and a corner cropped away (crop.png), a video playing (player.png), and goes back to the
 // camera, which it then shows in a 1400x800 window (landscape.png) and with its dual face in the
-// first window's shape (dual-portrait.png), and opens the settings (settings.png). A step that
-// does not happen in time
+// first window's shape (dual-portrait.png), opens the settings (settings.png), and has the app
+// show its opening screen in German (longexp-de.png). A step that does not happen in time
 // ends the tour as failed, saying which.
 // Main thread only.
 class Tour : public QObject {
@@ -101,6 +101,8 @@ private:
     // The camera screen in a landscape window (landscape.png) and its dual face in a portrait
     // window (dual-portrait.png).
     void faces();
+    // The opening screen as the app shows it in `language` under `locale` (name.png).
+    void otherLanguage(const QString &language, const QString &locale, const QString &name);
     // The live area of the camera screen's face named `face` while it shows; null otherwise.
     QQuickItem *liveArea(const char *face) const;
     // The screen of type T on top of the stack, its transition over; null otherwise.

@@ -1,6 +1,7 @@
 #include "app/translations.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -67,6 +68,11 @@ bool Translations::install()
         load(preferredLanguages(QProcessEnvironment::systemEnvironment()));
     if (!translator)
         return false;
+    // Dates follow the language the interface speaks ("2. Jan. 2027" beside German words), also
+    // where LANGUAGE chose it over the locale; a locale of that language keeps its region.
+    const QLocale spoken(translator->language());
+    if (spoken.language() != QLocale::system().language())
+        QLocale::setDefault(spoken);
     translator->setParent(app);
     QCoreApplication::installTranslator(translator.release());
     return true;

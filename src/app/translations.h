@@ -26,7 +26,8 @@ public:
     static std::unique_ptr<QTranslator> load(const QStringList &languages);
 
     // Loads the catalogue for the process's environment and installs it in the application,
-    // which keeps it to the end. Call once the application object exists, before any window.
+    // which keeps it to the end, and makes its language the default locale's where the system
+    // locale speaks another. Call once the application object exists, before any window.
     // False when the interface stays English.
     static bool install();
 };

@@ -51,7 +51,7 @@ QList<Button *> durationButtons(std::initializer_list<int> seconds, QObject *par
 {
     QList<Button *> buttons;
     for (int s : seconds)
-        buttons << new Button(s, QString::number(s) + QLatin1Char('s'), parent);
+        buttons << new Button(s, CameraViewController::tr("%1s").arg(s), parent);
     return buttons;
 }
 
@@ -110,12 +110,12 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       cameraErrorLabel_(new Label(this)), noCameraLabel_(new Label(this)),
       noCameraDetailLabel_(new Label(this)),
       cameraTypeView_(new View(this)),
-      videoButton_(new Button(int(CameraMode::video), QStringLiteral("VIDEO"), this)),
-      photoButton_(new Button(int(CameraMode::photo), QStringLiteral("PHOTO"), this)),
-      squareButton_(new Button(int(CameraMode::square), QStringLiteral("SQUARE"), this)),
-      expPhotoButton_(new Button(int(CameraMode::longExp), QStringLiteral("LONG EXP"), this)),
-      expVideoButton_(new Button(int(CameraMode::expVideo), QStringLiteral("EXP VIDEO"), this)),
-      nightStackButton_(new Button(int(CameraMode::night), QStringLiteral("NIGHT"), this)),
+      videoButton_(new Button(int(CameraMode::video), tr("VIDEO"), this)),
+      photoButton_(new Button(int(CameraMode::photo), tr("PHOTO"), this)),
+      squareButton_(new Button(int(CameraMode::square), tr("SQUARE"), this)),
+      expPhotoButton_(new Button(int(CameraMode::longExp), tr("LONG EXP"), this)),
+      expVideoButton_(new Button(int(CameraMode::expVideo), tr("EXP VIDEO"), this)),
+      nightStackButton_(new Button(int(CameraMode::night), tr("NIGHT"), this)),
       cameraTypeViewLeadingConstraint_(new LayoutConstraint(0.0, true, this)),
       flashView_(new View(this)), flashButton_(new Button(this)), flashImgView_(new View(this)),
       nightModeView_(new View(this)), nightModeButton_(new Button(this)),
@@ -129,9 +129,9 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       greenButton_(new Button(this)), expVideoView_(new View(this)),
       navBottomView_(new View(this)), nightModeStackView_(new View(this)),
       timerStackView_(new View(this)), expTimerScrollView_(new View(this)),
-      nightModeButtons_{new Button(0, QStringLiteral("NORMAL"), this),
-                        new Button(1, QStringLiteral("HIGH"), this),
-                        new Button(2, QStringLiteral("MAX"), this)},
+      nightModeButtons_{new Button(0, tr("NORMAL"), this),
+                        new Button(1, tr("HIGH"), this),
+                        new Button(2, tr("MAX"), this)},
       timerDurButtons_(durationButtons({3, 5, 10}, this)),
       expTimerButtons_(durationButtons({3, 5, 10, 15, 30, 60}, this)),
       expTimerStackWidthConstraint_(new LayoutConstraint(78.0, true, this)),
@@ -156,7 +156,7 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
              tr("What you just took could not be kept. Check that the disk has free space and "
                 "that Nocterra's folder can be written.")
                  .toStdString(),
-             {"OK"},
+             {tr("OK").toStdString()},
              ""});
     });
     // Hidden until their moment; the rest is shown.
@@ -408,7 +408,7 @@ void CameraViewController::updateModeControls()
     slidersView_->setZoomSliderHidden(!night);
     // The stack brightens itself to the scene: NIGHT has no threshold to set.
     slidersView_->ampSliderView()->setHidden(mode == CameraMode::night);
-    slidersView_->setSliderName(night ? QStringLiteral("AMP") : QStringLiteral("THR"));
+    slidersView_->setSliderName(night ? SlidersView::tr("AMP") : SlidersView::tr("THR"));
     slidersView_->setCameraMode(mode);
 }
 
@@ -1005,7 +1005,7 @@ void CameraViewController::recordingFailed(const QString &sentence)
         videoDurationLabel_->setText(kStoppedDuration);
         endCapture();
     }
-    AlertPresenter::current().present({"", sentence.toStdString(), {"OK"}, ""});
+    AlertPresenter::current().present({"", sentence.toStdString(), {tr("OK").toStdString()}, ""});
 }
 
 // --- the gallery ---
@@ -1158,7 +1158,7 @@ QString CameraViewController::cameraName() const
         return QString::fromStdString(handOver_.engine()->engine().videoCamera().source().name());
     if (StillCamera *camera = cameraController_->videoCamera())
         return QString::fromStdString(camera->source().name());
-    return QStringLiteral("the camera");
+    return tr("the camera");
 }
 
 QString CameraViewController::cameraFailure() const
@@ -1175,8 +1175,8 @@ QString CameraViewController::cannotStartMessage() const
 {
     // The camera's own sentence where it has one ("The camera … went away.").
     if (const QString failure = cameraFailure(); !failure.isEmpty())
-        return failure + QStringLiteral(" Press to try again.");
-    return QStringLiteral("No camera: %1 cannot be started. Press to try again.").arg(cameraName());
+        return tr("%1 Press to try again.").arg(failure);
+    return tr("No camera: %1 cannot be started. Press to try again.").arg(cameraName());
 }
 
 void CameraViewController::cameraFailed(const QString &message)
@@ -1218,11 +1218,10 @@ void CameraViewController::watchCamera()
     if (!stopped)
         return;
     const QString failure = cameraFailure();
-    cameraFailed(failure.isEmpty()
-                     ? QStringLiteral("No camera: %1 stopped delivering pictures. Press to try "
-                                      "again.")
-                           .arg(cameraName())
-                     : failure + QStringLiteral(" Press to try again."));
+    cameraFailed(failure.isEmpty() ? tr("No camera: %1 stopped delivering pictures. Press to try "
+                                        "again.")
+                                         .arg(cameraName())
+                                   : tr("%1 Press to try again.").arg(failure));
 }
 
 void CameraViewController::retryCameraAction()

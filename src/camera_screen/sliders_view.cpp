@@ -182,7 +182,7 @@ void SlidersView::updateAmpLabel()
     // Int(value ÷ maximum × 100): the whole percentage, cut off.
     const float maximum = float(ampSlider_->maximumValue());
     const int percent = maximum > 0.0f ? int(value / maximum * 100.0f) : 0;
-    ampValueLabel_->setText(QString::number(percent) + QLatin1Char('%'));
+    ampValueLabel_->setText(tr("%1%").arg(percent));
 }
 
 void SlidersView::updateZoomLabel(double zoom)

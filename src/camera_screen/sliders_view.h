@@ -143,7 +143,7 @@ private:
     LayoutConstraint *colorSliderLandscape_;
 
     CameraMode cameraMode_ = CameraMode::longExp;
-    QString sliderName_ = QStringLiteral("AMP");
+    QString sliderName_ = tr("AMP");
     double zoomValue_ = 1.0;
     double colorValue_ = 1.0;
     double ampValue_ = 0.0;

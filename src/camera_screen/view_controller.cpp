@@ -170,8 +170,8 @@ void ViewController::updateLabels()
     const CustomSlider *amp = ampSlider();
     const double maximum = amp->maximumValue();
     const int percent = maximum > 0.0 ? int(amp->value() / maximum * 100.0) : 0;
-    ampSliderValueLabel_->setText(QString::number(percent) + QLatin1Char('%'));
+    ampSliderValueLabel_->setText(SlidersView::tr("%1%").arg(percent));
     zoomSliderValueLabel_->setText(QString::asprintf("%.1fX", zoomSlider()->value()));
-    ampSliderTypeLabel_->setText(isExposureMode(core_->cameraMode()) ? QStringLiteral("THR")
-                                                                     : QStringLiteral("AMP"));
+    ampSliderTypeLabel_->setText(isExposureMode(core_->cameraMode()) ? SlidersView::tr("THR")
+                                                                     : SlidersView::tr("AMP"));
 }

@@ -133,13 +133,13 @@ QString buttonTitle(FilterType type)
 {
     switch (type) {
     case FilterType::Brightness:
-        return QObject::tr("Brightness");
+        return EditViewController::tr("Brightness");
     case FilterType::Contrast:
-        return QObject::tr("Contrast");
+        return EditViewController::tr("Contrast");
     case FilterType::Saturation:
-        return QObject::tr("Saturation");
+        return EditViewController::tr("Saturation");
     case FilterType::Hue:
-        return QObject::tr("Hue");
+        return EditViewController::tr("Hue");
     }
     return {};
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QDebug>
 
 #include <opencv2/core.hpp>
@@ -191,7 +192,12 @@ void NocterraController::tellVideoOpenFailed(const std::string &reason)
     // The alert's text is the same whatever the cause; the log and the alert's reason tell it.
     qWarning().noquote() << QString::fromStdString(reason);
     AlertPresenter::current().present(
-        {"", "The video engine is busy. Please try again in a moment...", {"OK"}, reason});
+        {"",
+         QCoreApplication::translate("NocterraController",
+                                     "The video engine is busy. Please try again in a moment...")
+             .toStdString(),
+         {QCoreApplication::translate("NocterraController", "OK").toStdString()},
+         reason});
     tellStateChanged();
 }
 

@@ -29,7 +29,7 @@ bool ItemDeleter::canUndo() const
 std::string ItemDeleter::questionTitle(std::size_t count)
 {
     return count == 1 ? tr("Delete this item?").toStdString()
-                      : tr("Delete %1 items?").arg(count).toStdString();
+                      : tr("Delete %n items?", nullptr, int(count)).toStdString();
 }
 
 std::string ItemDeleter::questionMessage(std::size_t count, std::size_t copies)
@@ -69,9 +69,9 @@ void ItemDeleter::deleteItems(const std::vector<std::string> &paths, Done delete
             self->showNotice(paths.size() == 1 ? tr("This item cannot be deleted")
                                                : tr("These items cannot be deleted"));
         else
-            self->showNotice(tr("Deleted %1 of %2; the others cannot be deleted")
-                                 .arg(gone.size())
-                                 .arg(paths.size()));
+            self->showNotice(
+                tr("Deleted %1 of %n; the others cannot be deleted", nullptr, int(paths.size()))
+                    .arg(gone.size()));
         if (!gone.empty() && deleted)
             deleted(gone);
     });

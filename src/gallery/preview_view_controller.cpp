@@ -113,7 +113,7 @@ void PreviewViewController::updateLoadedPages()
 
 void PreviewViewController::updateTitle()
 {
-    titleLabel_->setText(QStringLiteral("%1 of %2").arg(currentIndex_ + 1).arg(galleryItems_.size()));
+    titleLabel_->setText(tr("%1 of %2").arg(currentIndex_ + 1).arg(galleryItems_.size()));
 }
 
 void PreviewViewController::updateEditButton()

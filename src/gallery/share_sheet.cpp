@@ -49,7 +49,8 @@ QString ShareSheet::title() const
         return file.fileName();
     const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
     return (isVideo() ? tr("Video, %1") : tr("Photo, %1"))
-        .arg(QLocale().toString(kept, QStringLiteral("d MMM yyyy HH:mm")));
+        .arg(QLocale().toString(
+            kept, tr("d MMM yyyy HH:mm", "when the item was kept, as a QDateTime format")));
 }
 
 void ShareSheet::present(Item item)

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QString>
 
@@ -830,15 +831,30 @@ double VideoFileWriter::keptSeconds() const
 
 std::string VideoFileWriter::failureSentence(bool forRoom, double keptSeconds)
 {
+    // Any thread: translating is safe on every thread. One whole sentence for each case, so
+    // that every language words it as a whole.
     const long seconds = std::max(0L, long(keptSeconds));
-    char kept[96];
-    if (seconds > 0 || keptSeconds > 0.0)
-        std::snprintf(kept, sizeof kept, "the recording was kept up to %ld:%02ld", seconds / 60,
-                      seconds % 60);
-    else
-        std::snprintf(kept, sizeof kept, "nothing of the recording could be kept");
-    return std::string(forRoom ? "Storage is full" : "The recording could not be written") +
-           " \u2014 " + kept;
+    if (seconds == 0 && keptSeconds <= 0.0)
+        return QCoreApplication::translate(
+                   "VideoFileWriter",
+                   forRoom ? QT_TRANSLATE_NOOP("VideoFileWriter",
+                                               "Storage is full — nothing of the recording could "
+                                               "be kept")
+                           : QT_TRANSLATE_NOOP("VideoFileWriter",
+                                               "The recording could not be written — nothing of "
+                                               "the recording could be kept"))
+            .toStdString();
+    const QString kept =
+        QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QCoreApplication::translate(
+               "VideoFileWriter",
+               forRoom ? QT_TRANSLATE_NOOP("VideoFileWriter",
+                                           "Storage is full — the recording was kept up to %1")
+                       : QT_TRANSLATE_NOOP("VideoFileWriter",
+                                           "The recording could not be written — the recording "
+                                           "was kept up to %1"))
+        .arg(kept)
+        .toStdString();
 }
 
 std::int64_t VideoFileWriter::framesWritten() const
