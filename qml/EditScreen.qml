@@ -135,6 +135,8 @@ Item {
         color: Theme.bar
 
         IconButton {
+            id: editBack
+
             objectName: "editBack"
             anchors.left: parent.left
             anchors.leftMargin: 4
@@ -143,14 +145,23 @@ Item {
             text: qsTr("Back without saving")
             onActivated: root.controller.backAction()
         }
+        // Between the back button and the actions, centred there; a long translation on a narrow
+        // phone is cut short rather than drawn under the buttons.
         Text {
-            anchors.centerIn: parent
+            anchors.left: editBack.right
+            anchors.right: editActions.left
+            anchors.margins: 4
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
             text: qsTr("Edit")
             color: Theme.text
             font.pixelSize: Theme.fontLarge
             font.bold: true
         }
         Row {
+            id: editActions
+
             anchors.right: parent.right
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
