@@ -24,6 +24,15 @@ Item {
     height: 80
     objectName: "shutters"
 
+    // What a screen reader announces of the capture under way: a status whose name changes every
+    // second (the countdown, the exposure's or the recording's time), beneath the shutters.
+    Item {
+        objectName: "captureStatus"
+        anchors.fill: parent
+        Accessible.role: Accessible.StatusBar
+        Accessible.name: root.controller.captureAnnouncement
+    }
+
     CaptureButton {
         id: capturePhoto
 
