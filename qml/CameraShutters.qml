@@ -9,6 +9,27 @@ Item {
     id: root
 
     required property CameraViewController controller
+    // The keyboard was on a shutter that hid (the mode changed): the mode's shutter gets it.
+    property bool focusFollows: false
+
+    // Passes the keyboard from a shutter that hid to the one that shows, once the mode's
+    // shutters have settled (the new one may show before or after the old one hides).
+    function shutterVisibility(shutter) {
+        if (!shutter.visible && shutter.activeFocus)
+            focusFollows = true
+        Qt.callLater(root.settleFocus)
+    }
+    function settleFocus() {
+        if (!focusFollows)
+            return
+        for (const shutter of [capturePhoto, captureVideo, captureExpPhoto, captureExpVideo]) {
+            if (shutter.visible) {
+                focusFollows = false
+                shutter.forceActiveFocus(Qt.TabFocusReason)
+                return
+            }
+        }
+    }
 
     // Presses the shutter the current mode shows, as a tap on it would.
     function pressVisibleShutter() {
@@ -37,6 +58,7 @@ Item {
         id: capturePhoto
 
         objectName: "capturePhotoButton"
+        onVisibleChanged: root.shutterVisibility(capturePhoto)
         anchors.fill: parent
         model: root.controller.capturePhotoButton
         iconSource: "assets/shutter_photo.svg"
@@ -51,6 +73,7 @@ Item {
         id: captureVideo
 
         objectName: "captureVideoButton"
+        onVisibleChanged: root.shutterVisibility(captureVideo)
         anchors.fill: parent
         model: root.controller.captureVideoButton
         iconSource: "assets/shutter_video.svg"
@@ -62,6 +85,7 @@ Item {
         id: captureExpPhoto
 
         objectName: "captureExpPhotoButton"
+        onVisibleChanged: root.shutterVisibility(captureExpPhoto)
         anchors.fill: parent
         model: root.controller.captureExpPhotoButton
         iconSource: "assets/shutter_long_exposure.svg"
@@ -82,6 +106,7 @@ Item {
         id: captureExpVideo
 
         objectName: "captureExpVideoButton"
+        onVisibleChanged: root.shutterVisibility(captureExpVideo)
         anchors.fill: parent
         model: root.controller.captureExpVideoButton
         iconSource: "assets/shutter_exposure_video.svg"

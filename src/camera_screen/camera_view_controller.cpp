@@ -813,6 +813,8 @@ void CameraViewController::startVideoDurationTimer()
     videoDurationTimer_ = every(std::chrono::seconds(1), [this] {
         videoDurationLabel_->setText(
             QString::fromStdString(cameraController_->recordingDuration()));
+        // The state counts the seconds recorded too, for the announcement of the recording.
+        setState(tick(state_));
     });
 }
 

@@ -481,6 +481,17 @@ TEST_F(CameraScreenTest, TheCaptureIsAnnouncedEverySecond)
     s.captureExpVideoAction(s.captureExpVideoButton());
     ASSERT_TRUE(waitForKept(1));
 
+    swipeTo(CameraMode::video);
+    s.captureVideoAction(s.captureVideoButton());
+    for (int i = 0; i < 2; ++i) {
+        pushToNightCamera();
+        advance(1s);
+    }
+    EXPECT_EQ(s.captureAnnouncement(), "Recording, 00:00:02");
+    s.captureVideoAction(s.captureVideoButton());
+    EXPECT_EQ(s.captureAnnouncement(), "Saving the recording");
+    ASSERT_TRUE(waitForKept(2));
+
     swipeTo(CameraMode::photo);
     s.chooseDuration(2); // 5 s
     s.capturePhotoAction(s.capturePhotoButton());

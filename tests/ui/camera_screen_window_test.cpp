@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,9 @@
 #include <opencv2/core.hpp>
 
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/sliders_view.h"
 #include "filters/render_view.h"
+#include "filters/transform_filter.h"
 #include "support/event_loop.h"
 #include "ui/app_window_test.h"
 #include "ui/button.h"
@@ -64,7 +67,8 @@ protected:
     {
         const bool completed = std::ranges::any_of(
             std::array{screen().videoButton(), screen().photoButton(), screen().squareButton(),
-                       screen().expPhotoButton(), screen().expVideoButton()},
+                       screen().expPhotoButton(), screen().expVideoButton(),
+                       screen().nightStackButton()},
             [&](const Button *button) {
                 return button->tag() == int(mode()) && button->isSelected();
             });
@@ -137,6 +141,53 @@ protected:
         return ::testing::AssertionFailure()
                << "the exposure's view got " << screen().captureImageView()->imageSerial() - start
                << " frames, not " << frames;
+    }
+
+    // The objectName of the item the keyboard has reached; empty when none has a name.
+    QString focused() const
+    {
+        QQuickItem *item = app->window().activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+
+    // Presses Tab (or Shift+Tab) until the keyboard reaches `objectName`, at most `limit` times.
+    ::testing::AssertionResult tabTo(const QString &objectName, bool back = false, int limit = 60)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (focused() == objectName)
+                return ::testing::AssertionSuccess();
+            if (::testing::AssertionResult pressed =
+                    driver->key(back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+                !pressed)
+                return pressed;
+        }
+        return ::testing::AssertionFailure() << "Tab did not reach " << objectName.toStdString()
+                                             << " in " << limit << " presses";
+    }
+
+    // Presses `key` and waits until the screen is in `expected` with its shutter `shutter` ready
+    // and its live picture shown.
+    ::testing::AssertionResult keyTo(Qt::Key key, CameraMode expected, const char *shutter)
+    {
+        if (::testing::AssertionResult pressed = driver->key(key); !pressed)
+            return pressed;
+        if (!waitUntil([&] { return mode() == expected; }, kCameraTimeout))
+            return ::testing::AssertionFailure() << "the key left the screen in mode "
+                                                 << int(mode()) << ", not " << int(expected);
+        if (::testing::AssertionResult ready = driver->waitForReachable(shutter, kCameraTimeout);
+            !ready)
+            return ready;
+        return waitForLivePicture();
+    }
+
+    // A turn of the mouse wheel by `notches` (120 eighths of a degree each; up is positive) over
+    // `at`, window coordinates, as the window system delivers it.
+    void wheel(QPointF at, int notches)
+    {
+        QWheelEvent event(at, app->window().mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&app->window(), &event);
     }
 
     // Waits until the gallery button shows the picture in `path`: the button draws it stretched
@@ -481,6 +532,169 @@ TEST_F(CameraScreenWindowTest, APressOnTheSnapshotPillsTextKeepsASnapshot)
     EXPECT_TRUE(screen().isExpPhotoStart());
     ASSERT_TRUE(driver->click("captureExpPhotoButton")) << "the shutter ends the exposure early";
     EXPECT_TRUE(waitForKeptFiles(2));
+}
+
+// Tab goes through every control shown, in the order they are read: the top bar, the sliders,
+// the mode strip, the gallery button, the shutter and the camera switch; Shift+Tab goes back.
+// Each control reached shows the focus ring.
+TEST_F(CameraScreenWindowTest, TabReachesEveryControlInTheOrderTheyAreRead)
+{
+    const std::vector<QString> expected = {
+        "flashButton",    "expTimerButton", "infoButton",     "settingsButton",
+        "refreshButton",  "colorSlider",    "ampSlider",      "videoButton",
+        "photoButton",    "squareButton",   "expPhotoButton", "expVideoButton",
+        "nightStackButton", "galleryButton", "captureExpPhotoButton", "rotateCameraButton"};
+    ASSERT_TRUE(tabTo(expected.front()));
+    std::vector<QString> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        reached.push_back(focused());
+        QQuickItem *item = app->window().activeFocusItem();
+        EXPECT_TRUE(item && item->property("visualFocus").toBool()) << focused().toStdString();
+        // The mode strip moves a name the keyboard reached into view.
+        EXPECT_TRUE(waitUntil([&] { return bool(driver->reachable(item)); }))
+            << focused().toStdString() << " is in view: " << driver->reachable(item).message();
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(focused(), expected.front()) << "round again";
+    std::vector<QString> back;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(driver->key(Qt::Key_Backtab, Qt::ShiftModifier));
+        back.insert(back.begin(), focused());
+    }
+    EXPECT_EQ(back, expected);
+}
+
+// Space on a control the keyboard reached presses that control, not the shutter; Return too.
+TEST_F(CameraScreenWindowTest, SpaceOnAReachedControlPressesItNotTheShutter)
+{
+    ASSERT_TRUE(tabTo("expTimerButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    EXPECT_TRUE(waitUntil([&] {
+        return screen().openPanel() == CameraViewController::ExposureTime;
+    })) << "the exposure times' row opened";
+    EXPECT_FALSE(screen().isExpPhotoStart());
+    ASSERT_TRUE(tabTo("expTimerDurButton10"));
+    ASSERT_TRUE(driver->key(Qt::Key_Return));
+    EXPECT_TRUE(waitUntil([&] { return screen().expTimerSeconds() == 10.0; }));
+    EXPECT_FALSE(screen().isExpPhotoStart());
+    // The open row's buttons are read after the top bar, before the sliders.
+    ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    EXPECT_EQ(focused(), "expTimerDurButton15");
+}
+
+// A keyboard alone takes every kind of capture: Space presses the mode's shutter (or the one Tab
+// reached), Left and Right change the mode, the digits pick the durations.
+TEST_F(CameraScreenWindowTest, TheKeyboardAloneTakesEveryKindOfCapture)
+{
+    std::size_t kept = 0;
+    // Long exposure, open: Space begins it, Space keeps it.
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(3));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "long exposure";
+
+    // Long exposure, timed: 1 picks the first exposure time (3 s); it ends by itself.
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpPhotoButton()->isEnabled(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_1));
+    EXPECT_TRUE(waitUntil([&] { return screen().expTimerSeconds() == 3.0; }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "timed long exposure";
+    ASSERT_TRUE(driver->key(Qt::Key_0));
+    EXPECT_TRUE(waitUntil([&] { return screen().expTimerSeconds() == 0.0; }));
+
+    // Exposure video, one step right.
+    ASSERT_TRUE(keyTo(Qt::Key_Right, CameraMode::expVideo, "captureExpVideoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpVideoButton()->isSelected(); }));
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "exposure video";
+
+    // Night, one more step right.
+    ASSERT_TRUE(keyTo(Qt::Key_Right, CameraMode::night, "captureExpPhotoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpPhotoButton()->isEnabled(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(8));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "night";
+
+    // Square, three steps left; its shutter reached with Shift+Tab and pressed with Space.
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::expVideo, "captureExpVideoButton"));
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::longExp, "captureExpPhotoButton"));
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(tabTo("capturePhotoButton", /*back=*/true));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "square";
+
+    // Photo with the first self-timer (3 s): Left goes on from the shutter the keyboard reached.
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::photo, "capturePhotoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_1));
+    EXPECT_TRUE(waitUntil([&] { return screen().timerSeconds() == 3.0; }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] {
+        return screen().captureState() == CameraViewController::Countdown;
+    }));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "photo after the self-timer";
+
+    // Video: the keyboard passes from the photo's shutter to the movie's.
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::video, "captureVideoButton"));
+    EXPECT_TRUE(waitUntil([&] { return focused() == "captureVideoButton"; }))
+        << "the keyboard is at " << focused().toStdString();
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureVideoButton()->isSelected(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureSeconds() >= 1; }, kCameraTimeout));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "video";
+}
+
+// The mouse wheel and a pinch zoom the night-vision picture as the zoom slider does; the long
+// exposure has no zoom and stays as it is.
+TEST_F(CameraScreenWindowTest, TheWheelAndAPinchZoomTheLivePictureWhereThereIsZoom)
+{
+    SlidersView &panel = *screen().slidersView();
+    const QPointF middle = QRectF(liveBand()).center();
+    wheel(middle, 3);
+    drainMainQueue();
+    EXPECT_EQ(panel.zoomSlider()->value(), 1.0) << "no zoom in long exposure";
+
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(swipeTo(+150, CameraMode::photo, "capturePhotoButton"));
+    const auto zoom = [&] { return panel.zoomSlider()->value(); };
+    const auto scaled = [&] {
+        return app->pipeline->transformFilter()->affineTransform()(0, 0);
+    };
+    wheel(middle, 3); // three notches up: half an octave
+    EXPECT_TRUE(waitUntil([&] { return std::abs(zoom() - std::sqrt(2.0)) < 1e-6; })) << zoom();
+    EXPECT_NEAR(scaled(), zoom(), 1e-6) << "the picture is scaled as the slider says";
+    EXPECT_EQ(panel.zoomValueLabel()->text(), "1X");
+    wheel(middle, 30);
+    EXPECT_TRUE(waitUntil([&] { return zoom() == 4.0; })) << "at most the slider's end";
+    wheel(middle, -60);
+    EXPECT_TRUE(waitUntil([&] { return zoom() == 1.0; })) << "at least no zoom";
+
+    // Two fingers moved apart from 80 to 240 pixels: at most three times the zoom (the pinch
+    // counts from the spread at which it took the fingers, a little beyond 80).
+    QPointingDevice *screenTouch = QTest::createTouchDevice();
+    const QPoint c = middle.toPoint();
+    QTest::touchEvent(&app->window(), screenTouch)
+        .press(0, c - QPoint(40, 0), &app->window())
+        .press(1, c + QPoint(40, 0), &app->window());
+    for (int step = 1; step <= 16; ++step) {
+        const int half = 40 + 5 * step;
+        QTest::touchEvent(&app->window(), screenTouch)
+            .move(0, c - QPoint(half, 0), &app->window())
+            .move(1, c + QPoint(half, 0), &app->window());
+    }
+    QTest::touchEvent(&app->window(), screenTouch)
+        .release(0, c - QPoint(120, 0), &app->window())
+        .release(1, c + QPoint(120, 0), &app->window());
+    EXPECT_TRUE(waitUntil([&] { return zoom() > 1.5; })) << zoom();
+    EXPECT_LE(zoom(), 3.0 + 1e-6);
+    EXPECT_NEAR(scaled(), zoom(), 1e-6);
 }
 
 // A machine without a camera: the app says so and films only when asked to.
