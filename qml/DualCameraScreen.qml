@@ -422,10 +422,10 @@ Item {
                             // Reached with Tab, pressed with Space or Return.
                             focusPolicy: Qt.TabFocus
                             text: modelData.title
+                            // Read as checked when it is the mode.
+                            checked: modelData.selected
                             Accessible.role: Accessible.Button
                             Accessible.name: text
-                            Accessible.checkable: true
-                            Accessible.checked: modelData.selected
                             Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
                             Keys.onReturnPressed: clicked()
                             Keys.onEnterPressed: clicked()

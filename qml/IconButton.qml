@@ -34,8 +34,9 @@ AbstractButton {
     Accessible.name: text
     // The chosen value under the icon ("5s") is said after the name.
     Accessible.description: caption
-    Accessible.checkable: toggles
-    Accessible.checked: toggles && model !== null && model.selected
+    // The button's own checked state, which it gives a screen reader (not checkable: a press
+    // does not flip it, the controller decides).
+    checked: toggles && model !== null && model.selected
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
     Accessible.onPressAction: if (enabled) clicked()
     // Return and Enter press it too, as Space does.

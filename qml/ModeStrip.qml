@@ -62,11 +62,12 @@ Item {
                 // focus where it was.
                 focusPolicy: Qt.TabFocus
                 text: modelData.title
-                // A screen reader reads each mode as a button, checked when it is the mode.
+                // A screen reader reads each mode as a button, checked when it is the mode (the
+                // button's own checked state, which it gives the screen reader; not checkable, so
+                // that a press does not flip it).
+                checked: modelData.selected
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.checkable: true
-                Accessible.checked: modelData.selected
                 Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()

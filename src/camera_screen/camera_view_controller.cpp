@@ -938,6 +938,8 @@ void CameraViewController::captureExpVideoAction(Button *)
             endExposureVideo();
         return;
     }
+    // The engine may still be set for NIGHT's stack, which makes no videos.
+    applyExposureKind();
     handOver_.engine()->startVideoCapturing();
     // A video whose file cannot be made (the engine has shown why) leaves nothing recording.
     if (!handOver_.engine()->isRecordingVideo())

@@ -790,6 +790,38 @@ TEST_F(CameraScreenTest, ExposureVideoLabelCountsSecondsAndTheVideoIsKept)
 
 // An exposure video still being finished when the screen left for square went with its engine
 // and was never kept.
+// An exposure video started after a night photo did not record: the engine was still set for
+// the night's stack, which makes photographs only.
+TEST_F(CameraScreenTest, AnExposureVideoAfterANightPhotoRecords)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::night);
+    cv::Mat scene(240, 320, CV_8UC4);
+    cv::randu(scene, cv::Scalar::all(0), cv::Scalar::all(120));
+    const auto pushScene = [&] {
+        const quint64 shown = s.captureImageView()->imageSerial();
+        engineSource->push(scene);
+        ASSERT_TRUE(waitUntil([&] { return s.captureImageView()->imageSerial() > shown; }));
+        ASSERT_TRUE(engineSource->waitIdle());
+    };
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    ASSERT_EQ(engine()->exposureKind(), NocterraController::ExposureKind::stack);
+    for (int i = 0; i < 3; ++i)
+        pushScene();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushScene(); // the frame that ends the stack
+    ASSERT_TRUE(waitForKept(1));
+    swipeTo(CameraMode::expVideo);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    EXPECT_TRUE(s.captureExpVideoButton()->isSelected());
+    EXPECT_EQ(s.captureState(), CameraViewController::Recording);
+    pushToEngine();
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    ASSERT_TRUE(waitForKept(2));
+    EXPECT_NE(kept[1].find(".m4v"), std::string::npos);
+}
+
 TEST_F(CameraScreenTest, ExposureVideoFinishingWhileLeavingIsStillKept)
 {
     CameraViewController &s = show();
