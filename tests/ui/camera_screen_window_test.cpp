@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -695,6 +696,59 @@ TEST_F(CameraScreenWindowTest, TheWheelAndAPinchZoomTheLivePictureWhereThereIsZo
     EXPECT_TRUE(waitUntil([&] { return zoom() > 1.5; })) << zoom();
     EXPECT_LE(zoom(), 3.0 + 1e-6);
     EXPECT_NEAR(scaled(), zoom(), 1e-6);
+}
+
+// The help lists every key of the app and keeps the keyboard while it is read: Tab goes between
+// its close button and its text only; Escape closes it and gives the keyboard back to the help
+// button that opened it.
+TEST_F(CameraScreenWindowTest, TheHelpListsEveryKeyAndKeepsTheKeyboardWhileItIsRead)
+{
+    ASSERT_TRUE(tabTo("infoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return !screen().howToUseView()->isHidden(); }));
+    QQuickItem *help = driver->find("howToUseView");
+    ASSERT_TRUE(help);
+    QStringList keys;
+    for (const QVariant &entry : help->property("entries").toList())
+        keys << entry.toMap().value("title").toString();
+    for (const char *key : {"Tab, Shift+Tab", "Space, Return", "Space", "← →", "0 – 9", "T",
+                            "[  ]", "Ctrl+,", "Escape, Alt+←", "Delete"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
+    const QString digits = help->property("durationKeys").toString();
+    EXPECT_TRUE(digits.contains("1 = 3s") && digits.contains("6 = 60s")) << digits.toStdString();
+
+    // The keyboard is on the close button or inside the text (on one of its lines).
+    const auto where = [&] {
+        for (QQuickItem *item = app->window().activeFocusItem(); item; item = item->parentItem()) {
+            if (item->objectName() == "hideInfoButton" || item->objectName() == "helpText")
+                return item->objectName();
+        }
+        return focused();
+    };
+    std::set<QString> reached;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+        reached.insert(where());
+    }
+    EXPECT_EQ(reached, (std::set<QString>{"hideInfoButton", "helpText"}));
+    ASSERT_TRUE(driver->key(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return screen().howToUseView()->isHidden(); }));
+    EXPECT_TRUE(waitUntil([&] { return focused() == "infoButton"; })) << focused().toStdString();
+}
+
+// Ctrl+, opens the settings as the gear does, and like the gear not while a capture runs.
+TEST_F(CameraScreenWindowTest, CtrlCommaOpensTheSettingsExceptDuringACapture)
+{
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Comma, Qt::ControlModifier));
+    drainMainQueue();
+    EXPECT_EQ(navigation().depth(), 1) << "the gear is off during the exposure; so is the key";
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    ASSERT_TRUE(waitUntil([&] { return screen().settingsButton()->isEnabled(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Comma, Qt::ControlModifier));
+    EXPECT_TRUE(waitUntil([&] { return navigation().depth() == 2; })) << "the settings open";
 }
 
 // A machine without a camera: the app says so and films only when asked to.
