@@ -11,6 +11,9 @@ Item {
     required property CameraViewController controller
     // The keyboard was on a shutter that hid (the mode changed): the mode's shutter gets it.
     property bool focusFollows: false
+    // The capture's time shows above the shutter; off where there is no room for it there (the
+    // face shows it elsewhere).
+    property bool ringTextShown: true
 
     // Passes the keyboard from a shutter that hid to the one that shows, once the mode's
     // shutters have settled (the new one may show before or after the old one hides).
@@ -62,7 +65,8 @@ Item {
         anchors.fill: parent
         model: root.controller.capturePhotoButton
         iconSource: "assets/shutter_photo.svg"
-        ringText: root.controller.captureState === CameraViewController.Countdown
+        ringText: root.ringTextShown
+                  && root.controller.captureState === CameraViewController.Countdown
                   ? root.controller.captureTimeText : ""
         progress: root.controller.captureState === CameraViewController.Countdown
                   ? root.controller.captureProgress : -1
@@ -92,7 +96,8 @@ Item {
         activeIconSource: "assets/shutter_long_exposure_stop.svg"
         active: root.controller.isExpPhotoStart
         // NIGHT counts its stack's frames and their time; LONG EXP the exposure's time.
-        ringText: root.controller.captureState !== CameraViewController.Exposing ? ""
+        ringText: !root.ringTextShown
+                  || root.controller.captureState !== CameraViewController.Exposing ? ""
                   : root.controller.stackText !== "" ? root.controller.stackText
                   : root.controller.captureTimeText
         progress: root.controller.captureState === CameraViewController.Exposing

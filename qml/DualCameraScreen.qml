@@ -216,6 +216,19 @@ Item {
         }
 
 
+        // --- the landscape set's shutter has no room for the capture's time beside it: the time
+        // of a countdown, an exposure (NIGHT's frames) or a recording shows over the picture ---
+        DurationPill {
+            objectName: "landscapeCaptureTime"
+            x: root.frame.x + (root.frame.width - width) / 2
+            y: root.frame.y + 12 + (snapshotPill.visible ? snapshotPill.height + 8 : 0)
+            z: 1
+            visible: root.landscape && text !== ""
+            recording: root.controller.captureState === CameraViewController.Recording
+            text: root.controller.stackText !== "" ? root.controller.stackText
+                                                   : root.controller.captureTimeText
+        }
+
         // --- the live picture, fitted whole ---
         Rectangle {
             id: liveArea
@@ -512,6 +525,8 @@ Item {
 
             CameraShutters {
                 id: shutters
+
+                ringTextShown: false
 
                 x: strip.width + (side.width - strip.width - width) / 2
                 anchors.verticalCenter: parent.verticalCenter

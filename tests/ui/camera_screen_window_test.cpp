@@ -461,6 +461,10 @@ TEST_F(CameraScreenWindowTest, ChangingTheWindowsShapeKeepsTheRecording)
     ASSERT_TRUE(driver->waitForReachable("captureExpVideoButton", kCameraTimeout));
     EXPECT_EQ(mode(), CameraMode::expVideo);
     EXPECT_TRUE(screen().captureExpVideoButton()->isSelected()) << "still recording";
+    // Its running time shows over the picture, as there is no room for it beside the shutter.
+    ASSERT_TRUE(driver->waitForReachable("landscapeCaptureTime", kTimeout));
+    EXPECT_TRUE(driver->find("landscapeCaptureTime")->property("text").toString().startsWith(
+        "00:00:"));
     ASSERT_TRUE(waitForExposureFrames(5));
     ASSERT_TRUE(driver->click("captureExpVideoButton"));
     ASSERT_TRUE(waitForKeptFiles(1));
