@@ -570,6 +570,31 @@ TEST_F(CameraScreenWindowTest, TabReachesEveryControlInTheOrderTheyAreRead)
     EXPECT_EQ(back, expected);
 }
 
+// The landscape set is gone through the same way: its bar of controls, the sliders, its mode
+// strip, then the gallery button, the shutter and the camera switch beside the picture; Up and
+// Down go along its strip.
+TEST_F(CameraScreenWindowTest, TabGoesThroughTheLandscapeSetInTheOrderItIsRead)
+{
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("captureExpPhotoButton", kCameraTimeout));
+    const std::vector<QString> expected = {
+        "flashBtnL",     "expTimerBtnL",  "infoBtnL",       "settingsBtnL",
+        "refreshButton", "colorSlider",   "ampSlider",      "videoBtnL",
+        "photoBtnL",     "squareBtnL",    "expPhotoBtnL",   "expVideoBtnL",
+        "nightStackBtnL", "galleryButton", "captureExpPhotoButton", "rotateCameraButton"};
+    ASSERT_TRUE(tabTo(expected.front()));
+    std::vector<QString> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        reached.push_back(focused());
+        EXPECT_TRUE(driver->reachable(app->window().activeFocusItem())) << focused().toStdString();
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    }
+    EXPECT_EQ(reached, expected);
+    ASSERT_TRUE(driver->key(Qt::Key_Down));
+    EXPECT_TRUE(waitUntil([&] { return mode() == CameraMode::expVideo; })) << "the next mode";
+}
+
 // Space on a control the keyboard reached presses that control, not the shutter; Return too.
 TEST_F(CameraScreenWindowTest, SpaceOnAReachedControlPressesItNotTheShutter)
 {
