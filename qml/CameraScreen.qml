@@ -23,13 +23,13 @@ Item {
 
     // Handles a key that reached the screen; whether it was the screen's.
     function pressKey(key, modifiers) {
-        if (!onTop)
+        if (!root.onTop)
             return false
         const plain = (modifiers & ~(Qt.KeypadModifier | Qt.ShiftModifier)) === 0
-        if (!controller.howToUseView.hidden) {
+        if (!root.controller.howToUseView.hidden) {
             if (key === Qt.Key_Escape || key === Qt.Key_Back
                     || (key === Qt.Key_Left && modifiers === Qt.AltModifier)) {
-                controller.hideInfoViewAction()
+                root.controller.hideInfoViewAction()
                 return true
             }
             // The help is read: the camera's keys do nothing meanwhile.
@@ -38,8 +38,8 @@ Item {
         if (!plain)
             return false
         if (key >= Qt.Key_0 && key <= Qt.Key_9)
-            return controller.chooseDuration(key - Qt.Key_0)
-        const swipes = dual ? dualFace : controller
+            return root.controller.chooseDuration(key - Qt.Key_0)
+        const swipes = root.dual ? dualFace : root.controller
         switch (key) {
         case Qt.Key_Space:
             faces.item.pressShutter()
@@ -51,17 +51,17 @@ Item {
             swipes.didSwipeWithGesture(1) // a swipe to the left: the next mode
             return true
         case Qt.Key_Up:
-            if (!dual)
+            if (!root.dual)
                 return false
             dualFace.didSwipeWithGesture(ViewController.SwipeUp)
             return true
         case Qt.Key_Down:
-            if (!dual)
+            if (!root.dual)
                 return false
             dualFace.didSwipeWithGesture(ViewController.SwipeDown)
             return true
         case Qt.Key_T:
-            controller.flashAction(controller.flashButton)
+            root.controller.flashAction(root.controller.flashButton)
             return true
         }
         return false
@@ -69,7 +69,7 @@ Item {
 
     objectName: "cameraScreen"
     // The keys reach the screen while it is on top (the stack is a focus scope).
-    focus: onTop
+    focus: root.onTop
     onDualChanged: controller.faceShown(dual)
     Component.onCompleted: controller.faceShown(dual)
     Keys.onPressed: (event) => { event.accepted = root.pressKey(event.key, event.modifiers) }

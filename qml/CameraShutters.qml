@@ -19,15 +19,15 @@ Item {
     // shutters have settled (the new one may show before or after the old one hides).
     function shutterVisibility(shutter) {
         if (!shutter.visible && shutter.activeFocus)
-            focusFollows = true
+            root.focusFollows = true
         Qt.callLater(root.settleFocus)
     }
     function settleFocus() {
-        if (!focusFollows)
+        if (!root.focusFollows)
             return
         for (const shutter of [capturePhoto, captureVideo, captureExpPhoto, captureExpVideo]) {
             if (shutter.visible) {
-                focusFollows = false
+                root.focusFollows = false
                 shutter.forceActiveFocus(Qt.TabFocusReason)
                 return
             }

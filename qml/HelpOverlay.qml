@@ -18,7 +18,7 @@ Rectangle {
             return out.join(", ")
         }
         return qsTr("Self-timer in PHOTO and SQUARE (%1), exposure time in LONG EXP and NIGHT (%2); 0: none")
-            .arg(titles(controller.timerDurButtons)).arg(titles(controller.expTimerButtons))
+            .arg(titles(root.controller.timerDurButtons)).arg(titles(root.controller.expTimerButtons))
     }
     // The control the keyboard had reached when the help opened; it gets the focus back.
     property Item returnFocus: null

@@ -127,8 +127,8 @@ TEST(CameraScreenAccessibilityTest, ModesTheShutterAndTheSlidersCanBeWorkedByASc
 }
 
 // A screen-reader user takes every kind of capture through the accessible actions alone, as
-// Orca works the app: long exposure, night, exposure video, square, photo after a self-timer,
-// video. The self-timer's countdown is a status whose name, read from the tree, counts down,
+// Orca works the app: a timed long exposure with a snapshot, night, exposure video, square, photo
+// after a self-timer, video. The self-timer's countdown is a status whose name, read from the tree, counts down,
 // and whose changes are announced (name-change events) as it does.
 TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndHearsTheCountdown)
 {
@@ -167,13 +167,24 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
             [&] { return camera->captureImageView()->imageSerial() >= start + frames; }, 20s);
     };
 
-    // Long exposure, where the app opens.
+    // Long exposure, where the app opens, with an exposure time chosen in its row; a snapshot is
+    // kept while it runs, and the shutter ends it early.
     ASSERT_TRUE(ready(CameraMode::longExp, camera->captureExpPhotoButton()));
+    ASSERT_TRUE(press("Exposure time")) << error;
+    ASSERT_TRUE(press("30s")) << error;
+    ASSERT_TRUE(waitUntil([&] { return camera->expTimerSeconds() == 30.0; }));
+    ASSERT_TRUE(press("Exposure time")) << error; // the row closes
     ASSERT_TRUE(press("Start a long exposure")) << error;
     ASSERT_TRUE(waitUntil([&] { return camera->isExpPhotoStart(); }));
     ASSERT_TRUE(exposureFrames(3));
+    ASSERT_TRUE(press("Keep a snapshot now")) << error;
+    ASSERT_TRUE(waitUntil([] { return photosKept() == 1; }, 20s)) << "snapshot";
+    EXPECT_TRUE(camera->isExpPhotoStart()) << "the exposure runs on";
     ASSERT_TRUE(press("End the exposure")) << error;
-    ASSERT_TRUE(waitUntil([] { return photosKept() == 1; }, 20s)) << "long exposure";
+    ASSERT_TRUE(waitUntil([] { return photosKept() == 2; }, 20s)) << "long exposure";
+    ASSERT_TRUE(waitUntil([&] { return camera->captureState() == CameraViewController::Idle; }));
+    ASSERT_TRUE(press("No exposure time")) << error;
+    ASSERT_TRUE(waitUntil([&] { return camera->expTimerSeconds() == 0.0; }));
 
     // Night.
     ASSERT_TRUE(press("NIGHT")) << error;
@@ -182,7 +193,7 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
     ASSERT_TRUE(waitUntil([&] { return camera->isExpPhotoStart(); }));
     ASSERT_TRUE(exposureFrames(8));
     ASSERT_TRUE(press("End the night photo")) << error;
-    ASSERT_TRUE(waitUntil([] { return photosKept() == 2; }, 30s)) << "night";
+    ASSERT_TRUE(waitUntil([] { return photosKept() == 3; }, 30s)) << "night";
 
     // Exposure video: its running time is announced too.
     ASSERT_TRUE(press("EXP VIDEO")) << error;
@@ -208,7 +219,7 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
     ASSERT_TRUE(press("SQUARE")) << error;
     ASSERT_TRUE(ready(CameraMode::square, camera->capturePhotoButton()));
     ASSERT_TRUE(press("Take a photo")) << error;
-    ASSERT_TRUE(waitUntil([] { return photosKept() == 3; }, 20s)) << "square";
+    ASSERT_TRUE(waitUntil([] { return photosKept() == 4; }, 20s)) << "square";
 
     // Photo after a 10-second self-timer, chosen in the self-timer's row.
     ASSERT_TRUE(press("PHOTO")) << error;
@@ -246,7 +257,7 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
         if (i > 0)
             EXPECT_NE(announced[i], announced[i - 1]) << "each change says a new time";
     }
-    ASSERT_TRUE(waitUntil([] { return photosKept() == 4; }, 30s)) << "photo after the self-timer";
+    ASSERT_TRUE(waitUntil([] { return photosKept() == 5; }, 30s)) << "photo after the self-timer";
 
     // Video.
     ASSERT_TRUE(press("VIDEO")) << error;
