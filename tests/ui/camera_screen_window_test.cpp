@@ -613,6 +613,25 @@ TEST_F(CameraScreenWindowTest, SpaceOnAReachedControlPressesItNotTheShutter)
     EXPECT_EQ(focused(), "expTimerDurButton15");
 }
 
+// T and the brackets act wherever the keyboard is: T switches the torch and ] turns the device
+// with a button reached, which neither key presses.
+TEST_F(CameraScreenWindowTest, TheTorchAndTurnKeysWorkWhereverTheKeyboardIs)
+{
+    ASSERT_TRUE(tabTo("galleryButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_T));
+    EXPECT_TRUE(waitUntil([&] { return screen().flashButton()->isSelected(); })) << "torch on";
+    ASSERT_TRUE(driver->key(Qt::Key_BracketRight));
+    EXPECT_TRUE(waitUntil([&] { return app->device.orientation() != DeviceOrientation::portrait; }));
+    EXPECT_TRUE(waitUntil([&] { return driver->find("flashButton.icon")->rotation() != 0; }))
+        << "the controls turned";
+    ASSERT_TRUE(driver->key(Qt::Key_BracketLeft));
+    EXPECT_TRUE(waitUntil([&] { return app->device.orientation() == DeviceOrientation::portrait; }));
+    EXPECT_EQ(focused(), "galleryButton") << "the keyboard stays where it was";
+    EXPECT_EQ(navigation().depth(), 1) << "the gallery button was not pressed";
+    ASSERT_TRUE(driver->key(Qt::Key_T));
+    EXPECT_TRUE(waitUntil([&] { return !screen().flashButton()->isSelected(); })) << "torch off";
+}
+
 // A keyboard alone takes every kind of capture: Space presses the mode's shutter (or the one Tab
 // reached), Left and Right change the mode, the digits pick the durations.
 TEST_F(CameraScreenWindowTest, TheKeyboardAloneTakesEveryKindOfCapture)
