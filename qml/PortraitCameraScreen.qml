@@ -19,6 +19,8 @@ Item {
     readonly property real turn: controller.transform
     readonly property real topBarHeight: 88
     readonly property real bottomPanelHeight: 165
+    // The width the controls need, logical pixels: a phone's.
+    readonly property real narrowestColumn: 360
 
     // Presses the shutter the current mode shows, as a tap on it would.
     function pressShutter() {
@@ -37,7 +39,10 @@ Item {
 
         objectName: "cameraColumn"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, Math.round(parent.height * 9 / 16))
+        // 9:16 of the height, but never narrower than a phone where the window is wider: a short
+        // window (a small screen at scale 2) keeps every control of the top bar.
+        width: Math.min(parent.width, Math.max(Math.round(parent.height * 9 / 16),
+                                               root.narrowestColumn))
         height: parent.height
         clip: true
 

@@ -632,6 +632,29 @@ TEST_F(CameraScreenWindowTest, TheTorchAndTurnKeysWorkWhereverTheKeyboardIs)
     EXPECT_TRUE(waitUntil([&] { return !screen().flashButton()->isSelected(); })) << "torch off";
 }
 
+// A short window (a small screen at scale 2 leaves 512 logical pixels of height) cut the
+// portrait column to 9:16 of its height, 288 pixels, and the top bar's seven controls of the
+// night-vision modes overran it. The column stays a phone's width where the window has it.
+TEST_F(CameraScreenWindowTest, AShortWindowKeepsEveryControlOfTheTopBarWhole)
+{
+    app->window().resize(360, 512);
+    ASSERT_TRUE(waitUntil([&] {
+        const QQuickItem *column = driver->find("cameraColumn");
+        return column && column->height() == 512 && column->width() == 360;
+    })) << "a phone's width, not 9:16 of the height";
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    const QRect window(QPoint(0, 0), app->window().size());
+    for (const char *name :
+         {"flashButton", "nightModeButton", "timerButton", "colorButton", "greenButton",
+          "infoButton", "settingsButton", "galleryButton", "capturePhotoButton",
+          "rotateCameraButton"}) {
+        ASSERT_TRUE(driver->waitForReachable(name)) << name;
+        const QRect at = rectOf(name);
+        EXPECT_TRUE(window.contains(at)) << name << " lies at " << at.x() << ", " << at.y();
+        EXPECT_GE(at.width(), 48) << name;
+    }
+}
+
 // A keyboard alone takes every kind of capture: Space presses the mode's shutter (or the one Tab
 // reached), Left and Right change the mode, the digits pick the durations.
 TEST_F(CameraScreenWindowTest, TheKeyboardAloneTakesEveryKindOfCapture)
