@@ -53,8 +53,14 @@ std::size_t keptFiles(const char *extension)
         [&](const auto &entry) { return entry.path().extension() == extension; }));
 }
 
-std::size_t photosKept() { return keptFiles(".jpeg"); }
-std::size_t videosKept() { return keptFiles(".m4v"); }
+std::size_t photosKept()
+{
+    return keptFiles(".jpeg");
+}
+std::size_t videosKept()
+{
+    return keptFiles(".m4v");
+}
 
 // Every control a screen reader meets in `tree` can be told and worked: each showing button
 // has a name and a Press action, each slider a name and a value. Returns what falls short.
@@ -128,8 +134,8 @@ TEST(CameraScreenAccessibilityTest, ModesTheShutterAndTheSlidersCanBeWorkedByASc
 
 // A screen-reader user takes every kind of capture through the accessible actions alone, as
 // Orca works the app: a timed long exposure with a snapshot, night, exposure video, square, photo
-// after a self-timer, video. The self-timer's countdown is a status whose name, read from the tree, counts down,
-// and whose changes are announced (name-change events) as it does.
+// after a self-timer, video. The self-timer's countdown is a status whose name, read from the tree,
+// counts down, and whose changes are announced (name-change events) as it does.
 TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndHearsTheCountdown)
 {
     if (!isRerunChild()) {
@@ -237,8 +243,8 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
     ASSERT_NE(ten, nullptr);
     EXPECT_TRUE(ten->has("checked")) << "the chosen duration";
     ASSERT_TRUE(press("Take a photo")) << error;
-    ASSERT_TRUE(waitUntil(
-        [&] { return camera->captureState() == CameraViewController::Countdown; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return camera->captureState() == CameraViewController::Countdown; }));
     tree = readAccessibleTree(pid, error);
     ASSERT_TRUE(tree) << error;
     ASSERT_NE(status(*tree), nullptr) << describeShowing(*tree);
@@ -309,8 +315,8 @@ TEST(CameraScreenAccessibilityTest, EveryControlOfBothFacesHasANameARoleAndAnAct
         ASSERT_TRUE(tree) << error;
         EXPECT_EQ(unnamedControls(*tree), "");
         for (const std::string &name : face.controls)
-            EXPECT_NE(named(*tree, name), nullptr) << "no '" << name << "' among"
-                                                   << describeShowing(*tree);
+            EXPECT_NE(named(*tree, name), nullptr)
+                << "no '" << name << "' among" << describeShowing(*tree);
         const AccessibleNode *threshold = named(*tree, "Threshold");
         ASSERT_NE(threshold, nullptr);
         EXPECT_EQ(threshold->value, 1.5) << "the slider's value";

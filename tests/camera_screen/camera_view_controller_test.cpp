@@ -424,10 +424,10 @@ TEST_F(CameraScreenTest, DigitsPickTheModesDurationsAndZeroClears)
         double expTimerSeconds;
     };
     const Case cases[] = {
-        {CameraMode::longExp, 1, true, 0, 3},    // the exposure's 3, 5, 10, 15, 30, 60
+        {CameraMode::longExp, 1, true, 0, 3}, // the exposure's 3, 5, 10, 15, 30, 60
         {CameraMode::longExp, 6, true, 0, 60},
-        {CameraMode::longExp, 6, true, 0, 60},   // picked again: stays picked
-        {CameraMode::longExp, 7, false, 0, 60},  // beyond the row
+        {CameraMode::longExp, 6, true, 0, 60},  // picked again: stays picked
+        {CameraMode::longExp, 7, false, 0, 60}, // beyond the row
         {CameraMode::longExp, 0, true, 0, 0},
         {CameraMode::night, 3, true, 0, 10},
         {CameraMode::expVideo, 2, false, 0, 10}, // no durations in exposure video
@@ -435,7 +435,7 @@ TEST_F(CameraScreenTest, DigitsPickTheModesDurationsAndZeroClears)
         {CameraMode::photo, 3, true, 10, 0},
         {CameraMode::photo, 4, false, 10, 0},
         {CameraMode::photo, 0, true, 0, 0},
-        {CameraMode::photo, 0, true, 0, 0},      // nothing to clear
+        {CameraMode::photo, 0, true, 0, 0}, // nothing to clear
         {CameraMode::video, 1, false, 0, 0},
     };
     CameraViewController &s = show();

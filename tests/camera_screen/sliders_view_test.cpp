@@ -134,8 +134,8 @@ TEST(SlidersViewTest, ZoomToFollowsTheZoomSlidersRangeAndItsHiding)
     };
     const Case cases[] = {
         {2.7, true, 2.7, "2X"},
-        {9.0, true, 4.0, "4X"},  // beyond the range: its end
-        {0.5, true, 1.0, "1X"},  // below it: no zoom
+        {9.0, true, 4.0, "4X"}, // beyond the range: its end
+        {0.5, true, 1.0, "1X"}, // below it: no zoom
         {std::numeric_limits<double>::quiet_NaN(), false, 1.0, "1X"},
     };
     for (const Case &c : cases) {

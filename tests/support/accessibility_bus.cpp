@@ -86,8 +86,10 @@ std::vector<AccessibleNode> nodesOf(const QJsonArray &array)
     for (const QJsonValue &value : array) {
         const QJsonObject node = value.toObject();
         AccessibleNode read{node["role"].toString().toStdString(),
-                            node["name"].toString().toStdString(), strings(node["actions"]),
-                            strings(node["states"]), node["description"].toString().toStdString(),
+                            node["name"].toString().toStdString(),
+                            strings(node["actions"]),
+                            strings(node["states"]),
+                            node["description"].toString().toStdString(),
                             std::nullopt};
         if (node.contains("value"))
             read.value = node["value"].toDouble();
@@ -225,9 +227,8 @@ std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::s
     return nodesOf(document.array());
 }
 
-std::optional<std::vector<AccessibleNode>> watchAccessibleNames(qint64 pid,
-                                                                std::chrono::milliseconds duration,
-                                                                std::string &error)
+std::optional<std::vector<AccessibleNode>>
+watchAccessibleNames(qint64 pid, std::chrono::milliseconds duration, std::string &error)
 {
     const std::optional<QByteArray> json = runScript(
         {QString::number(pid), QStringLiteral("watch"), QString::number(duration.count() / 1000.0)},

@@ -91,9 +91,8 @@ readAccessibleTree(qint64 pid, std::string &error,
 // status, an object:property-change:accessible-name event each), in order, each with the role
 // and new name of its node (no actions or states), read through pyatspi while the main thread's
 // event loop runs. None, with the reason in `error`, when they cannot be read.
-std::optional<std::vector<AccessibleNode>> watchAccessibleNames(qint64 pid,
-                                                                std::chrono::milliseconds duration,
-                                                                std::string &error);
+std::optional<std::vector<AccessibleNode>>
+watchAccessibleNames(qint64 pid, std::chrono::milliseconds duration, std::string &error);
 
 // Calls the action `action` of the first showing node named `name` in the tree of `pid`,
 // through pyatspi, as a screen reader does when its user presses a control. False, with the

@@ -66,13 +66,13 @@ protected:
     // night-vision pipeline into cameraView (a VideoOutput).
     bool modesViewShows() const
     {
-        const bool completed = std::ranges::any_of(
-            std::array{screen().videoButton(), screen().photoButton(), screen().squareButton(),
-                       screen().expPhotoButton(), screen().expVideoButton(),
-                       screen().nightStackButton()},
-            [&](const Button *button) {
-                return button->tag() == int(mode()) && button->isSelected();
-            });
+        const bool completed =
+            std::ranges::any_of(std::array{screen().videoButton(), screen().photoButton(),
+                                           screen().squareButton(), screen().expPhotoButton(),
+                                           screen().expVideoButton(), screen().nightStackButton()},
+                                [&](const Button *button) {
+                                    return button->tag() == int(mode()) && button->isSelected();
+                                });
         const bool exposure = isExposureMode(mode());
         return completed && screen().cameraViewHidden() == exposure &&
                screen().captureImageView()->isHidden() == !exposure &&
@@ -163,8 +163,8 @@ protected:
                 !pressed)
                 return pressed;
         }
-        return ::testing::AssertionFailure() << "Tab did not reach " << objectName.toStdString()
-                                             << " in " << limit << " presses";
+        return ::testing::AssertionFailure()
+               << "Tab did not reach " << objectName.toStdString() << " in " << limit << " presses";
     }
 
     // Presses `key` and waits until the screen is in `expected` with its shutter `shutter` ready
@@ -463,8 +463,8 @@ TEST_F(CameraScreenWindowTest, ChangingTheWindowsShapeKeepsTheRecording)
     EXPECT_TRUE(screen().captureExpVideoButton()->isSelected()) << "still recording";
     // Its running time shows over the picture, as there is no room for it beside the shutter.
     ASSERT_TRUE(driver->waitForReachable("landscapeCaptureTime", kTimeout));
-    EXPECT_TRUE(driver->find("landscapeCaptureTime")->property("text").toString().startsWith(
-        "00:00:"));
+    EXPECT_TRUE(
+        driver->find("landscapeCaptureTime")->property("text").toString().startsWith("00:00:"));
     ASSERT_TRUE(waitForExposureFrames(5));
     ASSERT_TRUE(driver->click("captureExpVideoButton"));
     ASSERT_TRUE(waitForKeptFiles(1));
@@ -545,10 +545,12 @@ TEST_F(CameraScreenWindowTest, APressOnTheSnapshotPillsTextKeepsASnapshot)
 TEST_F(CameraScreenWindowTest, TabReachesEveryControlInTheOrderTheyAreRead)
 {
     const std::vector<QString> expected = {
-        "flashButton",    "expTimerButton", "infoButton",     "settingsButton",
-        "refreshButton",  "colorSlider",    "ampSlider",      "videoButton",
-        "photoButton",    "squareButton",   "expPhotoButton", "expVideoButton",
-        "nightStackButton", "galleryButton", "captureExpPhotoButton", "rotateCameraButton"};
+        "flashButton",       "expTimerButton", "infoButton",
+        "settingsButton",    "refreshButton",  "colorSlider",
+        "ampSlider",         "videoButton",    "photoButton",
+        "squareButton",      "expPhotoButton", "expVideoButton",
+        "nightStackButton",  "galleryButton",  "captureExpPhotoButton",
+        "rotateCameraButton"};
     ASSERT_TRUE(tabTo(expected.front()));
     std::vector<QString> reached;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -579,10 +581,12 @@ TEST_F(CameraScreenWindowTest, TabGoesThroughTheLandscapeSetInTheOrderItIsRead)
     ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
     ASSERT_TRUE(driver->waitForReachable("captureExpPhotoButton", kCameraTimeout));
     const std::vector<QString> expected = {
-        "flashBtnL",     "expTimerBtnL",  "infoBtnL",       "settingsBtnL",
-        "refreshButton", "colorSlider",   "ampSlider",      "videoBtnL",
-        "photoBtnL",     "squareBtnL",    "expPhotoBtnL",   "expVideoBtnL",
-        "nightStackBtnL", "galleryButton", "captureExpPhotoButton", "rotateCameraButton"};
+        "flashBtnL",         "expTimerBtnL",  "infoBtnL",
+        "settingsBtnL",      "refreshButton", "colorSlider",
+        "ampSlider",         "videoBtnL",     "photoBtnL",
+        "squareBtnL",        "expPhotoBtnL",  "expVideoBtnL",
+        "nightStackBtnL",    "galleryButton", "captureExpPhotoButton",
+        "rotateCameraButton"};
     ASSERT_TRUE(tabTo(expected.front()));
     std::vector<QString> reached;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -621,11 +625,13 @@ TEST_F(CameraScreenWindowTest, TheTorchAndTurnKeysWorkWhereverTheKeyboardIs)
     ASSERT_TRUE(driver->key(Qt::Key_T));
     EXPECT_TRUE(waitUntil([&] { return screen().flashButton()->isSelected(); })) << "torch on";
     ASSERT_TRUE(driver->key(Qt::Key_BracketRight));
-    EXPECT_TRUE(waitUntil([&] { return app->device.orientation() != DeviceOrientation::portrait; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return app->device.orientation() != DeviceOrientation::portrait; }));
     EXPECT_TRUE(waitUntil([&] { return driver->find("flashButton.icon")->rotation() != 0; }))
         << "the controls turned";
     ASSERT_TRUE(driver->key(Qt::Key_BracketLeft));
-    EXPECT_TRUE(waitUntil([&] { return app->device.orientation() == DeviceOrientation::portrait; }));
+    EXPECT_TRUE(
+        waitUntil([&] { return app->device.orientation() == DeviceOrientation::portrait; }));
     EXPECT_EQ(focused(), "galleryButton") << "the keyboard stays where it was";
     EXPECT_EQ(navigation().depth(), 1) << "the gallery button was not pressed";
     ASSERT_TRUE(driver->key(Qt::Key_T));
@@ -644,10 +650,9 @@ TEST_F(CameraScreenWindowTest, AShortWindowKeepsEveryControlOfTheTopBarWhole)
     })) << "a phone's width, not 9:16 of the height";
     ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
     const QRect window(QPoint(0, 0), app->window().size());
-    for (const char *name :
-         {"flashButton", "nightModeButton", "timerButton", "colorButton", "greenButton",
-          "infoButton", "settingsButton", "galleryButton", "capturePhotoButton",
-          "rotateCameraButton"}) {
+    for (const char *name : {"flashButton", "nightModeButton", "timerButton", "colorButton",
+                             "greenButton", "infoButton", "settingsButton", "galleryButton",
+                             "capturePhotoButton", "rotateCameraButton"}) {
         ASSERT_TRUE(driver->waitForReachable(name)) << name;
         const QRect at = rectOf(name);
         EXPECT_TRUE(window.contains(at)) << name << " lies at " << at.x() << ", " << at.y();
@@ -707,9 +712,8 @@ TEST_F(CameraScreenWindowTest, TheKeyboardAloneTakesEveryKindOfCapture)
     ASSERT_TRUE(driver->key(Qt::Key_1));
     EXPECT_TRUE(waitUntil([&] { return screen().timerSeconds() == 3.0; }));
     ASSERT_TRUE(driver->key(Qt::Key_Space));
-    ASSERT_TRUE(waitUntil([&] {
-        return screen().captureState() == CameraViewController::Countdown;
-    }));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen().captureState() == CameraViewController::Countdown; }));
     ASSERT_TRUE(waitForKeptFiles(++kept)) << "photo after the self-timer";
 
     // Video: the keyboard passes from the photo's shutter to the movie's.
@@ -735,7 +739,9 @@ TEST_F(CameraScreenWindowTest, TheWheelAndAPinchZoomTheLivePictureWhereThereIsZo
 
     ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
     ASSERT_TRUE(swipeTo(+150, CameraMode::photo, "capturePhotoButton"));
-    const auto zoom = [&] { return panel.zoomSlider()->value(); };
+    const auto zoom = [&] {
+        return panel.zoomSlider()->value();
+    };
     const auto scaled = [&] {
         return app->pipeline->transformFilter()->affineTransform()(0, 0);
     };
@@ -782,8 +788,8 @@ TEST_F(CameraScreenWindowTest, TheHelpListsEveryKeyAndKeepsTheKeyboardWhileItIsR
     QStringList keys;
     for (const QVariant &entry : help->property("entries").toList())
         keys << entry.toMap().value("title").toString();
-    for (const char *key : {"Tab, Shift+Tab", "Space, Return", "Space", "← →", "0 – 9", "T",
-                            "[  ]", "Ctrl+,", "Escape, Alt+←", "Delete"})
+    for (const char *key : {"Tab, Shift+Tab", "Space, Return", "Space", "← →", "0 – 9", "T", "[  ]",
+                            "Ctrl+,", "Escape, Alt+←", "Delete"})
         EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
     const QString digits = help->property("durationKeys").toString();
     EXPECT_TRUE(digits.contains("1 = 3s") && digits.contains("6 = 60s")) << digits.toStdString();
