@@ -25,14 +25,21 @@ Rectangle {
     }
 
     AbstractButton {
+        id: galleryButton
+
         objectName: "galleryButton"
         anchors.left: parent.left
         anchors.leftMargin: 24
         anchors.verticalCenter: shutters.verticalCenter
         width: 56
         height: 56
-        focusPolicy: Qt.NoFocus
+        // Reached with Tab, pressed with Space or Return; a click leaves the keyboard focus.
+        focusPolicy: Qt.TabFocus
         text: qsTr("Your photos and videos")
+        Accessible.name: text
+        Accessible.onPressAction: if (enabled) clicked()
+        Keys.onReturnPressed: if (enabled) clicked()
+        Keys.onEnterPressed: if (enabled) clicked()
         onClicked: root.controller.photoBrowserAction()
 
         contentItem: Item {
@@ -64,6 +71,11 @@ Rectangle {
                 anchors.margins: 3
                 view: root.controller.previewImgView
             }
+        }
+
+        FocusRing {
+            control: galleryButton
+            cornerRadius: 10
         }
     }
 

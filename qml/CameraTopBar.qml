@@ -23,6 +23,7 @@ Rectangle {
 
         IconButton {
             objectName: "flashButton"
+            toggles: true
             shown: !root.controller.flashView.hidden && !root.controller.flashImgView.hidden
             model: root.controller.flashButton
             iconSource: "assets/flash_off.svg"
@@ -33,6 +34,7 @@ Rectangle {
         }
         IconButton {
             objectName: "nightModeButton"
+            toggles: true
             shown: !root.controller.nightModeView.hidden && !root.controller.nightModeStack.hidden
             model: root.controller.nightModeButton
             iconSource: "assets/night_mode.svg"
@@ -43,6 +45,7 @@ Rectangle {
         }
         IconButton {
             objectName: "timerButton"
+            toggles: true
             shown: !root.controller.timerView.hidden
             model: root.controller.timerButton
             iconSource: "assets/timer.svg"
@@ -53,6 +56,7 @@ Rectangle {
         }
         IconButton {
             objectName: "expTimerButton"
+            toggles: true
             shown: !root.controller.expTImerView.hidden && !root.controller.expTimerStack.hidden
             model: root.controller.expTimerButton
             iconSource: "assets/exposure_timer.svg"
@@ -71,6 +75,7 @@ Rectangle {
         }
         IconButton {
             objectName: "colorButton"
+            toggles: true
             shown: !root.controller.colorView.hidden
             model: root.controller.colorButton
             iconSource: "assets/colour.svg"
@@ -80,6 +85,7 @@ Rectangle {
         }
         IconButton {
             objectName: "greenButton"
+            toggles: true
             shown: !root.controller.greenView.hidden
             model: root.controller.greenButton
             iconSource: "assets/green.svg"

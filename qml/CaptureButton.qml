@@ -28,6 +28,9 @@ AbstractButton {
     Accessible.name: text
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
     Accessible.onPressAction: if (enabled) clicked()
+    // Return and Enter press it too, as Space does.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
     onClicked: activated()
 
     contentItem: Image {

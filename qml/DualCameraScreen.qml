@@ -17,9 +17,13 @@ Item {
 
     required property CameraViewController controller
     required property ViewController face
-    required property bool onTop
     readonly property bool landscape: face.landscape
     readonly property rect frame: face.cameraViewFrame
+
+    // Presses the shutter the current mode shows, as a tap on it would.
+    function pressShutter() {
+        shutters.pressVisibleShutter()
+    }
 
     objectName: "dualCameraScreen"
 
@@ -39,6 +43,191 @@ Item {
 
         anchors.fill: parent
         rotation: root.face.screenRotation
+
+        // Tab goes through the controls in the order below: the bar of controls, the snapshot
+        // pill, the open row of choices, the sliders, a card's button, then the shutter bar or
+        // the side panel.
+
+        // --- the portrait set ---
+        CameraTopBar {
+            objectName: "portraitControls"
+            width: root.width
+            height: root.frame.y
+            visible: !root.landscape
+            controller: root.controller
+            turn: 0
+        }
+
+        // --- the landscape set: controls left of the picture ---
+        Rectangle {
+            objectName: "landscapeControls"
+            width: root.frame.x
+            height: root.height
+            visible: root.landscape
+            color: Theme.bar
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 4
+
+                IconButton {
+                    objectName: "flashBtnL"
+                    toggles: true
+                    shown: !root.controller.flashView.hidden
+                    model: root.face.flashButtons[1]
+                    iconSource: "assets/flash_off.svg"
+                    selectedIconSource: "assets/flash_on.svg"
+                    text: qsTr("Torch")
+                    turn: 0
+                    onActivated: root.controller.flashAction(root.controller.flashButton)
+                }
+                IconButton {
+                    objectName: "nightModeBtnL"
+                    toggles: true
+                    shown: !root.controller.nightModeView.hidden
+                    model: root.face.nightModeButtons[1]
+                    iconSource: "assets/night_mode.svg"
+                    caption: root.controller.presetCaption
+                    text: qsTr("Sensitivity")
+                    turn: 0
+                    onActivated: root.controller.nightModeAction(root.controller.nightModeButton)
+                }
+                IconButton {
+                    objectName: "timerBtnL"
+                    toggles: true
+                    shown: !root.controller.timerView.hidden
+                    model: root.face.timerButtons[1]
+                    iconSource: "assets/timer.svg"
+                    caption: root.controller.timerCaption
+                    text: qsTr("Self-timer")
+                    turn: 0
+                    onActivated: root.controller.timerAction(root.controller.timerButton)
+                }
+                IconButton {
+                    objectName: "expTimerBtnL"
+                    toggles: true
+                    shown: !root.controller.expTImerView.hidden
+                    model: root.face.expTimerButtons[1]
+                    iconSource: "assets/exposure_timer.svg"
+                    caption: root.controller.exposureTimeCaption
+                    text: qsTr("Exposure time")
+                    turn: 0
+                    onActivated: root.controller.expTimerAction(root.controller.expTimerButton)
+                }
+                IconButton {
+                    objectName: "timerOffBtnL"
+                    shown: !root.controller.timerOffView.hidden && !root.controller.timerOffImgView.hidden
+                    iconSource: "assets/timer_off.svg"
+                    text: qsTr("No exposure time")
+                    turn: 0
+                    onActivated: root.controller.timerOffAction(null)
+                }
+                IconButton {
+                    objectName: "colorBtnL"
+                    toggles: true
+                    shown: !root.controller.colorView.hidden
+                    model: root.controller.colorButton
+                    iconSource: "assets/colour.svg"
+                    text: qsTr("Colour night vision")
+                    turn: 0
+                    onActivated: root.controller.colorModeAction(root.controller.colorButton)
+                }
+                IconButton {
+                    objectName: "greenBtnL"
+                    toggles: true
+                    shown: !root.controller.greenView.hidden
+                    model: root.controller.greenButton
+                    iconSource: "assets/green.svg"
+                    text: qsTr("Green night vision")
+                    turn: 0
+                    onActivated: root.controller.greenModeAction(root.controller.greenButton)
+                }
+                IconButton {
+                    objectName: "infoBtnL"
+                    model: root.controller.infoButton
+                    iconSource: "assets/info.svg"
+                    text: qsTr("Help")
+                    turn: 0
+                    onActivated: root.controller.infoAction(root.controller.infoButton)
+                }
+                IconButton {
+                    objectName: "settingsBtnL"
+                    model: root.controller.settingsButton
+                    iconSource: "assets/settings.svg"
+                    text: qsTr("Settings")
+                    turn: 0
+                    onActivated: root.controller.settingsAction()
+                }
+            }
+        }
+
+        // --- a timed exposure runs: a snapshot may be kept meanwhile ---
+        AbstractButton {
+            id: snapshotPill
+
+            objectName: "expPhotoCaptureView"
+            // Over the live picture, declared before it for the order of Tab.
+            z: 1
+            x: root.frame.x + (root.frame.width - width) / 2
+            y: root.frame.y + 12
+            width: snapshotRow.width + 24
+            height: 52
+            // Reached with Tab, pressed with Space or Return; a click leaves the keyboard focus.
+            focusPolicy: Qt.TabFocus
+            text: qsTr("Keep a snapshot now")
+            Accessible.name: text
+            Accessible.onPressAction: if (enabled) clicked()
+            Keys.onReturnPressed: if (enabled) clicked()
+            Keys.onEnterPressed: if (enabled) clicked()
+            visible: !root.controller.expPhotoCaptureView.hidden
+            onClicked: root.controller.captureExpPhotoDuringTimer(null)
+
+            background: Rectangle {
+                radius: 26
+                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
+            }
+            contentItem: Item {
+                Row {
+                    id: snapshotRow
+
+                    anchors.centerIn: parent
+                    spacing: 8
+
+                    Image {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: Theme.iconSize
+                        height: Theme.iconSize
+                        source: "assets/snapshot.svg"
+                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Keep a snapshot")
+                        color: Theme.text
+                        font.pixelSize: 13
+                    }
+                }
+            }
+
+            FocusRing {
+                control: snapshotPill
+                cornerRadius: 26
+            }
+        }
+
+
+        // --- the landscape set's shutter has no room for the capture's time beside it: the time
+        // of a countdown, an exposure (NIGHT's frames) or a recording shows over the picture ---
+        DurationPill {
+            objectName: "landscapeCaptureTime"
+            x: root.frame.x + (root.frame.width - width) / 2
+            y: root.frame.y + 12 + (snapshotPill.visible ? snapshotPill.height + 8 : 0)
+            z: 1
+            visible: root.landscape && text !== ""
+            recording: root.controller.captureState === CameraViewController.Recording
+            text: root.controller.stackText !== "" ? root.controller.stackText
+                                                   : root.controller.captureTimeText
+        }
 
         // --- the live picture, fitted whole ---
         Rectangle {
@@ -74,6 +263,32 @@ Item {
                 area: root.controller.cameraViewHidden
                       ? captureImage.pictureRect : liveVideo.contentRect
             }
+
+            // Two fingers pinching, or the mouse wheel, zoom the picture as the zoom slider does,
+            // where there is zoom (night vision): a wheel's notch by a sixth of an octave.
+            PinchHandler {
+                id: pinch
+
+                property real startZoom: 1
+
+                target: null
+                onActiveChanged: {
+                    if (active)
+                        startZoom = root.controller.slidersView.zoomSlider.value
+                }
+                onUpdated: {
+                    if (active)
+                        root.controller.slidersView.zoomTo(startZoom * activeScale)
+                }
+            }
+            WheelHandler {
+                objectName: "liveZoomWheel"
+                target: null
+                onWheel: (event) => {
+                    const panel = root.controller.slidersView
+                    panel.zoomTo(panel.zoomSlider.value * Math.pow(2, event.angleDelta.y / 720))
+                }
+            }
             Rectangle {
                 id: captureFlash
 
@@ -98,6 +313,15 @@ Item {
                 }
             }
 
+            CameraChoicePanel {
+                id: choices
+
+                y: liveArea.height - height
+                width: liveArea.width
+                controller: root.controller
+                turn: 0
+            }
+
             Interface.SlidersView {
                 panel: root.controller.slidersView
                 x: 0
@@ -109,15 +333,6 @@ Item {
                 ampCaption: root.face.ampSliderTypeLabel.text
                 ampText: root.face.ampSliderValueLabel.text
                 zoomText: root.face.zoomSliderValueLabel.text
-            }
-
-            CameraChoicePanel {
-                id: choices
-
-                y: liveArea.height - height
-                width: liveArea.width
-                controller: root.controller
-                turn: 0
             }
 
             Countdown {
@@ -166,15 +381,7 @@ Item {
                            Math.round(liveVideo.height * QtWindow.Screen.devicePixelRatio))
         }
 
-        // --- the portrait set ---
-        CameraTopBar {
-            objectName: "portraitControls"
-            width: root.width
-            height: root.frame.y
-            visible: !root.landscape
-            controller: root.controller
-            turn: 0
-        }
+        // --- the portrait set's shutter bar ---
         CameraShutterBar {
             objectName: "portraitShutterBar"
             y: root.height - height
@@ -183,103 +390,6 @@ Item {
             visible: !root.landscape
             controller: root.controller
             turn: 0
-        }
-
-        // --- the landscape set: controls left of the picture ---
-        Rectangle {
-            objectName: "landscapeControls"
-            width: root.frame.x
-            height: root.height
-            visible: root.landscape
-            color: Theme.bar
-
-            Column {
-                anchors.centerIn: parent
-                spacing: 4
-
-                IconButton {
-                    objectName: "flashBtnL"
-                    shown: !root.controller.flashView.hidden
-                    model: root.face.flashButtons[1]
-                    iconSource: "assets/flash_off.svg"
-                    selectedIconSource: "assets/flash_on.svg"
-                    text: qsTr("Torch")
-                    turn: 0
-                    onActivated: root.controller.flashAction(root.controller.flashButton)
-                }
-                IconButton {
-                    objectName: "nightModeBtnL"
-                    shown: !root.controller.nightModeView.hidden
-                    model: root.face.nightModeButtons[1]
-                    iconSource: "assets/night_mode.svg"
-                    caption: root.controller.presetCaption
-                    text: qsTr("Sensitivity")
-                    turn: 0
-                    onActivated: root.controller.nightModeAction(root.controller.nightModeButton)
-                }
-                IconButton {
-                    objectName: "timerBtnL"
-                    shown: !root.controller.timerView.hidden
-                    model: root.face.timerButtons[1]
-                    iconSource: "assets/timer.svg"
-                    caption: root.controller.timerCaption
-                    text: qsTr("Self-timer")
-                    turn: 0
-                    onActivated: root.controller.timerAction(root.controller.timerButton)
-                }
-                IconButton {
-                    objectName: "expTimerBtnL"
-                    shown: !root.controller.expTImerView.hidden
-                    model: root.face.expTimerButtons[1]
-                    iconSource: "assets/exposure_timer.svg"
-                    caption: root.controller.exposureTimeCaption
-                    text: qsTr("Exposure time")
-                    turn: 0
-                    onActivated: root.controller.expTimerAction(root.controller.expTimerButton)
-                }
-                IconButton {
-                    objectName: "timerOffBtnL"
-                    shown: !root.controller.timerOffView.hidden && !root.controller.timerOffImgView.hidden
-                    iconSource: "assets/timer_off.svg"
-                    text: qsTr("No exposure time")
-                    turn: 0
-                    onActivated: root.controller.timerOffAction(null)
-                }
-                IconButton {
-                    objectName: "colorBtnL"
-                    shown: !root.controller.colorView.hidden
-                    model: root.controller.colorButton
-                    iconSource: "assets/colour.svg"
-                    text: qsTr("Colour night vision")
-                    turn: 0
-                    onActivated: root.controller.colorModeAction(root.controller.colorButton)
-                }
-                IconButton {
-                    objectName: "greenBtnL"
-                    shown: !root.controller.greenView.hidden
-                    model: root.controller.greenButton
-                    iconSource: "assets/green.svg"
-                    text: qsTr("Green night vision")
-                    turn: 0
-                    onActivated: root.controller.greenModeAction(root.controller.greenButton)
-                }
-                IconButton {
-                    objectName: "infoBtnL"
-                    model: root.controller.infoButton
-                    iconSource: "assets/info.svg"
-                    text: qsTr("Help")
-                    turn: 0
-                    onActivated: root.controller.infoAction(root.controller.infoButton)
-                }
-                IconButton {
-                    objectName: "settingsBtnL"
-                    model: root.controller.settingsButton
-                    iconSource: "assets/settings.svg"
-                    text: qsTr("Settings")
-                    turn: 0
-                    onActivated: root.controller.settingsAction()
-                }
-            }
         }
 
         // --- the landscape set: mode strip, gallery, shutter and switch right of the picture ---
@@ -313,7 +423,7 @@ Item {
                             root.controller.squareButton, root.controller.expPhotoButton,
                             root.controller.expVideoButton, root.controller.nightStackButton]
 
-                        delegate: Item {
+                        delegate: AbstractButton {
                             id: mode
 
                             required property var modelData
@@ -322,22 +432,32 @@ Item {
                                 "expVideoBtnL", "nightStackBtnL"][modelData.tag]
                             width: strip.width
                             height: root.face.modeButtonHeight
+                            // Reached with Tab, pressed with Space or Return.
+                            focusPolicy: Qt.TabFocus
+                            text: modelData.title
+                            // Read as checked when it is the mode.
+                            checked: modelData.selected
                             Accessible.role: Accessible.Button
-                            Accessible.name: modelData.title
-                            Accessible.checkable: true
-                            Accessible.checked: modelData.selected
+                            Accessible.name: text
                             Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
+                            Keys.onReturnPressed: clicked()
+                            Keys.onEnterPressed: clicked()
+                            onClicked: root.controller.selectMode(mode.modelData.tag)
 
-                            Text {
-                                anchors.centerIn: parent
-                                text: mode.modelData.title
-                                color: mode.modelData.selected ? Theme.accent : Theme.text
-                                opacity: mode.modelData.selected ? 1 : 0.75
-                                font.pixelSize: 11
-                                font.bold: true
+                            contentItem: Item {
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: mode.modelData.title
+                                    color: mode.modelData.selected ? Theme.accent : Theme.text
+                                    opacity: mode.modelData.selected ? 1 : 0.75
+                                    font.pixelSize: 11
+                                    font.bold: true
+                                }
                             }
-                            TapHandler {
-                                onTapped: root.controller.selectMode(mode.modelData.tag)
+
+                            FocusRing {
+                                control: mode
+                                anchors.margins: 2
                             }
                         }
                     }
@@ -357,14 +477,20 @@ Item {
             }
 
             AbstractButton {
+                id: galleryButton
+
                 objectName: "galleryButton"
                 x: strip.width + (side.width - strip.width - width) / 2
                 y: 24
                 width: 56
                 height: 56
-                focusPolicy: Qt.NoFocus
+                // Reached with Tab, pressed with Space or Return; a click leaves the keyboard focus.
+                focusPolicy: Qt.TabFocus
                 text: qsTr("Your photos and videos")
                 Accessible.name: text
+                Accessible.onPressAction: if (enabled) clicked()
+                Keys.onReturnPressed: if (enabled) clicked()
+                Keys.onEnterPressed: if (enabled) clicked()
                 onClicked: root.controller.photoBrowserAction()
 
                 contentItem: Item {
@@ -390,10 +516,17 @@ Item {
                         view: root.controller.previewImgView
                     }
                 }
+
+                FocusRing {
+                    control: galleryButton
+                    cornerRadius: 10
+                }
             }
 
             CameraShutters {
                 id: shutters
+
+                ringTextShown: false
 
                 x: strip.width + (side.width - strip.width - width) / 2
                 anchors.verticalCenter: parent.verticalCenter
@@ -413,47 +546,6 @@ Item {
             }
         }
 
-        // --- a timed exposure runs: a snapshot may be kept meanwhile ---
-        AbstractButton {
-            objectName: "expPhotoCaptureView"
-            x: root.frame.x + (root.frame.width - width) / 2
-            y: root.frame.y + 12
-            width: snapshotRow.width + 24
-            height: 52
-            focusPolicy: Qt.NoFocus
-            text: qsTr("Keep a snapshot now")
-            Accessible.name: text
-            visible: !root.controller.expPhotoCaptureView.hidden
-            onClicked: root.controller.captureExpPhotoDuringTimer(null)
-
-            background: Rectangle {
-                radius: 26
-                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
-            }
-            contentItem: Item {
-                Row {
-                    id: snapshotRow
-
-                    anchors.centerIn: parent
-                    spacing: 8
-
-                    Image {
-                        anchors.verticalCenter: parent.verticalCenter
-                        width: Theme.iconSize
-                        height: Theme.iconSize
-                        source: "assets/snapshot.svg"
-                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: qsTr("Keep a snapshot")
-                        color: Theme.text
-                        font.pixelSize: 13
-                    }
-                }
-            }
-        }
-
         // --- the hint, over the bottom of the picture, pointing at the controls below or beside ---
         HintBubble {
             objectName: "tapMessageImgView"
@@ -469,25 +561,10 @@ Item {
 
         HelpOverlay {
             objectName: "howToUseView"
+            controller: root.controller
             anchors.fill: parent
             visible: !root.controller.howToUseView.hidden
             onClosed: root.controller.hideInfoViewAction()
         }
-    }
-
-    Shortcut {
-        sequence: "Space"
-        enabled: root.onTop && root.controller.howToUseView.hidden
-        onActivated: shutters.pressVisibleShutter()
-    }
-    Shortcut {
-        sequence: "Up"
-        enabled: root.onTop && root.controller.howToUseView.hidden
-        onActivated: root.face.didSwipeWithGesture(ViewController.SwipeUp)
-    }
-    Shortcut {
-        sequence: "Down"
-        enabled: root.onTop && root.controller.howToUseView.hidden
-        onActivated: root.face.didSwipeWithGesture(ViewController.SwipeDown)
     }
 }

@@ -17,4 +17,18 @@ Rectangle {
     border.color: Theme.focusRing
     visible: control.visualFocus
     z: 100
+
+    // A control that hides while the keyboard is on it lets go (just after, so that its own
+    // handlers see where the keyboard was): the keys go to the screen again, as an invisible
+    // control would still take Space.
+    Connections {
+        target: control
+
+        function onVisibleChanged() {
+            Qt.callLater(() => {
+                if (!control.visible && control.activeFocus)
+                    control.focus = false
+            })
+        }
+    }
 }

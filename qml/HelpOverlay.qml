@@ -1,11 +1,28 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Window as QtWindow
 import Nocterra
 
 // The help overlay: what the six modes do, what the sliders and the top buttons change, and
-// the keys on a desktop. Its close button emits closed().
+// every key of the app. Its close button emits closed().
 Rectangle {
     id: root
+
+    // The durations the digits pick, the self-timer's and the exposure's, from the camera screen.
+    required property CameraViewController controller
+    readonly property string durationKeys: {
+        const titles = (buttons) => {
+            const out = []
+            for (let i = 0; i < buttons.length; ++i)
+                out.push((i + 1) + " = " + buttons[i].title)
+            return out.join(", ")
+        }
+        return qsTr("Self-timer in PHOTO and SQUARE (%1), exposure time in LONG EXP and NIGHT (%2); 0: none")
+            .arg(titles(root.controller.timerDurButtons)).arg(titles(root.controller.expTimerButtons))
+    }
+    // The control the keyboard had reached when the help opened; it gets the focus back.
+    property Item returnFocus: null
+    property bool returnRing: false
 
     // Rows of the help: a heading or an entry with its icon and text.
     readonly property var entries: [
@@ -30,15 +47,35 @@ Rectangle {
         { icon: "assets/camera_switch.svg", text: qsTr("Front or back camera.") },
         { icon: "assets/gallery_placeholder.svg", text: qsTr("Your photos and videos (bottom left).") },
         { heading: qsTr("Keys") },
-        { title: qsTr("Space"), text: qsTr("Shutter") },
-        { title: qsTr("← →"), text: qsTr("Previous or next mode") },
+        { title: qsTr("Tab, Shift+Tab"), text: qsTr("Next or previous control; an amber ring shows the one reached") },
+        { title: qsTr("Space, Return"), text: qsTr("Press the control reached") },
+        { title: qsTr("Space"), text: qsTr("Shutter, when no button is reached") },
+        { title: qsTr("← →"), text: qsTr("Previous or next mode (also ↑ ↓ beside the names on the right of a wide window)") },
+        { title: qsTr("0 – 9"), text: root.durationKeys },
         { title: qsTr("T"), text: qsTr("Torch") },
-        { title: qsTr("[  ]"), text: qsTr("Turn the device left or right") }
+        { title: qsTr("[  ]"), text: qsTr("Turn the device left or right") },
+        { title: qsTr("Ctrl+,"), text: qsTr("Settings (not during a capture)") },
+        { title: qsTr("Escape, Alt+←"), text: qsTr("Back: closes this help, a sheet, a dialog or the player, leaves selection mode or a screen") },
+        { title: qsTr("Delete"), text: qsTr("In the gallery and the preview: deletes the photos and videos chosen, or the one shown") },
+        { title: qsTr("Space"), text: qsTr("In the player: play or pause") },
+        { title: qsTr("← →"), text: qsTr("In the player: back or forward in the video") }
     ]
 
     signal closed()
 
     color: "#f20b0b0f"
+    // Opened, the help takes the keyboard: Tab goes between its close button and its text (and
+    // not to the controls beneath); closed, the keyboard goes back where it was.
+    onVisibleChanged: {
+        if (visible) {
+            returnFocus = QtWindow.Window.activeFocusItem
+            returnRing = returnFocus !== null && returnFocus.visualFocus === true
+            list.forceActiveFocus()
+        } else if (returnFocus !== null) {
+            returnFocus.forceActiveFocus(returnRing ? Qt.TabFocusReason : Qt.OtherFocusReason)
+            returnFocus = null
+        }
+    }
 
     // Swallows presses so that nothing under the overlay reacts.
     MouseArea {
@@ -65,9 +102,20 @@ Rectangle {
         anchors.margins: 12
         iconSource: "assets/close.svg"
         text: qsTr("Close the help")
+        KeyNavigation.tab: list
+        KeyNavigation.backtab: list
         onActivated: root.closed()
     }
     ListView {
+        id: list
+
+        objectName: "helpText"
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        KeyNavigation.tab: close
+        KeyNavigation.backtab: close
+        Accessible.role: Accessible.List
+        Accessible.name: heading.text
         anchors.top: close.bottom
         anchors.topMargin: 8
         anchors.left: parent.left
@@ -84,7 +132,13 @@ Rectangle {
             required property var modelData
 
             width: ListView.view.width
-            height: modelData.heading ? headingText.implicitHeight + 22 : Math.max(32, entryText.implicitHeight + 10)
+            height: modelData.heading ? headingText.implicitHeight + 22
+                                      : Math.max(32, entryText.implicitHeight + 10,
+                                                 entryTitle.implicitHeight + 10)
+            // Read as one line: the key or the name, then what it does.
+            Accessible.role: modelData.heading ? Accessible.Heading : Accessible.StaticText
+            Accessible.name: modelData.heading ? modelData.heading
+                                               : (modelData.title ? modelData.title + ": " : "") + modelData.text
 
             Text {
                 id: headingText
@@ -105,6 +159,7 @@ Rectangle {
                 y: 5
                 width: 78
                 visible: !parent.modelData.heading && !!parent.modelData.title
+                wrapMode: Text.WordWrap
                 text: parent.modelData.title || ""
                 color: Theme.text
                 font.pixelSize: 13

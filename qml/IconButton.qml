@@ -19,6 +19,8 @@ AbstractButton {
     property string caption
     // Shown as far as the button's container is concerned (the model's own hidden also counts).
     property bool shown: true
+    // The model's selected state is an on/off a screen reader tells (the torch, an open panel).
+    property bool toggles: false
 
     signal activated()
 
@@ -30,8 +32,16 @@ AbstractButton {
     // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
     focusPolicy: Qt.TabFocus
     Accessible.name: text
+    // The chosen value under the icon ("5s") is said after the name.
+    Accessible.description: caption
+    // The button's own checked state, which it gives a screen reader (not checkable: a press
+    // does not flip it, the controller decides).
+    checked: toggles && model !== null && model.selected
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
     Accessible.onPressAction: if (enabled) clicked()
+    // Return and Enter press it too, as Space does.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
     onClicked: activated()
 
     background: Rectangle {

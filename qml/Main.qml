@@ -211,9 +211,14 @@ ApplicationWindow {
         sequences: ["Alt+Left"]
         onActivated: window.goBack()
     }
-    // The settings, until the camera screen has its own way there.
+    // The settings, as the camera screen's gear opens them: not while the gear is disabled (a
+    // capture is under way).
     Shortcut {
         sequences: ["Ctrl+,"]
+        enabled: {
+            const camera = window.navigator.depth > 0 ? window.navigator.screenAt(0) : null
+            return !camera || !camera.settingsButton || camera.settingsButton.enabled
+        }
         onActivated: window.scene.openSettings()
     }
     // Turning the "device" on a desktop, which has no orientation sensor.

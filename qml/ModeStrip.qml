@@ -1,9 +1,10 @@
 import QtQuick
+import QtQuick.Controls
 import Nocterra
 
 // The mode strip: the six mode names in a row, the current one centred by the controller (the
 // row's x is the leading constraint). A horizontal drag or flick swipes to the next or previous
-// mode; a tap on a name moves toward that mode.
+// mode; a tap on a name, or Space on the name the keyboard reached, moves to that mode.
 Item {
     id: root
 
@@ -11,6 +12,10 @@ Item {
     // Horizontal travel, logical pixels, or speed, pixels a second, that makes a swipe.
     readonly property real swipeDistance: 30
     readonly property real swipeSpeed: 400
+    // The tag of the mode's name the keyboard has reached, -1 for none: the row shifts so that
+    // it shows, wherever the current mode puts the row.
+    property int focusedTag: -1
+    readonly property real buttonWidth: controller.modeButtonWidth
 
     // Swipes left (1, next mode) or right (2, previous mode) for a drag of `dx` at `speed`.
     function finishDrag(dx, speed) {
@@ -27,7 +32,11 @@ Item {
     Row {
         id: row
 
-        x: root.controller.cameraTypeViewLeadingConstraint.constant
+        x: root.focusedTag < 0 || root.width < root.buttonWidth
+           ? root.controller.cameraTypeViewLeadingConstraint.constant
+           : Math.min(Math.max(root.controller.cameraTypeViewLeadingConstraint.constant,
+                               root.width - (root.focusedTag + 1) * root.buttonWidth),
+                      -root.focusedTag * root.buttonWidth)
         height: parent.height
 
         Behavior on x {
@@ -39,7 +48,7 @@ Item {
                 root.controller.expPhotoButton, root.controller.expVideoButton,
                 root.controller.nightStackButton]
 
-            delegate: Item {
+            delegate: AbstractButton {
                 id: mode
 
                 required property var modelData
@@ -49,33 +58,51 @@ Item {
                 width: root.controller.modeButtonWidth
                 height: row.height
                 visible: !modelData.hidden
-                // A screen reader reads each mode as a button, checked when it is the mode.
+                // Reached with Tab, pressed with Space or Return; a click leaves the keyboard
+                // focus where it was.
+                focusPolicy: Qt.TabFocus
+                text: modelData.title
+                // A screen reader reads each mode as a button, checked when it is the mode (the
+                // button's own checked state, which it gives the screen reader; not checkable, so
+                // that a press does not flip it).
+                checked: modelData.selected
                 Accessible.role: Accessible.Button
-                Accessible.name: modelData.title
-                Accessible.checkable: true
-                Accessible.checked: modelData.selected
+                Accessible.name: text
                 Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                onClicked: root.controller.selectMode(mode.modelData.tag)
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        root.focusedTag = modelData.tag
+                    else if (root.focusedTag === modelData.tag)
+                        root.focusedTag = -1
+                }
 
-                Text {
-                    anchors.centerIn: parent
-                    text: mode.modelData.title
-                    color: mode.modelData.selected ? Theme.accent : Theme.text
-                    opacity: mode.modelData.selected ? 1 : 0.75
-                    font.pixelSize: 13
-                    font.bold: true
+                contentItem: Item {
+                    Text {
+                        anchors.centerIn: parent
+                        text: mode.modelData.title
+                        color: mode.modelData.selected ? Theme.accent : Theme.text
+                        opacity: mode.modelData.selected ? 1 : 0.75
+                        font.pixelSize: 13
+                        font.bold: true
+                    }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        anchors.bottomMargin: 6
+                        width: 6
+                        height: 6
+                        radius: 3
+                        color: Theme.accent
+                        visible: mode.modelData.selected
+                    }
                 }
-                Rectangle {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    anchors.bottom: parent.bottom
-                    anchors.bottomMargin: 6
-                    width: 6
-                    height: 6
-                    radius: 3
-                    color: Theme.accent
-                    visible: mode.modelData.selected
-                }
-                TapHandler {
-                    onTapped: root.controller.selectMode(mode.modelData.tag)
+
+                FocusRing {
+                    control: mode
+                    anchors.margins: 3
                 }
             }
         }

@@ -16,14 +16,16 @@ Item {
     id: root
 
     required property CameraViewController controller
-    // The screen is on top of the stack, its transition over.
-    required property bool onTop
     readonly property real turn: controller.transform
-    // The keys act on the camera while it is on top and the help is not being read.
-    readonly property bool takesKeys: onTop && controller.howToUseView.hidden
     readonly property real topBarHeight: 88
     readonly property real bottomPanelHeight: 165
+    // The width the controls need, logical pixels: a phone's.
+    readonly property real narrowestColumn: 360
 
+    // Presses the shutter the current mode shows, as a tap on it would.
+    function pressShutter() {
+        bottomPanel.pressVisibleShutter()
+    }
 
     objectName: "portraitCameraScreen"
 
@@ -37,7 +39,10 @@ Item {
 
         objectName: "cameraColumn"
         anchors.horizontalCenter: parent.horizontalCenter
-        width: Math.min(parent.width, Math.round(parent.height * 9 / 16))
+        // 9:16 of the height, but never narrower than a phone where the window is wider: a short
+        // window (a small screen at scale 2) keeps every control of the top bar.
+        width: Math.min(parent.width, Math.max(Math.round(parent.height * 9 / 16),
+                                               root.narrowestColumn))
         height: parent.height
         clip: true
 
@@ -79,6 +84,32 @@ Item {
                 area: root.controller.cameraViewHidden
                       ? captureImage.pictureRect : liveVideo.contentRect
             }
+
+            // Two fingers pinching, or the mouse wheel, zoom the picture as the zoom slider does,
+            // where there is zoom (night vision): a wheel's notch by a sixth of an octave.
+            PinchHandler {
+                id: pinch
+
+                property real startZoom: 1
+
+                target: null
+                onActiveChanged: {
+                    if (active)
+                        startZoom = root.controller.slidersView.zoomSlider.value
+                }
+                onUpdated: {
+                    if (active)
+                        root.controller.slidersView.zoomTo(startZoom * activeScale)
+                }
+            }
+            WheelHandler {
+                objectName: "liveZoomWheel"
+                target: null
+                onWheel: (event) => {
+                    const panel = root.controller.slidersView
+                    panel.zoomTo(panel.zoomSlider.value * Math.pow(2, event.angleDelta.y / 720))
+                }
+            }
         }
         // Every photograph and snapshot flashes the live view briefly as it is taken.
         Rectangle {
@@ -118,10 +149,8 @@ Item {
                            Math.round(liveVideo.height * QtWindow.Screen.devicePixelRatio))
         }
 
-        Interface.SlidersView {
-            panel: root.controller.slidersView
-            bottomInset: navBottom.visible && !quarterTurned ? navBottom.height : 0
-        }
+        // Tab goes through the controls in the order below: the top bar, the snapshot pill,
+        // the open row of choices, the sliders, a card's button, then the bottom bar.
 
         // --- top controls ---
         CameraTopBar {
@@ -133,40 +162,22 @@ Item {
             turn: root.turn
         }
 
-        // --- countdowns ---
-        Countdown {
-            objectName: "photoTimerLabel"
-            anchors.centerIn: parent
-            label: root.controller.photoTimerLabel
-            turn: root.turn
-        }
-        Countdown {
-            objectName: "expTimerLabel"
-            anchors.centerIn: parent
-            label: root.controller.expTimerLabel
-            turn: root.turn
-        }
-
-        // --- the panel of presets or durations, over the bottom of the picture ---
-        CameraChoicePanel {
-            id: navBottom
-
-            y: bottomPanel.y - height
-            width: column.width
-            controller: root.controller
-            turn: root.turn
-        }
-
         // --- a timed exposure runs: a snapshot may be kept meanwhile; the whole pill is the button ---
         AbstractButton {
+            id: snapshotPill
+
             objectName: "expPhotoCaptureView"
             anchors.horizontalCenter: parent.horizontalCenter
             y: topBar.height + 12
             width: snapshotRow.width + 24
             height: 52
-            focusPolicy: Qt.NoFocus
+            // Reached with Tab, pressed with Space or Return; a click leaves the keyboard focus.
+            focusPolicy: Qt.TabFocus
             text: qsTr("Keep a snapshot now")
             Accessible.name: text
+            Accessible.onPressAction: if (enabled) clicked()
+            Keys.onReturnPressed: if (enabled) clicked()
+            Keys.onEnterPressed: if (enabled) clicked()
             visible: root.controller.expPhotoShowConstraint.active && !root.controller.expPhotoCaptureView.hidden
             onClicked: root.controller.captureExpPhotoDuringTimer(null)
 
@@ -198,6 +209,54 @@ Item {
                     }
                 }
             }
+
+            FocusRing {
+                control: snapshotPill
+                cornerRadius: 26
+            }
+        }
+
+        // --- the panel of presets or durations, over the bottom of the picture ---
+        CameraChoicePanel {
+            id: navBottom
+
+            y: bottomPanel.y - height
+            width: column.width
+            controller: root.controller
+            turn: root.turn
+        }
+
+        Interface.SlidersView {
+            panel: root.controller.slidersView
+            bottomInset: navBottom.visible && !quarterTurned ? navBottom.height : 0
+        }
+
+        // --- countdowns ---
+        Countdown {
+            objectName: "photoTimerLabel"
+            anchors.centerIn: parent
+            label: root.controller.photoTimerLabel
+            turn: root.turn
+        }
+        Countdown {
+            objectName: "expTimerLabel"
+            anchors.centerIn: parent
+            label: root.controller.expTimerLabel
+            turn: root.turn
+        }
+
+        // --- the camera failed ---
+        CameraErrorCard {
+            anchors.centerIn: parent
+            controller: root.controller
+            z: 1
+        }
+
+        // --- nothing to film ---
+        NoCameraCard {
+            anchors.centerIn: parent
+            controller: root.controller
+            z: 1
         }
 
         // --- bottom panel: mode strip, gallery, shutter, camera switch ---
@@ -247,50 +306,13 @@ Item {
             }
         }
 
-        // --- the camera failed ---
-        CameraErrorCard {
-            anchors.centerIn: parent
-            controller: root.controller
-        }
-
-        // --- nothing to film ---
-        NoCameraCard {
-            anchors.centerIn: parent
-            controller: root.controller
-        }
-
         HelpOverlay {
             objectName: "howToUseView"
+            controller: root.controller
             anchors.fill: parent
+            z: 2
             visible: !root.controller.howToUseView.hidden
             onClosed: root.controller.hideInfoViewAction()
         }
-    }
-
-    Shortcut {
-        sequence: "Space"
-        enabled: root.takesKeys
-        onActivated: bottomPanel.pressVisibleShutter()
-    }
-    Shortcut {
-        sequence: "Left"
-        enabled: root.takesKeys
-        onActivated: root.controller.didSwipeWithGesture(2)
-    }
-    Shortcut {
-        sequence: "Right"
-        enabled: root.takesKeys
-        onActivated: root.controller.didSwipeWithGesture(1)
-    }
-    Shortcut {
-        sequence: "T"
-        enabled: root.takesKeys
-        onActivated: root.controller.flashAction(root.controller.flashButton)
-    }
-    // Escape closes the help, the way it was opened.
-    Shortcut {
-        sequence: "Escape"
-        enabled: root.onTop && !root.controller.howToUseView.hidden
-        onActivated: root.controller.hideInfoViewAction()
     }
 }

@@ -30,63 +30,6 @@ Item {
         NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
     }
 
-    Item {
-        id: ampSliderView
-
-        objectName: "ampSliderView"
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 8 + root.bottomInset
-        width: Math.min(parent.width - 2 * Theme.touchTarget - 16, root.portraitPlacement ? 420 : 360)
-        height: Theme.touchTarget
-        visible: !root.panel.ampSliderView.hidden
-
-        Rectangle {
-            anchors.fill: parent
-            radius: height / 2
-            color: "#73000000"
-        }
-        Text {
-            id: ampLabel
-
-            objectName: "ampLabel"
-            anchors.left: parent.left
-            anchors.leftMargin: 14
-            anchors.verticalCenter: parent.verticalCenter
-            width: 34
-            text: root.ampCaption
-            visible: !root.panel.ampLabel.hidden
-            color: Theme.text
-            font.pixelSize: Theme.fontSmall
-            font.bold: true
-        }
-        NightSlider {
-            objectName: "ampSlider"
-            Accessible.name: root.panel.sliderName === qsTr("AMP") ? qsTr("Amplification")
-                                                             : qsTr("Threshold")
-            anchors.left: ampLabel.right
-            anchors.right: ampValue.left
-            anchors.verticalCenter: parent.verticalCenter
-            model: root.panel.ampSlider
-            onMoved: root.panel.ampValueChanged(value)
-        }
-        Text {
-            id: ampValue
-
-            objectName: "ampValueLabel"
-            anchors.right: parent.right
-            anchors.rightMargin: 14
-            anchors.verticalCenter: parent.verticalCenter
-            width: 40
-            horizontalAlignment: Text.AlignRight
-            text: root.ampText
-            visible: !root.panel.ampValueLabel.hidden
-            color: Theme.accent
-            font.pixelSize: Theme.fontSmall
-            font.bold: true
-        }
-    }
-
     Column {
         anchors.left: parent.left
         anchors.leftMargin: 4
@@ -148,6 +91,7 @@ Item {
         NightSlider {
             objectName: "zoomSlider"
             Accessible.name: qsTr("Zoom")
+            Accessible.description: root.zoomText
             anchors.horizontalCenter: parent.horizontalCenter
             height: Math.max(96, Math.min(220, root.height - ampSliderView.height - 3 * Theme.touchTarget - 40))
             orientation: Qt.Vertical
@@ -161,6 +105,66 @@ Item {
             text: qsTr("ZOOM")
             color: Theme.text
             font.pixelSize: 10
+            font.bold: true
+        }
+    }
+
+    // Declared last: Tab reaches the sliders as they are read, the edges' before the bottom's.
+    Item {
+        id: ampSliderView
+
+        objectName: "ampSliderView"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 8 + root.bottomInset
+        width: Math.min(parent.width - 2 * Theme.touchTarget - 16, root.portraitPlacement ? 420 : 360)
+        height: Theme.touchTarget
+        visible: !root.panel.ampSliderView.hidden
+
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: "#73000000"
+        }
+        Text {
+            id: ampLabel
+
+            objectName: "ampLabel"
+            anchors.left: parent.left
+            anchors.leftMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 34
+            text: root.ampCaption
+            visible: !root.panel.ampLabel.hidden
+            color: Theme.text
+            font.pixelSize: Theme.fontSmall
+            font.bold: true
+        }
+        NightSlider {
+            objectName: "ampSlider"
+            Accessible.name: root.panel.sliderName === qsTr("AMP") ? qsTr("Amplification")
+                                                             : qsTr("Threshold")
+            // The value as the label shows it ("40%"), beside the slider's number.
+            Accessible.description: root.ampText
+            anchors.left: ampLabel.right
+            anchors.right: ampValue.left
+            anchors.verticalCenter: parent.verticalCenter
+            model: root.panel.ampSlider
+            onMoved: root.panel.ampValueChanged(value)
+        }
+        Text {
+            id: ampValue
+
+            objectName: "ampValueLabel"
+            anchors.right: parent.right
+            anchors.rightMargin: 14
+            anchors.verticalCenter: parent.verticalCenter
+            width: 40
+            horizontalAlignment: Text.AlignRight
+            text: root.ampText
+            visible: !root.panel.ampValueLabel.hidden
+            color: Theme.accent
+            font.pixelSize: Theme.fontSmall
             font.bold: true
         }
     }

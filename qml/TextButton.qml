@@ -18,6 +18,9 @@ Controls.AbstractButton {
     Accessible.name: text
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
     Accessible.onPressAction: if (enabled) clicked()
+    // Return and Enter press it too, as Space does.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
 
     background: Rectangle {
         anchors.centerIn: parent

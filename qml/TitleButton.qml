@@ -22,8 +22,14 @@ AbstractButton {
     focusPolicy: Qt.TabFocus
     text: model.title
     Accessible.name: text
+    // One of a row of choices: the chosen one is checked (for a screen reader; a press does not
+    // flip it, the controller decides).
+    checked: model.selected
     // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
     Accessible.onPressAction: if (enabled) clicked()
+    // Return and Enter press it too, as Space does.
+    Keys.onReturnPressed: if (enabled) clicked()
+    Keys.onEnterPressed: if (enabled) clicked()
     onClicked: activated()
 
     background: Item {

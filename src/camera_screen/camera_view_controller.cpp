@@ -663,6 +663,35 @@ void CameraViewController::timerOffAction(Button *)
     expTimerSeconds_ = 0.0;
 }
 
+bool CameraViewController::chooseDuration(int number)
+{
+    const CameraModeTraits traits = camera_screen::traitsOf(state_.mode);
+    if (!traits.selfTimer && !traits.exposureTime)
+        return false;
+    const QList<Button *> &buttons = traits.selfTimer ? timerDurButtons_ : expTimerButtons_;
+    if (number < 0 || number > buttons.size())
+        return false;
+    if (number == 0) {
+        if (!traits.selfTimer) {
+            timerOffAction(nullptr);
+            return true;
+        }
+        for (Button *button : buttons) {
+            if (button->isSelected())
+                timerDurAction(button); // pressing the picked one again clears it
+        }
+        return true;
+    }
+    Button *chosen = buttons[number - 1];
+    if (chosen->isSelected())
+        return true;
+    if (traits.selfTimer)
+        timerDurAction(chosen);
+    else
+        expTimerDurAction(chosen);
+    return true;
+}
+
 void CameraViewController::clearChosenDurations()
 {
     for (Button *button : timerDurButtons_)
@@ -784,6 +813,8 @@ void CameraViewController::startVideoDurationTimer()
     videoDurationTimer_ = every(std::chrono::seconds(1), [this] {
         videoDurationLabel_->setText(
             QString::fromStdString(cameraController_->recordingDuration()));
+        // The state counts the seconds recorded too, for the announcement of the recording.
+        setState(tick(state_));
     });
 }
 
@@ -907,6 +938,8 @@ void CameraViewController::captureExpVideoAction(Button *)
             endExposureVideo();
         return;
     }
+    // The engine may still be set for NIGHT's stack, which makes no videos.
+    applyExposureKind();
     handOver_.engine()->startVideoCapturing();
     // A video whose file cannot be made (the engine has shown why) leaves nothing recording.
     if (!handOver_.engine()->isRecordingVideo())
@@ -1406,6 +1439,29 @@ QString CameraViewController::stackText() const
     const int seconds = int(engine->engine().stackSeconds());
     return tr("%n frames, %1", "", int(engine->engine().frameCount()))
         .arg(QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0')));
+}
+
+QString CameraViewController::captureAnnouncement() const
+{
+    const int seconds = state_.capture.seconds;
+    switch (state_.capture.kind) {
+    case CaptureKind::countdown:
+        return seconds == 1 ? tr("Photo in 1 second") : tr("Photo in %n seconds", "", seconds);
+    case CaptureKind::exposing:
+        if (state_.capture.timed)
+            return seconds == 1 ? tr("The exposure ends in 1 second")
+                                : tr("The exposure ends in %n seconds", "", seconds);
+        if (cameraMode_ == CameraMode::night && !stackText().isEmpty())
+            return tr("Night photo, %1").arg(stackText());
+        return tr("Exposing, %1").arg(shortDuration(seconds));
+    case CaptureKind::recording:
+        return tr("Recording, %1").arg(longDuration(seconds));
+    case CaptureKind::finishing:
+        return tr("Saving the recording");
+    case CaptureKind::idle:
+        break;
+    }
+    return QString();
 }
 
 QString CameraViewController::captureTimeText() const

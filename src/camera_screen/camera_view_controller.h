@@ -210,6 +210,9 @@ class CameraViewController : public Screen, public SlidersViewDelegate {
     // NIGHT while its stack gathers: how many frames it holds and the time they span, "24 frames,
     // 0:04"; empty otherwise.
     Q_PROPERTY(QString stackText READ stackText NOTIFY stateChanged)
+    // The capture under way as a screen reader announces it, a sentence that changes every
+    // second ("Photo in 3 seconds", "Recording, 00:00:05"); empty when idle.
+    Q_PROPERTY(QString captureAnnouncement READ captureAnnouncement NOTIFY stateChanged)
     // Whether a swipe changes the mode now.
     Q_PROPERTY(bool canChangeMode READ canChangeMode NOTIFY stateChanged)
     // The chosen preset's title under the sensitivity button ("HIGH"); empty while none is.
@@ -385,6 +388,7 @@ public:
     }
     QString captureTimeText() const;
     QString stackText() const;
+    QString captureAnnouncement() const;
     bool canChangeMode() const { return camera_screen::canChangeMode(state_); }
     QString presetCaption() const;
     QString timerCaption() const;
@@ -425,6 +429,11 @@ public:
     Q_INVOKABLE void timerOffAction(Button *sender);
     // Clears the chosen self-timer and exposure durations.
     void clearChosenDurations();
+    // A digit typed on the camera screen: `number` 1 to n picks the n-th duration of the mode's
+    // row (the self-timer's in photo and square, the exposure time's in long exposure and
+    // night; a picked one stays picked), 0 clears it. False, changing nothing, where the mode
+    // has no such row or the row has fewer durations.
+    Q_INVOKABLE bool chooseDuration(int number);
     Q_INVOKABLE void colorModeAction(Button *sender);
     Q_INVOKABLE void greenModeAction(Button *sender);
     Q_INVOKABLE void rotateCameraAction(Button *sender);

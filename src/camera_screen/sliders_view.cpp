@@ -1,5 +1,6 @@
 #include "camera_screen/sliders_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "camera_screen/custom_slider.h"
@@ -164,6 +165,14 @@ void SlidersView::zoomValueChanged(double value)
         if (TransformFilter *transform = pipeline->transformFilter())
             transform->setScale(zoom, zoom);
     }
+}
+
+bool SlidersView::zoomTo(double value)
+{
+    if (zoomSliderHidden_ || !std::isfinite(value))
+        return false;
+    zoomValueChanged(std::clamp(value, zoomSlider_->minimumValue(), zoomSlider_->maximumValue()));
+    return true;
 }
 
 void SlidersView::refreshAction()

@@ -115,6 +115,10 @@ public:
     Q_INVOKABLE void colorValueChanged(double value);
     Q_INVOKABLE void zoomValueChanged(double value);
     Q_INVOKABLE void refreshAction();
+    // A pinch or the mouse wheel over the live picture: zooms to `value`, kept within the zoom
+    // slider's range, as a move of that slider does. False, changing nothing, while the zoom
+    // slider is hidden (the long-exposure engine has no zoom).
+    Q_INVOKABLE bool zoomTo(double value);
 
 signals:
     void cameraModeChanged();

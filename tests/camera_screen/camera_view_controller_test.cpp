@@ -412,6 +412,96 @@ TEST_F(CameraScreenTest, DurationButtonsSelectOneAndClearOnASecondPress)
     EXPECT_TRUE(s.timerOffImgView()->isHidden()) << "deselected again";
 }
 
+// The digits pick the mode's durations: the self-timer's in photo and square, the exposure's in
+// long exposure and night; 0 clears; a digit beyond the row, or a mode without one, does nothing.
+TEST_F(CameraScreenTest, DigitsPickTheModesDurationsAndZeroClears)
+{
+    struct Case {
+        CameraMode mode;
+        int digit;
+        bool taken;
+        double timerSeconds;
+        double expTimerSeconds;
+    };
+    const Case cases[] = {
+        {CameraMode::longExp, 1, true, 0, 3}, // the exposure's 3, 5, 10, 15, 30, 60
+        {CameraMode::longExp, 6, true, 0, 60},
+        {CameraMode::longExp, 6, true, 0, 60},  // picked again: stays picked
+        {CameraMode::longExp, 7, false, 0, 60}, // beyond the row
+        {CameraMode::longExp, 0, true, 0, 0},
+        {CameraMode::night, 3, true, 0, 10},
+        {CameraMode::expVideo, 2, false, 0, 10}, // no durations in exposure video
+        {CameraMode::square, 2, true, 5, 0},     // the self-timer's 3, 5, 10; a swipe cleared 10
+        {CameraMode::photo, 3, true, 10, 0},
+        {CameraMode::photo, 4, false, 10, 0},
+        {CameraMode::photo, 0, true, 0, 0},
+        {CameraMode::photo, 0, true, 0, 0}, // nothing to clear
+        {CameraMode::video, 1, false, 0, 0},
+    };
+    CameraViewController &s = show();
+    advance(300ms);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << int(c.mode) << ", digit " << c.digit);
+        swipeTo(c.mode);
+        if (c.mode == CameraMode::square)
+            s.clearChosenDurations(); // what the dual face does after a swipe
+        EXPECT_EQ(s.chooseDuration(c.digit), c.taken);
+        EXPECT_EQ(s.timerSeconds(), c.timerSeconds);
+        EXPECT_EQ(s.expTimerSeconds(), c.expTimerSeconds);
+        EXPECT_EQ(s.timerOffImgView()->isHidden(), c.expTimerSeconds == 0)
+            << "the clear button shows while an exposure time is picked";
+    }
+}
+
+// What a screen reader announces of a capture: a sentence for each second of a countdown, a
+// timed and an open exposure and a recording, nothing when idle.
+TEST_F(CameraScreenTest, TheCaptureIsAnnouncedEverySecond)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    EXPECT_EQ(s.captureAnnouncement(), "");
+    s.expTimerDurAction(s.expTimerButtons()[0]); // 3 s
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    EXPECT_EQ(s.captureAnnouncement(), "The exposure ends in 3 seconds");
+    advance(2s);
+    EXPECT_EQ(s.captureAnnouncement(), "The exposure ends in 1 second");
+    advance(1s);
+    EXPECT_EQ(s.captureAnnouncement(), "") << "over";
+    s.timerOffAction(nullptr);
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    advance(2s);
+    EXPECT_EQ(s.captureAnnouncement(), "Exposing, 00:02");
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+
+    swipeTo(CameraMode::expVideo);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    pushToEngine();
+    advance(3s);
+    EXPECT_EQ(s.captureAnnouncement(), "Recording, 00:00:03");
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    ASSERT_TRUE(waitForKept(1));
+
+    swipeTo(CameraMode::video);
+    s.captureVideoAction(s.captureVideoButton());
+    for (int i = 0; i < 2; ++i) {
+        pushToNightCamera();
+        advance(1s);
+    }
+    EXPECT_EQ(s.captureAnnouncement(), "Recording, 00:00:02");
+    s.captureVideoAction(s.captureVideoButton());
+    EXPECT_EQ(s.captureAnnouncement(), "Saving the recording");
+    ASSERT_TRUE(waitForKept(2));
+
+    swipeTo(CameraMode::photo);
+    s.chooseDuration(2); // 5 s
+    s.capturePhotoAction(s.capturePhotoButton());
+    EXPECT_EQ(s.captureAnnouncement(), "Photo in 5 seconds");
+    advance(1s);
+    EXPECT_EQ(s.captureAnnouncement(), "Photo in 4 seconds");
+    advance(4s);
+    EXPECT_EQ(s.captureAnnouncement(), "");
+}
+
 TEST_F(CameraScreenTest, TimedExposureOfThreeSecondsKeepsItsPhotograph)
 {
     CameraViewController &s = show();
@@ -700,6 +790,38 @@ TEST_F(CameraScreenTest, ExposureVideoLabelCountsSecondsAndTheVideoIsKept)
 
 // An exposure video still being finished when the screen left for square went with its engine
 // and was never kept.
+// An exposure video started after a night photo did not record: the engine was still set for
+// the night's stack, which makes photographs only.
+TEST_F(CameraScreenTest, AnExposureVideoAfterANightPhotoRecords)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    swipeTo(CameraMode::night);
+    cv::Mat scene(240, 320, CV_8UC4);
+    cv::randu(scene, cv::Scalar::all(0), cv::Scalar::all(120));
+    const auto pushScene = [&] {
+        const quint64 shown = s.captureImageView()->imageSerial();
+        engineSource->push(scene);
+        ASSERT_TRUE(waitUntil([&] { return s.captureImageView()->imageSerial() > shown; }));
+        ASSERT_TRUE(engineSource->waitIdle());
+    };
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    ASSERT_EQ(engine()->exposureKind(), NocterraController::ExposureKind::stack);
+    for (int i = 0; i < 3; ++i)
+        pushScene();
+    s.captureExpPhotoAction(s.captureExpPhotoButton());
+    pushScene(); // the frame that ends the stack
+    ASSERT_TRUE(waitForKept(1));
+    swipeTo(CameraMode::expVideo);
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    EXPECT_TRUE(s.captureExpVideoButton()->isSelected());
+    EXPECT_EQ(s.captureState(), CameraViewController::Recording);
+    pushToEngine();
+    s.captureExpVideoAction(s.captureExpVideoButton());
+    ASSERT_TRUE(waitForKept(2));
+    EXPECT_NE(kept[1].find(".m4v"), std::string::npos);
+}
+
 TEST_F(CameraScreenTest, ExposureVideoFinishingWhileLeavingIsStillKept)
 {
     CameraViewController &s = show();

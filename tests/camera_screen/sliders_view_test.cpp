@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "camera_screen/custom_slider.h"
@@ -119,6 +120,35 @@ TEST(SlidersViewTest, PlacementsAndHiddenZoom)
     panel.setZoomSliderHidden(true);
     EXPECT_TRUE(panel.zoomSlider()->isHidden());
     EXPECT_TRUE(panel.zoomValueLabel()->isHidden());
+}
+
+// A pinch or the wheel zooms as the zoom slider does, kept within its range, and not at all
+// while the zoom slider is hidden.
+TEST(SlidersViewTest, ZoomToFollowsTheZoomSlidersRangeAndItsHiding)
+{
+    struct Case {
+        double asked;
+        bool zooms;
+        double value; // the zoom slider's value afterwards
+        const char *label;
+    };
+    const Case cases[] = {
+        {2.7, true, 2.7, "2X"},
+        {9.0, true, 4.0, "4X"}, // beyond the range: its end
+        {0.5, true, 1.0, "1X"}, // below it: no zoom
+        {std::numeric_limits<double>::quiet_NaN(), false, 1.0, "1X"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked);
+        SlidersView panel;
+        EXPECT_EQ(panel.zoomTo(c.asked), c.zooms);
+        EXPECT_DOUBLE_EQ(panel.zoomSlider()->value(), c.value);
+        EXPECT_EQ(panel.zoomValueLabel()->text(), c.label);
+    }
+    SlidersView panel;
+    panel.setZoomSliderHidden(true);
+    EXPECT_FALSE(panel.zoomTo(3.0)) << "the long-exposure engine has no zoom";
+    EXPECT_EQ(panel.zoomSlider()->value(), 1.0);
 }
 
 TEST(CustomSliderTest, TrackIsTrackHeightThick)

@@ -80,6 +80,24 @@ std::vector<std::string> strings(const QJsonValue &value)
     return out;
 }
 
+std::vector<AccessibleNode> nodesOf(const QJsonArray &array)
+{
+    std::vector<AccessibleNode> nodes;
+    for (const QJsonValue &value : array) {
+        const QJsonObject node = value.toObject();
+        AccessibleNode read{node["role"].toString().toStdString(),
+                            node["name"].toString().toStdString(),
+                            strings(node["actions"]),
+                            strings(node["states"]),
+                            node["description"].toString().toStdString(),
+                            std::nullopt};
+        if (node["value"].isDouble()) // null: the node has no value
+            read.value = node["value"].toDouble();
+        nodes.push_back(std::move(read));
+    }
+    return nodes;
+}
+
 } // namespace
 
 bool AccessibilityBus::installed()
@@ -206,20 +224,24 @@ std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::s
         error = "the accessible tree is not a JSON list: " + parse.errorString().toStdString();
         return std::nullopt;
     }
-    std::vector<AccessibleNode> nodes;
-    for (const QJsonValue &value : document.array()) {
-        const QJsonObject node = value.toObject();
-        AccessibleNode read;
-        read.role = node["role"].toString().toStdString();
-        read.name = node["name"].toString().toStdString();
-        read.actions = strings(node["actions"]);
-        read.states = strings(node["states"]);
-        read.description = node["description"].toString().toStdString();
-        if (node["value"].isDouble())
-            read.value = node["value"].toDouble();
-        nodes.push_back(std::move(read));
+    return nodesOf(document.array());
+}
+
+std::optional<std::vector<AccessibleNode>>
+watchAccessibleNames(qint64 pid, std::chrono::milliseconds duration, std::string &error)
+{
+    const std::optional<QByteArray> json = runScript(
+        {QString::number(pid), QStringLiteral("watch"), QString::number(duration.count() / 1000.0)},
+        error, duration + std::chrono::seconds(30));
+    if (!json)
+        return std::nullopt;
+    QJsonParseError parse;
+    const QJsonDocument document = QJsonDocument::fromJson(*json, &parse);
+    if (!document.isArray()) {
+        error = "the name changes are not a JSON list: " + parse.errorString().toStdString();
+        return std::nullopt;
     }
-    return nodes;
+    return nodesOf(document.array());
 }
 
 bool doAccessibleAction(qint64 pid, const std::string &name, const std::string &action,

@@ -87,6 +87,13 @@ std::optional<std::vector<AccessibleNode>>
 readAccessibleTree(qint64 pid, std::string &error,
                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
+// The name changes `pid` announces during `duration` (what a screen reader speaks of a live
+// status, an object:property-change:accessible-name event each), in order, each with the role
+// and new name of its node (no actions or states), read through pyatspi while the main thread's
+// event loop runs. None, with the reason in `error`, when they cannot be read.
+std::optional<std::vector<AccessibleNode>>
+watchAccessibleNames(qint64 pid, std::chrono::milliseconds duration, std::string &error);
+
 // Calls the action `action` of the first showing node named `name` in the tree of `pid`,
 // through pyatspi, as a screen reader does when its user presses a control. False, with the
 // reason in `error`, when there is no such node or action, or it failed.

@@ -3,14 +3,18 @@
 
 Usage: accessible_tree.py PID dump
        accessible_tree.py PID do NAME ACTION
+       accessible_tree.py PID watch SECONDS
 
 The application is the one whose process is PID, looked for on the accessibility bus that the
 session bus's launcher (org.a11y.Bus) gives, for up to 15 s.
 `dump` prints its tree as JSON: one object per node, depth first, with "role", "name",
 "description", "actions" and "states" (pyatspi's names: "push button", "checked" ...), and
-"value" for nodes that have one (sliders), else null. `do` calls the action
-ACTION ("Press", "Toggle" ...) of the first showing node named NAME that has it (a button and
-the slider it names may share a name), and fails when there is none. Exit status 0 on success; a failure says why on stderr.
+"value" for nodes that have one (sliders), else null. `do` calls the action ACTION ("Press",
+"Toggle" ...) of the first showing node named NAME that has it (a button and the slider it
+names may share a name), and fails when there is none. `watch` listens for SECONDS to the name
+changes the application announces (object:property-change:accessible-name, what a screen
+reader speaks of a live status) and prints them as JSON, one object per change with "role" and
+"name", in order. Exit status 0 on success; a failure says why on stderr.
 
 Run it with the system's Python (/usr/bin/python3), where Debian's python3-pyatspi lives.
 """
@@ -72,8 +76,29 @@ def describe(node):
             "value": value_of(node)}
 
 
+def watch(pid, seconds):
+    from gi.repository import GLib
+
+    changes = []
+
+    def changed(event):
+        try:
+            if event.source.get_process_id() != pid:
+                return
+            changes.append({"role": event.source.getRoleName(), "name": event.source.name or ""})
+        except Exception:  # a node that went meanwhile
+            pass
+
+    pyatspi.Registry.registerEventListener(changed, "object:property-change:accessible-name")
+    GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
+    pyatspi.Registry.start()
+    json.dump(changes, sys.stdout)
+    return 0
+
+
 def main(argv):
-    if len(argv) < 3 or argv[2] not in ("dump", "do") or (argv[2] == "do" and len(argv) != 5):
+    if (len(argv) < 3 or argv[2] not in ("dump", "do", "watch")
+            or (argv[2] == "do" and len(argv) != 5) or (argv[2] == "watch" and len(argv) != 4)):
         print(__doc__, file=sys.stderr)
         return 2
     pid = int(argv[1])
@@ -81,6 +106,8 @@ def main(argv):
     if app is None:
         print(f"no application of process {pid} on the accessibility bus", file=sys.stderr)
         return 1
+    if argv[2] == "watch":
+        return watch(pid, float(argv[3]))
     if argv[2] == "dump":
         json.dump([describe(node) for node in walk(app)], sys.stdout)
         return 0

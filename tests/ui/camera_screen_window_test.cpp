@@ -6,12 +6,14 @@
 #include <QImageReader>
 #include <QQuickItem>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include <opencv2/core.hpp>
 
 #include "camera_screen/camera_mode.h"
+#include "camera_screen/sliders_view.h"
 #include "filters/render_view.h"
+#include "filters/transform_filter.h"
 #include "support/event_loop.h"
 #include "ui/app_window_test.h"
 #include "ui/button.h"
@@ -62,12 +66,13 @@ protected:
     // night-vision pipeline into cameraView (a VideoOutput).
     bool modesViewShows() const
     {
-        const bool completed = std::ranges::any_of(
-            std::array{screen().videoButton(), screen().photoButton(), screen().squareButton(),
-                       screen().expPhotoButton(), screen().expVideoButton()},
-            [&](const Button *button) {
-                return button->tag() == int(mode()) && button->isSelected();
-            });
+        const bool completed =
+            std::ranges::any_of(std::array{screen().videoButton(), screen().photoButton(),
+                                           screen().squareButton(), screen().expPhotoButton(),
+                                           screen().expVideoButton(), screen().nightStackButton()},
+                                [&](const Button *button) {
+                                    return button->tag() == int(mode()) && button->isSelected();
+                                });
         const bool exposure = isExposureMode(mode());
         return completed && screen().cameraViewHidden() == exposure &&
                screen().captureImageView()->isHidden() == !exposure &&
@@ -137,6 +142,53 @@ protected:
         return ::testing::AssertionFailure()
                << "the exposure's view got " << screen().captureImageView()->imageSerial() - start
                << " frames, not " << frames;
+    }
+
+    // The objectName of the item the keyboard has reached; empty when none has a name.
+    QString focused() const
+    {
+        QQuickItem *item = app->window().activeFocusItem();
+        return item ? item->objectName() : QString();
+    }
+
+    // Presses Tab (or Shift+Tab) until the keyboard reaches `objectName`, at most `limit` times.
+    ::testing::AssertionResult tabTo(const QString &objectName, bool back = false, int limit = 60)
+    {
+        for (int i = 0; i < limit; ++i) {
+            if (focused() == objectName)
+                return ::testing::AssertionSuccess();
+            if (::testing::AssertionResult pressed =
+                    driver->key(back ? Qt::Key_Backtab : Qt::Key_Tab,
+                                back ? Qt::ShiftModifier : Qt::NoModifier);
+                !pressed)
+                return pressed;
+        }
+        return ::testing::AssertionFailure()
+               << "Tab did not reach " << objectName.toStdString() << " in " << limit << " presses";
+    }
+
+    // Presses `key` and waits until the screen is in `expected` with its shutter `shutter` ready
+    // and its live picture shown.
+    ::testing::AssertionResult keyTo(Qt::Key key, CameraMode expected, const char *shutter)
+    {
+        if (::testing::AssertionResult pressed = driver->key(key); !pressed)
+            return pressed;
+        if (!waitUntil([&] { return mode() == expected; }, kCameraTimeout))
+            return ::testing::AssertionFailure() << "the key left the screen in mode "
+                                                 << int(mode()) << ", not " << int(expected);
+        if (::testing::AssertionResult ready = driver->waitForReachable(shutter, kCameraTimeout);
+            !ready)
+            return ready;
+        return waitForLivePicture();
+    }
+
+    // A turn of the mouse wheel by `notches` (120 eighths of a degree each; up is positive) over
+    // `at`, window coordinates, as the window system delivers it.
+    void wheel(QPointF at, int notches)
+    {
+        QWheelEvent event(at, app->window().mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(&app->window(), &event);
     }
 
     // Waits until the gallery button shows the picture in `path`: the button draws it stretched
@@ -409,6 +461,10 @@ TEST_F(CameraScreenWindowTest, ChangingTheWindowsShapeKeepsTheRecording)
     ASSERT_TRUE(driver->waitForReachable("captureExpVideoButton", kCameraTimeout));
     EXPECT_EQ(mode(), CameraMode::expVideo);
     EXPECT_TRUE(screen().captureExpVideoButton()->isSelected()) << "still recording";
+    // Its running time shows over the picture, as there is no room for it beside the shutter.
+    ASSERT_TRUE(driver->waitForReachable("landscapeCaptureTime", kTimeout));
+    EXPECT_TRUE(
+        driver->find("landscapeCaptureTime")->property("text").toString().startsWith("00:00:"));
     ASSERT_TRUE(waitForExposureFrames(5));
     ASSERT_TRUE(driver->click("captureExpVideoButton"));
     ASSERT_TRUE(waitForKeptFiles(1));
@@ -481,6 +537,295 @@ TEST_F(CameraScreenWindowTest, APressOnTheSnapshotPillsTextKeepsASnapshot)
     EXPECT_TRUE(screen().isExpPhotoStart());
     ASSERT_TRUE(driver->click("captureExpPhotoButton")) << "the shutter ends the exposure early";
     EXPECT_TRUE(waitForKeptFiles(2));
+}
+
+// Tab goes through every control shown, in the order they are read: the top bar, the sliders,
+// the mode strip, the gallery button, the shutter and the camera switch; Shift+Tab goes back.
+// Each control reached shows the focus ring.
+TEST_F(CameraScreenWindowTest, TabReachesEveryControlInTheOrderTheyAreRead)
+{
+    const std::vector<QString> expected = {
+        "flashButton",       "expTimerButton", "infoButton",
+        "settingsButton",    "refreshButton",  "colorSlider",
+        "ampSlider",         "videoButton",    "photoButton",
+        "squareButton",      "expPhotoButton", "expVideoButton",
+        "nightStackButton",  "galleryButton",  "captureExpPhotoButton",
+        "rotateCameraButton"};
+    ASSERT_TRUE(tabTo(expected.front()));
+    std::vector<QString> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        reached.push_back(focused());
+        QQuickItem *item = app->window().activeFocusItem();
+        EXPECT_TRUE(item && item->property("visualFocus").toBool()) << focused().toStdString();
+        // The mode strip moves a name the keyboard reached into view.
+        EXPECT_TRUE(waitUntil([&] { return bool(driver->reachable(item)); }))
+            << focused().toStdString() << " is in view: " << driver->reachable(item).message();
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    }
+    EXPECT_EQ(reached, expected);
+    EXPECT_EQ(focused(), expected.front()) << "round again";
+    std::vector<QString> back;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_TRUE(driver->key(Qt::Key_Backtab, Qt::ShiftModifier));
+        back.insert(back.begin(), focused());
+    }
+    EXPECT_EQ(back, expected);
+}
+
+// The landscape set is gone through the same way: its bar of controls, the sliders, its mode
+// strip, then the gallery button, the shutter and the camera switch beside the picture; Up and
+// Down go along its strip.
+TEST_F(CameraScreenWindowTest, TabGoesThroughTheLandscapeSetInTheOrderItIsRead)
+{
+    app->window().resize(1200, 700);
+    ASSERT_TRUE(waitUntil([&] { return driver->find("dualCameraScreen") != nullptr; }));
+    ASSERT_TRUE(driver->waitForReachable("captureExpPhotoButton", kCameraTimeout));
+    const std::vector<QString> expected = {
+        "flashBtnL",         "expTimerBtnL",  "infoBtnL",
+        "settingsBtnL",      "refreshButton", "colorSlider",
+        "ampSlider",         "videoBtnL",     "photoBtnL",
+        "squareBtnL",        "expPhotoBtnL",  "expVideoBtnL",
+        "nightStackBtnL",    "galleryButton", "captureExpPhotoButton",
+        "rotateCameraButton"};
+    ASSERT_TRUE(tabTo(expected.front()));
+    std::vector<QString> reached;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        reached.push_back(focused());
+        EXPECT_TRUE(driver->reachable(app->window().activeFocusItem())) << focused().toStdString();
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    }
+    EXPECT_EQ(reached, expected);
+    ASSERT_TRUE(driver->key(Qt::Key_Down));
+    EXPECT_TRUE(waitUntil([&] { return mode() == CameraMode::expVideo; })) << "the next mode";
+}
+
+// Space on a control the keyboard reached presses that control, not the shutter; Return too.
+TEST_F(CameraScreenWindowTest, SpaceOnAReachedControlPressesItNotTheShutter)
+{
+    ASSERT_TRUE(tabTo("expTimerButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    EXPECT_TRUE(waitUntil([&] {
+        return screen().openPanel() == CameraViewController::ExposureTime;
+    })) << "the exposure times' row opened";
+    EXPECT_FALSE(screen().isExpPhotoStart());
+    ASSERT_TRUE(tabTo("expTimerDurButton10"));
+    ASSERT_TRUE(driver->key(Qt::Key_Return));
+    EXPECT_TRUE(waitUntil([&] { return screen().expTimerSeconds() == 10.0; }));
+    EXPECT_FALSE(screen().isExpPhotoStart());
+    // The open row's buttons are read after the top bar, before the sliders.
+    ASSERT_TRUE(driver->key(Qt::Key_Tab));
+    EXPECT_EQ(focused(), "expTimerDurButton15");
+}
+
+// T and the brackets act wherever the keyboard is: T switches the torch and ] turns the device
+// with a button reached, which neither key presses.
+TEST_F(CameraScreenWindowTest, TheTorchAndTurnKeysWorkWhereverTheKeyboardIs)
+{
+    ASSERT_TRUE(tabTo("galleryButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_T));
+    EXPECT_TRUE(waitUntil([&] { return screen().flashButton()->isSelected(); })) << "torch on";
+    ASSERT_TRUE(driver->key(Qt::Key_BracketRight));
+    EXPECT_TRUE(
+        waitUntil([&] { return app->device.orientation() != DeviceOrientation::portrait; }));
+    EXPECT_TRUE(waitUntil([&] { return driver->find("flashButton.icon")->rotation() != 0; }))
+        << "the controls turned";
+    ASSERT_TRUE(driver->key(Qt::Key_BracketLeft));
+    EXPECT_TRUE(
+        waitUntil([&] { return app->device.orientation() == DeviceOrientation::portrait; }));
+    EXPECT_EQ(focused(), "galleryButton") << "the keyboard stays where it was";
+    EXPECT_EQ(navigation().depth(), 1) << "the gallery button was not pressed";
+    ASSERT_TRUE(driver->key(Qt::Key_T));
+    EXPECT_TRUE(waitUntil([&] { return !screen().flashButton()->isSelected(); })) << "torch off";
+}
+
+// A short window (a small screen at scale 2 leaves 512 logical pixels of height) cut the
+// portrait column to 9:16 of its height, 288 pixels, and the top bar's seven controls of the
+// night-vision modes overran it. The column stays a phone's width where the window has it.
+TEST_F(CameraScreenWindowTest, AShortWindowKeepsEveryControlOfTheTopBarWhole)
+{
+    app->window().resize(360, 512);
+    ASSERT_TRUE(waitUntil([&] {
+        const QQuickItem *column = driver->find("cameraColumn");
+        return column && column->height() == 512 && column->width() == 360;
+    })) << "a phone's width, not 9:16 of the height";
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    const QRect window(QPoint(0, 0), app->window().size());
+    for (const char *name : {"flashButton", "nightModeButton", "timerButton", "colorButton",
+                             "greenButton", "infoButton", "settingsButton", "galleryButton",
+                             "capturePhotoButton", "rotateCameraButton"}) {
+        ASSERT_TRUE(driver->waitForReachable(name)) << name;
+        const QRect at = rectOf(name);
+        EXPECT_TRUE(window.contains(at)) << name << " lies at " << at.x() << ", " << at.y();
+        EXPECT_GE(at.width(), 48) << name;
+    }
+}
+
+// A keyboard alone takes every kind of capture: Space presses the mode's shutter (or the one Tab
+// reached), Left and Right change the mode, the digits pick the durations.
+TEST_F(CameraScreenWindowTest, TheKeyboardAloneTakesEveryKindOfCapture)
+{
+    std::size_t kept = 0;
+    // Long exposure, open: Space begins it, Space keeps it.
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(3));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "long exposure";
+
+    // Long exposure, timed: 1 picks the first exposure time (3 s); it ends by itself.
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpPhotoButton()->isEnabled(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_1));
+    EXPECT_TRUE(waitUntil([&] { return screen().expTimerSeconds() == 3.0; }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "timed long exposure";
+    ASSERT_TRUE(driver->key(Qt::Key_0));
+    EXPECT_TRUE(waitUntil([&] { return screen().expTimerSeconds() == 0.0; }));
+
+    // Exposure video, one step right.
+    ASSERT_TRUE(keyTo(Qt::Key_Right, CameraMode::expVideo, "captureExpVideoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpVideoButton()->isSelected(); }));
+    ASSERT_TRUE(waitForExposureFrames(5));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "exposure video";
+
+    // Night, one more step right.
+    ASSERT_TRUE(keyTo(Qt::Key_Right, CameraMode::night, "captureExpPhotoButton"));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureExpPhotoButton()->isEnabled(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(waitForExposureFrames(8));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "night";
+
+    // Square, three steps left; its shutter reached with Shift+Tab and pressed with Space.
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::expVideo, "captureExpVideoButton"));
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::longExp, "captureExpPhotoButton"));
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(tabTo("capturePhotoButton", /*back=*/true));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "square";
+
+    // Photo with the first self-timer (3 s): Left goes on from the shutter the keyboard reached.
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::photo, "capturePhotoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_1));
+    EXPECT_TRUE(waitUntil([&] { return screen().timerSeconds() == 3.0; }));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(
+        waitUntil([&] { return screen().captureState() == CameraViewController::Countdown; }));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "photo after the self-timer";
+
+    // Video: the keyboard passes from the photo's shutter to the movie's.
+    ASSERT_TRUE(keyTo(Qt::Key_Left, CameraMode::video, "captureVideoButton"));
+    EXPECT_TRUE(waitUntil([&] { return focused() == "captureVideoButton"; }))
+        << "the keyboard is at " << focused().toStdString();
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureVideoButton()->isSelected(); }));
+    ASSERT_TRUE(waitUntil([&] { return screen().captureSeconds() >= 1; }, kCameraTimeout));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(++kept)) << "video";
+}
+
+// The mouse wheel and a pinch zoom the night-vision picture as the zoom slider does; the long
+// exposure has no zoom and stays as it is.
+TEST_F(CameraScreenWindowTest, TheWheelAndAPinchZoomTheLivePictureWhereThereIsZoom)
+{
+    SlidersView &panel = *screen().slidersView();
+    const QPointF middle = QRectF(liveBand()).center();
+    wheel(middle, 3);
+    drainMainQueue();
+    EXPECT_EQ(panel.zoomSlider()->value(), 1.0) << "no zoom in long exposure";
+
+    ASSERT_TRUE(swipeTo(+150, CameraMode::square, "capturePhotoButton"));
+    ASSERT_TRUE(swipeTo(+150, CameraMode::photo, "capturePhotoButton"));
+    const auto zoom = [&] {
+        return panel.zoomSlider()->value();
+    };
+    const auto scaled = [&] {
+        return app->pipeline->transformFilter()->affineTransform()(0, 0);
+    };
+    wheel(middle, 3); // three notches up: half an octave
+    EXPECT_TRUE(waitUntil([&] { return std::abs(zoom() - std::sqrt(2.0)) < 1e-6; })) << zoom();
+    EXPECT_NEAR(scaled(), zoom(), 1e-6) << "the picture is scaled as the slider says";
+    EXPECT_EQ(panel.zoomValueLabel()->text(), "1X");
+    wheel(middle, 30);
+    EXPECT_TRUE(waitUntil([&] { return zoom() == 4.0; })) << "at most the slider's end";
+    wheel(middle, -60);
+    EXPECT_TRUE(waitUntil([&] { return zoom() == 1.0; })) << "at least no zoom";
+
+    // Two fingers moved apart from 80 to 240 pixels: at most three times the zoom (the pinch
+    // counts from the spread at which it took the fingers, a little beyond 80).
+    QPointingDevice *screenTouch = QTest::createTouchDevice();
+    const QPoint c = middle.toPoint();
+    QTest::touchEvent(&app->window(), screenTouch)
+        .press(0, c - QPoint(40, 0), &app->window())
+        .press(1, c + QPoint(40, 0), &app->window());
+    for (int step = 1; step <= 16; ++step) {
+        const int half = 40 + 5 * step;
+        QTest::touchEvent(&app->window(), screenTouch)
+            .move(0, c - QPoint(half, 0), &app->window())
+            .move(1, c + QPoint(half, 0), &app->window());
+    }
+    QTest::touchEvent(&app->window(), screenTouch)
+        .release(0, c - QPoint(120, 0), &app->window())
+        .release(1, c + QPoint(120, 0), &app->window());
+    EXPECT_TRUE(waitUntil([&] { return zoom() > 1.5; })) << zoom();
+    EXPECT_LE(zoom(), 3.0 + 1e-6);
+    EXPECT_NEAR(scaled(), zoom(), 1e-6);
+}
+
+// The help lists every key of the app and keeps the keyboard while it is read: Tab goes between
+// its close button and its text only; Escape closes it and gives the keyboard back to the help
+// button that opened it.
+TEST_F(CameraScreenWindowTest, TheHelpListsEveryKeyAndKeepsTheKeyboardWhileItIsRead)
+{
+    ASSERT_TRUE(tabTo("infoButton"));
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return !screen().howToUseView()->isHidden(); }));
+    QQuickItem *help = driver->find("howToUseView");
+    ASSERT_TRUE(help);
+    QStringList keys;
+    for (const QVariant &entry : help->property("entries").toList())
+        keys << entry.toMap().value("title").toString();
+    for (const char *key : {"Tab, Shift+Tab", "Space, Return", "Space", "← →", "0 – 9", "T", "[  ]",
+                            "Ctrl+,", "Escape, Alt+←", "Delete"})
+        EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
+    const QString digits = help->property("durationKeys").toString();
+    EXPECT_TRUE(digits.contains("1 = 3s") && digits.contains("6 = 60s")) << digits.toStdString();
+
+    // The keyboard is on the close button or inside the text (on one of its lines).
+    const auto where = [&] {
+        for (QQuickItem *item = app->window().activeFocusItem(); item; item = item->parentItem()) {
+            if (item->objectName() == "hideInfoButton" || item->objectName() == "helpText")
+                return item->objectName();
+        }
+        return focused();
+    };
+    std::set<QString> reached;
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(driver->key(Qt::Key_Tab));
+        reached.insert(where());
+    }
+    EXPECT_EQ(reached, (std::set<QString>{"hideInfoButton", "helpText"}));
+    ASSERT_TRUE(driver->key(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return screen().howToUseView()->isHidden(); }));
+    EXPECT_TRUE(waitUntil([&] { return focused() == "infoButton"; })) << focused().toStdString();
+}
+
+// Ctrl+, opens the settings as the gear does, and like the gear not while a capture runs.
+TEST_F(CameraScreenWindowTest, CtrlCommaOpensTheSettingsExceptDuringACapture)
+{
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitUntil([&] { return screen().isExpPhotoStart(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Comma, Qt::ControlModifier));
+    drainMainQueue();
+    EXPECT_EQ(navigation().depth(), 1) << "the gear is off during the exposure; so is the key";
+    ASSERT_TRUE(driver->key(Qt::Key_Space));
+    ASSERT_TRUE(waitForKeptFiles(1));
+    ASSERT_TRUE(waitUntil([&] { return screen().settingsButton()->isEnabled(); }));
+    ASSERT_TRUE(driver->key(Qt::Key_Comma, Qt::ControlModifier));
+    EXPECT_TRUE(waitUntil([&] { return navigation().depth() == 2; })) << "the settings open";
 }
 
 // A machine without a camera: the app says so and films only when asked to.
