@@ -9,6 +9,11 @@ import Nocterra
 // opens an item; a long press starts checking tiles. Everything is bound to the controller; taps
 // and long presses go to it with the point in the grid's content, and it decides which tile was
 // hit.
+//
+// From the keyboard: Tab reaches back, trash, the grid and Undo in that order; in the grid the
+// arrows move between tiles, Return or Space opens one (checks it during a selection) and
+// Shift+Return or Shift+Space starts a selection with it. Delete deletes the checked tiles, or
+// the tile the keyboard is on. Escape or Alt+Left ends a selection, else goes back.
 Item {
     id: root
 
@@ -17,10 +22,17 @@ Item {
     readonly property real barHeight: 56
 
     objectName: "galleryScreen"
-    // The keys go back while the gallery is on top: Escape, or a phone's Back key.
+    // The keys go back while the gallery is on top: Escape, Alt+Left, or a phone's Back key.
     focus: StackView.status === StackView.Active
     Keys.onEscapePressed: controller.backAction()
     Keys.onBackPressed: controller.backAction()
+    Keys.onDeletePressed: controller.deleteAction(gridView.activeFocus ? gridView.currentIndex : -1)
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) {
+            root.controller.backAction()
+            event.accepted = true
+        }
+    }
 
     Binding {
         target: root.controller
@@ -38,6 +50,55 @@ Item {
         color: Theme.background
     }
 
+    Rectangle {
+        id: bar
+
+        // First in the keyboard's order, drawn over the grid.
+        z: 1
+        width: root.width
+        height: root.barHeight
+        color: Theme.panel
+
+        IconButton {
+            objectName: "galleryBack"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            iconSource: "assets/back.svg"
+            text: root.controller.checkedCount > 0 ? qsTr("Clear the selection")
+                                                   : qsTr("Back to the camera")
+            onActivated: root.controller.backAction()
+        }
+        Text {
+            objectName: "galleryTitle"
+            anchors.centerIn: parent
+            text: root.controller.checkedCount > 0 ? qsTr("%1 selected").arg(root.controller.checkedCount)
+                                                   : qsTr("Gallery")
+            color: root.controller.checkedCount > 0 ? Theme.accent : Theme.text
+            font.pixelSize: Theme.fontLarge
+            font.bold: true
+        }
+        Text {
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+            visible: root.controller.trashButton.hidden && root.grid.count > 0
+            text: qsTr("Hold to select")
+            color: Theme.dimText
+            font.pixelSize: Theme.fontSmall
+        }
+        IconButton {
+            objectName: "galleryTrash"
+            anchors.right: parent.right
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            model: root.controller.trashButton
+            iconSource: "assets/trash.svg"
+            text: qsTr("Delete the selected items")
+            onActivated: root.controller.trashAction()
+        }
+    }
+
     GridView {
         id: gridView
 
@@ -52,8 +113,20 @@ Item {
         cellHeight: root.grid.rowPitch
         reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
+        // Tab reaches the grid; the arrows then move the keyboard from tile to tile.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTr("Photos and videos")
         delegate: GalleryTile {
             controller: root.controller
+        }
+        // Alt+Left goes back rather than moving to the tile on the left.
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) {
+                root.controller.backAction()
+                event.accepted = true
+            }
         }
 
         TapHandler {
@@ -101,53 +174,6 @@ Item {
             text: qsTr("Photos and videos you take appear here.")
             color: Theme.dimText
             font.pixelSize: Theme.fontNormal
-        }
-    }
-
-    Rectangle {
-        id: bar
-
-        width: root.width
-        height: root.barHeight
-        color: Theme.panel
-
-        IconButton {
-            objectName: "galleryBack"
-            anchors.left: parent.left
-            anchors.leftMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            iconSource: "assets/back.svg"
-            text: root.controller.checkedCount > 0 ? qsTr("Clear the selection")
-                                                   : qsTr("Back to the camera")
-            onActivated: root.controller.backAction()
-        }
-        Text {
-            objectName: "galleryTitle"
-            anchors.centerIn: parent
-            text: root.controller.checkedCount > 0 ? qsTr("%1 selected").arg(root.controller.checkedCount)
-                                                   : qsTr("Gallery")
-            color: root.controller.checkedCount > 0 ? Theme.accent : Theme.text
-            font.pixelSize: Theme.fontLarge
-            font.bold: true
-        }
-        Text {
-            anchors.right: parent.right
-            anchors.rightMargin: 16
-            anchors.verticalCenter: parent.verticalCenter
-            visible: root.controller.trashButton.hidden && root.grid.count > 0
-            text: qsTr("Hold to select")
-            color: Theme.dimText
-            font.pixelSize: Theme.fontSmall
-        }
-        IconButton {
-            objectName: "galleryTrash"
-            anchors.right: parent.right
-            anchors.rightMargin: 4
-            anchors.verticalCenter: parent.verticalCenter
-            model: root.controller.trashButton
-            iconSource: "assets/trash.svg"
-            text: qsTr("Delete the selected items")
-            onActivated: root.controller.trashAction()
         }
     }
 

@@ -3,18 +3,43 @@ import Nocterra
 
 // One tile of the gallery grid, showing the controller's GalleryCell for its row: the picture
 // filling the square, a spinner while it loads, the play symbol over videos, the check mark
-// while checked, a "cannot be shown" mark when its file is damaged. The grid reuses tiles: a tile hands its cell back when it leaves the screen and
-// asks for the cell of its new row when it comes back.
+// while checked, a "cannot be shown" mark when its file is damaged. The grid reuses tiles: a
+// tile hands its cell back when it leaves the screen and asks for the cell of its new row when
+// it comes back.
+//
+// The grid's current tile has the keyboard while the grid has it: Return or Space acts as a tap,
+// Shift with either as a long press; the focus ring shows where the keyboard is. A screen reader
+// reads it as a button named after its item ("Photo, 2 Jan 2027 21:04"), during a selection as
+// a check box; its press acts as a tap, its toggle as a long press.
 Item {
     id: tile
 
     required property int index
     required property GalleryViewController controller
     property GalleryCell cell: null
+    readonly property bool selecting: controller.collectionView.allowsMultipleSelection
+
+    // A tap, or a long press (`hold`), from the keyboard or a screen reader.
+    function act(hold) {
+        if (hold)
+            tile.controller.toggleItem(tile.index)
+        else
+            tile.controller.activateItem(tile.index)
+    }
 
     objectName: "galleryTile" + index
     width: controller.collectionView.itemSize.width
     height: controller.collectionView.itemSize.height
+    Accessible.role: selecting ? Accessible.CheckBox : Accessible.Button
+    Accessible.name: cell ? cell.accessibleName : ""
+    Accessible.focusable: true
+    Accessible.checkable: selecting
+    Accessible.checked: cell !== null && cell.checked
+    Accessible.onPressAction: act(false)
+    Accessible.onToggleAction: act(true)
+    Keys.onReturnPressed: event => act(event.modifiers & Qt.ShiftModifier)
+    Keys.onEnterPressed: event => act(event.modifiers & Qt.ShiftModifier)
+    Keys.onSpacePressed: event => act(event.modifiers & Qt.ShiftModifier)
 
     Component.onCompleted: cell = controller.cellForItem(index)
     Component.onDestruction: controller.didEndDisplaying(cell)
@@ -87,5 +112,15 @@ Item {
         sourceSize: Qt.size(48, 48)
         source: "assets/check.svg"
         visible: tile.cell !== null && !tile.cell.checkedImageView.hidden
+    }
+    Rectangle {
+        objectName: "galleryFocus" + tile.index
+        anchors.fill: parent
+        anchors.margins: 1
+        radius: 4
+        color: "transparent"
+        border.width: 2
+        border.color: Theme.focusRing
+        visible: tile.activeFocus
     }
 }

@@ -1,8 +1,10 @@
 #include "gallery/player_view_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "gallery/item_title.h"
 #include "media/utiles.h"
 #include "mediaio/media_probe.h"
 
@@ -16,6 +18,7 @@ void PlayerViewController::setItem(const std::string &path)
 {
     setPlaying(false);
     setMessage(QString());
+    setPosition(0);
     const MediaFacts facts = probeMedia(path);
     playable_ = facts.readable;
     // The sound first: the interface attaches its audio output before it loads the file.
@@ -88,6 +91,32 @@ void PlayerViewController::toggleControls()
 void PlayerViewController::close()
 {
     dismiss();
+}
+
+void PlayerViewController::seekBy(int steps)
+{
+    if (!isPresented() || !playable_)
+        return;
+    qint64 target = std::max<qint64>(position_ + steps * kSeekStep, 0);
+    if (duration_ > 0)
+        target = std::min(target, duration_);
+    setPosition(target);
+    emit seekRequested(target);
+}
+
+void PlayerViewController::setPosition(qint64 milliseconds)
+{
+    if (position_ == milliseconds)
+        return;
+    position_ = milliseconds;
+    emit positionChanged();
+}
+
+QString PlayerViewController::positionText() const
+{
+    return tr("%1 of %2")
+        .arg(ItemTitle::lengthText(double(position_) / 1000.0),
+             ItemTitle::lengthText(double(duration_) / 1000.0));
 }
 
 void PlayerViewController::presentationFinished()

@@ -1,14 +1,12 @@
 #include "gallery/share_sheet.h"
 
 #include <QDBusConnection>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <QPointer>
 
 #include <opencv2/core.hpp>
 
+#include "gallery/item_title.h"
 #include "platform/dispatch.h"
 #include "mediaio/image_file.h"
 
@@ -39,18 +37,7 @@ ShareSheet::ShareSheet(const QDBusConnection &bus, QObject *parent)
 
 ShareSheet::~ShareSheet() = default;
 
-QString ShareSheet::title() const
-{
-    const QFileInfo file(QString::fromStdString(item_.path));
-    // Kept items are named by the seconds since 1970 at which they were kept: "<T>.jpeg".
-    bool isTime = false;
-    const double seconds = file.completeBaseName().toDouble(&isTime);
-    if (!isTime || !(seconds > 0) || seconds > 1e11)
-        return file.fileName();
-    const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
-    return (isVideo() ? tr("Video, %1") : tr("Photo, %1"))
-        .arg(QLocale().toString(kept, QStringLiteral("d MMM yyyy HH:mm")));
-}
+QString ShareSheet::title() const { return ItemTitle::title(item_.path, item_.type); }
 
 void ShareSheet::present(Item item)
 {
