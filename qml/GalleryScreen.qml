@@ -20,8 +20,13 @@ Item {
     required property GalleryViewController controller
     readonly property CollectionView grid: controller.collectionView
     readonly property real barHeight: 56
+    // The tile the keyboard was last on: the grid forgets its current tile at every reload.
+    property int keyboardRow: 0
 
     objectName: "galleryScreen"
+    // Hidden while another screen lies over it, so that neither Tab nor a screen reader finds
+    // its controls there (a screen put below the top by an insertion would stay visible).
+    visible: StackView.status !== StackView.Inactive
     // The keys go back while the gallery is on top: Escape, Alt+Left, or a phone's Back key.
     focus: StackView.status === StackView.Active
     Keys.onEscapePressed: controller.backAction()
@@ -121,12 +126,37 @@ Item {
         delegate: GalleryTile {
             controller: root.controller
         }
+        // Back on the tile it was on, or the nearest, once the grid has tiles again.
+        function restoreCurrent() {
+            if (currentIndex < 0 && count > 0)
+                currentIndex = Math.min(root.keyboardRow, count - 1)
+        }
+        onCurrentIndexChanged: {
+            if (currentIndex >= 0)
+                root.keyboardRow = currentIndex
+        }
+        onActiveFocusChanged: restoreCurrent()
+        onCountChanged: restoreCurrent()
+        Connections {
+            target: root.grid
+
+            function onModelReset() {
+                gridView.restoreCurrent()
+            }
+        }
+        // Return or Space acts as a tap on the current tile, Shift with either as a long press;
         // Alt+Left goes back rather than moving to the tile on the left.
         Keys.onPressed: event => {
-            if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) {
+            const hold = (event.modifiers & Qt.ShiftModifier) !== 0
+            if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier))
                 root.controller.backAction()
-                event.accepted = true
-            }
+            else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter
+                     || event.key === Qt.Key_Space)
+                hold ? root.controller.toggleItem(currentIndex)
+                     : root.controller.activateItem(currentIndex)
+            else
+                return
+            event.accepted = true
         }
 
         TapHandler {

@@ -7,8 +7,8 @@ import Nocterra
 // tile hands its cell back when it leaves the screen and asks for the cell of its new row when
 // it comes back.
 //
-// The grid's current tile has the keyboard while the grid has it: Return or Space acts as a tap,
-// Shift with either as a long press; the focus ring shows where the keyboard is. A screen reader
+// The grid's current tile has the keyboard while the grid has it (the grid acts on its keys);
+// the focus ring shows where the keyboard is. A screen reader
 // reads it as a button named after its item ("Photo, 2 Jan 2027 21:04"), during a selection as
 // a check box; its press acts as a tap, its toggle as a long press.
 Item {
@@ -19,7 +19,7 @@ Item {
     property GalleryCell cell: null
     readonly property bool selecting: controller.collectionView.allowsMultipleSelection
 
-    // A tap, or a long press (`hold`), from the keyboard or a screen reader.
+    // A tap, or a long press (`hold`), from a screen reader.
     function act(hold) {
         if (hold)
             tile.controller.toggleItem(tile.index)
@@ -28,18 +28,18 @@ Item {
     }
 
     objectName: "galleryTile" + index
+    // The keyboard is on the grid's current tile while the grid has it.
+    readonly property bool keyboardOn: GridView.isCurrentItem && GridView.view.activeFocus
     width: controller.collectionView.itemSize.width
     height: controller.collectionView.itemSize.height
     Accessible.role: selecting ? Accessible.CheckBox : Accessible.Button
     Accessible.name: cell ? cell.accessibleName : ""
     Accessible.focusable: true
+    Accessible.focused: keyboardOn
     Accessible.checkable: selecting
     Accessible.checked: cell !== null && cell.checked
     Accessible.onPressAction: act(false)
     Accessible.onToggleAction: act(true)
-    Keys.onReturnPressed: event => act(event.modifiers & Qt.ShiftModifier)
-    Keys.onEnterPressed: event => act(event.modifiers & Qt.ShiftModifier)
-    Keys.onSpacePressed: event => act(event.modifiers & Qt.ShiftModifier)
 
     Component.onCompleted: cell = controller.cellForItem(index)
     Component.onDestruction: controller.didEndDisplaying(cell)
@@ -121,6 +121,6 @@ Item {
         color: "transparent"
         border.width: 2
         border.color: Theme.focusRing
-        visible: tile.activeFocus
+        visible: tile.keyboardOn
     }
 }

@@ -35,6 +35,9 @@ Item {
     }
 
     objectName: "previewScreen"
+    // Hidden while another screen lies over it, so that neither Tab nor a screen reader finds
+    // its controls there.
+    visible: StackView.status !== StackView.Inactive
     focus: takesKeys
     Keys.onLeftPressed: event => {
         if (event.modifiers & Qt.AltModifier)
