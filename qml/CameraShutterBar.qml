@@ -33,6 +33,7 @@ Rectangle {
         height: 56
         focusPolicy: Qt.NoFocus
         text: qsTr("Your photos and videos")
+        Accessible.onPressAction: clicked()
         onClicked: root.controller.photoBrowserAction()
 
         contentItem: Item {

@@ -211,7 +211,9 @@ std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::s
         const QJsonObject node = value.toObject();
         nodes.push_back({node["role"].toString().toStdString(),
                          node["name"].toString().toStdString(), strings(node["actions"]),
-                         strings(node["states"])});
+                         strings(node["states"]), node["description"].toString().toStdString(),
+                         node.contains("value") ? std::optional(node["value"].toDouble())
+                                                : std::nullopt});
     }
     return nodes;
 }
@@ -221,6 +223,15 @@ bool doAccessibleAction(qint64 pid, const std::string &name, const std::string &
 {
     return runScript({QString::number(pid), QStringLiteral("do"), QString::fromStdString(name),
                       QString::fromStdString(action)},
+                     error, timeout)
+        .has_value();
+}
+
+bool doTopAccessibleAction(qint64 pid, const std::string &name, const std::string &action,
+                           std::string &error, std::chrono::milliseconds timeout)
+{
+    return runScript({QString::number(pid), QStringLiteral("do"), QString::fromStdString(name),
+                      QString::fromStdString(action), QStringLiteral("last")},
                      error, timeout)
         .has_value();
 }

@@ -70,6 +70,8 @@ struct AccessibleNode {
     std::string name;                 // what a screen reader says
     std::vector<std::string> actions; // "Press", "Toggle" …
     std::vector<std::string> states;  // "showing", "checked" …
+    std::string description;          // what a screen reader adds after the name
+    std::optional<double> value;      // a slider's; none for nodes without a value
 
     bool has(const std::string &state) const;
 };
@@ -91,3 +93,8 @@ readAccessibleTree(qint64 pid, std::string &error,
 bool doAccessibleAction(qint64 pid, const std::string &name, const std::string &action,
                         std::string &error,
                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// As doAccessibleAction(), on the last showing node named `name`: the one drawn on top, such as
+// a dialog's button over a screen's button of the same name.
+bool doTopAccessibleAction(qint64 pid, const std::string &name, const std::string &action,
+                           std::string &error,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30));

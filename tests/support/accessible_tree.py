@@ -2,14 +2,15 @@
 """Reads and works an application's accessible tree through AT-SPI, as a screen reader does.
 
 Usage: accessible_tree.py PID dump
-       accessible_tree.py PID do NAME ACTION
+       accessible_tree.py PID do NAME ACTION [last]
 
 The application is the one whose process is PID, looked for on the accessibility bus that the
 session bus's launcher (org.a11y.Bus) gives, for up to 15 s.
 `dump` prints its tree as JSON: one object per node, depth first, with "role", "name",
-"actions" and "states" (pyatspi's names: "push button", "checked" ...). `do` calls the action
-ACTION ("Press", "Toggle" ...) of the first showing node named NAME, and fails when there is
-none. Exit status 0 on success; a failure says why on stderr.
+"description", "actions", "states" (pyatspi's names: "push button", "checked" ...) and, for
+nodes with a value (sliders), "value". `do` calls the action ACTION ("Press", "Toggle" ...) of
+the first showing node named NAME (with `last`, of the last one: a dialog's button drawn over a
+screen's of the same name), and fails when there is none. Exit status 0 on success; a failure says why on stderr.
 
 Run it with the system's Python (/usr/bin/python3), where Debian's python3-pyatspi lives.
 """
@@ -59,12 +60,18 @@ def walk(node, depth=0):
 def describe(node):
     _, actions = actions_of(node)
     states = [pyatspi.stateToString(s) for s in node.getState().getStates()]
-    return {"role": node.getRoleName(), "name": node.name or "", "actions": actions,
-            "states": states}
+    described = {"role": node.getRoleName(), "name": node.name or "",
+                 "description": node.description or "", "actions": actions, "states": states}
+    try:
+        described["value"] = node.queryValue().currentValue
+    except NotImplementedError:
+        pass
+    return described
 
 
 def main(argv):
-    if len(argv) < 3 or argv[2] not in ("dump", "do") or (argv[2] == "do" and len(argv) != 5):
+    if (len(argv) < 3 or argv[2] not in ("dump", "do")
+            or (argv[2] == "do" and not (len(argv) == 5 or (len(argv) == 6 and argv[5] == "last")))):
         print(__doc__, file=sys.stderr)
         return 2
     pid = int(argv[1])
@@ -76,9 +83,11 @@ def main(argv):
         json.dump([describe(node) for node in walk(app)], sys.stdout)
         return 0
     name, wanted = argv[3], argv[4]
-    for node in walk(app):
-        if node.name != name or not node.getState().contains(pyatspi.STATE_SHOWING):
-            continue
+    nodes = [node for node in walk(app)
+             if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING)]
+    if len(argv) == 6:
+        nodes.reverse()
+    for node in nodes:
         action, names = actions_of(node)
         if wanted not in names:
             print(f"{name!r} has no action {wanted!r}, only {names}", file=sys.stderr)
