@@ -90,13 +90,29 @@ protected:
                    << "the dialog asks '" << app->dialogs.title().toStdString() << "'";
         if (auto shown = driver->waitForReachable("dialogButton0", kTimeout); !shown)
             return shown;
+        // Opened, its opening transition over: until then its buttons move under the pointer.
+        const QObject *dialog = app->window().findChild<QObject *>(QStringLiteral("messageDialog"));
+        if (!dialog || !waitUntil([&] { return dialog->property("opened").toBool(); }, kTimeout))
+            return ::testing::AssertionFailure() << "the question does not open";
         if (auto clicked = driver->click("dialogButton0"); !clicked)
             return clicked;
         if (!waitUntil([&] { return !app->dialogs.isShown(); }, kTimeout))
             return ::testing::AssertionFailure() << "the question stays";
-        // Its closing transition over: the keys come back to the screen.
-        waitForFrames(20);
+        // Its closing transition over: until then its overlay takes the keys.
+        if (!waitUntil([&] { return !overlayShown(); }, kTimeout))
+            return ::testing::AssertionFailure() << "the question's overlay stays";
         return ::testing::AssertionSuccess();
+    }
+
+    // Whether the window's overlay (where popups and their scrims lie, beside the application
+    // window's content) holds a visible item.
+    bool overlayShown() const
+    {
+        for (const QQuickItem *layer : app->window().contentItem()->childItems()) {
+            if (layer->inherits("QQuickOverlay"))
+                return std::ranges::any_of(layer->childItems(), &QQuickItem::isVisible);
+        }
+        return false;
     }
 
     // From the camera screen to the gallery, by the keyboard: the gallery button opens the
