@@ -134,7 +134,8 @@ Item {
             }
             onMovementEnded: root.scrollView.scrollDidEnd(Qt.point(contentX - originX, 0))
 
-            // The controller moves the content (a new layout, a deletion, a reload): go there at once.
+            // The controller moves the content (a new layout, a deletion, a reload): go there at
+            // once.
             function follow() {
                 if (width > 0 && count > 0)
                     currentIndex = Math.round(root.scrollView.contentOffset.x / width)

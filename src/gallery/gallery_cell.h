@@ -75,6 +75,6 @@ private:
     ItemImageLoader::Ticket loading_;
     std::string urlString_;
     GalleryItemType type_ = GalleryItemType::image;
-    double lengthSeconds_ = -1;                 // negative: not known (yet)
-    ItemImageLoader::Ticket reading_;           // the reading of the video's length
+    double lengthSeconds_ = -1;       // negative: not known (yet)
+    ItemImageLoader::Ticket reading_; // the reading of the video's length
 };

@@ -211,7 +211,10 @@ void GalleryViewController::toggleItem(int row)
         startSelection(row);
 }
 
-void GalleryViewController::trashAction() { deleteRows(checkedIndexes_); }
+void GalleryViewController::trashAction()
+{
+    deleteRows(checkedIndexes_);
+}
 
 void GalleryViewController::deleteAction(int row)
 {

@@ -30,7 +30,10 @@ QString ItemTitle::title(const std::string &path, GalleryItemType type)
         .arg(timeText(*kept));
 }
 
-QString ItemTitle::videoTitle(double seconds) { return tr("Video, %1").arg(lengthText(seconds)); }
+QString ItemTitle::videoTitle(double seconds)
+{
+    return tr("Video, %1").arg(lengthText(seconds));
+}
 
 QString ItemTitle::lengthText(double seconds)
 {

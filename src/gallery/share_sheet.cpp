@@ -7,8 +7,8 @@
 #include <opencv2/core.hpp>
 
 #include "gallery/item_title.h"
-#include "platform/dispatch.h"
 #include "mediaio/image_file.h"
+#include "platform/dispatch.h"
 
 namespace {
 
@@ -37,7 +37,10 @@ ShareSheet::ShareSheet(const QDBusConnection &bus, QObject *parent)
 
 ShareSheet::~ShareSheet() = default;
 
-QString ShareSheet::title() const { return ItemTitle::title(item_.path, item_.type); }
+QString ShareSheet::title() const
+{
+    return ItemTitle::title(item_.path, item_.type);
+}
 
 void ShareSheet::present(Item item)
 {

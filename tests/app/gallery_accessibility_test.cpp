@@ -70,9 +70,9 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
     ASSERT_TRUE(scene.connectScene());
     NavigationController &navigator = *scene.navigator();
     const auto settledOn = [&](const QStringList &stack) -> ::testing::AssertionResult {
-        if (waitUntil([&] {
-                return !navigator.isTransitioning() && navigator.identifiers() == stack;
-            }, 20s))
+        if (waitUntil(
+                [&] { return !navigator.isTransitioning() && navigator.identifiers() == stack; },
+                20s))
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << "the stack holds " << navigator.identifiers().join(", ").toStdString();
@@ -91,10 +91,13 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
 
     // The gallery button opens the newest item over the gallery; Back leads to the gallery.
     std::vector<AccessibleNode> nodes;
-    ASSERT_TRUE(waitUntil([&] {
-        nodes = tree();
-        return showing(nodes, "Your photos and videos") != nullptr;
-    }, 20s)) << describeShowing(nodes);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = tree();
+            return showing(nodes, "Your photos and videos") != nullptr;
+        },
+        20s))
+        << describeShowing(nodes);
     ASSERT_TRUE(press("Your photos and videos")) << error;
     ASSERT_TRUE(settledOn({"root", "gallery", "preview"}));
     nodes = tree();
@@ -106,10 +109,13 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
     ASSERT_TRUE(settledOn({"root", "gallery"}));
 
     // The tiles: a button per item, named by what it is and when or how long.
-    ASSERT_TRUE(waitUntil([&] {
-        nodes = tree();
-        return showing(nodes, "Video, 0:10") && showing(nodes, photoName);
-    }, 20s)) << describeShowing(nodes);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = tree();
+            return showing(nodes, "Video, 0:10") && showing(nodes, photoName);
+        },
+        20s))
+        << describeShowing(nodes);
     for (const std::string &name : {photoName, std::string("Video, 0:10")}) {
         const AccessibleNode *tile = showing(nodes, name);
         EXPECT_EQ(tile->role, "push button") << name;
@@ -120,11 +126,14 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
 
     // Its toggle starts a selection: the tiles read as check boxes, the toggled one checked.
     ASSERT_TRUE(press(photoName, "Toggle")) << error;
-    ASSERT_TRUE(waitUntil([&] {
-        nodes = tree();
-        const AccessibleNode *tile = showing(nodes, photoName);
-        return tile && tile->role == "check box" && tile->has("checked");
-    }, 20s)) << describeShowing(nodes);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = tree();
+            const AccessibleNode *tile = showing(nodes, photoName);
+            return tile && tile->role == "check box" && tile->has("checked");
+        },
+        20s))
+        << describeShowing(nodes);
     const AccessibleNode *other = showing(nodes, "Video, 0:10");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(other->role, "check box");
@@ -140,20 +149,26 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
     ASSERT_TRUE(settledOn({"root", "gallery", "preview"}));
     auto *preview = qobject_cast<PreviewViewController *>(navigator.topScreen());
     ASSERT_NE(preview, nullptr);
-    ASSERT_TRUE(waitUntil([&] {
-        nodes = tree();
-        return showing(nodes, videoDate + ", 2 of 2") && showing(nodes, "Play");
-    }, 20s)) << describeShowing(nodes);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = tree();
+            return showing(nodes, videoDate + ", 2 of 2") && showing(nodes, "Play");
+        },
+        20s))
+        << describeShowing(nodes);
     ASSERT_TRUE(press("Play")) << error;
     PlayerViewController &player = *preview->player();
     ASSERT_TRUE(waitUntil([&] { return player.isPlaying(); }, 20s))
         << player.message().toStdString();
 
     // The player's controls; the preview's below it are not showing while it covers them.
-    ASSERT_TRUE(waitUntil([&] {
-        nodes = tree();
-        return showing(nodes, "Pause") && !showing(nodes, "Delete");
-    }, 20s)) << describeShowing(nodes);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = tree();
+            return showing(nodes, "Pause") && !showing(nodes, "Delete");
+        },
+        20s))
+        << describeShowing(nodes);
     for (const std::string name : {"Pause", "Close"}) {
         EXPECT_EQ(showing(nodes, name)->role, "push button") << name;
         EXPECT_TRUE(canDo(*showing(nodes, name), "Press")) << name;
@@ -180,10 +195,13 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
     EXPECT_EQ(app.dialogs.title(), "Delete this item?");
     ASSERT_TRUE(doTopAccessibleAction(pid, "Delete", "Press", error)) << error;
     ASSERT_TRUE(waitUntil([&] { return !std::filesystem::exists(*video); }, 20s));
-    ASSERT_TRUE(waitUntil([&] {
-        nodes = tree();
-        return showing(nodes, "Deleted") && showing(nodes, photoName + ", 1 of 1");
-    }, 20s)) << describeShowing(nodes);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            nodes = tree();
+            return showing(nodes, "Deleted") && showing(nodes, photoName + ", 1 of 1");
+        },
+        20s))
+        << describeShowing(nodes);
     EXPECT_EQ(showing(nodes, "Deleted")->role, "notification");
     ASSERT_NE(showing(nodes, "Undo"), nullptr) << describeShowing(nodes);
     EXPECT_TRUE(std::filesystem::exists(*photo));

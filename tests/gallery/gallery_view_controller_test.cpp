@@ -606,8 +606,7 @@ TEST_F(GalleryViewControllerTest, TilesAreNamedForScreenReadersByWhenAndHowLong)
     ASSERT_TRUE(sample::makeKeptClip(clip, 12.4, false));
     ASSERT_TRUE(files.saveVideo(clip));
     fs::create_directories(home.mediaFolder());
-    std::ofstream(home.mediaFolder() + "/" + std::to_string(kept.toSecsSinceEpoch() + 60) +
-                  ".jpeg")
+    std::ofstream(home.mediaFolder() + "/" + std::to_string(kept.toSecsSinceEpoch() + 60) + ".jpeg")
         << "not a picture";
 
     struct Row {
@@ -618,8 +617,7 @@ TEST_F(GalleryViewControllerTest, TilesAreNamedForScreenReadersByWhenAndHowLong)
         {"en_GB",
          {"Photo, 2 Jan 2027 21:05, cannot be shown", "Video, 0:12", "Photo, 2 Jan 2027 21:04"}},
         {"de_DE",
-         {"Photo, 2 Jan. 2027 21:05, cannot be shown", "Video, 0:12",
-          "Photo, 2 Jan. 2027 21:04"}},
+         {"Photo, 2 Jan. 2027 21:05, cannot be shown", "Video, 0:12", "Photo, 2 Jan. 2027 21:04"}},
     };
     const QLocale before;
     for (const Row &row : rows) {
@@ -634,8 +632,8 @@ TEST_F(GalleryViewControllerTest, TilesAreNamedForScreenReadersByWhenAndHowLong)
             for (GalleryCell *cell : tiles)
                 names.push_back(cell->accessibleName());
             return names == row.names;
-        })) << names[0].toStdString() << " | " << names[1].toStdString() << " | "
-            << names[2].toStdString();
+        })) << names[0].toStdString()
+            << " | " << names[1].toStdString() << " | " << names[2].toStdString();
         gallery->backAction();
     }
     QLocale::setDefault(before);

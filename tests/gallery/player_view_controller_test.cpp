@@ -251,7 +251,7 @@ TEST(PlayerViewControllerTest, SeekingMovesByAStepWithinTheVideo)
     };
     const Row rows[] = {
         {3000, 1, 3000 + PlayerViewController::kSeekStep},
-        {3000, -1, 0},       // not before the start
+        {3000, -1, 0},        // not before the start
         {end - 1000, 1, end}, // nor past the end
         {6000, -1, 6000 - PlayerViewController::kSeekStep},
     };

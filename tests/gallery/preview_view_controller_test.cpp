@@ -340,10 +340,9 @@ TEST_F(PreviewViewControllerTest, PagesAreNamedByTheirItemAndPlace)
             all.push_back(page->accessibleName());
         return all;
     };
-    EXPECT_EQ(names(), std::vector<QString>({"Video, 2 Jan 2027 21:04, 1 of 4",
-                                             "Photo, 2 Jan 2027 21:04, 2 of 4",
-                                             "Photo, 2 Jan 2027 21:04, 3 of 4",
-                                             "Photo, 2 Jan 2027 21:04, 4 of 4"}));
+    EXPECT_EQ(names(), std::vector<QString>(
+                           {"Video, 2 Jan 2027 21:04, 1 of 4", "Photo, 2 Jan 2027 21:04, 2 of 4",
+                            "Photo, 2 Jan 2027 21:04, 3 of 4", "Photo, 2 Jan 2027 21:04, 4 of 4"}));
     deleteCurrent();
     EXPECT_EQ(names(), std::vector<QString>({"Video, 2 Jan 2027 21:04, 1 of 3",
                                              "Photo, 2 Jan 2027 21:04, 2 of 3",

@@ -209,11 +209,11 @@ std::optional<std::vector<AccessibleNode>> readAccessibleTree(qint64 pid, std::s
     std::vector<AccessibleNode> nodes;
     for (const QJsonValue &value : document.array()) {
         const QJsonObject node = value.toObject();
-        nodes.push_back({node["role"].toString().toStdString(),
-                         node["name"].toString().toStdString(), strings(node["actions"]),
-                         strings(node["states"]), node["description"].toString().toStdString(),
-                         node.contains("value") ? std::optional(node["value"].toDouble())
-                                                : std::nullopt});
+        nodes.push_back(
+            {node["role"].toString().toStdString(), node["name"].toString().toStdString(),
+             strings(node["actions"]), strings(node["states"]),
+             node["description"].toString().toStdString(),
+             node.contains("value") ? std::optional(node["value"].toDouble()) : std::nullopt});
     }
     return nodes;
 }

@@ -61,9 +61,8 @@ protected:
             return pressed;
         if (waitUntil([&] { return focused() == expected; }, kTimeout))
             return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "the keyboard is on '" << focused().toStdString() << "', not '"
-               << expected.toStdString() << "'";
+        return ::testing::AssertionFailure() << "the keyboard is on '" << focused().toStdString()
+                                             << "', not '" << expected.toStdString() << "'";
     }
 
     QString textOf(const QString &objectName) const
@@ -225,8 +224,8 @@ TEST_F(GalleryKeysWindowTest, ThePreviewIsWorkedWithTabArrowsDeleteAndEscape)
         << "the keys page again after the question; the keyboard is on " << focused().toStdString();
 
     // The share sheet: Space on Share opens it, Tab stays in it, Escape and Alt+Left close it.
-    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier),
-                                                  Qt::KeyboardModifiers(Qt::AltModifier)}) {
+    for (const Qt::KeyboardModifiers modifiers :
+         {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::AltModifier)}) {
         SCOPED_TRACE(modifiers == Qt::NoModifier ? "Escape" : "Alt+Left");
         ASSERT_TRUE(waitUntil([&] { return preview() != nullptr; }, kTimeout));
         if (focused() != "previewShare") {
@@ -242,11 +241,11 @@ TEST_F(GalleryKeysWindowTest, ThePreviewIsWorkedWithTabArrowsDeleteAndEscape)
         EXPECT_EQ(reached, (std::set<QString>{"shareOpenWith", "shareCopy", "shareShowInFolder",
                                               "shareCancel"}))
             << "Tab stays in the sheet";
-        ASSERT_TRUE(driver->key(modifiers == Qt::NoModifier ? Qt::Key_Escape : Qt::Key_Left,
-                                modifiers));
+        ASSERT_TRUE(
+            driver->key(modifiers == Qt::NoModifier ? Qt::Key_Escape : Qt::Key_Left, modifiers));
         ASSERT_TRUE(waitUntil([&] { return !preview()->shareSheet()->isPresented(); }, kTimeout));
-        ASSERT_TRUE(waitUntil([&] { return !driver->reachable(driver->find("shareCopy")); },
-                              kTimeout));
+        ASSERT_TRUE(
+            waitUntil([&] { return !driver->reachable(driver->find("shareCopy")); }, kTimeout));
         EXPECT_EQ(navigation().identifiers(), QStringList({"root", "gallery", "preview"}))
             << "the sheet closes first";
     }
@@ -280,14 +279,18 @@ TEST_F(GalleryKeysWindowTest, ThePlayersKeysDoNotReachThePreviewBelow)
     EXPECT_TRUE(waitUntil([&] { return !player.isPlaying(); }, kTimeout)) << "Space pauses";
     const qint64 before = player.position();
     ASSERT_TRUE(driver->key(Qt::Key_Right));
-    EXPECT_TRUE(waitUntil([&] {
-        return player.position() >= before + PlayerViewController::kSeekStep - 500;
-    }, kTimeout)) << "Right moves playback on: " << before << " to " << player.position();
+    EXPECT_TRUE(waitUntil(
+        [&] { return player.position() >= before + PlayerViewController::kSeekStep - 500; },
+        kTimeout))
+        << "Right moves playback on: " << before << " to " << player.position();
     ASSERT_TRUE(driver->key(Qt::Key_Right));
     ASSERT_TRUE(driver->key(Qt::Key_Left));
-    EXPECT_TRUE(waitUntil([&] {
-        return std::abs(player.position() - (before + PlayerViewController::kSeekStep)) < 500;
-    }, kTimeout)) << "Left moves it back: " << player.position();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            return std::abs(player.position() - (before + PlayerViewController::kSeekStep)) < 500;
+        },
+        kTimeout))
+        << "Left moves it back: " << player.position();
     ASSERT_TRUE(driver->key(Qt::Key_Delete));
     waitForFrames(5);
     EXPECT_FALSE(app->dialogs.isShown()) << "Delete does not reach the preview";
