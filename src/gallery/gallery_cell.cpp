@@ -2,9 +2,25 @@
 
 #include <QPointer>
 
+#include <unordered_map>
+
 #include "gallery/item_title.h"
 #include "mediaio/media_probe.h"
 #include "platform/dispatch.h"
+
+namespace {
+
+// The lengths of the videos read so far, in seconds, by path (negative: unreadable). A kept file
+// never changes under its name, and a grid reloads its tiles at every layout: without it each
+// reload would read the files again and rename the tiles for a screen reader meanwhile. Main
+// thread only.
+std::unordered_map<std::string, double> &knownLengths()
+{
+    static std::unordered_map<std::string, double> lengths;
+    return lengths;
+}
+
+} // namespace
 
 GalleryCell::GalleryCell(ItemImageLoader &loader, QObject *parent)
     : QObject(parent), loader_(loader), imageView_(new ImageView(this)),
@@ -29,9 +45,10 @@ void GalleryCell::configure(const std::string &urlString, GalleryItemType type, 
     ItemImageLoader::withdraw(loading_);
     urlString_ = urlString;
     type_ = type;
-    lengthSeconds_ = -1;
+    const auto known = knownLengths().find(urlString);
+    lengthSeconds_ = known == knownLengths().end() ? -1 : known->second;
     emit accessibleNameChanged();
-    if (type == GalleryItemType::video)
+    if (type == GalleryItemType::video && known == knownLengths().end())
         readLength();
     if (type == GalleryItemType::image)
         playImageView_->setHidden(true);
@@ -85,7 +102,8 @@ void GalleryCell::readLength()
                 return;
             const MediaFacts facts = probeMedia(path);
             const double seconds = facts.readable ? facts.durationSeconds : -1;
-            dispatch::async([self, reading, seconds] {
+            dispatch::async([self, reading, path, seconds] {
+                knownLengths()[path] = seconds;
                 if (!self || !reading->exchange(false))
                     return;
                 self->lengthSeconds_ = seconds;

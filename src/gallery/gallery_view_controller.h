@@ -26,6 +26,9 @@ class FileController;
 //
 // The interface's grid shows collectionView; each of its tiles asks cellForItem() for the tile
 // of its row and hands it back with didEndDisplaying() when it leaves the screen.
+// The keyboard and screen readers act on a tile by its row: activateItem() as a tap,
+// toggleItem() as a long press, deleteAction() for the Delete key. Wide windows get more
+// columns (columnsFor()).
 // Main thread only.
 class GalleryViewController : public Screen {
     Q_OBJECT
