@@ -113,14 +113,25 @@ Item {
         source: "assets/check.svg"
         visible: tile.cell !== null && !tile.cell.checkedImageView.hidden
     }
+    // Where the keyboard is: the focus ring's amber, rounded and inside the tile, so that it shows
+    // apart from a checked tile's square frame; a dark edge keeps it visible on bright pictures.
     Rectangle {
         objectName: "galleryFocus" + tile.index
         anchors.fill: parent
-        anchors.margins: 1
-        radius: 4
+        anchors.margins: 5
+        radius: 8
         color: "transparent"
-        border.width: 2
+        border.width: 3
         border.color: Theme.focusRing
         visible: tile.keyboardOn
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 3
+            radius: 5
+            color: "transparent"
+            border.width: 1
+            border.color: "#99000000"
+        }
     }
 }
