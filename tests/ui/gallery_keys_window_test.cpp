@@ -79,20 +79,26 @@ protected:
                << objectName.toStdString() << " reads " << textOf(objectName).toStdString();
     }
 
-    // Waits for the question `title`, then answers Cancel with a click and waits until it has
-    // gone.
-    ::testing::AssertionResult cancelQuestion(const QString &title)
+    // Waits until the question `title` is open, its opening transition over: until then its
+    // buttons move under the pointer.
+    ::testing::AssertionResult waitForQuestion(const QString &title)
     {
         if (!waitUntil([&] { return app->dialogs.isShown() && app->dialogs.title() == title; },
                        kTimeout))
             return ::testing::AssertionFailure()
                    << "the dialog asks '" << app->dialogs.title().toStdString() << "'";
-        if (auto shown = driver->waitForReachable("dialogButton0", kTimeout); !shown)
-            return shown;
-        // Opened, its opening transition over: until then its buttons move under the pointer.
         const QObject *dialog = app->window().findChild<QObject *>(QStringLiteral("messageDialog"));
         if (!dialog || !waitUntil([&] { return dialog->property("opened").toBool(); }, kTimeout))
             return ::testing::AssertionFailure() << "the question does not open";
+        return driver->waitForReachable("dialogButton0", kTimeout);
+    }
+
+    // Waits for the question `title`, then answers Cancel with a click and waits until it has
+    // gone.
+    ::testing::AssertionResult cancelQuestion(const QString &title)
+    {
+        if (auto asked = waitForQuestion(title); !asked)
+            return asked;
         if (auto clicked = driver->click("dialogButton0"); !clicked)
             return clicked;
         if (!waitUntil([&] { return !app->dialogs.isShown(); }, kTimeout))
@@ -202,8 +208,8 @@ TEST_F(GalleryKeysWindowTest, DeleteAsksAboutTheTileOfTheKeyboard)
 }
 
 // In the preview Tab passes back, edit, share and delete; Right and Left page; Delete asks about
-// the page shown; the share sheet takes Tab and closes with Escape or Alt+Left before the
-// preview goes back.
+// the page shown, and Escape dismisses the question before anything else; the share sheet takes
+// Tab and closes with Escape or Alt+Left before the preview goes back.
 TEST_F(GalleryKeysWindowTest, ThePreviewIsWorkedWithTabArrowsDeleteAndEscape)
 {
     const std::vector<std::string> paths = keepPhotos(3);
@@ -216,6 +222,14 @@ TEST_F(GalleryKeysWindowTest, ThePreviewIsWorkedWithTabArrowsDeleteAndEscape)
     ASSERT_TRUE(keyTo(Qt::Key_Backtab, "previewShare"));
     ASSERT_TRUE(driver->key(Qt::Key_Right));
     ASSERT_TRUE(waitForText("previewTitle", "2 of 3"));
+    ASSERT_TRUE(driver->key(Qt::Key_Delete));
+    ASSERT_TRUE(waitForQuestion("Delete this item?"));
+    ASSERT_TRUE(driver->key(Qt::Key_Escape));
+    ASSERT_TRUE(waitUntil([&] { return !app->dialogs.isShown() && !overlayShown(); }, kTimeout))
+        << "Escape dismisses the question";
+    EXPECT_EQ(navigation().identifiers(), QStringList({"root", "gallery", "preview"}))
+        << "before the preview goes back";
+    EXPECT_TRUE(fs::exists(paths[1]));
     ASSERT_TRUE(driver->key(Qt::Key_Delete));
     ASSERT_TRUE(cancelQuestion("Delete this item?"));
     EXPECT_TRUE(fs::exists(paths[1]));
