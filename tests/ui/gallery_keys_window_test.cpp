@@ -330,3 +330,26 @@ TEST_F(GalleryKeysWindowTest, ThePlayersKeysDoNotReachThePreviewBelow)
     ASSERT_TRUE(waitForText("previewTitle", "1 of 2")) << "the keys page again";
     EXPECT_TRUE(fs::exists(*video));
 }
+
+// The arrows scroll the grid along: the tile the keyboard moves to is on the screen.
+TEST_F(GalleryKeysWindowTest, TheArrowsScrollTheGridToTheirTile)
+{
+    keepPhotos(44);
+    ASSERT_TRUE(openGallery());
+    ASSERT_TRUE(driver->waitForReachable("galleryTile0", kTimeout));
+    EXPECT_FALSE(driver->reachable(driver->find("galleryTile40"))) << "below the screen at first";
+    ASSERT_TRUE(keyTo(Qt::Key_Tab, "galleryBack"));
+    ASSERT_TRUE(keyTo(Qt::Key_Tab, "galleryTile0"));
+    for (int row = 1; row <= 10; ++row)
+        ASSERT_TRUE(keyTo(Qt::Key_Down, QStringLiteral("galleryTile%1").arg(4 * row)));
+    ASSERT_TRUE(driver->waitForReachable("galleryTile40", kTimeout));
+    const QQuickItem *grid = driver->find("galleryGrid");
+    const QQuickItem *tile = driver->find("galleryTile40");
+    EXPECT_TRUE(waitUntil([&] { return driver->sceneRect(grid).contains(driver->sceneRect(tile)); },
+                          kTimeout))
+        << "wholly inside the grid: " << driver->sceneRect(tile).bottom() << " below "
+        << driver->sceneRect(grid).bottom();
+    ASSERT_TRUE(driver->key(Qt::Key_Return));
+    ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));
+    EXPECT_TRUE(waitForText("previewTitle", "41 of 44"));
+}
