@@ -18,6 +18,7 @@ void PlayerViewController::setItem(const std::string &path)
 {
     setPlaying(false);
     setMessage(QString());
+    seeking_.reset();
     setPosition(0);
     const MediaFacts facts = probeMedia(path);
     playable_ = facts.readable;
@@ -56,6 +57,7 @@ void PlayerViewController::present(std::function<void()> completion)
 void PlayerViewController::dismiss()
 {
     completion_ = nullptr;
+    seeking_.reset();
     // Hidden first: the interface then knows that playback stops because the player closes (it
     // mutes at once and pauses once faded out) rather than for a pause in view.
     setPresentation(Presentation::Hidden);
@@ -100,12 +102,21 @@ void PlayerViewController::seekBy(int steps)
     qint64 target = std::max<qint64>(position_ + steps * kSeekStep, 0);
     if (duration_ > 0)
         target = std::min(target, duration_);
-    setPosition(target);
+    seeking_ = target;
+    if (position_ != target) {
+        position_ = target;
+        emit positionChanged();
+    }
     emit seekRequested(target);
 }
 
 void PlayerViewController::setPosition(qint64 milliseconds)
 {
+    if (seeking_) {
+        if (std::abs(milliseconds - *seeking_) > kSeekStep / 2)
+            return; // reported before the seek took effect
+        seeking_.reset();
+    }
     if (position_ == milliseconds)
         return;
     position_ = milliseconds;

@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The modal full-screen player of a kept video, shown over the preview screen and reused for
@@ -37,7 +38,9 @@ class PlayerViewController : public QObject {
     Q_PROPERTY(bool controlsHidden READ controlsHidden NOTIFY controlsHiddenChanged)
     // One line over the picture saying why the video cannot be played; empty while none.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
-    // Where playback is, in milliseconds, as the interface's media player reports it.
+    // Where playback is, in milliseconds, as the interface's media player reports it; after
+    // seekBy(), where it was asked to go until the media player reports that place (reports
+    // from before the seek are dropped, so that Right held down moves on step by step).
     Q_PROPERTY(qint64 position READ position WRITE setPosition NOTIFY positionChanged)
     // The position and the length as a screen reader says them: "0:03 of 0:12".
     Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
@@ -133,4 +136,5 @@ private:
     bool controlsHidden_ = false;
     QString message_;
     qint64 position_ = 0;
+    std::optional<qint64> seeking_; // where seekBy() asked to go, until the player is there
 };

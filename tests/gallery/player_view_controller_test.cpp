@@ -261,8 +261,19 @@ TEST(PlayerViewControllerTest, SeekingMovesByAStepWithinTheVideo)
         player.seekBy(row.steps);
         EXPECT_EQ(asked, std::vector<qint64>({row.to})) << row.from << " by " << row.steps;
         EXPECT_EQ(player.position(), row.to);
+        player.setPosition(row.to); // the media player is there
     }
+    // Right twice before the media player has gone to the first place: the second step goes on
+    // from there, not from a report of where playback was before.
+    player.setPosition(1000);
+    player.seekBy(1);
+    player.setPosition(1040); // from before the seek
+    EXPECT_EQ(player.position(), 1000 + PlayerViewController::kSeekStep);
+    player.seekBy(1);
+    EXPECT_EQ(player.position(), 1000 + 2 * PlayerViewController::kSeekStep);
+    player.setPosition(1000 + 2 * PlayerViewController::kSeekStep + 40); // there
     player.setPosition(3400);
+    EXPECT_EQ(player.position(), 3400) << "reports count again once it got there";
     EXPECT_EQ(player.positionText(), "0:03 of 0:12");
     player.setItem(clip);
     EXPECT_EQ(player.position(), 0) << "a new item starts at its beginning";
