@@ -353,3 +353,26 @@ TEST_F(GalleryKeysWindowTest, TheArrowsScrollTheGridToTheirTile)
     ASSERT_TRUE(waitForStack({"root", "gallery", "preview"}));
     EXPECT_TRUE(waitForText("previewTitle", "41 of 44"));
 }
+
+// A 1920 × 1080 window shows twelve columns of phone-sized tiles, and Down moves a whole row of
+// them.
+TEST_F(GalleryKeysWindowTest, AWideWindowShowsMoreColumnsAndDownMovesAWholeRow)
+{
+    keepPhotos(30);
+    ASSERT_TRUE(openGallery());
+    app->window().resize(1920, 1080);
+    ASSERT_TRUE(waitUntil([&] {
+        return gallery() && gallery()->collectionView()->columns() == 12 &&
+               driver->reachable(driver->find("galleryTile11")) &&
+               driver->reachable(driver->find("galleryTile29"));
+    }, kTimeout)) << "columns " << (gallery() ? gallery()->collectionView()->columns() : 0);
+    const QRectF first = driver->sceneRect(driver->find("galleryTile0"));
+    const QRectF last = driver->sceneRect(driver->find("galleryTile11"));
+    EXPECT_NEAR(first.width(), 1920.0 / 12 - GalleryViewController::kTileInset, 1);
+    EXPECT_EQ(last.top(), first.top()) << "one row";
+    EXPECT_NEAR(last.right(), 1920, 1) << "to the window's right edge";
+    ASSERT_TRUE(keyTo(Qt::Key_Tab, "galleryBack"));
+    ASSERT_TRUE(keyTo(Qt::Key_Tab, "galleryTile0"));
+    ASSERT_TRUE(keyTo(Qt::Key_Down, "galleryTile12"));
+    ASSERT_TRUE(keyTo(Qt::Key_Down, "galleryTile24"));
+}
