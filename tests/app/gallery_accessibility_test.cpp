@@ -44,9 +44,9 @@ bool canDo(const AccessibleNode &node, const std::string &action)
 
 // A screen reader's user opens the gallery, opens a video from it, plays it, and deletes it,
 // all through the accessible actions, finding every control by the name the tree gives it; on
-// the way, tiles and pages say which item they are, the player's controls have names, roles
-// and actions, a selection shows as checked, and the notice after the deletion is a
-// notification.
+// the way, tiles and pages say which item they are, the player's controls and the share sheet's
+// entries have names, roles and actions, a selection shows as checked, and the notice after the
+// deletion is a notification.
 TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
 {
     if (!isRerunChild()) {
@@ -187,6 +187,22 @@ TEST(GalleryAccessibilityTest, AScreenReaderUserBrowsesPlaysAndDeletes)
         << "the button now plays";
     ASSERT_TRUE(press("Close")) << error;
     ASSERT_TRUE(waitUntil([&] { return !player.isPresented(); }));
+
+    // The share sheet's entries are buttons; its Cancel closes it.
+    ASSERT_TRUE(waitUntil([&] { return showing(tree(), "Share") != nullptr; }, 20s));
+    ASSERT_TRUE(press("Share")) << error;
+    ASSERT_TRUE(waitUntil([&] {
+        nodes = tree();
+        return showing(nodes, "Cancel") != nullptr;
+    }, 20s)) << describeShowing(nodes);
+    for (const std::string name : {"Open with…", "Copy", "Show in folder", "Cancel"}) {
+        const AccessibleNode *entry = showing(nodes, name);
+        ASSERT_NE(entry, nullptr) << name << describeShowing(nodes);
+        EXPECT_EQ(entry->role, "push button") << name;
+        EXPECT_TRUE(canDo(*entry, "Press")) << name;
+    }
+    ASSERT_TRUE(press("Cancel")) << error;
+    ASSERT_TRUE(waitUntil([&] { return !preview->shareSheet()->isPresented(); }));
 
     // Delete asks; the dialog's Delete deletes; the notice says so.
     ASSERT_TRUE(waitUntil([&] { return showing(tree(), "Delete") != nullptr; }, 20s));
