@@ -3,6 +3,7 @@ import Nocterra
 
 // The short notice after a deletion, at the bottom of the gallery's screens: what went, and
 // Undo while it can be undone. It follows its deleter, which hides it after a few seconds.
+// Screen readers hear it as a notification when it shows ("Deleted", then its Undo button).
 Rectangle {
     id: root
 
@@ -15,6 +16,8 @@ Rectangle {
     radius: 8
     color: "#ee2c2c2e"
     visible: deleter.shown
+    Accessible.role: Accessible.Notification
+    Accessible.name: deleter.text
 
     Row {
         id: row

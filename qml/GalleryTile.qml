@@ -3,18 +3,43 @@ import Nocterra
 
 // One tile of the gallery grid, showing the controller's GalleryCell for its row: the picture
 // filling the square, a spinner while it loads, the play symbol over videos, the check mark
-// while checked, a "cannot be shown" mark when its file is damaged. The grid reuses tiles: a tile hands its cell back when it leaves the screen and
-// asks for the cell of its new row when it comes back.
+// while checked, a "cannot be shown" mark when its file is damaged. The grid reuses tiles: a
+// tile hands its cell back when it leaves the screen and asks for the cell of its new row when
+// it comes back.
+//
+// The grid's current tile has the keyboard while the grid has it (the grid acts on its keys);
+// the focus ring shows where the keyboard is. A screen reader
+// reads it as a button named after its item ("Photo, 2 Jan 2027 21:04"), during a selection as
+// a check box; its press acts as a tap, its toggle as a long press.
 Item {
     id: tile
 
     required property int index
     required property GalleryViewController controller
     property GalleryCell cell: null
+    readonly property bool selecting: controller.collectionView.allowsMultipleSelection
+
+    // A tap, or a long press (`hold`), from a screen reader.
+    function act(hold) {
+        if (hold)
+            tile.controller.toggleItem(tile.index)
+        else
+            tile.controller.activateItem(tile.index)
+    }
 
     objectName: "galleryTile" + index
+    // The keyboard is on the grid's current tile while the grid has it.
+    readonly property bool keyboardOn: GridView.isCurrentItem && GridView.view.activeFocus
     width: controller.collectionView.itemSize.width
     height: controller.collectionView.itemSize.height
+    Accessible.role: selecting ? Accessible.CheckBox : Accessible.Button
+    Accessible.name: cell ? cell.accessibleName : ""
+    Accessible.focusable: true
+    Accessible.focused: keyboardOn
+    Accessible.checkable: selecting
+    Accessible.checked: cell !== null && cell.checked
+    Accessible.onPressAction: act(false)
+    Accessible.onToggleAction: act(true)
 
     Component.onCompleted: cell = controller.cellForItem(index)
     Component.onDestruction: controller.didEndDisplaying(cell)
@@ -87,5 +112,26 @@ Item {
         sourceSize: Qt.size(48, 48)
         source: "assets/check.svg"
         visible: tile.cell !== null && !tile.cell.checkedImageView.hidden
+    }
+    // Where the keyboard is: the focus ring's amber, rounded and inside the tile, so that it shows
+    // apart from a checked tile's square frame; a dark edge keeps it visible on bright pictures.
+    Rectangle {
+        objectName: "galleryFocus" + tile.index
+        anchors.fill: parent
+        anchors.margins: 5
+        radius: 8
+        color: "transparent"
+        border.width: 3
+        border.color: Theme.focusRing
+        visible: tile.keyboardOn
+
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 3
+            radius: 5
+            color: "transparent"
+            border.width: 1
+            border.color: "#99000000"
+        }
     }
 }

@@ -9,12 +9,17 @@ import Nocterra
 // or hides them. It follows its controller: it fades in while presented and reports the end of
 // that opening, plays while `playing`, and reports the end of the video and playback errors.
 // While shown it takes every press, wheel turn and key, so nothing reaches the screen below.
+//
+// From the keyboard: Space plays or pauses, Left and Right move playback back and forth a few
+// seconds, Escape or Alt+Left closes; Tab reaches play/pause, the position and close.
 Item {
     id: root
 
     required property PlayerViewController player
     // The video's length in milliseconds: Qt's figure falls short of a fragmented file's.
     readonly property real length: Math.max(player.duration, media.duration)
+    // Fully faded in: nothing below shows.
+    readonly property bool covering: opacity === 1
 
     // The next playback starts from the beginning (set as the player closes).
     property bool rewindOnPlay: false
@@ -51,6 +56,17 @@ Item {
     Keys.onSpacePressed: player.togglePlay()
     Keys.onEscapePressed: player.close()
     Keys.onBackPressed: player.close()
+    Keys.onLeftPressed: event => {
+        if (event.modifiers & Qt.AltModifier)
+            root.player.close()
+        else
+            root.player.seekBy(-1)
+    }
+    Keys.onRightPressed: root.player.seekBy(1)
+    // Every other key stops here too (Delete must not delete the page below), but Tab moves on.
+    Keys.onPressed: event => {
+        event.accepted = event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab
+    }
     Component.onCompleted: {
         // Made while its controller is presented: there is no opening to wait for.
         if (player.presented)
@@ -69,6 +85,14 @@ Item {
             else
                 root.rewindOnPlay = true
         }
+        function onSeekRequested(milliseconds) {
+            media.setPosition(milliseconds)
+        }
+    }
+    Binding {
+        target: root.player
+        property: "position"
+        value: media.position
     }
 
     MediaPlayer {
@@ -186,10 +210,12 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 48
             horizontalAlignment: Text.AlignHCenter
-            text: root.player.clockText(position.pressed ? position.value : media.position)
+            text: root.player.clockText(position.pressed ? position.value * 1000 : media.position)
             color: Theme.text
             font.pixelSize: Theme.fontSmall
         }
+        // In seconds, so that a screen reader reads its value as a time; its description says
+        // it in minutes and seconds. Left and Right on it move by the player's step.
         Controls.Slider {
             id: position
 
@@ -199,16 +225,23 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             height: Theme.touchTarget
             from: 0
-            to: Math.max(root.length, 1)
+            to: Math.max(root.length, 1) / 1000
+            stepSize: root.player.seekStep / 1000
             enabled: media.seekable
-            focusPolicy: Qt.NoFocus
-            onMoved: media.setPosition(value)
+            focusPolicy: Qt.TabFocus
+            Accessible.name: qsTr("Position")
+            Accessible.description: root.player.positionText
+            onMoved: media.setPosition(value * 1000)
 
             // Follows playback except while a finger holds it.
             Binding on value {
                 when: !position.pressed
-                value: media.position
+                value: media.position / 1000
                 restoreMode: Binding.RestoreNone
+            }
+
+            FocusRing {
+                control: position
             }
         }
         Text {

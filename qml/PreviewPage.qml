@@ -4,7 +4,8 @@ import Nocterra
 
 // One page of the preview pager, showing the controller's PreviewView: the picture fitted whole,
 // a spinner while it loads, and over a video a play control; for a damaged file, what cannot be
-// done with it. A tap elsewhere emits tapped().
+// done with it. A tap elsewhere emits tapped(). A screen reader reads the page as a picture
+// named after its item and its place ("Photo, 2 Jan 2027 21:04, 3 of 12").
 Item {
     id: page
 
@@ -14,6 +15,8 @@ Item {
     signal tapped()
 
     objectName: "previewPage" + index
+    Accessible.role: Accessible.Graphic
+    Accessible.name: view.accessibleName
 
     TapHandler {
         onTapped: page.tapped()
@@ -45,9 +48,12 @@ Item {
         width: 88
         height: 88
         visible: !page.view.playImageView.hidden
-        focusPolicy: Qt.NoFocus
+        // Reached with Tab, pressed with Space; a click leaves the keyboard focus where it was.
+        focusPolicy: Qt.TabFocus
         text: qsTr("Play")
         Accessible.name: text
+        // A screen reader presses it as a tap would (Controls buttons ignore its press otherwise).
+        Accessible.onPressAction: clicked()
         onClicked: page.view.playAction()
 
         contentItem: Image {
@@ -56,5 +62,10 @@ Item {
             opacity: parent.pressed ? 0.7 : 1
         }
         background: null
+
+        FocusRing {
+            control: parent
+            cornerRadius: width / 2
+        }
     }
 }

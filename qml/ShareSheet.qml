@@ -5,7 +5,7 @@ import Nocterra
 // The preview's share sheet: a modal sheet rising from the bottom of the window with the item's
 // file name, the rows Open with…, Copy and Show in folder, the line that says why an action
 // could not be done, and Cancel. It opens and closes with sheet.presented; closing it otherwise
-// (a tap outside it, Escape) dismisses the sheet.
+// (a tap outside it, Escape, Alt+Left) dismisses the sheet. Tab moves between its rows only.
 Controls.Popup {
     id: root
 
@@ -58,6 +58,15 @@ Controls.Popup {
         }
     }
     contentItem: Column {
+        // Has the keys while the sheet is open: they reach it from the focused row too.
+        focus: true
+        Keys.onPressed: event => {
+            if (event.key === Qt.Key_Left && (event.modifiers & Qt.AltModifier)) {
+                root.sheet.dismiss()
+                event.accepted = true
+            }
+        }
+
         Text {
             objectName: "shareTitle"
             width: parent.width

@@ -59,10 +59,15 @@ void GalleryViewController::showItems(int listing, std::vector<GalleryItem> item
     emit listingChanged();
 }
 
+int GalleryViewController::columnsFor(double width)
+{
+    return std::max(kPhoneColumns, int(std::max(width, 0.0) / kWideColumnWidth));
+}
+
 void GalleryViewController::layoutGrid()
 {
     const double width = viewSize().width();
-    const double tile = std::max(0.0, width * kTileFraction - kTileInset);
+    const double tile = std::max(0.0, width / columnsFor(width) - kTileInset);
     collectionView_->setFlowLayout(width, QSizeF(tile, tile), kInteritemSpacing, kLineSpacing);
 }
 
@@ -156,8 +161,26 @@ void GalleryViewController::leaveSelection()
 
 void GalleryViewController::handleTap(QPointF point)
 {
+    activateItem(collectionView_->indexAt(point));
+}
+
+void GalleryViewController::handleLongPress(QPointF point)
+{
     const int row = collectionView_->indexAt(point);
-    if (row < 0)
+    if (row >= 0)
+        startSelection(row);
+}
+
+void GalleryViewController::startSelection(int row)
+{
+    setRowChecked(row, true);
+    collectionView_->setAllowsMultipleSelection(true);
+    trashButton_->setHidden(false);
+}
+
+void GalleryViewController::activateItem(int row)
+{
+    if (row < 0 || row >= int(galleryItems_.size()))
         return;
     if (isSelecting()) {
         const bool wasChecked = std::ranges::find(checkedIndexes_, row) != checkedIndexes_.end();
@@ -178,20 +201,33 @@ void GalleryViewController::handleTap(QPointF point)
     navigation->push(preview, /*animated=*/true);
 }
 
-void GalleryViewController::handleLongPress(QPointF point)
+void GalleryViewController::toggleItem(int row)
 {
-    const int row = collectionView_->indexAt(point);
-    if (row < 0)
+    if (row < 0 || row >= int(galleryItems_.size()))
         return;
-    setRowChecked(row, true);
-    collectionView_->setAllowsMultipleSelection(true);
-    trashButton_->setHidden(false);
+    if (isSelecting())
+        activateItem(row);
+    else
+        startSelection(row);
 }
 
 void GalleryViewController::trashAction()
 {
+    deleteRows(checkedIndexes_);
+}
+
+void GalleryViewController::deleteAction(int row)
+{
+    if (isSelecting() || !checkedIndexes_.empty())
+        deleteRows(checkedIndexes_);
+    else if (row >= 0 && row < int(galleryItems_.size()))
+        deleteRows({row});
+}
+
+void GalleryViewController::deleteRows(const std::vector<int> &rows)
+{
     std::vector<std::string> paths;
-    for (const int row : checkedIndexes_) {
+    for (const int row : rows) {
         if (row >= 0 && row < int(galleryItems_.size()))
             paths.push_back(galleryItems_[std::size_t(row)].urlString);
     }

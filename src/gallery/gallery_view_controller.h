@@ -26,6 +26,9 @@ class FileController;
 //
 // The interface's grid shows collectionView; each of its tiles asks cellForItem() for the tile
 // of its row and hands it back with didEndDisplaying() when it leaves the screen.
+// The keyboard and screen readers act on a tile by its row: activateItem() as a tap,
+// toggleItem() as a long press, deleteAction() for the Delete key. Wide windows get more
+// columns (columnsFor()).
 // Main thread only.
 class GalleryViewController : public Screen {
     Q_OBJECT
@@ -42,15 +45,21 @@ class GalleryViewController : public Screen {
 
 public:
     static constexpr const char *kIdentifier = "gallery";
-    // The layout: tiles of W × kTileFraction − kTileInset (W the grid's width), at least
-    // kInteritemSpacing apart in a row and kLineSpacing between rows.
-    static constexpr double kTileFraction = 0.25;
+    // The layout: N columns of tiles W / N − kTileInset wide (W the grid's width), at least
+    // kInteritemSpacing apart in a row and kLineSpacing between rows. Phones get
+    // kPhoneColumns (tiles of W × 0.25 − 3); a wider window one column per kWideColumnWidth,
+    // so its tiles stay about as large as a phone's in landscape instead of growing huge.
+    static constexpr int kPhoneColumns = 4;
+    static constexpr double kWideColumnWidth = 160.0;
     static constexpr double kTileInset = 3.0;
     static constexpr double kInteritemSpacing = 0.5;
     static constexpr double kLineSpacing = 3.0;
 
     explicit GalleryViewController(GalleryCollaborators collaborators = {},
                                    QObject *parent = nullptr);
+
+    // The number of columns of a grid `width` logical pixels wide.
+    static int columnsFor(double width);
 
     CollectionView *collectionView() const { return collectionView_; }
     Button *trashButton() const { return trashButton_; }
@@ -78,8 +87,19 @@ public:
     // --- actions; points are in the grid's content coordinates ---
     Q_INVOKABLE void handleTap(QPointF point);
     Q_INVOKABLE void handleLongPress(QPointF point);
+    // What a tap does to the tile of `row` (Return or Space on it, a screen reader's press):
+    // during a selection checks or unchecks it, else opens the item in the preview. Nothing
+    // outside the items.
+    Q_INVOKABLE void activateItem(int row);
+    // What a long press does to the tile of `row` (Shift+Return or Shift+Space, a screen
+    // reader's toggle): checks it and starts the selection; during a selection it checks or
+    // unchecks it as a tap does.
+    Q_INVOKABLE void toggleItem(int row);
     // Asks to delete the checked items; on yes they go and the selection ends.
     Q_INVOKABLE void trashAction();
+    // The Delete key, with the keyboard on the tile of `row` (-1: on no tile): during a
+    // selection deletes the checked items, else the item of `row`; asks first either way.
+    Q_INVOKABLE void deleteAction(int row);
     // Ends a selection; without one, leaves for the camera screen.
     Q_INVOKABLE void backAction();
 
@@ -104,6 +124,10 @@ private:
     void layoutGrid();
     // Adds `row` to the checked list (once) or removes it, and shows the tile's check mark.
     void setRowChecked(int row, bool checked);
+    // Asks to delete the items of `rows`; on yes they go and the selection ends.
+    void deleteRows(const std::vector<int> &rows);
+    // Checks `row` (kept checked when it is) and starts the selection, or goes on with it.
+    void startSelection(int row);
     // Ends the selection: nothing checked, the trash button hidden.
     void leaveSelection();
     // After a deletion: the selection ended and the items read again.

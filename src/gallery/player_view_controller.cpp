@@ -1,8 +1,10 @@
 #include "gallery/player_view_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "gallery/item_title.h"
 #include "media/utiles.h"
 #include "mediaio/media_probe.h"
 
@@ -16,6 +18,8 @@ void PlayerViewController::setItem(const std::string &path)
 {
     setPlaying(false);
     setMessage(QString());
+    seeking_.reset();
+    setPosition(0);
     const MediaFacts facts = probeMedia(path);
     playable_ = facts.readable;
     // The sound first: the interface attaches its audio output before it loads the file.
@@ -53,6 +57,7 @@ void PlayerViewController::present(std::function<void()> completion)
 void PlayerViewController::dismiss()
 {
     completion_ = nullptr;
+    seeking_.reset();
     // Hidden first: the interface then knows that playback stops because the player closes (it
     // mutes at once and pauses once faded out) rather than for a pause in view.
     setPresentation(Presentation::Hidden);
@@ -88,6 +93,41 @@ void PlayerViewController::toggleControls()
 void PlayerViewController::close()
 {
     dismiss();
+}
+
+void PlayerViewController::seekBy(int steps)
+{
+    if (!isPresented() || !playable_)
+        return;
+    qint64 target = std::max<qint64>(position_ + steps * kSeekStep, 0);
+    if (duration_ > 0)
+        target = std::min(target, duration_);
+    seeking_ = target;
+    if (position_ != target) {
+        position_ = target;
+        emit positionChanged();
+    }
+    emit seekRequested(target);
+}
+
+void PlayerViewController::setPosition(qint64 milliseconds)
+{
+    if (seeking_) {
+        if (std::abs(milliseconds - *seeking_) > kSeekStep / 2)
+            return; // reported before the seek took effect
+        seeking_.reset();
+    }
+    if (position_ == milliseconds)
+        return;
+    position_ = milliseconds;
+    emit positionChanged();
+}
+
+QString PlayerViewController::positionText() const
+{
+    return tr("%1 of %2")
+        .arg(ItemTitle::lengthText(double(position_) / 1000.0),
+             ItemTitle::lengthText(double(duration_) / 1000.0));
 }
 
 void PlayerViewController::presentationFinished()

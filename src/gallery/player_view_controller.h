@@ -5,6 +5,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 // The modal full-screen player of a kept video, shown over the preview screen and reused for
@@ -37,8 +38,19 @@ class PlayerViewController : public QObject {
     Q_PROPERTY(bool controlsHidden READ controlsHidden NOTIFY controlsHiddenChanged)
     // One line over the picture saying why the video cannot be played; empty while none.
     Q_PROPERTY(QString message READ message NOTIFY messageChanged)
+    // Where playback is, in milliseconds, as the interface's media player reports it; after
+    // seekBy(), where it was asked to go until the media player reports that place (reports
+    // from before the seek are dropped, so that Right held down moves on step by step).
+    Q_PROPERTY(qint64 position READ position WRITE setPosition NOTIFY positionChanged)
+    // The position and the length as a screen reader says them: "0:03 of 0:12".
+    Q_PROPERTY(QString positionText READ positionText NOTIFY positionChanged)
+    // kSeekStep, for the interface.
+    Q_PROPERTY(qint64 seekStep READ seekStep CONSTANT)
 
 public:
+    // How far Left and Right move playback, in milliseconds.
+    static constexpr qint64 kSeekStep = 5000;
+
     explicit PlayerViewController(QObject *parent = nullptr);
     ~PlayerViewController() override;
 
@@ -49,6 +61,10 @@ public:
     bool isPlaying() const { return playing_; }
     bool controlsHidden() const { return controlsHidden_; }
     const QString &message() const { return message_; }
+    qint64 seekStep() const { return kSeekStep; }
+    qint64 position() const { return position_; }
+    void setPosition(qint64 milliseconds);
+    QString positionText() const;
 
     // Makes the video file at `path` the one to play, paused at its start, and reads from its
     // header whether it has sound and how long it is (a few milliseconds on this thread for a
@@ -75,6 +91,9 @@ public:
     Q_INVOKABLE void toggleControls();
     // The close button: dismisses the player.
     Q_INVOKABLE void close();
+    // Left (-1) and Right (+1): playback moves by `steps` × kSeekStep from the position, within
+    // the video (seekRequested() asks the interface to go there). Nothing while hidden.
+    Q_INVOKABLE void seekBy(int steps);
     // The opening transition has finished: the presentation's completion runs.
     Q_INVOKABLE void presentationFinished();
     // Playback reached the end of the video: playback stops being wanted, didPlayToEnd() follows.
@@ -95,6 +114,9 @@ signals:
     void messageChanged();
     // The video played to its end.
     void didPlayToEnd();
+    // The interface's media player is to go to `milliseconds` into the video.
+    void seekRequested(qint64 milliseconds);
+    void positionChanged();
 
 private:
     enum class Presentation { Hidden, Opening, Shown };
@@ -113,4 +135,6 @@ private:
     bool playing_ = false;
     bool controlsHidden_ = false;
     QString message_;
+    qint64 position_ = 0;
+    std::optional<qint64> seeking_; // where seekBy() asked to go, until the player is there
 };

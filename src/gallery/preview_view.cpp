@@ -1,5 +1,6 @@
 #include "gallery/preview_view.h"
 
+#include "gallery/item_title.h"
 #include "gallery/preview_delegate.h"
 
 PreviewView::PreviewView(ItemImageLoader &loader, QObject *parent)
@@ -21,8 +22,28 @@ void PreviewView::configure(const std::string &urlString, GalleryItemType type)
 {
     galleryItem_ = GalleryItem{urlString, type};
     emit galleryItemChanged();
+    emit accessibleNameChanged();
     playImageView_->setHidden(true);
     unloadImage();
+}
+
+void PreviewView::setPlace(int index, int count)
+{
+    if (index_ == index && count_ == count)
+        return;
+    index_ = index;
+    count_ = count;
+    emit accessibleNameChanged();
+}
+
+QString PreviewView::accessibleName() const
+{
+    if (!galleryItem_)
+        return QString();
+    return tr("%1, %2 of %3")
+        .arg(ItemTitle::title(galleryItem_->urlString, galleryItem_->type))
+        .arg(index_ + 1)
+        .arg(count_);
 }
 
 void PreviewView::loadImage(cv::Size pixels)

@@ -35,6 +35,9 @@ class PreviewView : public QObject {
     // What the page says then: "This photo cannot be shown", "This video cannot be played";
     // empty otherwise.
     Q_PROPERTY(QString damageText READ damageText NOTIFY damagedChanged)
+    // What a screen reader says of the page: which item and where in the pager, "Photo, 2 Jan
+    // 2027 21:04, 3 of 12".
+    Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
 
 public:
     explicit PreviewView(ItemImageLoader &loader, QObject *parent = nullptr);
@@ -52,6 +55,9 @@ public:
     void configure(const std::string &urlString, GalleryItemType type);
     const std::optional<GalleryItem> &galleryItem() const { return galleryItem_; }
     bool isVideo() const;
+    // The page is the `index`th (from 0) of `count`.
+    void setPlace(int index, int count);
+    QString accessibleName() const;
 
     // Loads the picture fitted into `pixels` (the page's size on the screen) off the main thread,
     // unless it is shown or loading at that size already; then the spinner stops and a video's
@@ -73,6 +79,7 @@ public:
 signals:
     void galleryItemChanged();
     void damagedChanged();
+    void accessibleNameChanged();
 
 private:
     ItemImageLoader &loader_;
@@ -84,4 +91,6 @@ private:
     ItemImageLoader::Ticket loading_;
     cv::Size loadedSize_; // the size shown or loading; empty while unloaded
     bool damaged_ = false;
+    int index_ = 0;
+    int count_ = 1;
 };

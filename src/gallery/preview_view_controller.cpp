@@ -78,6 +78,7 @@ void PreviewViewController::buildPages()
         connect(page.get(), &PreviewView::damagedChanged, this,
                 &PreviewViewController::updateEditButton);
         page->configure(item.urlString, item.type);
+        page->setPlace(int(previewItems_.size()), int(galleryItems_.size()));
         previewItems_.push_back(std::move(page));
     }
 }
@@ -87,8 +88,10 @@ void PreviewViewController::layoutPages()
     const QSizeF frame = viewSize();
     QList<QObject *> pages;
     pages.reserve(qsizetype(previewItems_.size()));
-    for (const auto &page : previewItems_)
+    for (const auto &page : previewItems_) {
+        page->setPlace(int(pages.size()), int(previewItems_.size()));
         pages.append(page.get());
+    }
     scrollView_->setSubviews(std::move(pages));
     scrollView_->setContentSize(
         QSizeF(frame.width() * double(previewItems_.size()), scrollView_->contentSize().height()));

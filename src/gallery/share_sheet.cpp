@@ -1,16 +1,14 @@
 #include "gallery/share_sheet.h"
 
 #include <QDBusConnection>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QImage>
-#include <QLocale>
 #include <QPointer>
 
 #include <opencv2/core.hpp>
 
-#include "platform/dispatch.h"
+#include "gallery/item_title.h"
 #include "mediaio/image_file.h"
+#include "platform/dispatch.h"
 
 namespace {
 
@@ -41,16 +39,7 @@ ShareSheet::~ShareSheet() = default;
 
 QString ShareSheet::title() const
 {
-    const QFileInfo file(QString::fromStdString(item_.path));
-    // Kept items are named by the seconds since 1970 at which they were kept: "<T>.jpeg".
-    bool isTime = false;
-    const double seconds = file.completeBaseName().toDouble(&isTime);
-    if (!isTime || !(seconds > 0) || seconds > 1e11)
-        return file.fileName();
-    const QDateTime kept = QDateTime::fromMSecsSinceEpoch(qint64(seconds * 1000.0));
-    return (isVideo() ? tr("Video, %1") : tr("Photo, %1"))
-        .arg(QLocale().toString(
-            kept, tr("d MMM yyyy HH:mm", "when the item was kept, as a QDateTime format")));
+    return ItemTitle::title(item_.path, item_.type);
 }
 
 void ShareSheet::present(Item item)

@@ -1,3 +1,6 @@
+#include <QDateTime>
+#include <QLocale>
+
 #include <filesystem>
 #include <fstream>
 
@@ -477,4 +480,161 @@ TEST_F(GalleryViewControllerTest, OrientationsOnAppearingAndLeaving)
         EXPECT_EQ(shared_values::lastDeviceOrientation(), row.handed) << int(row.held);
     }
     ApplicationDelegate::install(nullptr);
+}
+
+// Phones keep four tiles to a row (W × 0.25 − 3); a wider window takes a column per 160 logical
+// pixels, so its tiles stay the size of a phone's in landscape; every row still ends at the
+// right edge.
+TEST_F(GalleryViewControllerTest, WideWindowsShowMoreColumnsOfPhoneSizedTiles)
+{
+    struct Row {
+        double width;
+        int columns;
+        double tile;
+    };
+    const Row rows[] = {
+        {320, 4, 77},      // the smallest phone
+        {360, 4, 87},      // a phone upright
+        {640, 4, 157},     // a phone on its side
+        {799, 4, 196.75},  // the widest four-column grid
+        {800, 5, 157},     // the first wide one
+        {1280, 8, 157},    // a laptop's window
+        {1920, 12, 157},   // a full-HD window
+        {2000, 12, 163.67} // between two column counts
+    };
+    keepPhotos(1);
+    showGallery();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.width);
+        gallery->setViewSize(QSizeF(row.width, 600));
+        const CollectionView &grid = *gallery->collectionView();
+        EXPECT_EQ(GalleryViewController::columnsFor(row.width), row.columns);
+        EXPECT_EQ(grid.columns(), row.columns);
+        EXPECT_NEAR(grid.itemSize().width(), row.tile, 0.01);
+        EXPECT_EQ(grid.itemSize().height(), grid.itemSize().width()) << "square";
+        EXPECT_NEAR(grid.frameForItem(row.columns - 1).right(), row.width, 1e-9)
+            << "the last column ends at the right edge";
+        EXPECT_EQ(grid.frameForItem(row.columns).top(), grid.rowPitch()) << "then a new row";
+    }
+}
+
+// Return or Space on a tile, or a screen reader's press, act as a tap; Shift with them, or a
+// screen reader's toggle, as a long press that checks the tile and starts the selection.
+TEST_F(GalleryViewControllerTest, KeyboardAndScreenReaderActionsActAsTapsAndLongPresses)
+{
+    keepPhotos(4);
+    showGallery();
+    gallery->activateItem(-1);
+    gallery->activateItem(4);
+    gallery->toggleItem(4);
+    EXPECT_FALSE(gallery->isSelecting()) << "nothing outside the items";
+
+    gallery->toggleItem(2);
+    EXPECT_TRUE(gallery->isSelecting());
+    EXPECT_FALSE(gallery->trashButton()->isHidden());
+    EXPECT_EQ(gallery->checkedIndexes(), std::vector<int>({2}));
+    gallery->activateItem(0);
+    gallery->toggleItem(3);
+    EXPECT_EQ(checkMarks(), std::vector<int>({0, 2, 3}));
+    gallery->toggleItem(2); // during a selection the toggle unchecks
+    gallery->activateItem(0);
+    gallery->activateItem(3);
+    EXPECT_FALSE(gallery->isSelecting()) << "the last one unchecked ends the selection";
+    EXPECT_TRUE(checkMarks().empty());
+    EXPECT_EQ(navigation.identifiers(), QStringList({"root", "gallery"}));
+
+    gallery->activateItem(1);
+    ASSERT_EQ(navigation.identifiers(), QStringList({"root", "gallery", "preview"}));
+    auto *preview = qobject_cast<PreviewViewController *>(navigation.topScreen());
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->currentIndex(), 1);
+    EXPECT_EQ(preview->galleryItems(), gallery->galleryItems());
+}
+
+// The Delete key deletes the checked tiles during a selection, else the tile the keyboard is
+// on, after the same question; on no tile and with nothing checked it asks nothing.
+TEST_F(GalleryViewControllerTest, TheDeleteKeyDeletesTheSelectionElseTheTileOfTheKeyboard)
+{
+    struct Row {
+        const char *what;
+        std::vector<int> checked;
+        int keyboardRow;
+        std::string question; // empty: none
+        std::vector<int> deleted;
+    };
+    const Row rows[] = {
+        {"selection", {0, 2}, 1, "Delete 2 items?", {0, 2}},
+        {"selection, keyboard off the grid", {3}, -1, "Delete this item?", {3}},
+        {"tile of the keyboard", {}, 1, "Delete this item?", {1}},
+        {"no tile, nothing checked", {}, -1, "", {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const std::string &path : files.allMediaFiles())
+            fs::remove(path);
+        const std::vector<std::string> paths = keepPhotos(4);
+        showGallery();
+        for (const int checked : row.checked)
+            gallery->toggleItem(checked);
+        user.questions.clear();
+        gallery->deleteAction(row.keyboardRow);
+        if (row.question.empty()) {
+            EXPECT_TRUE(user.questions.empty());
+        } else {
+            ASSERT_EQ(user.questions.size(), 1u);
+            EXPECT_EQ(user.questions[0].title, row.question);
+            ASSERT_TRUE(user.answer(kDelete));
+        }
+        ASSERT_TRUE(listed());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(fs::exists(paths[std::size_t(i)]),
+                      std::ranges::find(row.deleted, i) == row.deleted.end())
+                << i;
+        EXPECT_FALSE(gallery->isSelecting());
+        gallery->backAction();
+    }
+}
+
+// A screen reader names a tile after its item: a photograph by when it was kept, in the user's
+// locale; a video by its length once read; a damaged item says that it cannot be shown.
+TEST_F(GalleryViewControllerTest, TilesAreNamedForScreenReadersByWhenAndHowLong)
+{
+    const QDateTime kept(QDate(2027, 1, 2), QTime(21, 4, 30));
+    clock = double(kept.toSecsSinceEpoch()) - 1; // the next keep happens then
+    const std::string photo = keepPhoto();
+    const std::string clip = home.scratch() + "/twelve.m4v";
+    ASSERT_TRUE(sample::makeKeptClip(clip, 12.4, false));
+    ASSERT_TRUE(files.saveVideo(clip));
+    fs::create_directories(home.mediaFolder());
+    std::ofstream(home.mediaFolder() + "/" + std::to_string(kept.toSecsSinceEpoch() + 60) + ".jpeg")
+        << "not a picture";
+
+    struct Row {
+        const char *locale;
+        std::vector<QString> names; // newest first: the damaged photo, the video, the photo
+    };
+    const Row rows[] = {
+        {"en_GB",
+         {"Photo, 2 Jan 2027 21:05, cannot be shown", "Video, 0:12", "Photo, 2 Jan 2027 21:04"}},
+        {"de_DE",
+         {"Photo, 2 Jan. 2027 21:05, cannot be shown", "Video, 0:12", "Photo, 2 Jan. 2027 21:04"}},
+    };
+    const QLocale before;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(row.locale)));
+        showGallery();
+        ASSERT_EQ(tiles.size(), 3u);
+        ASSERT_TRUE(tilesLoaded());
+        std::vector<QString> names;
+        EXPECT_TRUE(waitUntil([&] {
+            names.clear();
+            for (GalleryCell *cell : tiles)
+                names.push_back(cell->accessibleName());
+            return names == row.names;
+        })) << names[0].toStdString()
+            << " | " << names[1].toStdString() << " | " << names[2].toStdString();
+        gallery->backAction();
+    }
+    QLocale::setDefault(before);
 }

@@ -225,4 +225,58 @@ TEST(PlayerViewControllerTest, ClockTextsOfPositions)
     EXPECT_EQ(player.clockText(-5), "00:00") << "a media player's unknown position";
 }
 
+// Left and Right move playback by the step from where it is, never before the start or past
+// the end; they ask the interface to go there. A hidden player does not seek.
+TEST(PlayerViewControllerTest, SeekingMovesByAStepWithinTheVideo)
+{
+    TempHome home;
+    const std::string clip = home.scratch() + "/twelve.m4v";
+    ASSERT_TRUE(sample::makeKeptClip(clip, 12.0, false));
+    PlayerViewController player;
+    player.setItem(clip);
+    ASSERT_NEAR(double(player.duration()), 12000, 100);
+    const qint64 end = player.duration();
+    std::vector<qint64> asked;
+    QObject::connect(&player, &PlayerViewController::seekRequested, &player,
+                     [&](qint64 to) { asked.push_back(to); });
+    player.seekBy(1);
+    EXPECT_TRUE(asked.empty()) << "not while hidden";
+
+    player.present();
+    player.presentationFinished();
+    struct Row {
+        qint64 from;
+        int steps;
+        qint64 to;
+    };
+    const Row rows[] = {
+        {3000, 1, 3000 + PlayerViewController::kSeekStep},
+        {3000, -1, 0},        // not before the start
+        {end - 1000, 1, end}, // nor past the end
+        {6000, -1, 6000 - PlayerViewController::kSeekStep},
+    };
+    for (const Row &row : rows) {
+        asked.clear();
+        player.setPosition(row.from);
+        player.seekBy(row.steps);
+        EXPECT_EQ(asked, std::vector<qint64>({row.to})) << row.from << " by " << row.steps;
+        EXPECT_EQ(player.position(), row.to);
+        player.setPosition(row.to); // the media player is there
+    }
+    // Right twice before the media player has gone to the first place: the second step goes on
+    // from there, not from a report of where playback was before.
+    player.setPosition(1000);
+    player.seekBy(1);
+    player.setPosition(1040); // from before the seek
+    EXPECT_EQ(player.position(), 1000 + PlayerViewController::kSeekStep);
+    player.seekBy(1);
+    EXPECT_EQ(player.position(), 1000 + 2 * PlayerViewController::kSeekStep);
+    player.setPosition(1000 + 2 * PlayerViewController::kSeekStep + 40); // there
+    player.setPosition(3400);
+    EXPECT_EQ(player.position(), 3400) << "reports count again once it got there";
+    EXPECT_EQ(player.positionText(), "0:03 of 0:12");
+    player.setItem(clip);
+    EXPECT_EQ(player.position(), 0) << "a new item starts at its beginning";
+}
+
 } // namespace

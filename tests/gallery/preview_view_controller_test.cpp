@@ -1,3 +1,6 @@
+#include <QDateTime>
+#include <QLocale>
+
 #include <filesystem>
 #include <fstream>
 
@@ -319,3 +322,30 @@ TEST_F(PreviewViewControllerTest, ShareOffersTheVideoOrThePhotographShown)
 }
 
 #include "preview_view_controller_test.moc"
+
+// A screen reader names each page after its item and its place, and the places follow a
+// deletion.
+TEST_F(PreviewViewControllerTest, PagesAreNamedByTheirItemAndPlace)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    const QDateTime kept(QDate(2027, 1, 2), QTime(21, 4, 10));
+    clock = double(kept.toSecsSinceEpoch()) - 1;
+    keepPhotos(3); // at 21:04:10, :11 and :12
+    keepVideo();   // at 21:04:13, the newest
+    showFromGallery(storeItems(), 1);
+    const auto names = [&] {
+        std::vector<QString> all;
+        for (const auto &page : preview->previewItems())
+            all.push_back(page->accessibleName());
+        return all;
+    };
+    EXPECT_EQ(names(), std::vector<QString>(
+                           {"Video, 2 Jan 2027 21:04, 1 of 4", "Photo, 2 Jan 2027 21:04, 2 of 4",
+                            "Photo, 2 Jan 2027 21:04, 3 of 4", "Photo, 2 Jan 2027 21:04, 4 of 4"}));
+    deleteCurrent();
+    EXPECT_EQ(names(), std::vector<QString>({"Video, 2 Jan 2027 21:04, 1 of 3",
+                                             "Photo, 2 Jan 2027 21:04, 2 of 3",
+                                             "Photo, 2 Jan 2027 21:04, 3 of 3"}));
+    QLocale::setDefault(before);
+}

@@ -252,3 +252,12 @@ bool doAccessibleAction(qint64 pid, const std::string &name, const std::string &
                      error, timeout)
         .has_value();
 }
+
+bool doTopAccessibleAction(qint64 pid, const std::string &name, const std::string &action,
+                           std::string &error, std::chrono::milliseconds timeout)
+{
+    return runScript({QString::number(pid), QStringLiteral("do"), QString::fromStdString(name),
+                      QString::fromStdString(action), QStringLiteral("last")},
+                     error, timeout)
+        .has_value();
+}

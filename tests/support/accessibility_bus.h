@@ -100,3 +100,8 @@ watchAccessibleNames(qint64 pid, std::chrono::milliseconds duration, std::string
 bool doAccessibleAction(qint64 pid, const std::string &name, const std::string &action,
                         std::string &error,
                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// As doAccessibleAction(), on the last showing node named `name`: the one drawn on top, such as
+// a dialog's button over a screen's button of the same name.
+bool doTopAccessibleAction(qint64 pid, const std::string &name, const std::string &action,
+                           std::string &error,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(30));

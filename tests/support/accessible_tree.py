@@ -2,7 +2,7 @@
 """Reads and works an application's accessible tree through AT-SPI, as a screen reader does.
 
 Usage: accessible_tree.py PID dump
-       accessible_tree.py PID do NAME ACTION
+       accessible_tree.py PID do NAME ACTION [last]
        accessible_tree.py PID watch SECONDS
 
 The application is the one whose process is PID, looked for on the accessibility bus that the
@@ -11,7 +11,8 @@ session bus's launcher (org.a11y.Bus) gives, for up to 15 s.
 "description", "actions" and "states" (pyatspi's names: "push button", "checked" ...), and
 "value" for nodes that have one (sliders), else null. `do` calls the action ACTION ("Press",
 "Toggle" ...) of the first showing node named NAME that has it (a button and the slider it
-names may share a name), and fails when there is none. `watch` listens for SECONDS to the name
+names may share a name; with `last`, of the last one: a dialog's button drawn over a screen's
+of the same name), and fails when there is none. `watch` listens for SECONDS to the name
 changes the application announces (object:property-change:accessible-name, what a screen
 reader speaks of a live status) and prints them as JSON, one object per change with "role" and
 "name", in order. Exit status 0 on success; a failure says why on stderr.
@@ -97,8 +98,10 @@ def watch(pid, seconds):
 
 
 def main(argv):
+    doing = len(argv) >= 3 and argv[2] == "do"
     if (len(argv) < 3 or argv[2] not in ("dump", "do", "watch")
-            or (argv[2] == "do" and len(argv) != 5) or (argv[2] == "watch" and len(argv) != 4)):
+            or (doing and not (len(argv) == 5 or (len(argv) == 6 and argv[5] == "last")))
+            or (argv[2] == "watch" and len(argv) != 4)):
         print(__doc__, file=sys.stderr)
         return 2
     pid = int(argv[1])
@@ -113,9 +116,11 @@ def main(argv):
         return 0
     name, wanted = argv[3], argv[4]
     others = []
-    for node in walk(app):
-        if node.name != name or not node.getState().contains(pyatspi.STATE_SHOWING):
-            continue
+    nodes = [node for node in walk(app)
+             if node.name == name and node.getState().contains(pyatspi.STATE_SHOWING)]
+    if len(argv) == 6:
+        nodes.reverse()
+    for node in nodes:
         action, names = actions_of(node)
         if wanted not in names:
             others += names

@@ -225,8 +225,9 @@ TEST_F(PlayerViewWindowTest, ATapOnTheVideoTogglesTheControlsAndTheirButtonsPlay
     const std::string clip = home.scratch() + "/silent.m4v";
     ASSERT_TRUE(sample::makeKeptClip(clip, 10.0, false));
     ASSERT_TRUE(playUntilShown(clip));
-    // Qt's back end puts the end of a fragmented file at its last fragment's start (9 s).
-    EXPECT_NEAR(driver->find("playerPosition")->property("to").toDouble(), 10000, 50)
+    // Qt's back end puts the end of a fragmented file at its last fragment's start (9 s). The
+    // position reads in seconds, as a screen reader says it.
+    EXPECT_NEAR(driver->find("playerPosition")->property("to").toDouble(), 10, 0.05)
         << "the bar spans the whole video";
     for (const char *control : {"playerPlayPause", "playerPosition", "playerClose"}) {
         SCOPED_TRACE(control);
