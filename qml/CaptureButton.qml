@@ -7,7 +7,7 @@ import Nocterra
 AbstractButton {
     id: root
 
-    required property Button model
+    required property ButtonModel model
     required property url iconSource
     property url activeIconSource: iconSource
     property bool active: model.selected

@@ -5,7 +5,7 @@ import Nocterra
 Rectangle {
     id: root
 
-    required property Label label
+    required property LabelModel label
     property real turn: 0
 
     width: figures.implicitWidth + 40

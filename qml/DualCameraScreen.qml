@@ -4,7 +4,7 @@ import QtMultimedia
 import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "SlidersView" shares its name with the panel's controller type.
-import "." as Interface
+import Nocterra as Interface
 
 // The camera screen's dual face: a portrait set (a bar of controls above the live picture, the
 // shutter bar below) and a landscape set (the controls in a bar left of the picture, the mode

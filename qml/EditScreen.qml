@@ -5,7 +5,7 @@ import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra
 // The interface file "CropScreen" is shown for the controller type CropViewController.
-import "." as Interface
+import Nocterra as Interface
 
 // The photo editor: the picture full screen as the controller fits it (renderFrame), under a top
 // bar (back, crop, save) and the adjustment panel: the four adjustments to choose from, the
@@ -162,7 +162,7 @@ Item {
                 model: root.controller.buttons
 
                 TitleButton {
-                    required property Button modelData
+                    required property ButtonModel modelData
 
                     objectName: "editType" + modelData.tag
                     model: modelData

@@ -9,7 +9,7 @@ AbstractButton {
     id: root
 
     // The controller's button; null for a plain icon button.
-    property Button model: null
+    property ButtonModel model: null
     property url iconSource
     // The icon drawn while the model is selected; the plain icon when empty.
     property url selectedIconSource

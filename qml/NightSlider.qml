@@ -8,7 +8,7 @@ import Nocterra
 Controls.Slider {
     id: root
 
-    required property Slider model
+    required property SliderModel model
     readonly property real trackHeight: model.trackHeight !== undefined ? model.trackHeight : 3
 
     from: model.minimumValue

@@ -5,7 +5,7 @@ import QtMultimedia
 import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "SlidersView" shares its name with the panel's controller type.
-import "." as Interface
+import Nocterra as Interface
 
 // The camera screen: the live picture with the controls over it, in a portrait column centred
 // in the window. Top: torch, sensitivity, self-timer or exposure time, colour or green, help.

@@ -9,7 +9,7 @@ import Nocterra
 Controls.RadioButton {
     id: root
 
-    required property Button model
+    required property ButtonModel model
 
     signal activated()
 

@@ -83,7 +83,7 @@ Item {
                 model: root.controller.cameraButtons
 
                 SettingsChoice {
-                    required property Button modelData
+                    required property ButtonModel modelData
                     required property int index
 
                     objectName: "settingsCamera" + index

@@ -9,7 +9,7 @@ import Nocterra
 Controls.Switch {
     id: root
 
-    required property Button model
+    required property ButtonModel model
     // What the setting does, in a sentence under the title; none when empty.
     property string detail
 

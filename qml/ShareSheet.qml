@@ -9,7 +9,7 @@ import Nocterra
 Controls.Popup {
     id: root
 
-    required property ShareSheet sheet
+    required property ShareSheetModel sheet
 
     objectName: "shareSheet"
     parent: Controls.Overlay.overlay

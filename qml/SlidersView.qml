@@ -8,7 +8,7 @@ import Nocterra
 Item {
     id: root
 
-    required property SlidersView panel
+    required property SlidersViewModel panel
     readonly property bool quarterTurned: Math.abs(panel.transform) % 180 === 90
     readonly property bool portraitPlacement: panel.ampSliderPortraitConstraint.active
     // Room kept free at the bottom of the panel (a panel of buttons lies over it).

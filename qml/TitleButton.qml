@@ -7,7 +7,7 @@ import Nocterra
 AbstractButton {
     id: root
 
-    required property Button model
+    required property ButtonModel model
     property real fontSize: Theme.fontNormal
     property real turn: 0
 

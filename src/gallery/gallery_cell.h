@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 #include <opencv2/core/types.hpp>
 
@@ -19,6 +20,8 @@
 // Main thread only.
 class GalleryCell : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     Q_PROPERTY(ImageView *imageView READ imageView CONSTANT)
     Q_PROPERTY(View *playImageView READ playImageView CONSTANT)
     Q_PROPERTY(View *checkedImageView READ checkedImageView CONSTANT)
