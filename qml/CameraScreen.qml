@@ -34,17 +34,17 @@ Item {
         id: portraitComponent
 
         PortraitCameraScreen {
-            controller: root.controller
-            onTop: root.onTop
+            controller: root.controller // qmllint disable unqualified
+            onTop: root.onTop // qmllint disable unqualified
         }
     }
     Component {
         id: dualComponent
 
         DualCameraScreen {
-            controller: root.controller
-            face: dualFace
-            onTop: root.onTop
+            controller: root.controller // qmllint disable unqualified
+            face: dualFace // qmllint disable unqualified
+            onTop: root.onTop // qmllint disable unqualified
         }
     }
 }

@@ -55,7 +55,7 @@ Rectangle {
                 width: 28
                 height: 28
                 source: "assets/gallery_placeholder.svg"
-                sourceSize: Qt.size(56, 56)
+                sourceSize { width: 56; height: 56 }
                 visible: root.controller.previewImgView.imageSize.width === 0
             }
             ImageViewItem {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // The camera screen's top bar: torch, sensitivity, self-timer or exposure time, colour or green,
@@ -98,7 +97,7 @@ Rectangle {
                 width: Theme.iconSize
                 height: Theme.iconSize
                 source: "assets/exposure_video.svg"
-                sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                 rotation: root.turn
 
                 Behavior on rotation {

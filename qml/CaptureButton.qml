@@ -30,9 +30,9 @@ AbstractButton {
     Accessible.onPressAction: if (enabled) clicked()
     onClicked: activated()
 
-    contentItem: Image {
+    contentItem: Image { // qmllint disable deferred-property-id
         source: root.active ? root.activeIconSource : root.iconSource
-        sourceSize: Qt.size(160, 160)
+        sourceSize { width: 160; height: 160 }
         scale: root.pressed ? 0.92 : 1
         smooth: true
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
@@ -380,7 +381,7 @@ Item {
                         width: 28
                         height: 28
                         source: "assets/gallery_placeholder.svg"
-                        sourceSize: Qt.size(56, 56)
+                        sourceSize { width: 56; height: 56 }
                         visible: root.controller.previewImgView.imageSize.width === 0
                     }
                     ImageViewItem {
@@ -428,9 +429,9 @@ Item {
 
             background: Rectangle {
                 radius: 26
-                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
+                color: (parent as AbstractButton).pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Row {
                     id: snapshotRow
 
@@ -442,7 +443,7 @@ Item {
                         width: Theme.iconSize
                         height: Theme.iconSize
                         source: "assets/snapshot.svg"
-                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                        sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

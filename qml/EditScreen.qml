@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra
@@ -167,10 +165,10 @@ Item {
                     objectName: "editType" + modelData.tag
                     model: modelData
                     // Upright, the four share the panel's width evenly, however narrow it is.
-                    width: root.landscape ? implicitWidth
+                    width: root.landscape ? implicitWidth // qmllint disable unqualified
                                           : (panel.width - 16 - 3 * types.spacing) / 4
-                    fontSize: root.width < 440 && !root.landscape ? Theme.fontSmall : Theme.fontNormal
-                    onActivated: root.controller.filterAction(modelData)
+                    fontSize: root.width < 440 && !root.landscape ? Theme.fontSmall : Theme.fontNormal // qmllint disable unqualified
+                    onActivated: root.controller.filterAction(modelData) // qmllint disable unqualified
                 }
             }
         }
@@ -223,7 +221,7 @@ Item {
         anchors.fill: parent
         active: root.controller.cropViewController !== null
         sourceComponent: Interface.CropScreen {
-            controller: root.controller.cropViewController
+            controller: root.controller.cropViewController // qmllint disable unqualified
         }
     }
 }

@@ -40,7 +40,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(36, parent.width * 0.45)
         height: width
-        sourceSize: Qt.size(72, 72)
+        sourceSize { width: 72; height: 72 }
         source: "assets/play_overlay.svg"
         visible: tile.cell !== null && !tile.cell.playImageView.hidden
     }
@@ -84,7 +84,7 @@ Item {
         anchors.margins: 5
         width: 24
         height: 24
-        sourceSize: Qt.size(48, 48)
+        sourceSize { width: 48; height: 48 }
         source: "assets/check.svg"
         visible: tile.cell !== null && !tile.cell.checkedImageView.hidden
     }

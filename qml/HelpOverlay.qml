@@ -116,7 +116,7 @@ Rectangle {
                 height: 24
                 visible: !!parent.modelData.icon
                 source: parent.modelData.icon || ""
-                sourceSize: Qt.size(48, 48)
+                sourceSize { width: 48; height: 48 }
             }
             Text {
                 id: entryText

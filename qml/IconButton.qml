@@ -61,7 +61,7 @@ AbstractButton {
                 anchors.verticalCenterOffset: root.caption === "" ? 0 : -6
                 width: root.iconSize
                 height: root.iconSize
-                sourceSize: Qt.size(root.iconSize * 2, root.iconSize * 2)
+                sourceSize { width: root.iconSize * 2; height: root.iconSize * 2 }
                 source: root.model && root.model.selected && root.selectedIconSource != "" ? root.selectedIconSource : root.iconSource
                 smooth: true
             }

@@ -9,7 +9,7 @@ Controls.Slider {
     id: root
 
     required property SliderModel model
-    readonly property real trackHeight: model.trackHeight !== undefined ? model.trackHeight : 3
+    readonly property real trackHeight: (model as CustomSlider)?.trackHeight ?? 3
 
     from: model.minimumValue
     to: model.maximumValue
@@ -49,7 +49,7 @@ Controls.Slider {
         width: 26
         height: 26
         source: "assets/amp_slider_thumb.svg"
-        sourceSize: Qt.size(52, 52)
+        sourceSize { width: 52; height: 52 }
         scale: root.pressed ? 1.15 : 1
     }
 

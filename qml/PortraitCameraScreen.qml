@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtMultimedia
 import QtQuick.Window as QtWindow
 import Nocterra
@@ -172,9 +171,9 @@ Item {
 
             background: Rectangle {
                 radius: 26
-                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
+                color: (parent as AbstractButton).pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Row {
                     id: snapshotRow
 
@@ -187,7 +186,7 @@ Item {
                         width: Theme.iconSize
                         height: Theme.iconSize
                         source: "assets/snapshot.svg"
-                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                        sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                         rotation: root.turn
                     }
                     Text {

@@ -1,6 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "ShareSheet" shares its name with the sheet's controller type.

@@ -36,7 +36,7 @@ Controls.RadioButton {
     padding: 0
     spacing: 0
     indicator: null
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
             id: mark
 

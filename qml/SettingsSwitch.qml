@@ -39,7 +39,7 @@ Controls.Switch {
     padding: 0
     spacing: 0
     indicator: null
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Column {
             id: texts
 

@@ -30,7 +30,7 @@ Controls.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: Theme.iconSize
             height: Theme.iconSize
-            sourceSize: Qt.size(Theme.iconSize * 2, Theme.iconSize * 2)
+            sourceSize { width: Theme.iconSize * 2; height: Theme.iconSize * 2 }
             source: root.iconSource
             smooth: true
         }

@@ -115,7 +115,7 @@ Item {
             width: 22
             height: 22
             source: "assets/colour.svg"
-            sourceSize: Qt.size(44, 44)
+            sourceSize { width: 44; height: 44 }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

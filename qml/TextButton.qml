@@ -27,7 +27,7 @@ Controls.AbstractButton {
         color: root.prominent ? (root.pressed ? Qt.darker(Theme.accent, 1.25) : Theme.accent)
                               : (root.pressed ? "#40ffffff" : "transparent")
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Text {
             id: label
 

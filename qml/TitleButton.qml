@@ -35,7 +35,7 @@ AbstractButton {
             color: root.pressed ? "#59ffffff" : root.model.selected ? Theme.accent : "#33ffffff"
         }
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Text {
             id: title
 
