@@ -46,8 +46,8 @@ Rectangle {
             Rectangle {
                 anchors.fill: parent
                 radius: 10
-                color: "#26ffffff"
-                border.color: "#e6ffffff"
+                color: Theme.thumbnailFill
+                border.color: Theme.thumbnailBorder
                 border.width: 2
             }
             Image {

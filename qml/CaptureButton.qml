@@ -73,7 +73,7 @@ AbstractButton {
             width: ringLabel.implicitWidth + 16
             height: ringLabel.implicitHeight + 6
             radius: height / 2
-            color: "#cc000000"
+            color: Theme.ringLabelFill
             visible: root.ringText !== ""
 
             Text {

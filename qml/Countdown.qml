@@ -11,7 +11,7 @@ Rectangle {
     width: figures.implicitWidth + 40
     height: figures.implicitHeight + 16
     radius: 16
-    color: "#80000000"
+    color: Theme.countdownFill
     visible: !label.hidden && label.text !== ""
     rotation: turn
 

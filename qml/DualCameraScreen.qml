@@ -79,7 +79,7 @@ Item {
                 id: captureFlash
 
                 anchors.fill: parent
-                color: "#ffffff"
+                color: Theme.captureFlash
                 opacity: 0
                 visible: opacity > 0
 
@@ -138,7 +138,7 @@ Item {
                 objectName: "prepareCameraView"
                 anchors.fill: parent
                 visible: !root.controller.prepareCameraView.hidden
-                color: "#cc000000"
+                color: Theme.cameraCover
 
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -372,8 +372,8 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: "#26ffffff"
-                        border.color: "#e6ffffff"
+                        color: Theme.thumbnailFill
+                        border.color: Theme.thumbnailBorder
                         border.width: 2
                     }
                     Image {

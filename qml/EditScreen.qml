@@ -75,7 +75,7 @@ Item {
         width: Math.min(parent.width - 32, message.implicitWidth + 32)
         height: message.implicitHeight + 20
         radius: 8
-        color: "#ee2c2c2e"
+        color: Theme.notice
         visible: root.controller.saveMessage !== ""
         z: 1
 

@@ -26,7 +26,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#1c1c1e"
+        color: Theme.tileGround
     }
     ImageViewItem {
         anchors.fill: parent
@@ -71,7 +71,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: check.visible
-        color: "#59000000"
+        color: Theme.tileSelectedShade
         border.color: Theme.accent
         border.width: 3
     }

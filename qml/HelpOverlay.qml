@@ -38,7 +38,7 @@ Rectangle {
 
     signal closed()
 
-    color: "#f20b0b0f"
+    color: Theme.helpGround
 
     // Swallows presses so that nothing under the overlay reacts.
     MouseArea {

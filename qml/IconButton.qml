@@ -39,7 +39,7 @@ AbstractButton {
         width: Theme.touchTarget - 4
         height: Theme.touchTarget - 4
         radius: width / 2
-        color: root.pressed ? "#40ffffff" : root.model && root.model.selected ? Theme.selectedFill : "transparent"
+        color: root.pressed ? Theme.pressedFill : root.model && root.model.selected ? Theme.selectedFill : "transparent"
         border.width: root.model && root.model.selected ? 1.5 : 0
         border.color: Theme.accent
     }

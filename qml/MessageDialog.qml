@@ -19,7 +19,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     // A dark scrim over the app, whatever the style's own dimming would be.
     Controls.Overlay.modal: Rectangle {
-        color: "#99000000"
+        color: Theme.scrim
     }
     title: presenter.title
     // Closed while its dialog is still current: dismissed without a choice.

@@ -29,7 +29,7 @@ Controls.Slider {
             width: horizontal ? root.availableWidth : root.trackHeight
             height: horizontal ? root.trackHeight : root.availableHeight
             radius: root.trackHeight / 2
-            color: "#66ffffff"
+            color: Theme.sliderTrack
 
             Rectangle {
                 x: 0

@@ -85,7 +85,7 @@ Item {
 
             objectName: "captureFlash"
             anchors.fill: liveArea
-            color: "#ffffff"
+            color: Theme.captureFlash
             opacity: 0
             visible: opacity > 0
 
@@ -224,7 +224,7 @@ Item {
             objectName: "prepareCameraView"
             anchors.fill: parent
             visible: !root.controller.prepareCameraView.hidden
-            color: "#cc000000"
+            color: Theme.cameraCover
 
             Column {
                 objectName: "prepareCameraSubView"

@@ -30,7 +30,7 @@ Controls.RadioButton {
     }
 
     background: Rectangle {
-        color: root.pressed ? "#40ffffff" : root.visualFocus ? "#26ffffff" : "transparent"
+        color: root.pressed ? Theme.pressedFill : root.visualFocus ? Theme.focusFill : "transparent"
     }
     // The rows lay their own margins out, and draw their own mark.
     padding: 0

@@ -19,7 +19,7 @@ Controls.AbstractButton {
     Accessible.onPressAction: if (enabled) clicked()
 
     background: Rectangle {
-        color: root.pressed ? "#40ffffff" : "transparent"
+        color: root.pressed ? Theme.pressedFill : "transparent"
     }
     contentItem: Row {
         leftPadding: 20

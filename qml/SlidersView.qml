@@ -44,7 +44,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: "#73000000"
+            color: Theme.sliderCaptionFill
         }
         Text {
             id: ampLabel

@@ -32,7 +32,7 @@ AbstractButton {
             width: Math.min(parent.width - 4, Math.max(title.implicitWidth, title.implicitHeight) + 18)
             height: 34
             radius: 17
-            color: root.pressed ? "#59ffffff" : root.model.selected ? Theme.accent : "#33ffffff"
+            color: root.pressed ? Theme.titleButtonPressedFill : root.model.selected ? Theme.accent : Theme.titleButtonFill
         }
     }
     contentItem: Item { // qmllint disable deferred-property-id
@@ -41,7 +41,7 @@ AbstractButton {
 
             anchors.centerIn: parent
             text: root.model.title
-            color: root.model.selected ? "#000000" : Theme.text
+            color: root.model.selected ? Theme.textOnAccent : Theme.text
             font.pixelSize: root.fontSize
             font.bold: true
             rotation: root.turn
