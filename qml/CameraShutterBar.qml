@@ -35,13 +35,9 @@ Rectangle {
         text: qsTr("Your photos and videos")
         onClicked: root.controller.photoBrowserAction()
 
-        contentItem: Item {
+        contentItem: Turning {
             objectName: "galleryButton.icon"
-            rotation: root.turn
-
-            Behavior on rotation {
-                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-            }
+            turn: root.turn
 
             Rectangle {
                 anchors.fill: parent

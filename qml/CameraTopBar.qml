@@ -92,16 +92,16 @@ Rectangle {
             height: Theme.touchTarget
             visible: !root.controller.expVideoView.hidden
 
-            Image {
+            Turning {
                 anchors.centerIn: parent
                 width: Theme.iconSize
                 height: Theme.iconSize
-                source: "assets/exposure_video.svg"
-                sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
-                rotation: root.turn
+                turn: root.turn
 
-                Behavior on rotation {
-                    NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
+                Image {
+                    anchors.fill: parent
+                    source: "assets/exposure_video.svg"
+                    sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                 }
             }
         }

@@ -44,17 +44,13 @@ AbstractButton {
         border.color: Theme.accent
     }
     contentItem: Item {
-        Item {
+        Turning {
             // The part that turns with the device, named after the button for tests.
             objectName: root.objectName + ".icon"
             anchors.centerIn: parent
             width: Theme.touchTarget
             height: Theme.touchTarget
-            rotation: root.turn
-
-            Behavior on rotation {
-                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-            }
+            turn: root.turn
 
             Image {
                 anchors.centerIn: parent

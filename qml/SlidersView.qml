@@ -5,7 +5,7 @@ import Nocterra
 // "THR" and its value), colour up the left edge, zoom up the right edge (with its "2X" value),
 // and a button that puts every slider back. The panel lies at the controller's frame, turned by
 // its transform: turned a quarter, it is laid out in the frame's swapped size.
-Item {
+Turning {
     id: root
 
     required property SlidersViewModel panel
@@ -23,12 +23,8 @@ Item {
     y: panel.frame.y + (panel.frame.height - height) / 2
     width: quarterTurned ? panel.frame.height : panel.frame.width
     height: quarterTurned ? panel.frame.width : panel.frame.height
-    rotation: panel.transform
+    turn: panel.transform
     visible: !panel.hidden
-
-    Behavior on rotation {
-        NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-    }
 
     Item {
         id: ampSliderView

@@ -35,7 +35,9 @@ AbstractButton {
             color: root.pressed ? Theme.titleButtonPressedFill : root.model.selected ? Theme.accent : Theme.titleButtonFill
         }
     }
-    contentItem: Item { // qmllint disable deferred-property-id
+    contentItem: Turning { // qmllint disable deferred-property-id
+        turn: root.turn
+
         Text {
             id: title
 
@@ -44,11 +46,6 @@ AbstractButton {
             color: root.model.selected ? Theme.textOnAccent : Theme.text
             font.pixelSize: root.fontSize
             font.bold: true
-            rotation: root.turn
-
-            Behavior on rotation {
-                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-            }
         }
     }
 
