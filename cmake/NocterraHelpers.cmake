@@ -17,6 +17,19 @@ function(nocterra_add_layer layer)
   nocterra_target_defaults(nocterra_${layer})
 endfunction()
 
+# Makes a layer's library the QML module `uri` (version 1.0): the types its headers mark with
+# QML_ELEMENT, and the files given after QML_FILES and RESOURCES (further arguments go to
+# qt_add_qml_module). The module lies in the resources under qrc:/qt/qml/<uri as a path>, the
+# folder Qt 6.5 and later search by default (on Qt 6.4 an engine adds it: addNocterraImportPath).
+# Its static plugin, nocterra_<layer>plugin, registers it in the program that links it. Its
+# types build on Qt Quick's (items, sizes, colours): the module depends on QtQuick and on the
+# modules after DEPENDENCIES, so that qmllint reads their types with it.
+function(nocterra_add_qml_module layer uri)
+  cmake_parse_arguments(PARSE_ARGV 2 module "" "" "DEPENDENCIES")
+  qt_add_qml_module(nocterra_${layer} URI ${uri} VERSION 1.0 RESOURCE_PREFIX /qt/qml
+                    DEPENDENCIES QtQuick ${module_DEPENDENCIES} ${module_UNPARSED_ARGUMENTS})
+endfunction()
+
 # One test executable per layer: every *_test.cpp of tests/<layer>, run by ctest as one process
 # (a process per case would spend most of the time starting processes). It links the layer's
 # library when there is one (tools/ has none) and the libraries given after the layer. The tests

@@ -1,5 +1,5 @@
+pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // The panel of choices below the top controls: the sensitivity presets, the self-timer's or the

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // Over the live picture when the camera cannot start or stopped delivering: what happened, in

@@ -92,15 +92,15 @@ Item {
         id: portraitComponent
 
         PortraitCameraScreen {
-            controller: root.controller
+            controller: root.controller // qmllint disable unqualified
         }
     }
     Component {
         id: dualComponent
 
         DualCameraScreen {
-            controller: root.controller
-            face: dualFace
+            controller: root.controller // qmllint disable unqualified
+            face: dualFace // qmllint disable unqualified
         }
     }
 }

@@ -42,19 +42,15 @@ Rectangle {
         Keys.onEnterPressed: if (enabled) clicked()
         onClicked: root.controller.photoBrowserAction()
 
-        contentItem: Item {
+        contentItem: Turning {
             objectName: "galleryButton.icon"
-            rotation: root.turn
-
-            Behavior on rotation {
-                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-            }
+            turn: root.turn
 
             Rectangle {
                 anchors.fill: parent
                 radius: 10
-                color: "#26ffffff"
-                border.color: "#e6ffffff"
+                color: Theme.thumbnailFill
+                border.color: Theme.thumbnailBorder
                 border.width: 2
             }
             Image {
@@ -62,7 +58,7 @@ Rectangle {
                 width: 28
                 height: 28
                 source: "assets/gallery_placeholder.svg"
-                sourceSize: Qt.size(56, 56)
+                sourceSize { width: 56; height: 56 }
                 visible: root.controller.previewImgView.imageSize.width === 0
             }
             ImageViewItem {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // The shutters of the six modes in one place, the current mode's shown: photo (with the

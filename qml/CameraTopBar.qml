@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // The camera screen's top bar: torch, sensitivity, self-timer or exposure time, colour or green,
@@ -99,16 +98,16 @@ Rectangle {
             height: Theme.touchTarget
             visible: !root.controller.expVideoView.hidden
 
-            Image {
+            Turning {
                 anchors.centerIn: parent
                 width: Theme.iconSize
                 height: Theme.iconSize
-                source: "assets/exposure_video.svg"
-                sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
-                rotation: root.turn
+                turn: root.turn
 
-                Behavior on rotation {
-                    NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
+                Image {
+                    anchors.fill: parent
+                    source: "assets/exposure_video.svg"
+                    sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                 }
             }
         }

@@ -7,7 +7,7 @@ import Nocterra
 AbstractButton {
     id: root
 
-    required property Button model
+    required property ButtonModel model
     required property url iconSource
     property url activeIconSource: iconSource
     property bool active: model.selected
@@ -33,9 +33,9 @@ AbstractButton {
     Keys.onEnterPressed: if (enabled) clicked()
     onClicked: activated()
 
-    contentItem: Image {
+    contentItem: Image { // qmllint disable deferred-property-id
         source: root.active ? root.activeIconSource : root.iconSource
-        sourceSize: Qt.size(160, 160)
+        sourceSize { width: 160; height: 160 }
         scale: root.pressed ? 0.92 : 1
         smooth: true
 
@@ -76,7 +76,7 @@ AbstractButton {
             width: ringLabel.implicitWidth + 16
             height: ringLabel.implicitHeight + 6
             radius: height / 2
-            color: "#cc000000"
+            color: Theme.ringLabelFill
             visible: root.ringText !== ""
 
             Text {

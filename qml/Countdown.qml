@@ -2,23 +2,20 @@ import QtQuick
 import Nocterra
 
 // A countdown ("00:05") in large figures over the picture, shown while its label is.
-Rectangle {
+Turning {
     id: root
 
-    required property Label label
-    property real turn: 0
+    required property LabelModel label
 
     width: figures.implicitWidth + 40
     height: figures.implicitHeight + 16
-    radius: 16
-    color: "#80000000"
     visible: !label.hidden && label.text !== ""
-    rotation: turn
 
-    Behavior on rotation {
-        NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
+    Rectangle {
+        anchors.fill: parent
+        radius: 16
+        color: Theme.countdownFill
     }
-
     Text {
         id: figures
 

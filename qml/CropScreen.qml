@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls as Controls
 import Nocterra
@@ -105,28 +106,28 @@ Item {
             y: root.picture.y
             width: root.picture.width
             height: root.crop.y - root.picture.y
-            color: "#a6000000"
+            color: Theme.cropShade
         }
         Rectangle {
             x: root.picture.x
             y: root.crop.y + root.crop.height
             width: root.picture.width
             height: root.picture.y + root.picture.height - y
-            color: "#a6000000"
+            color: Theme.cropShade
         }
         Rectangle {
             x: root.picture.x
             y: root.crop.y
             width: root.crop.x - root.picture.x
             height: root.crop.height
-            color: "#a6000000"
+            color: Theme.cropShade
         }
         Rectangle {
             x: root.crop.x + root.crop.width
             y: root.crop.y
             width: root.picture.x + root.picture.width - x
             height: root.crop.height
-            color: "#a6000000"
+            color: Theme.cropShade
         }
 
         // The rectangle: its frame, thirds while it is being adjusted, and the drag that moves it.
@@ -149,7 +150,7 @@ Item {
                     x: parent.width * (index + 1) / 3
                     width: 1
                     height: parent.height
-                    color: "#80ffffff"
+                    color: Theme.cropGridLine
                     visible: root.adjusting
                 }
             }
@@ -162,7 +163,7 @@ Item {
                     y: parent.height * (index + 1) / 3
                     width: parent.width
                     height: 1
-                    color: "#80ffffff"
+                    color: Theme.cropGridLine
                     visible: root.adjusting
                 }
             }

@@ -1,10 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtMultimedia
 import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "SlidersView" shares its name with the panel's controller type.
-import "." as Interface
+import Nocterra as Interface
 
 // The camera screen's dual face: a portrait set (a bar of controls above the live picture, the
 // shutter bar below) and a landscape set (the controls in a bar left of the picture, the mode
@@ -293,7 +294,7 @@ Item {
                 id: captureFlash
 
                 anchors.fill: parent
-                color: "#ffffff"
+                color: Theme.captureFlash
                 opacity: 0
                 visible: opacity > 0
 
@@ -352,7 +353,7 @@ Item {
                 objectName: "prepareCameraView"
                 anchors.fill: parent
                 visible: !root.controller.prepareCameraView.hidden
-                color: "#cc000000"
+                color: Theme.cameraCover
 
                 BusyIndicator {
                     anchors.centerIn: parent
@@ -497,8 +498,8 @@ Item {
                     Rectangle {
                         anchors.fill: parent
                         radius: 10
-                        color: "#26ffffff"
-                        border.color: "#e6ffffff"
+                        color: Theme.thumbnailFill
+                        border.color: Theme.thumbnailBorder
                         border.width: 2
                     }
                     Image {
@@ -506,7 +507,7 @@ Item {
                         width: 28
                         height: 28
                         source: "assets/gallery_placeholder.svg"
-                        sourceSize: Qt.size(56, 56)
+                        sourceSize { width: 56; height: 56 }
                         visible: root.controller.previewImgView.imageSize.width === 0
                     }
                     ImageViewItem {

@@ -11,7 +11,7 @@ Rectangle {
     width: row.width + 20
     height: 28
     radius: 14
-    color: "#99000000"
+    color: Theme.pill
 
     Row {
         id: row

@@ -1,10 +1,9 @@
 import QtQuick
-import QtQuick.Controls
 import QtQuick.Window as QtWindow
 import QtMultimedia
 import Nocterra
 // The interface file "CropScreen" is shown for the controller type CropViewController.
-import "." as Interface
+import Nocterra as Interface
 
 // The photo editor: the picture full screen as the controller fits it (renderFrame), under a top
 // bar (back, crop, save) and the adjustment panel: the four adjustments to choose from, the
@@ -107,7 +106,7 @@ Item {
         width: Math.min(parent.width - 32, message.implicitWidth + 32)
         height: message.implicitHeight + 20
         radius: 8
-        color: "#ee2c2c2e"
+        color: Theme.notice
         visible: root.controller.saveMessage !== ""
         z: 1
         Accessible.role: Accessible.AlertMessage
@@ -207,7 +206,7 @@ Item {
                 model: root.controller.buttons
 
                 TitleButton {
-                    required property Button modelData
+                    required property ButtonModel modelData
 
                     objectName: "editType" + modelData.tag
                     model: modelData
@@ -217,10 +216,10 @@ Item {
                     checked: modelData.selected
                     onClicked: checked = Qt.binding(() => modelData.selected)
                     // Upright, the four share the panel's width evenly, however narrow it is.
-                    width: root.landscape ? implicitWidth
+                    width: root.landscape ? implicitWidth // qmllint disable unqualified
                                           : (panel.width - 16 - 3 * types.spacing) / 4
-                    fontSize: root.width < 440 && !root.landscape ? Theme.fontSmall : Theme.fontNormal
-                    onActivated: root.controller.filterAction(modelData)
+                    fontSize: root.width < 440 && !root.landscape ? Theme.fontSmall : Theme.fontNormal // qmllint disable unqualified
+                    onActivated: root.controller.filterAction(modelData) // qmllint disable unqualified
                 }
             }
         }
@@ -286,7 +285,7 @@ Item {
         anchors.fill: parent
         active: root.controller.cropViewController !== null
         sourceComponent: Interface.CropScreen {
-            controller: root.controller.cropViewController
+            controller: root.controller.cropViewController // qmllint disable unqualified
         }
     }
 }

@@ -1,11 +1,12 @@
 import QtQuick
+import QtQuick.Templates as T
 import Nocterra
 
 // The ring drawn around a control that the keyboard has reached (Tab, Shift+Tab): amber, a
 // little outside the control so that it shows over any picture. A mouse or finger press never
 // shows it; `control` is the Controls item whose visualFocus it follows.
 Rectangle {
-    required property Item control
+    required property T.Control control
     // Round controls pass half their size; bars and rows keep the small corner.
     property real cornerRadius: 6
 

@@ -14,7 +14,7 @@ Rectangle {
     width: Math.min(parent.width - 32, Math.max(280, row.implicitWidth + 32))
     height: Theme.touchTarget + 8
     radius: 8
-    color: "#ee2c2c2e"
+    color: Theme.notice
     visible: deleter.shown
     Accessible.role: Accessible.Notification
     Accessible.name: deleter.text

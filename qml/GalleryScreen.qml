@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls as Controls
@@ -186,7 +187,7 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             width: 56
             height: 56
-            sourceSize: Qt.size(112, 112)
+            sourceSize { width: 112; height: 112 }
             source: "assets/gallery_placeholder.svg"
             opacity: 0.6
         }

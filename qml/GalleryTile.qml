@@ -51,7 +51,7 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "#1c1c1e"
+        color: Theme.tileGround
     }
     ImageViewItem {
         anchors.fill: parent
@@ -65,7 +65,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(36, parent.width * 0.45)
         height: width
-        sourceSize: Qt.size(72, 72)
+        sourceSize { width: 72; height: 72 }
         source: "assets/play_overlay.svg"
         visible: tile.cell !== null && !tile.cell.playImageView.hidden
     }
@@ -96,7 +96,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         visible: check.visible
-        color: "#59000000"
+        color: Theme.tileSelectedShade
         border.color: Theme.accent
         border.width: 3
     }
@@ -109,7 +109,7 @@ Item {
         anchors.margins: 5
         width: 24
         height: 24
-        sourceSize: Qt.size(48, 48)
+        sourceSize { width: 48; height: 48 }
         source: "assets/check.svg"
         visible: tile.cell !== null && !tile.cell.checkedImageView.hidden
     }

@@ -63,7 +63,7 @@ Rectangle {
 
     signal closed()
 
-    color: "#f20b0b0f"
+    color: Theme.helpGround
     // Opened, the help takes the keyboard: Tab goes between its close button and its text (and
     // not to the controls beneath); closed, the keyboard goes back where it was.
     onVisibleChanged: {
@@ -171,7 +171,7 @@ Rectangle {
                 height: 24
                 visible: !!parent.modelData.icon
                 source: parent.modelData.icon || ""
-                sourceSize: Qt.size(48, 48)
+                sourceSize { width: 48; height: 48 }
             }
             Text {
                 id: entryText

@@ -28,7 +28,7 @@ Item {
             anchors.centerIn: parent
             width: parent.width - 28
             text: root.text
-            color: "#000000"
+            color: Theme.textOnAccent
             font.pixelSize: 13
             wrapMode: Text.WordWrap
             horizontalAlignment: Text.AlignHCenter

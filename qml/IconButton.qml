@@ -9,7 +9,7 @@ AbstractButton {
     id: root
 
     // The controller's button; null for a plain icon button.
-    property Button model: null
+    property ButtonModel model: null
     property url iconSource
     // The icon drawn while the model is selected; the plain icon when empty.
     property url selectedIconSource
@@ -49,29 +49,25 @@ AbstractButton {
         width: Theme.touchTarget - 4
         height: Theme.touchTarget - 4
         radius: width / 2
-        color: root.pressed ? "#40ffffff" : root.model && root.model.selected ? Theme.selectedFill : "transparent"
+        color: root.pressed ? Theme.pressedFill : root.model && root.model.selected ? Theme.selectedFill : "transparent"
         border.width: root.model && root.model.selected ? 1.5 : 0
         border.color: Theme.accent
     }
     contentItem: Item {
-        Item {
+        Turning {
             // The part that turns with the device, named after the button for tests.
             objectName: root.objectName + ".icon"
             anchors.centerIn: parent
             width: Theme.touchTarget
             height: Theme.touchTarget
-            rotation: root.turn
-
-            Behavior on rotation {
-                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-            }
+            turn: root.turn
 
             Image {
                 anchors.centerIn: parent
                 anchors.verticalCenterOffset: root.caption === "" ? 0 : -6
                 width: root.iconSize
                 height: root.iconSize
-                sourceSize: Qt.size(root.iconSize * 2, root.iconSize * 2)
+                sourceSize { width: root.iconSize * 2; height: root.iconSize * 2 }
                 source: root.model && root.model.selected && root.selectedIconSource != "" ? root.selectedIconSource : root.iconSource
                 smooth: true
             }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls as Controls
@@ -25,7 +26,7 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     // A dark scrim over the app, whatever the style's own dimming would be.
     Controls.Overlay.modal: Rectangle {
-        color: "#99000000"
+        color: Theme.scrim
     }
     title: presenter.title
 

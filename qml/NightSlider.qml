@@ -8,8 +8,8 @@ import Nocterra
 Controls.Slider {
     id: root
 
-    required property Slider model
-    readonly property real trackHeight: model.trackHeight !== undefined ? model.trackHeight : 3
+    required property SliderModel model
+    readonly property real trackHeight: (model as CustomSlider)?.trackHeight ?? 3
 
     from: model.minimumValue
     to: model.maximumValue
@@ -29,7 +29,7 @@ Controls.Slider {
             width: horizontal ? root.availableWidth : root.trackHeight
             height: horizontal ? root.trackHeight : root.availableHeight
             radius: root.trackHeight / 2
-            color: "#66ffffff"
+            color: Theme.sliderTrack
 
             Rectangle {
                 x: 0
@@ -49,7 +49,7 @@ Controls.Slider {
         width: 26
         height: 26
         source: "assets/amp_slider_thumb.svg"
-        sourceSize: Qt.size(52, 52)
+        sourceSize { width: 52; height: 52 }
         scale: root.pressed ? 1.15 : 1
     }
 

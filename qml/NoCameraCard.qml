@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // Over the live picture while there is nothing to film: why, what the user can do, and the

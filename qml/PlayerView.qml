@@ -17,7 +17,7 @@ Item {
 
     required property PlayerViewController player
     // The video's length in milliseconds: Qt's figure falls short of a fragmented file's.
-    readonly property real length: Math.max(player.duration, media.duration)
+    readonly property real length: Math.max(player.duration, media.duration) // qmllint disable type
     // Fully faded in: nothing below shows.
     readonly property bool covering: opacity === 1
 
@@ -31,7 +31,7 @@ Item {
     function followPlaying() {
         if (player.playing) {
             pauseAfterClosing.stop()
-            if ((rewindOnPlay && media.position > 0) || media.mediaStatus === MediaPlayer.EndOfMedia)
+            if ((rewindOnPlay && media.position > 0) || media.mediaStatus === MediaPlayer.EndOfMedia) // qmllint disable type
                 media.setPosition(0)
             rewindOnPlay = false
             if (sound.item)
@@ -103,7 +103,7 @@ Item {
         videoOutput: video
         // Only for a file with sound: Qt 6.4 can stall on a silent file with an audio output, or
         // without a sound server.
-        audioOutput: sound.item
+        audioOutput: sound.item as AudioOutput
         onMediaStatusChanged: {
             if (mediaStatus === MediaPlayer.EndOfMedia && root.player.playing)
                 root.player.playedToEnd()
@@ -210,7 +210,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             width: 48
             horizontalAlignment: Text.AlignHCenter
-            text: root.player.clockText(position.pressed ? position.value * 1000 : media.position)
+            text: root.player.clockText(position.pressed ? position.value * 1000 : media.position) // qmllint disable type
             color: Theme.text
             font.pixelSize: Theme.fontSmall
         }
@@ -236,7 +236,7 @@ Item {
             // Follows playback except while a finger holds it.
             Binding on value {
                 when: !position.pressed
-                value: media.position / 1000
+                value: media.position / 1000 // qmllint disable type
                 restoreMode: Binding.RestoreNone
             }
 

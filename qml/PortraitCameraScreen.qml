@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtMultimedia
 import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "SlidersView" shares its name with the panel's controller type.
-import "." as Interface
+import Nocterra as Interface
 
 // The camera screen: the live picture with the controls over it, in a portrait column centred
 // in the window. Top: torch, sensitivity, self-timer or exposure time, colour or green, help.
@@ -117,7 +116,7 @@ Item {
 
             objectName: "captureFlash"
             anchors.fill: liveArea
-            color: "#ffffff"
+            color: Theme.captureFlash
             opacity: 0
             visible: opacity > 0
 
@@ -183,9 +182,9 @@ Item {
 
             background: Rectangle {
                 radius: 26
-                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
+                color: (parent as AbstractButton).pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Row {
                     id: snapshotRow
 
@@ -198,7 +197,7 @@ Item {
                         width: Theme.iconSize
                         height: Theme.iconSize
                         source: "assets/snapshot.svg"
-                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                        sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                         rotation: root.turn
                     }
                     Text {
@@ -284,7 +283,7 @@ Item {
             objectName: "prepareCameraView"
             anchors.fill: parent
             visible: !root.controller.prepareCameraView.hidden
-            color: "#cc000000"
+            color: Theme.cameraCover
 
             Column {
                 objectName: "prepareCameraSubView"

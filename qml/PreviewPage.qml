@@ -57,9 +57,9 @@ Item {
         onClicked: page.view.playAction()
 
         contentItem: Image {
-            sourceSize: Qt.size(176, 176)
+            sourceSize { width: 176; height: 176 }
             source: "assets/play_overlay.svg"
-            opacity: parent.pressed ? 0.7 : 1
+            opacity: (parent as AbstractButton).pressed ? 0.7 : 1
         }
         background: null
 

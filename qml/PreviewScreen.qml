@@ -1,10 +1,10 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls as Controls
 import QtQuick.Window as QtWindow
 import Nocterra
 // The interface file "ShareSheet" shares its name with the sheet's controller type.
-import "." as Interface
+import Nocterra as Interface
 
 // The preview: the kept items full screen in a horizontal pager, one page per item. Over it a top
 // bar (back, "3 of 12", edit on photographs) and a bottom bar (share, delete); a tap on the
@@ -19,7 +19,7 @@ Item {
     id: root
 
     required property PreviewViewController controller
-    readonly property ScrollView scrollView: controller.scrollView
+    readonly property ScrollViewModel scrollView: controller.scrollView
     property bool barsHidden: false
     readonly property real barHeight: 56
     // The keys page while the preview is on top.

@@ -9,7 +9,7 @@ import Nocterra
 Controls.RadioButton {
     id: root
 
-    required property Button model
+    required property ButtonModel model
 
     signal activated()
 
@@ -30,13 +30,13 @@ Controls.RadioButton {
     }
 
     background: Rectangle {
-        color: root.pressed ? "#40ffffff" : root.visualFocus ? "#26ffffff" : "transparent"
+        color: root.pressed ? Theme.pressedFill : root.visualFocus ? Theme.focusFill : "transparent"
     }
     // The rows lay their own margins out, and draw their own mark.
     padding: 0
     spacing: 0
     indicator: null
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Rectangle {
             id: mark
 

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls as Controls
 import Nocterra
@@ -135,7 +136,7 @@ Item {
                 model: root.controller.cameraButtons
 
                 SettingsChoice {
-                    required property Button modelData
+                    required property ButtonModel modelData
                     required property int index
 
                     objectName: "settingsCamera" + index

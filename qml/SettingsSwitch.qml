@@ -9,7 +9,7 @@ import Nocterra
 Controls.Switch {
     id: root
 
-    required property Button model
+    required property ButtonModel model
     // What the setting does, in a sentence under the title; none when empty.
     property string detail
 
@@ -33,13 +33,13 @@ Controls.Switch {
     }
 
     background: Rectangle {
-        color: root.pressed ? "#40ffffff" : root.visualFocus ? "#26ffffff" : "transparent"
+        color: root.pressed ? Theme.pressedFill : root.visualFocus ? Theme.focusFill : "transparent"
     }
     // The rows lay their own margins out, and draw their own mark.
     padding: 0
     spacing: 0
     indicator: null
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Column {
             id: texts
 
@@ -75,7 +75,7 @@ Controls.Switch {
             width: 44
             height: 24
             radius: height / 2
-            color: root.model.selected ? Theme.accent : "#59ffffff"
+            color: root.model.selected ? Theme.accent : Theme.switchTrackOff
 
             Rectangle {
                 x: root.model.selected ? parent.width - width - 3 : 3
@@ -83,7 +83,7 @@ Controls.Switch {
                 width: 18
                 height: 18
                 radius: width / 2
-                color: root.model.selected ? "#000000" : Theme.text
+                color: root.model.selected ? Theme.textOnAccent : Theme.text
 
                 Behavior on x {
                     NumberAnimation { duration: 120; easing.type: Easing.InOutQuad }

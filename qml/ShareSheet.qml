@@ -9,7 +9,7 @@ import Nocterra
 Controls.Popup {
     id: root
 
-    required property ShareSheet sheet
+    required property ShareSheetModel sheet
 
     objectName: "shareSheet"
     parent: Controls.Overlay.overlay
@@ -37,7 +37,7 @@ Controls.Popup {
 
     // The picture behind stays, dimmed.
     Controls.Overlay.modal: Rectangle {
-        color: "#99000000"
+        color: Theme.scrim
     }
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 }

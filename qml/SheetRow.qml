@@ -22,7 +22,7 @@ Controls.AbstractButton {
     Keys.onEnterPressed: if (enabled) clicked()
 
     background: Rectangle {
-        color: root.pressed ? "#40ffffff" : "transparent"
+        color: root.pressed ? Theme.pressedFill : "transparent"
     }
     contentItem: Row {
         leftPadding: 20
@@ -33,7 +33,7 @@ Controls.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             width: Theme.iconSize
             height: Theme.iconSize
-            sourceSize: Qt.size(Theme.iconSize * 2, Theme.iconSize * 2)
+            sourceSize { width: Theme.iconSize * 2; height: Theme.iconSize * 2 }
             source: root.iconSource
             smooth: true
         }

@@ -5,10 +5,10 @@ import Nocterra
 // "THR" and its value), colour up the left edge, zoom up the right edge (with its "2X" value),
 // and a button that puts every slider back. The panel lies at the controller's frame, turned by
 // its transform: turned a quarter, it is laid out in the frame's swapped size.
-Item {
+Turning {
     id: root
 
-    required property SlidersView panel
+    required property SlidersViewModel panel
     readonly property bool quarterTurned: Math.abs(panel.transform) % 180 === 90
     readonly property bool portraitPlacement: panel.ampSliderPortraitConstraint.active
     // Room kept free at the bottom of the panel (a panel of buttons lies over it).
@@ -23,11 +23,9 @@ Item {
     y: panel.frame.y + (panel.frame.height - height) / 2
     width: quarterTurned ? panel.frame.height : panel.frame.width
     height: quarterTurned ? panel.frame.width : panel.frame.height
-    rotation: panel.transform
+    turn: panel.transform
     visible: !panel.hidden
 
-    Behavior on rotation {
-        NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
     }
 
     Column {
@@ -58,7 +56,7 @@ Item {
             width: 22
             height: 22
             source: "assets/colour.svg"
-            sourceSize: Qt.size(44, 44)
+            sourceSize { width: 44; height: 44 }
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -124,7 +122,7 @@ Item {
         Rectangle {
             anchors.fill: parent
             radius: height / 2
-            color: "#73000000"
+            color: Theme.sliderCaptionFill
         }
         Text {
             id: ampLabel

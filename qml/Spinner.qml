@@ -10,7 +10,7 @@ Image {
     visible: running
     width: 28
     height: 28
-    sourceSize: Qt.size(56, 56)
+    sourceSize { width: 56; height: 56 }
     source: "assets/spinner.svg"
     opacity: 0.8
 

@@ -28,15 +28,15 @@ Controls.AbstractButton {
         height: 38
         radius: 19
         color: root.prominent ? (root.pressed ? Qt.darker(Theme.accent, 1.25) : Theme.accent)
-                              : (root.pressed ? "#40ffffff" : "transparent")
+                              : (root.pressed ? Theme.pressedFill : "transparent")
     }
-    contentItem: Item {
+    contentItem: Item { // qmllint disable deferred-property-id
         Text {
             id: label
 
             anchors.centerIn: parent
             text: root.text.toUpperCase()
-            color: root.prominent ? "#000000" : Theme.text
+            color: root.prominent ? Theme.textOnAccent : Theme.text
             font.pixelSize: Theme.fontNormal
             font.bold: true
         }

@@ -7,7 +7,7 @@ import Nocterra
 AbstractButton {
     id: root
 
-    required property Button model
+    required property ButtonModel model
     property real fontSize: Theme.fontNormal
     property real turn: 0
 
@@ -38,23 +38,20 @@ AbstractButton {
             width: Math.min(parent.width - 4, Math.max(title.implicitWidth, title.implicitHeight) + 18)
             height: 34
             radius: 17
-            color: root.pressed ? "#59ffffff" : root.model.selected ? Theme.accent : "#33ffffff"
+            color: root.pressed ? Theme.titleButtonPressedFill : root.model.selected ? Theme.accent : Theme.titleButtonFill
         }
     }
-    contentItem: Item {
+    contentItem: Turning { // qmllint disable deferred-property-id
+        turn: root.turn
+
         Text {
             id: title
 
             anchors.centerIn: parent
             text: root.model.title
-            color: root.model.selected ? "#000000" : Theme.text
+            color: root.model.selected ? Theme.textOnAccent : Theme.text
             font.pixelSize: root.fontSize
             font.bold: true
-            rotation: root.turn
-
-            Behavior on rotation {
-                NumberAnimation { duration: Theme.turnDuration; easing.type: Easing.InOutQuad }
-            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 #include <condition_variable>
 #include <deque>
@@ -25,8 +26,10 @@ class PhotoLibrary;
 // loop's will to answer it.
 //
 // Main thread, except ask() and the hooks, which run on any other thread.
-class DialogPresenter final : public QObject, public AlertPresenter {
+class DialogPresenter : public QObject, public AlertPresenter {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app")
     // A dialog is shown; the properties below describe it.
     Q_PROPERTY(bool shown READ isShown NOTIFY currentChanged)
     // Its title; may be empty.

@@ -5,52 +5,29 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QtQml/qqml.h>
 
 #include <array>
 #include <cmath>
 
 #include "app/dialog_presenter.h"
 #include "app/window_size.h"
-#include "camera_screen/qml_types.h"
 #include "editor/edit_view_controller.h"
-#include "editor/qml_types.h"
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
-#include "gallery/qml_types.h"
 #include "platform/device.h"
 #include "platform/user_defaults.h"
 #include "settings/app_settings.h"
-#include "settings/qml_types.h"
 #include "settings/settings_view_controller.h"
 #include "settings/shutter_sound.h"
 #include "ui/navigation_controller.h"
-#include "ui/qml_types.h"
+#include "ui/qml_modules.h"
 
-const QUrl SceneDelegate::kCameraScreenFile(QStringLiteral("qrc:/qml/CameraScreen.qml"));
+const QUrl
+    SceneDelegate::kCameraScreenFile(QStringLiteral("qrc:/qt/qml/Nocterra/CameraScreen.qml"));
 
 namespace {
 
-const QUrl kMainFile(QStringLiteral("qrc:/qml/Main.qml"));
-
-// Registers the app's own types and the theme with QML (module "Nocterra" 1.0), once.
-void registerAppQmlTypes()
-{
-    static const bool registered = [] {
-        registerNocterraQmlTypes();
-        registerCameraScreenQmlTypes();
-        registerGalleryQmlTypes();
-        registerEditorQmlTypes();
-        registerSettingsQmlTypes();
-        const char *why = "made by the app";
-        qmlRegisterUncreatableType<SceneDelegate>("Nocterra", 1, 0, "SceneDelegate", why);
-        qmlRegisterUncreatableType<DialogPresenter>("Nocterra", 1, 0, "DialogPresenter", why);
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Theme.qml")), "Nocterra", 1, 0,
-                                 "Theme");
-        return true;
-    }();
-    Q_UNUSED(registered);
-}
+const QUrl kMainFile(QStringLiteral("qrc:/qt/qml/Nocterra/Main.qml"));
 
 } // namespace
 
@@ -78,11 +55,11 @@ bool SceneDelegate::connectScene()
 {
     if (window_)
         return true;
-    registerAppQmlTypes();
     const QScreen *screen = QGuiApplication::primaryScreen();
     openingSize_ = WindowSize::initial(screen ? screen->availableSize() : QSize(),
                                        WindowSize::remembered(UserDefaults::standard()));
     engine_ = std::make_unique<QQmlApplicationEngine>();
+    addNocterraImportPath(*engine_);
     engine_->setInitialProperties({{QStringLiteral("scene"), QVariant::fromValue(this)}});
     engine_->load(kMainFile);
     const QList<QObject *> roots = engine_->rootObjects();
@@ -114,23 +91,23 @@ bool SceneDelegate::connectScene()
     navigator_->registerScreen(
         GalleryViewController::kIdentifier,
         [gallery] { return new GalleryViewController(gallery); },
-        QUrl(QStringLiteral("qrc:/qml/GalleryScreen.qml")));
+        QUrl(QStringLiteral("qrc:/qt/qml/Nocterra/GalleryScreen.qml")));
     navigator_->registerScreen(
         PreviewViewController::kIdentifier,
         [gallery] { return new PreviewViewController(gallery); },
-        QUrl(QStringLiteral("qrc:/qml/PreviewScreen.qml")));
+        QUrl(QStringLiteral("qrc:/qt/qml/Nocterra/PreviewScreen.qml")));
     const EditViewController::Collaborators editor{collaborators_.fileController,
                                                    collaborators_.device};
     navigator_->registerScreen(
         EditViewController::kIdentifier, [editor] { return new EditViewController(editor); },
-        QUrl(QStringLiteral("qrc:/qml/EditScreen.qml")));
+        QUrl(QStringLiteral("qrc:/qt/qml/Nocterra/EditScreen.qml")));
     SettingsViewController::Collaborators settings;
     settings.cameraChoice = collaborators_.cameraChoice;
     settings.shutterSound = shutterSound_.get();
     navigator_->registerScreen(
         SettingsViewController::kIdentifier,
         [settings] { return new SettingsViewController(settings); },
-        QUrl(QStringLiteral("qrc:/qml/SettingsScreen.qml")));
+        QUrl(QStringLiteral("qrc:/qt/qml/Nocterra/SettingsScreen.qml")));
     CameraViewController::Collaborators camera = collaborators_;
     camera.shutterSound = shutterSound_.get();
     cameraScreen_ = new CameraViewController(camera);

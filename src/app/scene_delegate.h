@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ class ShutterSound;
 // Main thread only.
 class SceneDelegate : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the app")
     // The stack the window shows.
     Q_PROPERTY(NavigationController *navigator READ navigator CONSTANT)
     // The dialogs the window shows over everything.
@@ -44,7 +47,7 @@ public:
     // screen); the window goes before the screens it shows.
     ~SceneDelegate() override;
 
-    // Registers the QML types, loads Main.qml at its opening size on the primary screen and puts
+    // Loads Main.qml (QML module Nocterra) at its opening size on the primary screen and puts
     // the camera screen at the root of the stack. False, with the reason logged, when the
     // window cannot be made.
     bool connectScene();

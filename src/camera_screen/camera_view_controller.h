@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,8 @@ class ShutterSound;
 // Main thread only: every action, timer and engine result runs there.
 class CameraViewController : public Screen, public SlidersViewDelegate {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the camera screen")
 
     // --- live area ---
     // The night-vision pipeline's picture (give it a VideoOutput's videoSink).

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QRectF>
+#include <QtQml/qqmlregistration.h>
 
 #include "ui/slider.h"
 
 // A slider whose track is `trackHeight` thick instead of the style's own.
 class CustomSlider : public Slider {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the camera screen")
     // Thickness of the track in logical pixels; 3.0 unless set.
     Q_PROPERTY(double trackHeight READ trackHeight WRITE setTrackHeight NOTIFY trackHeightChanged)
 

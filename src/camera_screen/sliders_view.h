@@ -2,6 +2,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "camera_screen/camera_mode.h"
 #include "camera_screen/custom_slider.h"
@@ -20,6 +21,9 @@ class SlidersViewDelegate;
 // Main thread only.
 class SlidersView : public View {
     Q_OBJECT
+    // In QML SlidersViewModel: "SlidersView" names the panel's interface file, SlidersView.qml.
+    QML_NAMED_ELEMENT(SlidersViewModel)
+    QML_UNCREATABLE("made by the camera screen")
     // --- outlets ---
     // Amplification: 0 to 5.0 in the night-vision modes, 1.5 to 30.0 in the long-exposure ones.
     Q_PROPERTY(CustomSlider *ampSlider READ ampSlider CONSTANT)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 #include "camera_screen/camera_mode.h"
 
@@ -26,6 +27,7 @@ class Label;
 // Main thread only.
 class ViewController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
 
     // The camera screen this is a face of; set once.
     Q_PROPERTY(CameraViewController *core READ core WRITE setCore NOTIFY coreChanged)

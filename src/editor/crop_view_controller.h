@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QSize>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 #include "platform/image.h"
 #include "platform/image_view.h"
@@ -30,6 +31,8 @@ class CropViewControllerDelegate;
 // Main thread only.
 class CropViewController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the editor's screens")
     // The turned picture, for the interface to draw fitted in shownPictureRect.
     Q_PROPERTY(ImageView *imageView READ imageView CONSTANT)
     // The turned picture's size in its own pixels (full size); empty without a picture.

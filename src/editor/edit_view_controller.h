@@ -5,6 +5,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <map>
@@ -43,6 +44,8 @@ class FileController;
 // Main thread only, but for what says otherwise.
 class EditViewController : public Screen, public CropViewControllerDelegate, public EditorEntry {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the editor's screens")
     Q_INTERFACES(EditorEntry)
     // The photograph's file URL; set by the screen that opens the editor.
     Q_PROPERTY(QUrl imageUrl READ imageUrl WRITE setImageUrl NOTIFY imageUrlChanged)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <opencv2/core/types.hpp>
 
@@ -20,6 +21,8 @@
 // Main thread only.
 class GalleryCell : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     Q_PROPERTY(ImageView *imageView READ imageView CONSTANT)
     Q_PROPERTY(View *playImageView READ playImageView CONSTANT)
     Q_PROPERTY(View *checkedImageView READ checkedImageView CONSTANT)

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QPointF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
@@ -32,6 +33,8 @@ class FileController;
 // Main thread only.
 class GalleryViewController : public Screen {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     Q_PROPERTY(CollectionView *collectionView READ collectionView CONSTANT)
     Q_PROPERTY(Button *trashButton READ trashButton CONSTANT)
     // Asks before deleting and shows the notice with Undo after.

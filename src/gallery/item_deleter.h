@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <chrono>
 #include <cstddef>
@@ -22,6 +23,8 @@ class AlertPresenter;
 // Main thread only.
 class ItemDeleter : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     // The notice after a deletion is shown.
     Q_PROPERTY(bool shown READ isShown NOTIFY noticeChanged)
     // Its text: what was deleted, or what could not be.

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,8 @@
 // Main thread only.
 class PlayerViewController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     // Whether the player is shown (or opening); false: hidden, nothing plays.
     Q_PROPERTY(bool presented READ isPresented NOTIFY presentedChanged)
     // The video file, a file: URL; empty before the first setItem().

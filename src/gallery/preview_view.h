@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <opencv2/core/types.hpp>
 
@@ -25,6 +26,8 @@ class PreviewDelegate;
 // Main thread only.
 class PreviewView : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     Q_PROPERTY(ImageView *imageView READ imageView CONSTANT)
     Q_PROPERTY(View *playImageView READ playImageView CONSTANT)
     Q_PROPERTY(ActivityIndicator *loadingView READ loadingView CONSTANT)

@@ -2,6 +2,7 @@
 
 #include <QPointF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <memory>
 #include <vector>
@@ -33,6 +34,8 @@ class FileController;
 // Main thread only.
 class PreviewViewController : public Screen, public PreviewDelegate, public PreviewEntry {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the gallery's screens")
     Q_INTERFACES(PreviewEntry)
     Q_PROPERTY(ScrollView *scrollView READ scrollView CONSTANT)
     Q_PROPERTY(Label *titleLabel READ titleLabel CONSTANT)

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <string>
 
@@ -23,6 +24,9 @@ class QImage;
 // Main thread only.
 class ShareSheet : public QObject {
     Q_OBJECT
+    // In QML ShareSheetModel: "ShareSheet" names the sheet's interface file, ShareSheet.qml.
+    QML_NAMED_ELEMENT(ShareSheetModel)
+    QML_UNCREATABLE("made by the gallery's screens")
     // The sheet is shown.
     Q_PROPERTY(bool presented READ isPresented NOTIFY presentedChanged)
     // What the item is and when it was kept ("Photo, 15 Dec 2026 21:04"), read from the kept

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "ui/button.h"
 #include "ui/label.h"
@@ -21,6 +22,8 @@ class ShutterSound;
 // Main thread only.
 class SettingsViewController : public Screen {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the navigation stack")
     // "Copy to Pictures and Videos": selected while the library's access is granted; disabled
     // where the system restricts it.
     Q_PROPERTY(Button *libraryButton READ libraryButton CONSTANT)

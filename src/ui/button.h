@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "ui/view.h"
 
@@ -8,6 +9,9 @@
 // pressed down), a tag carrying a value (a duration's seconds, a mode's number) and a title.
 class Button : public View {
     Q_OBJECT
+    // In QML ButtonModel: "Button" names Qt Quick Controls' Button.
+    QML_NAMED_ELEMENT(ButtonModel)
+    QML_UNCREATABLE("made by the screen controllers")
     // On, for buttons that toggle.
     Q_PROPERTY(bool selected READ isSelected WRITE setSelected NOTIFY selectedChanged)
     // Takes presses; a disabled button is drawn dimmed.

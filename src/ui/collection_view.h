@@ -4,6 +4,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 // A scrolling grid of equal tiles in one section, laid out row by row as a flow layout does: as
 // many tiles as fit a row at the minimum spacing between them, the spare width spread over the
@@ -17,6 +18,8 @@
 // Main thread only.
 class CollectionView : public QAbstractListModel {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen controllers")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     // The layout: tile size, the distance from one column's (row's) start to the next, the
     // number of columns, the height of all rows.

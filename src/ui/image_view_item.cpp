@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QQuickWindow>
 #include <QSGImageNode>
-#include <QtQml/qqml.h>
 #include <QtQuick/private/qsgplaintexture_p.h>
 
 #include <opencv2/imgproc.hpp>
@@ -13,13 +12,6 @@
 ImageViewItem::ImageViewItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
-}
-
-void ImageViewItem::registerQmlType()
-{
-    qmlRegisterType<ImageViewItem>("Nocterra", 1, 0, "ImageViewItem");
-    qmlRegisterUncreatableType<ImageView>("Nocterra", 1, 0, "ImageView",
-                                          "image views are made by the controllers");
 }
 
 void ImageViewItem::setView(ImageView *view)

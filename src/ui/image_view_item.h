@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 #include <opencv2/core/mat.hpp>
 
@@ -14,7 +15,7 @@ class QSGImageNode;
 
 // Draws an ImageView in a Qt Quick scene: the view's image in the item's bounds by the view's
 // content mode, cut off at the bounds when the view clips, nothing while the view is hidden or
-// has no image. In QML (after registerQmlType()): `ImageViewItem { view: controller.preview }`.
+// has no image. In QML (module Nocterra.Ui): `ImageViewItem { view: controller.preview }`.
 //
 // The item tells the view the size of its area in device pixels (ImageView::pixelSize), so that a
 // live picture can be made no larger than it is drawn. Frames arrive up to 30 times a second, so
@@ -27,6 +28,7 @@ class QSGImageNode;
 // waits, and only it touches the render-side members.
 class ImageViewItem : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     // The view drawn; borrowed, may be null (nothing is drawn).
     Q_PROPERTY(ImageView *view READ view WRITE setView NOTIFY viewChanged)
     // Where the image is drawn, in the item's coordinates (by the content mode, before any
@@ -35,9 +37,6 @@ class ImageViewItem : public QQuickItem {
 
 public:
     explicit ImageViewItem(QQuickItem *parent = nullptr);
-
-    // Registers ImageViewItem (and ImageView, for its enum) with QML as module "Nocterra" 1.0.
-    static void registerQmlType();
 
     ImageView *view() const { return view_.data(); }
     void setView(ImageView *view);
@@ -78,4 +77,12 @@ private:
     cv::Mat shown_;           // keeps the pixels the texture was last filled from alive
     cv::Mat buffer_;          // reused conversion buffer
     std::atomic<int> texturesMade_{0};
+};
+
+// ImageView as QML sees it, for its content modes: the platform layer it lives in has no QML.
+struct ImageViewForeign {
+    Q_GADGET
+    QML_FOREIGN(ImageView)
+    QML_NAMED_ELEMENT(ImageView)
+    QML_UNCREATABLE("image views are made by the controllers")
 };

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include "ui/view.h"
 
 // A line of text.
 class Label : public View {
     Q_OBJECT
+    // In QML LabelModel: "Label" names Qt Quick Controls' Label.
+    QML_NAMED_ELEMENT(LabelModel)
+    QML_UNCREATABLE("made by the screen controllers")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
 
 public:

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <vector>
@@ -25,6 +26,8 @@
 // Main thread only.
 class NavigationController : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen controllers")
     // Screens on the stack.
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
     // The screen on top; null while the stack is empty.

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 class NavigationController;
 
@@ -13,6 +14,8 @@ class NavigationController;
 // Main thread only.
 class Screen : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the screen controllers")
     // The identifier it is registered under ("gallery", "preview" …); empty for the root.
     Q_PROPERTY(QString identifier READ identifier CONSTANT)
     // Size of the screen's view in logical pixels, as the interface lays it out; empty until

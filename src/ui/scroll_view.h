@@ -6,6 +6,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QSizeF>
+#include <QtQml/qqmlregistration.h>
 
 // A scroll view as its controller lays it out: the subviews it holds, in order, the size of the
 // content they make up and the offset of the content shown at the view's top left corner. The
@@ -17,6 +18,9 @@
 // Main thread only.
 class ScrollView : public QAbstractListModel {
     Q_OBJECT
+    // In QML ScrollViewModel: "ScrollView" names Qt Quick Controls' ScrollView.
+    QML_NAMED_ELEMENT(ScrollViewModel)
+    QML_UNCREATABLE("made by the screen controllers")
     Q_PROPERTY(QSizeF contentSize READ contentSize NOTIFY contentSizeChanged)
     Q_PROPERTY(QPointF contentOffset READ contentOffset NOTIFY contentOffsetChanged)
     // The view's size in pixels on the screen (logical size × device pixel ratio), as the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtQml/qqmlregistration.h>
+
 #include "ui/view.h"
 
 // A slider: a value between a minimum and a maximum. Setting the value or the range keeps the
@@ -7,6 +9,9 @@
 // (the screen's action does that).
 class Slider : public View {
     Q_OBJECT
+    // In QML SliderModel: "Slider" names Qt Quick Controls' Slider.
+    QML_NAMED_ELEMENT(SliderModel)
+    QML_UNCREATABLE("made by the screen controllers")
     // Always within [minimumValue, maximumValue].
     Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
     Q_PROPERTY(double minimumValue READ minimumValue WRITE setMinimumValue NOTIFY rangeChanged)

@@ -18,12 +18,11 @@
 #include <gtest/gtest.h>
 
 #include "editor/crop_view_controller_delegate.h"
-#include "editor/qml_types.h"
 #include "support/event_loop.h"
 #include "support/geometry_printers.h"
 #include "support/rerun_in_child.h"
 #include "support/virtual_display.h"
-#include "ui/qml_types.h"
+#include "ui/qml_modules.h"
 #include "ui/window_driver.h"
 
 namespace {
@@ -31,7 +30,7 @@ namespace {
 
 // A phone-sized window with a white screen below the crop screen that counts the presses
 // reaching it, the way the editor holds it. Its base URL puts it beside the app's interface
-// files, so CropScreen resolves to qrc:/qml/CropScreen.qml.
+// files, so CropScreen resolves to qrc:/qt/qml/Nocterra/CropScreen.qml.
 const char kWindowQml[] = R"(
 import QtQuick
 import Nocterra
@@ -107,14 +106,12 @@ protected:
         if (!isRerunChild())
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
-        registerNocterraQmlTypes();
-        registerEditorQmlTypes();
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Theme.qml")), "Nocterra", 1, 0,
-                                 "Theme");
+        addNocterraImportPath(engine);
         controller = std::make_unique<CropViewController>(Image(picture));
         controller->setDelegate(&delegate);
         QQmlComponent component(&engine);
-        component.setData(kWindowQml, QUrl(QStringLiteral("qrc:/qml/CropScreenTestWindow.qml")));
+        component.setData(kWindowQml,
+                          QUrl(QStringLiteral("qrc:/qt/qml/Nocterra/CropScreenTestWindow.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
             {{QStringLiteral("controller"), QVariant::fromValue(controller.get())}})));

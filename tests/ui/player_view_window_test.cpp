@@ -20,14 +20,13 @@
 #include <gtest/gtest.h>
 
 #include "gallery/player_view_controller.h"
-#include "gallery/qml_types.h"
 #include "support/event_loop.h"
 #include "support/pulse_audio_server.h"
 #include "support/rerun_in_child.h"
 #include "support/sample_media.h"
 #include "support/temp_home.h"
 #include "support/virtual_display.h"
-#include "ui/qml_types.h"
+#include "ui/qml_modules.h"
 #include "ui/window_driver.h"
 
 namespace {
@@ -42,7 +41,7 @@ constexpr double kClipSeconds = 1.5;
 
 // A phone-sized window with a white screen below the player that counts the presses reaching
 // it, the way the preview holds the player. Its base URL puts it beside the app's interface
-// files, so PlayerView resolves to qrc:/qml/PlayerView.qml.
+// files, so PlayerView resolves to qrc:/qt/qml/Nocterra/PlayerView.qml.
 const char kWindowQml[] = R"(
 import QtQuick
 import Nocterra
@@ -107,12 +106,10 @@ protected:
         if (!isRerunChild())
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
-        registerNocterraQmlTypes();
-        registerGalleryQmlTypes();
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Theme.qml")), "Nocterra", 1, 0,
-                                 "Theme");
+        addNocterraImportPath(engine);
         QQmlComponent component(&engine);
-        component.setData(kWindowQml, QUrl(QStringLiteral("qrc:/qml/PlayerViewTestWindow.qml")));
+        component.setData(kWindowQml,
+                          QUrl(QStringLiteral("qrc:/qt/qml/Nocterra/PlayerViewTestWindow.qml")));
         ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
         window.reset(qobject_cast<QQuickWindow *>(component.createWithInitialProperties(
             {{QStringLiteral("player"), QVariant::fromValue(&player)}})));

@@ -17,12 +17,12 @@
 
 #include <gtest/gtest.h>
 
-#include "gallery/qml_types.h"
 #include "support/event_loop.h"
 #include "support/private_bus.h"
 #include "support/rerun_in_child.h"
 #include "support/sample_media.h"
 #include "support/virtual_display.h"
+#include "ui/qml_modules.h"
 #include "ui/window_driver.h"
 
 namespace {
@@ -38,9 +38,7 @@ protected:
             return;
         ASSERT_EQ(QGuiApplication::platformName(), "xcb") << "window tests draw on X";
         ASSERT_TRUE(bus.isRunning()) << bus.failure();
-        registerGalleryQmlTypes();
-        qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/qml/Theme.qml")), "Nocterra", 1, 0,
-                                 "Theme");
+        addNocterraImportPath(engine);
         sheet = std::make_unique<ShareSheet>(
             QDBusConnection::connectToBus(bus.address(), QStringLiteral("share sheet")));
         QQmlComponent component(

@@ -1,6 +1,7 @@
 // A small window for the window driver's own tests: a button that turns from dark grey to white
 // when pressed (by mouse or finger), a dial turned by a property over 200 ms, a strip that counts
 // horizontal drags across it, a key counter, buttons made by a repeater, and a video output.
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtMultimedia
 
@@ -101,6 +102,10 @@ Window {
             model: ["one", "two", "three"]
 
             Rectangle {
+                id: repeated
+
+                required property string modelData
+
                 objectName: "repeated_" + modelData
                 width: 60
                 height: 60
@@ -108,7 +113,7 @@ Window {
 
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: root.lastRepeated = modelData
+                    onClicked: root.lastRepeated = repeated.modelData
                 }
             }
         }

@@ -2,18 +2,17 @@
 // black page, for the sheet's window test.
 import QtQuick
 import Nocterra
-import "qrc:/qml" as Interface
 
 Window {
     id: root
 
-    required property ShareSheet sheet
+    required property ShareSheetModel sheet
 
     width: 360
     height: 640
     color: "black"
 
-    Interface.ShareSheet {
+    ShareSheet {
         sheet: root.sheet
     }
 }
