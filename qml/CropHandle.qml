@@ -101,5 +101,6 @@ Item {
 
     FocusRing {
         control: root
+        shown: root.visualFocus
     }
 }

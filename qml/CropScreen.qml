@@ -297,7 +297,7 @@ Item {
             model: root.controller.aspectButtons
 
             TitleButton {
-                required property Button modelData
+                required property ButtonModel modelData
 
                 objectName: "cropAspect" + modelData.tag
                 model: modelData

@@ -185,9 +185,9 @@ Item {
 
             background: Rectangle {
                 radius: 26
-                color: parent.pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
+                color: (parent as AbstractButton).pressed ? Qt.lighter(Theme.panel, 1.6) : Theme.panel
             }
-            contentItem: Item {
+            contentItem: Item { // qmllint disable deferred-property-id
                 Row {
                     id: snapshotRow
 
@@ -199,7 +199,7 @@ Item {
                         width: Theme.iconSize
                         height: Theme.iconSize
                         source: "assets/snapshot.svg"
-                        sourceSize: Qt.size(2 * Theme.iconSize, 2 * Theme.iconSize)
+                        sourceSize { width: 2 * Theme.iconSize; height: 2 * Theme.iconSize }
                     }
                     Text {
                         anchors.verticalCenter: parent.verticalCenter

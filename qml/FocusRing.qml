@@ -4,9 +4,13 @@ import Nocterra
 
 // The ring drawn around a control that the keyboard has reached (Tab, Shift+Tab): amber, a
 // little outside the control so that it shows over any picture. A mouse or finger press never
-// shows it; `control` is the Controls item whose visualFocus it follows.
+// shows it; `control` is the item it rings: a Controls item's visualFocus shows it, an item of
+// another kind sets `shown` itself.
 Rectangle {
-    required property T.Control control
+    id: ring
+
+    required property Item control
+    property bool shown: (ring.control as T.Control)?.visualFocus ?? false
     // Round controls pass half their size; bars and rows keep the small corner.
     property real cornerRadius: 6
 
@@ -16,19 +20,19 @@ Rectangle {
     color: "transparent"
     border.width: 2
     border.color: Theme.focusRing
-    visible: control.visualFocus
+    visible: ring.shown
     z: 100
 
     // A control that hides while the keyboard is on it lets go (just after, so that its own
     // handlers see where the keyboard was): the keys go to the screen again, as an invisible
     // control would still take Space.
     Connections {
-        target: control
+        target: ring.control
 
         function onVisibleChanged() {
-            Qt.callLater(() => {
-                if (!control.visible && control.activeFocus)
-                    control.focus = false
+            Qt.callLater(() => { // qmllint disable
+                if (!ring.control.visible && ring.control.activeFocus)
+                    ring.control.focus = false
             })
         }
     }

@@ -69,7 +69,7 @@ Rectangle {
     onVisibleChanged: {
         if (visible) {
             returnFocus = QtWindow.Window.activeFocusItem
-            returnRing = returnFocus !== null && returnFocus.visualFocus === true
+            returnRing = (returnFocus as Control)?.visualFocus === true
             list.forceActiveFocus()
         } else if (returnFocus !== null) {
             returnFocus.forceActiveFocus(returnRing ? Qt.TabFocusReason : Qt.OtherFocusReason)

@@ -156,7 +156,7 @@ ApplicationWindow {
     // screen, a popped screen's button), the stack takes it, so Tab and Escape still work.
     onActiveFocusItemChanged: {
         if (!activeFocusItem || activeFocusItem === contentItem)
-            Qt.callLater(() => {
+            Qt.callLater(() => { // qmllint disable
                 if (!window.activeFocusItem || window.activeFocusItem === window.contentItem)
                     stack.forceActiveFocus()
             })

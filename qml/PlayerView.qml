@@ -92,7 +92,7 @@ Item {
     Binding {
         target: root.player
         property: "position"
-        value: media.position
+        value: media.position // qmllint disable type
     }
 
     MediaPlayer {
@@ -226,7 +226,7 @@ Item {
             height: Theme.touchTarget
             from: 0
             to: Math.max(root.length, 1) / 1000
-            stepSize: root.player.seekStep / 1000
+            stepSize: root.player.seekStep / 1000 // qmllint disable type
             enabled: media.seekable
             focusPolicy: Qt.TabFocus
             Accessible.name: qsTr("Position")

@@ -26,8 +26,6 @@ Turning {
     turn: panel.transform
     visible: !panel.hidden
 
-    }
-
     Column {
         anchors.left: parent.left
         anchors.leftMargin: 4

@@ -260,8 +260,9 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
     ASSERT_GE(announced.size(), 2u) << "a name change each second of the countdown";
     for (std::size_t i = 0; i < announced.size(); ++i) {
         EXPECT_EQ(announced[i].rfind("Photo in ", 0), 0u) << announced[i];
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(announced[i], announced[i - 1]) << "each change says a new time";
+        }
     }
     ASSERT_TRUE(waitUntil([] { return photosKept() == 5; }, 30s)) << "photo after the self-timer";
 
