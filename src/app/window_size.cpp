@@ -13,24 +13,20 @@ namespace {
 // Share of the screen's free height a new window takes.
 constexpr double kHeightShare = 0.9;
 
-// `size` grown to the minimum each way.
-QSize atLeastMinimum(QSize size)
+// `size` kept within `available` (when known), but never below the smallest side.
+QSize onScreen(QSize size, QSize available)
 {
-    return size.expandedTo(WindowSize::kMinimum);
+    if (!available.isEmpty())
+        size = size.boundedTo(available);
+    return size.expandedTo(QSize(WindowSize::kMinimumSide, WindowSize::kMinimumSide));
 }
 
 } // namespace
 
 QSize WindowSize::initial(QSize available, std::optional<QSize> remembered)
 {
-    if (remembered && remembered->width() > 0 && remembered->height() > 0) {
-        QSize size = remembered->expandedTo(QSize(kMinimumSide, kMinimumSide));
-        // Kept on the screen, unless that would take it below the minimum the other way round
-        // too: a screen smaller than a phone leaves the window as large as the app needs.
-        if (!available.isEmpty())
-            size = size.boundedTo(available.expandedTo(kMinimum));
-        return size;
-    }
+    if (remembered && remembered->width() > 0 && remembered->height() > 0)
+        return onScreen(*remembered, available);
     if (available.isEmpty())
         return kMinimum;
     int height = int(std::lround(available.height() * kHeightShare));
@@ -41,7 +37,7 @@ QSize WindowSize::initial(QSize available, std::optional<QSize> remembered)
         width = widest;
         height = int(std::lround(width * 16.0 / 9.0));
     }
-    return atLeastMinimum(QSize(width, height));
+    return onScreen(QSize(width, height).expandedTo(kMinimum), available);
 }
 
 std::optional<QSize> WindowSize::remembered(const UserDefaults &defaults)

@@ -11,8 +11,10 @@ class UserDefaults;
 // (SceneDelegate::prefersFullScreen), and then none of this applies.
 //
 // A window opens phone-shaped: portrait 9:16 at 90 % of the screen's free height, never below
-// kMinimum, which the camera screen's controls need to lay out whole. A size the user left last
-// time wins, kept within the screen's free area where that area allows the minimum.
+// kMinimum, the size the screens are drawn for. A size the user left last time wins. Either
+// way the window stays within the screen's free area: on a screen lower than a phone (1280x1024
+// at scale 2 is 640x512) a window that overhung it would hide the shutter, and every screen
+// also lays out at kMinimumSide x 512. Only a side below kMinimumSide is never made.
 class WindowSize {
 public:
     // The smallest window the app opens: a phone's logical size.

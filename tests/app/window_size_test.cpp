@@ -20,7 +20,8 @@ TEST(WindowSizeTest, OpensPhoneShapedWithinTheScreenAndNeverBelowAPhonesSize)
     const Case cases[] = {
         {"a 1920x1080 desktop: 9:16 at 90 % of the free height", {1920, 1050}, {}, {532, 945}},
         {"a 1280x1024 screen", {1280, 1024}, {}, {519, 922}},
-        {"1280x1024 at scale 2 (640x512): a phone's size, not 259x461", {640, 512}, {}, {360, 640}},
+        {"1280x1024 at scale 2 (640x512): a phone's width, on the screen whole", {640, 512}, {},
+         {360, 512}},
         {"a screen narrower than 9:16: the width decides", {400, 1200}, {}, {360, 640}},
         {"a tall narrow screen", {600, 1400}, {}, {540, 960}},
         {"no screen known", {}, {}, {360, 640}},
@@ -34,10 +35,9 @@ TEST(WindowSizeTest, OpensPhoneShapedWithinTheScreenAndNeverBelowAPhonesSize)
          {1920, 1050},
          QSize(200, 300),
          {360, 360}},
-        {"a screen smaller than a phone keeps the app's minimum",
-         {640, 512},
-         QSize(1000, 900),
-         {640, 640}},
+        {"a screen lower than a phone: the window stays on it", {640, 512}, QSize(1000, 900),
+         {640, 512}},
+        {"a screen below a phone's side still gets the side", {320, 300}, {}, {360, 360}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(WindowSize::initial(c.available, c.remembered), c.expected) << c.what;
