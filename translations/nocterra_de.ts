@@ -718,7 +718,7 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     </message>
     <message>
         <source>How to use Nocterra</source>
-        <translation>So verwenden Sie Nocterra</translation>
+        <translation>Nocterra verwenden</translation>
     </message>
     <message>
         <source>Close the help</source>
@@ -742,7 +742,7 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     </message>
     <message>
         <source>Tab, Shift+Tab</source>
-        <translation>Tab, Umschalt+Tab</translation>
+        <translation>Tab, Umschalt+​Tab</translation>
     </message>
     <message>
         <source>Next or previous control; an amber ring shows the one reached</source>
@@ -750,7 +750,7 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     </message>
     <message>
         <source>Space, Return</source>
-        <translation>Leertaste, Eingabetaste</translation>
+        <translation>Leertaste, Eingabe</translation>
     </message>
     <message>
         <source>Press the control reached</source>

@@ -718,7 +718,7 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     </message>
     <message>
         <source>How to use Nocterra</source>
-        <translation>Comment utiliser Nocterra</translation>
+        <translation>Utiliser Nocterra</translation>
     </message>
     <message>
         <source>Close the help</source>
