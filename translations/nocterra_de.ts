@@ -193,6 +193,51 @@
             <numerusform>%n Bilder, %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Photo in 1 second</source>
+        <translation>Foto in 1 Sekunde</translation>
+    </message>
+    <message numerus="yes">
+        <source>Photo in %n seconds</source>
+        <translation>
+            <numerusform>Foto in %n Sekunde</numerusform>
+            <numerusform>Foto in %n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The exposure ends in 1 second</source>
+        <translation>Die Belichtung endet in 1 Sekunde</translation>
+    </message>
+    <message numerus="yes">
+        <source>The exposure ends in %n seconds</source>
+        <translation>
+            <numerusform>Die Belichtung endet in %n Sekunde</numerusform>
+            <numerusform>Die Belichtung endet in %n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Night photo, %1</source>
+        <translation>Nachtfoto, %1</translation>
+    </message>
+    <message>
+        <source>Exposing, %1</source>
+        <translation>Belichtung läuft, %1</translation>
+    </message>
+    <message>
+        <source>Recording, %1</source>
+        <translation>Aufnahme läuft, %1</translation>
+    </message>
+    <message>
+        <source>Saving the recording</source>
+        <translation>Aufnahme wird gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>CropHandle</name>
+    <message>
+        <source>%1 × %2 pixels kept</source>
+        <translation>%1 × %2 Pixel bleiben erhalten</translation>
+    </message>
 </context>
 <context>
     <name>CropScreen</name>
@@ -219,6 +264,61 @@
     <message>
         <source>Done</source>
         <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>Crop area</source>
+        <translation>Zuschnittbereich</translation>
+    </message>
+    <message>
+        <source>Top left corner</source>
+        <translation>Ecke oben links</translation>
+    </message>
+    <message>
+        <source>Top right corner</source>
+        <translation>Ecke oben rechts</translation>
+    </message>
+    <message>
+        <source>Bottom left corner</source>
+        <translation>Ecke unten links</translation>
+    </message>
+    <message>
+        <source>Bottom right corner</source>
+        <translation>Ecke unten rechts</translation>
+    </message>
+    <message>
+        <source>Top edge</source>
+        <translation>Oberer Rand</translation>
+    </message>
+    <message>
+        <source>Bottom edge</source>
+        <translation>Unterer Rand</translation>
+    </message>
+    <message>
+        <source>Left edge</source>
+        <translation>Linker Rand</translation>
+    </message>
+    <message>
+        <source>Right edge</source>
+        <translation>Rechter Rand</translation>
+    </message>
+</context>
+<context>
+    <name>CropViewController</name>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>Quadrat</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
     </message>
 </context>
 <context>
@@ -416,6 +516,13 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     </message>
 </context>
 <context>
+    <name>GalleryCell</name>
+    <message>
+        <source>%1, cannot be shown</source>
+        <translation>%1, kann nicht angezeigt werden</translation>
+    </message>
+</context>
+<context>
     <name>GalleryNotice</name>
     <message>
         <source>Undo</source>
@@ -458,6 +565,10 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
             <numerusform>%n ausgewählt</numerusform>
             <numerusform>%n ausgewählt</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Photos and videos</source>
+        <translation>Fotos und Videos</translation>
     </message>
 </context>
 <context>
@@ -586,16 +697,8 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
         <translation>Leertaste</translation>
     </message>
     <message>
-        <source>Shutter</source>
-        <translation>Auslöser</translation>
-    </message>
-    <message>
         <source>← →</source>
         <translation>← →</translation>
-    </message>
-    <message>
-        <source>Previous or next mode</source>
-        <translation>Vorheriger oder nächster Modus</translation>
     </message>
     <message>
         <source>T</source>
@@ -615,7 +718,7 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     </message>
     <message>
         <source>How to use Nocterra</source>
-        <translation>So verwenden Sie Nocterra</translation>
+        <translation>Nocterra verwenden</translation>
     </message>
     <message>
         <source>Close the help</source>
@@ -632,6 +735,70 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     <message>
         <source>Exposure time of a long exposure or a night photo.</source>
         <translation>Belichtungszeit einer Langzeitbelichtung oder eines Nachtfotos.</translation>
+    </message>
+    <message>
+        <source>Self-timer in PHOTO and SQUARE (%1), exposure time in LONG EXP and NIGHT (%2); 0: none</source>
+        <translation>Selbstauslöser in FOTO und QUADRAT (%1), Belichtungszeit in LANGZEIT und NACHT (%2); 0: keine</translation>
+    </message>
+    <message>
+        <source>Tab, Shift+Tab</source>
+        <translation>Tab, Umschalt+​Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous control; an amber ring shows the one reached</source>
+        <translation>Nächstes oder vorheriges Bedienelement; ein bernsteinfarbener Ring zeigt das erreichte</translation>
+    </message>
+    <message>
+        <source>Space, Return</source>
+        <translation>Leertaste, Eingabe</translation>
+    </message>
+    <message>
+        <source>Press the control reached</source>
+        <translation>Betätigt das erreichte Bedienelement</translation>
+    </message>
+    <message>
+        <source>Shutter, when no button is reached</source>
+        <translation>Auslöser, wenn keine Schaltfläche erreicht ist</translation>
+    </message>
+    <message>
+        <source>Previous or next mode (also ↑ ↓ beside the names on the right of a wide window)</source>
+        <translation>Vorheriger oder nächster Modus (in einem breiten Fenster auch ↑ ↓ neben den Namen rechts)</translation>
+    </message>
+    <message>
+        <source>0 – 9</source>
+        <translation>0 – 9</translation>
+    </message>
+    <message>
+        <source>Ctrl+,</source>
+        <translation>Strg+,</translation>
+    </message>
+    <message>
+        <source>Settings (not during a capture)</source>
+        <translation>Einstellungen (nicht während einer Aufnahme)</translation>
+    </message>
+    <message>
+        <source>Escape, Alt+←</source>
+        <translation>Esc, Alt+←</translation>
+    </message>
+    <message>
+        <source>Back: closes this help, a sheet, a dialog or the player, leaves selection mode or a screen</source>
+        <translation>Zurück: schließt diese Hilfe, ein Menü, einen Dialog oder die Wiedergabe, verlässt den Auswahlmodus oder einen Bildschirm</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Entf</translation>
+    </message>
+    <message>
+        <source>In the gallery and the preview: deletes the photos and videos chosen, or the one shown</source>
+        <translation>In der Galerie und der Vorschau: löscht die ausgewählten Fotos und Videos oder das angezeigte Objekt</translation>
+    </message>
+    <message>
+        <source>In the player: play or pause</source>
+        <translation>In der Wiedergabe: abspielen oder pausieren</translation>
+    </message>
+    <message>
+        <source>In the player: back or forward in the video</source>
+        <translation>In der Wiedergabe: im Video zurück oder vor</translation>
     </message>
 </context>
 <context>
@@ -689,6 +856,22 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
             <numerusform>%1 von %n gelöscht; das andere lässt sich nicht löschen</numerusform>
             <numerusform>%1 von %n gelöscht; die anderen lassen sich nicht löschen</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ItemTitle</name>
+    <message>
+        <source>d MMM yyyy HH:mm</source>
+        <comment>when the item was kept, as a QDateTime format</comment>
+        <translation>d. MMM yyyy, HH:mm</translation>
+    </message>
+    <message>
+        <source>Video, %1</source>
+        <translation>Video, %1</translation>
+    </message>
+    <message>
+        <source>Photo, %1</source>
+        <translation>Foto, %1</translation>
     </message>
 </context>
 <context>
@@ -785,6 +968,10 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
         <source>Play</source>
         <translation>Abspielen</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
 </context>
 <context>
     <name>PlayerViewController</name>
@@ -799,6 +986,10 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     <message>
         <source>This video cannot be played: its file cannot be read.</source>
         <translation>Dieses Video lässt sich nicht abspielen: Seine Datei ist nicht lesbar.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 von %2</translation>
     </message>
 </context>
 <context>
@@ -857,6 +1048,10 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     <message>
         <source>This photo cannot be shown</source>
         <translation>Dieses Foto lässt sich nicht anzeigen</translation>
+    </message>
+    <message>
+        <source>%1, %2 of %3</source>
+        <translation>%1, %2 von %3</translation>
     </message>
 </context>
 <context>
@@ -977,19 +1172,6 @@ und erneut, um sie zu speichern. Wischen Sie unten für andere Modi.</translatio
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
-    </message>
-    <message>
-        <source>Video, %1</source>
-        <translation>Video, %1</translation>
-    </message>
-    <message>
-        <source>Photo, %1</source>
-        <translation>Foto, %1</translation>
-    </message>
-    <message>
-        <source>d MMM yyyy HH:mm</source>
-        <comment>when the item was kept, as a QDateTime format</comment>
-        <translation>d. MMM yyyy, HH:mm</translation>
     </message>
 </context>
 <context>

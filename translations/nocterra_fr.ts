@@ -193,6 +193,51 @@
             <numerusform>%n images, %1</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Photo in 1 second</source>
+        <translation>Photo dans 1 seconde</translation>
+    </message>
+    <message numerus="yes">
+        <source>Photo in %n seconds</source>
+        <translation>
+            <numerusform>Photo dans %n seconde</numerusform>
+            <numerusform>Photo dans %n secondes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The exposure ends in 1 second</source>
+        <translation>La pose se termine dans 1 seconde</translation>
+    </message>
+    <message numerus="yes">
+        <source>The exposure ends in %n seconds</source>
+        <translation>
+            <numerusform>La pose se termine dans %n seconde</numerusform>
+            <numerusform>La pose se termine dans %n secondes</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Night photo, %1</source>
+        <translation>Photo de nuit, %1</translation>
+    </message>
+    <message>
+        <source>Exposing, %1</source>
+        <translation>Pose en cours, %1</translation>
+    </message>
+    <message>
+        <source>Recording, %1</source>
+        <translation>Enregistrement en cours, %1</translation>
+    </message>
+    <message>
+        <source>Saving the recording</source>
+        <translation>Sauvegarde de la vidéo en cours</translation>
+    </message>
+</context>
+<context>
+    <name>CropHandle</name>
+    <message>
+        <source>%1 × %2 pixels kept</source>
+        <translation>%1 × %2 pixels conservés</translation>
+    </message>
 </context>
 <context>
     <name>CropScreen</name>
@@ -219,6 +264,61 @@
     <message>
         <source>Done</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Crop area</source>
+        <translation>Zone de recadrage</translation>
+    </message>
+    <message>
+        <source>Top left corner</source>
+        <translation>Coin supérieur gauche</translation>
+    </message>
+    <message>
+        <source>Top right corner</source>
+        <translation>Coin supérieur droit</translation>
+    </message>
+    <message>
+        <source>Bottom left corner</source>
+        <translation>Coin inférieur gauche</translation>
+    </message>
+    <message>
+        <source>Bottom right corner</source>
+        <translation>Coin inférieur droit</translation>
+    </message>
+    <message>
+        <source>Top edge</source>
+        <translation>Bord supérieur</translation>
+    </message>
+    <message>
+        <source>Bottom edge</source>
+        <translation>Bord inférieur</translation>
+    </message>
+    <message>
+        <source>Left edge</source>
+        <translation>Bord gauche</translation>
+    </message>
+    <message>
+        <source>Right edge</source>
+        <translation>Bord droit</translation>
+    </message>
+</context>
+<context>
+    <name>CropViewController</name>
+    <message>
+        <source>Original</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Square</source>
+        <translation>Carré</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
     </message>
 </context>
 <context>
@@ -416,6 +516,13 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     </message>
 </context>
 <context>
+    <name>GalleryCell</name>
+    <message>
+        <source>%1, cannot be shown</source>
+        <translation>%1, affichage impossible</translation>
+    </message>
+</context>
+<context>
     <name>GalleryNotice</name>
     <message>
         <source>Undo</source>
@@ -458,6 +565,10 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
             <numerusform>%n sélectionné</numerusform>
             <numerusform>%n sélectionnés</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Photos and videos</source>
+        <translation>Photos et vidéos</translation>
     </message>
 </context>
 <context>
@@ -586,16 +697,8 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
         <translation>Espace</translation>
     </message>
     <message>
-        <source>Shutter</source>
-        <translation>Déclencheur</translation>
-    </message>
-    <message>
         <source>← →</source>
         <translation>← →</translation>
-    </message>
-    <message>
-        <source>Previous or next mode</source>
-        <translation>Mode précédent ou suivant</translation>
     </message>
     <message>
         <source>T</source>
@@ -615,7 +718,7 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     </message>
     <message>
         <source>How to use Nocterra</source>
-        <translation>Comment utiliser Nocterra</translation>
+        <translation>Utiliser Nocterra</translation>
     </message>
     <message>
         <source>Close the help</source>
@@ -632,6 +735,70 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     <message>
         <source>Exposure time of a long exposure or a night photo.</source>
         <translation>Temps de pose d’une pose longue ou d’une photo de nuit.</translation>
+    </message>
+    <message>
+        <source>Self-timer in PHOTO and SQUARE (%1), exposure time in LONG EXP and NIGHT (%2); 0: none</source>
+        <translation>Retardateur en PHOTO et CARRÉ (%1), temps de pose en POSE et NUIT (%2)&#x202f;; 0&#xa0;: aucun</translation>
+    </message>
+    <message>
+        <source>Tab, Shift+Tab</source>
+        <translation>Tab, Maj+Tab</translation>
+    </message>
+    <message>
+        <source>Next or previous control; an amber ring shows the one reached</source>
+        <translation>Commande suivante ou précédente&#x202f;; un anneau ambre montre celle qui est atteinte</translation>
+    </message>
+    <message>
+        <source>Space, Return</source>
+        <translation>Espace, Entrée</translation>
+    </message>
+    <message>
+        <source>Press the control reached</source>
+        <translation>Actionne la commande atteinte</translation>
+    </message>
+    <message>
+        <source>Shutter, when no button is reached</source>
+        <translation>Déclencheur, si aucun bouton n’est atteint</translation>
+    </message>
+    <message>
+        <source>Previous or next mode (also ↑ ↓ beside the names on the right of a wide window)</source>
+        <translation>Mode précédent ou suivant (aussi ↑ ↓ près des noms à droite d’une fenêtre large)</translation>
+    </message>
+    <message>
+        <source>0 – 9</source>
+        <translation>0 – 9</translation>
+    </message>
+    <message>
+        <source>Ctrl+,</source>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>Settings (not during a capture)</source>
+        <translation>Paramètres (pas pendant une prise)</translation>
+    </message>
+    <message>
+        <source>Escape, Alt+←</source>
+        <translation>Échap, Alt+←</translation>
+    </message>
+    <message>
+        <source>Back: closes this help, a sheet, a dialog or the player, leaves selection mode or a screen</source>
+        <translation>Retour&#xa0;: ferme cette aide, un panneau, une boîte de dialogue ou le lecteur, quitte le mode sélection ou un écran</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Suppr</translation>
+    </message>
+    <message>
+        <source>In the gallery and the preview: deletes the photos and videos chosen, or the one shown</source>
+        <translation>Dans la galerie et l’aperçu&#xa0;: supprime les photos et vidéos sélectionnées, ou celle qui est affichée</translation>
+    </message>
+    <message>
+        <source>In the player: play or pause</source>
+        <translation>Dans le lecteur&#xa0;: lecture ou pause</translation>
+    </message>
+    <message>
+        <source>In the player: back or forward in the video</source>
+        <translation>Dans le lecteur&#xa0;: recule ou avance dans la vidéo</translation>
     </message>
 </context>
 <context>
@@ -689,6 +856,22 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
             <numerusform>Supprimés&#xa0;: %1 sur %n&#x202f;; l’autre ne peut pas l’être</numerusform>
             <numerusform>Supprimés&#xa0;: %1 sur %n&#x202f;; les autres ne peuvent pas l’être</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>ItemTitle</name>
+    <message>
+        <source>d MMM yyyy HH:mm</source>
+        <comment>when the item was kept, as a QDateTime format</comment>
+        <translation>d MMM yyyy, HH:mm</translation>
+    </message>
+    <message>
+        <source>Video, %1</source>
+        <translation>Vidéo, %1</translation>
+    </message>
+    <message>
+        <source>Photo, %1</source>
+        <translation>Photo, %1</translation>
     </message>
 </context>
 <context>
@@ -785,6 +968,10 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
         <source>Play</source>
         <translation>Lire</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
 </context>
 <context>
     <name>PlayerViewController</name>
@@ -799,6 +986,10 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     <message>
         <source>This video cannot be played: its file cannot be read.</source>
         <translation>Cette vidéo ne peut pas être lue&#xa0;: son fichier est illisible.</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%1 sur %2</translation>
     </message>
 </context>
 <context>
@@ -857,6 +1048,10 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     <message>
         <source>This photo cannot be shown</source>
         <translation>Cette photo ne peut pas être affichée</translation>
+    </message>
+    <message>
+        <source>%1, %2 of %3</source>
+        <translation>%1, %2 sur %3</translation>
     </message>
 </context>
 <context>
@@ -977,19 +1172,6 @@ puis à nouveau pour la garder. Glissez en bas pour changer de mode.</translatio
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
-    </message>
-    <message>
-        <source>Video, %1</source>
-        <translation>Vidéo, %1</translation>
-    </message>
-    <message>
-        <source>Photo, %1</source>
-        <translation>Photo, %1</translation>
-    </message>
-    <message>
-        <source>d MMM yyyy HH:mm</source>
-        <comment>when the item was kept, as a QDateTime format</comment>
-        <translation>d MMM yyyy, HH:mm</translation>
     </message>
 </context>
 <context>
