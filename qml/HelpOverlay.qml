@@ -14,7 +14,7 @@ Rectangle {
         const titles = (buttons) => {
             const out = []
             for (let i = 0; i < buttons.length; ++i)
-                out.push((i + 1) + " = " + buttons[i].title)
+                out.push((i + 1) + "\u00a0=\u00a0" + buttons[i].title) // "1 = 3s" never breaks
             return out.join(", ")
         }
         return qsTr("Self-timer in PHOTO and SQUARE (%1), exposure time in LONG EXP and NIGHT (%2); 0: none")
@@ -87,7 +87,11 @@ Rectangle {
 
         anchors.left: parent.left
         anchors.leftMargin: 20
+        // Clear of the close button; a long translation on a narrow phone is cut short.
+        anchors.right: close.left
+        anchors.rightMargin: 8
         anchors.verticalCenter: close.verticalCenter
+        elide: Text.ElideRight
         text: qsTr("How to use Nocterra")
         color: Theme.text
         font.pixelSize: Theme.fontLarge

@@ -163,8 +163,11 @@ QString CommandLine::usage()
         "  --tour DIR          walk through every mode unattended, saving screenshots to DIR\n"
         "  --help              show this text\n"
         "\n"
-        "Keys: Space takes the picture or starts and stops recording, Left and Right change the\n"
-        "mode, T switches the torch, [ and ] turn the device left and right.\n");
+        "Keys: Tab and Shift+Tab go between the controls, Space and Return press the one\n"
+        "reached; else Space takes the picture or starts and stops recording, Left and Right\n"
+        "change the mode, 1-9 pick the self-timer or exposure time (0 none), T switches the\n"
+        "torch, [ and ] turn the device left and right. Escape or Alt+Left goes back, Delete\n"
+        "deletes in the gallery, Ctrl+, opens the settings; the help screen lists them all.\n");
 }
 
 std::function<std::unique_ptr<CameraSource>()> CommandLine::cameraSourceMaker() const

@@ -792,7 +792,9 @@ TEST_F(CameraScreenWindowTest, TheHelpListsEveryKeyAndKeepsTheKeyboardWhileItIsR
                             "Ctrl+,", "Escape, Alt+←", "Delete"})
         EXPECT_TRUE(keys.contains(QString::fromUtf8(key))) << key;
     const QString digits = help->property("durationKeys").toString();
-    EXPECT_TRUE(digits.contains("1 = 3s") && digits.contains("6 = 60s")) << digits.toStdString();
+    // No-break spaces hold "1 = 3s" together where the line wraps.
+    EXPECT_TRUE(digits.contains(u"1\u00a0=\u00a03s") && digits.contains(u"6\u00a0=\u00a060s"))
+        << digits.toStdString();
 
     // The keyboard is on the close button or inside the text (on one of its lines).
     const auto where = [&] {
