@@ -30,7 +30,8 @@ struct WindowCase {
 // On the virtual display's 1280 × 1024 screen.
 const WindowCase kWindowCases[] = {
     {"a first start: phone-shaped, 9:16 of 90 % of the height", "1", nullptr, {519, 922}},
-    {"at scale 2 the screen is 640 x 512: a phone's size, not 259 x 461", "2", nullptr, {360, 640}},
+    {"at scale 2 the screen is 640 x 512: a phone's width, on the screen whole", "2", nullptr,
+     {360, 512}},
     {"the size left last time", "1", "900x600", {900, 600}},
 };
 
