@@ -70,6 +70,11 @@ protected:
     {
         if (!overlay())
             return ::testing::AssertionFailure() << "the window has no overlay";
+        // Opened, its opening transition over: until then its buttons move under the pointer
+        // and a click may land on the other one.
+        const QObject *dialog = app->window().findChild<QObject *>(QStringLiteral("messageDialog"));
+        if (!dialog || !waitUntil([&] { return dialog->property("opened").toBool(); }, kTimeout))
+            return ::testing::AssertionFailure() << "the question does not open";
         const QString button = QStringLiteral("dialogButton%1").arg(index);
         if (auto shown = driver->waitForReachable(button, kTimeout); !shown)
             return shown;
