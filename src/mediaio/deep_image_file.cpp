@@ -12,8 +12,7 @@
 #include <png.h>
 #include <tiffio.h>
 
-// libpng reports errors by longjmp to the setjmp in the function that called it. The jump
-// leaves no C++ object with a destructor behind: everything it must free is freed after landing.
+#include "mediaio/png_error_trap.h"
 
 namespace deepimage {
 
@@ -31,25 +30,9 @@ void toRgbRow(const cv::Mat &pixels, int y, std::vector<std::uint16_t> &rgb)
     }
 }
 
-struct PngError {
-    std::jmp_buf jump;
-    char message[256] = {};
-};
-
-void pngFail(png_structp png, png_const_charp message)
-{
-    auto *error = static_cast<PngError *>(png_get_error_ptr(png));
-    std::snprintf(error->message, sizeof error->message, "%s", message);
-    std::longjmp(error->jump, 1);
-}
-
-void pngQuiet(png_structp, png_const_charp)
-{
-}
-
 bool writePng(std::FILE *file, const cv::Mat &pixels, std::string &message)
 {
-    PngError error;
+    PngErrorTrap error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngFail, pngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {

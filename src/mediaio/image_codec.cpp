@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include "mediaio/photo_facts.h"
+#include "mediaio/png_error_trap.h"
 
 // libjpeg and libpng report fatal errors by longjmp. Each function that calls them sets its jump
 // point before any call and creates nothing with a destructor between the jump point and the
@@ -262,20 +263,6 @@ bool decompressJpeg(const std::uint8_t *bytes, std::size_t size, int reduction, 
 
 // --- PNG ---
 
-struct PngError {
-    std::jmp_buf jump;
-    char message[200] = {};
-};
-
-[[noreturn]] void pngFail(png_structp png, png_const_charp text)
-{
-    auto *error = static_cast<PngError *>(png_get_error_ptr(png));
-    std::snprintf(error->message, sizeof error->message, "%s", text);
-    std::longjmp(error->jump, 1);
-}
-
-void pngQuiet(png_structp, png_const_charp) {}
-
 struct PngReadCursor {
     const std::vector<std::uint8_t> *bytes;
     std::size_t at;
@@ -302,7 +289,7 @@ void pngFlush(png_structp) {}
 // after the header, before its rows are allocated.
 bool readPng(const std::vector<std::uint8_t> &bytes, cv::Mat &pixels, std::string &message)
 {
-    PngError error;
+    PngErrorTrap error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, pngFail, pngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -441,7 +428,7 @@ bool writePng(const cv::Mat &pixels, std::vector<std::uint8_t> &out, std::string
         message = "cannot compress the picture";
         return false;
     }
-    PngError error;
+    PngErrorTrap error;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, pngFail, pngQuiet);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
