@@ -9,7 +9,8 @@
 // message and jumps back to the setjmp on `jump` in the function that called libpng. Pass the
 // trap as the error pointer of png_create_read_struct / png_create_write_struct with pngFail and
 // pngQuiet (warnings are not ours to show). The jump leaves no C++ object with a destructor
-// behind: a caller frees what it must after landing.
+// behind: a caller frees what it must after landing. Only this layer's .cpp files include it, so
+// libpng stays behind the layer's public headers.
 struct PngErrorTrap {
     std::jmp_buf jump;
     char message[256] = {};
