@@ -424,42 +424,17 @@ Item {
                             root.controller.squareButton, root.controller.expPhotoButton,
                             root.controller.expVideoButton, root.controller.nightStackButton]
 
-                        delegate: AbstractButton {
-                            id: mode
-
-                            required property var modelData
+                        delegate: ModeButton {
+                            required property ButtonModel modelData
 
                             objectName: ["videoBtnL", "photoBtnL", "squareBtnL", "expPhotoBtnL",
                                 "expVideoBtnL", "nightStackBtnL"][modelData.tag]
+                            controller: root.controller
+                            model: modelData
+                            fontSize: 11
+                            ringInset: 2
                             width: strip.width
                             height: root.face.modeButtonHeight
-                            // Reached with Tab, pressed with Space or Return.
-                            focusPolicy: Qt.TabFocus
-                            text: modelData.title
-                            // Read as checked when it is the mode.
-                            checked: modelData.selected
-                            Accessible.role: Accessible.Button
-                            Accessible.name: text
-                            Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
-                            Keys.onReturnPressed: clicked()
-                            Keys.onEnterPressed: clicked()
-                            onClicked: root.controller.selectMode(mode.modelData.tag)
-
-                            contentItem: Item {
-                                Text {
-                                    anchors.centerIn: parent
-                                    text: mode.modelData.title
-                                    color: mode.modelData.selected ? Theme.accent : Theme.text
-                                    opacity: mode.modelData.selected ? 1 : 0.75
-                                    font.pixelSize: 11
-                                    font.bold: true
-                                }
-                            }
-
-                            FocusRing {
-                                control: mode
-                                anchors.margins: 2
-                            }
                         }
                     }
                 }

@@ -1,6 +1,5 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls
 import Nocterra
 
 // The mode strip: the six mode names in a row, the current one centred by the controller (the
@@ -49,61 +48,24 @@ Item {
                 root.controller.expPhotoButton, root.controller.expVideoButton,
                 root.controller.nightStackButton]
 
-            delegate: AbstractButton {
+            delegate: ModeButton {
                 id: mode
 
-                required property var modelData
+                required property ButtonModel modelData
 
                 objectName: ["videoButton", "photoButton", "squareButton", "expPhotoButton", "expVideoButton",
                     "nightStackButton"][modelData.tag]
+                controller: root.controller
+                model: modelData
+                marksCurrent: true
                 width: root.controller.modeButtonWidth
                 height: row.height
                 visible: !modelData.hidden
-                // Reached with Tab, pressed with Space or Return; a click leaves the keyboard
-                // focus where it was.
-                focusPolicy: Qt.TabFocus
-                text: modelData.title
-                // A screen reader reads each mode as a button, checked when it is the mode (the
-                // button's own checked state, which it gives the screen reader; not checkable, so
-                // that a press does not flip it).
-                checked: modelData.selected
-                Accessible.role: Accessible.Button
-                Accessible.name: text
-                Accessible.onPressAction: root.controller.selectMode(mode.modelData.tag)
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: root.controller.selectMode(mode.modelData.tag)
                 onActiveFocusChanged: {
                     if (activeFocus)
-                        root.focusedTag = modelData.tag
-                    else if (root.focusedTag === modelData.tag)
+                        root.focusedTag = mode.modelData.tag
+                    else if (root.focusedTag === mode.modelData.tag)
                         root.focusedTag = -1
-                }
-
-                contentItem: Item {
-                    Text {
-                        anchors.centerIn: parent
-                        text: mode.modelData.title
-                        color: mode.modelData.selected ? Theme.accent : Theme.text
-                        opacity: mode.modelData.selected ? 1 : 0.75
-                        font.pixelSize: 13
-                        font.bold: true
-                    }
-                    Rectangle {
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.bottom: parent.bottom
-                        anchors.bottomMargin: 6
-                        width: 6
-                        height: 6
-                        radius: 3
-                        color: Theme.accent
-                        visible: mode.modelData.selected
-                    }
-                }
-
-                FocusRing {
-                    control: mode
-                    anchors.margins: 3
                 }
             }
         }
