@@ -306,13 +306,12 @@ void CameraViewController::didSwipeWithGesture(int direction)
     // A countdown, an exposure or a recording keeps its mode's engine and chain on the camera.
     if (!camera_screen::canChangeMode(state_))
         return;
-    const CameraMode from = cameraMode_;
+    const CameraMode from = state_.mode;
     fromMode_ = from;
     const std::optional<CameraMode> next = neighbour(from, direction == kSwipeLeft ? 1 : -1);
     if (!next)
         return;
     const CameraMode to = *next;
-    cameraMode_ = to;
     setState(changeMode(state_, to));
     emit cameraModeChanged();
     moveModeSelector();
@@ -325,17 +324,17 @@ void CameraViewController::selectMode(int mode)
 {
     if (mode < int(kFirstCameraMode) || mode > int(kLastCameraMode))
         return;
-    while (int(cameraMode_) != mode) {
-        const CameraMode before = cameraMode_;
-        didSwipeWithGesture(mode > int(cameraMode_) ? kSwipeLeft : kSwipeRight);
-        if (cameraMode_ == before)
+    while (int(state_.mode) != mode) {
+        const CameraMode before = state_.mode;
+        didSwipeWithGesture(mode > int(state_.mode) ? kSwipeLeft : kSwipeRight);
+        if (state_.mode == before)
             return; // swipes are ignored now
     }
 }
 
 void CameraViewController::layoutModeStrip()
 {
-    const double buttonX = int(cameraMode_) * kModeButtonWidth;
+    const double buttonX = int(state_.mode) * kModeButtonWidth;
     cameraTypeViewLeadingConstraint_->setConstant(viewSize().width() * 0.5 - buttonX -
                                                   kModeButtonWidth * 0.5);
 }
@@ -360,7 +359,7 @@ void CameraViewController::modeChangeCompleted()
 {
     updateModeButtons();
     updateModeControls();
-    const CameraMode mode = cameraMode_;
+    const CameraMode mode = state_.mode;
     // Swipes faster than the strip moves can skip longExp or square: the engine that belongs
     // to the mode takes the camera whatever mode was left.
     if (mode == CameraMode::longExp || (isExposureMode(mode) && !handOver_.engine()))
@@ -381,12 +380,12 @@ void CameraViewController::updateModeButtons()
 {
     for (Button *button : {videoButton_, photoButton_, squareButton_, expPhotoButton_,
                            expVideoButton_, nightStackButton_})
-        button->setSelected(button->tag() == int(cameraMode_));
+        button->setSelected(button->tag() == int(state_.mode));
 }
 
 void CameraViewController::updateModeControls()
 {
-    const CameraMode mode = cameraMode_;
+    const CameraMode mode = state_.mode;
     const bool night = !isExposureMode(mode);
     const bool still = mode == CameraMode::photo || mode == CameraMode::square;
     captureVideoButton_->setHidden(mode != CameraMode::video);
@@ -442,7 +441,7 @@ void CameraViewController::setupExposureEngine()
 void CameraViewController::applyExposureKind()
 {
     NocterraController &engine = handOver_.engine()->engine();
-    const bool night = cameraMode_ == CameraMode::night;
+    const bool night = state_.mode == CameraMode::night;
     engine.setExposureKind(night ? NocterraController::ExposureKind::stack
                                  : NocterraController::ExposureKind::trails);
     engine.setKeep16BitCopy(night && settings_.keep16BitNightCopy());
@@ -460,7 +459,7 @@ void CameraViewController::setupNightVisionCamera()
 {
     if (!hasCamera())
         return;
-    const bool square = cameraMode_ == CameraMode::square;
+    const bool square = state_.mode == CameraMode::square;
     cameraViewTopConstraint_->setConstant(square ? -50.0 : 0.0);
     setCameraViewHidden(false);
     captureImageView_->setHidden(true);
@@ -572,7 +571,7 @@ void CameraViewController::chooseRendering(bool green)
 
 bool CameraViewController::applyRendering()
 {
-    const bool square = cameraMode_ == CameraMode::square;
+    const bool square = state_.mode == CameraMode::square;
     const bool applied = colorButton_->isSelected() ? cameraController_->applyColorFilters(square)
                                                     : cameraController_->applyGreenFilters(square);
     pushSlidersToPipeline();
@@ -582,7 +581,7 @@ bool CameraViewController::applyRendering()
 void CameraViewController::pushSlidersToPipeline()
 {
     // A new chain starts neutral; the sliders say what the user chose, and go on saying it.
-    if (isExposureMode(cameraMode_))
+    if (isExposureMode(state_.mode))
         return;
     if (ExposureFilter *filter = cameraController_->exposureFilter())
         filter->setExposure(slidersView_->ampSlider()->value());
@@ -596,7 +595,7 @@ void CameraViewController::pushSlidersToPipeline()
 
 void CameraViewController::rotateCameraAction(Button *)
 {
-    if (isExposureMode(cameraMode_)) {
+    if (isExposureMode(state_.mode)) {
         if (handOver_.engine())
             handOver_.engine()->rotateCamera();
     } else {
@@ -871,7 +870,7 @@ void CameraViewController::engineStateChanged()
     const CaptureKind capture = state_.capture.kind;
     if (capture == CaptureKind::exposing && !handOver_.engine()->isCapturing()) {
         endCapture();
-    } else if (capture == CaptureKind::recording && cameraMode_ == CameraMode::expVideo &&
+    } else if (capture == CaptureKind::recording && state_.mode == CameraMode::expVideo &&
                !handOver_.engine()->isRecordingVideo()) {
         endExposureVideo();
     }
@@ -1033,7 +1032,7 @@ void CameraViewController::recordingFailed(const QString &sentence)
 {
     // The engine ends an exposure video by itself (engineStateChanged follows it); a movie that
     // stopped by itself is over here, its file already finished.
-    if (state_.capture.kind == CaptureKind::recording && cameraMode_ == CameraMode::video) {
+    if (state_.capture.kind == CaptureKind::recording && state_.mode == CameraMode::video) {
         stopTimer(videoDurationTimer_);
         videoDurationLabel_->setText(kStoppedDuration);
         endCapture();
@@ -1065,7 +1064,7 @@ void CameraViewController::photoBrowserAction()
 
 void CameraViewController::ampValueDidChange(float value)
 {
-    if (isExposureMode(cameraMode_)) {
+    if (isExposureMode(state_.mode)) {
         if (handOver_.engine())
             handOver_.engine()->setBrightFactor(value);
     } else if (ExposureFilter *filter = cameraController_->exposureFilter()) {
@@ -1075,7 +1074,7 @@ void CameraViewController::ampValueDidChange(float value)
 
 void CameraViewController::colorValueDidChange(float value)
 {
-    if (isExposureMode(cameraMode_)) {
+    if (isExposureMode(state_.mode)) {
         if (handOver_.engine())
             handOver_.engine()->setSaturation(value);
     } else if (SaturationFilter *filter = cameraController_->saturationFilter()) {
@@ -1093,7 +1092,7 @@ void CameraViewController::refreshRequested()
     }
     colorButton_->setSelected(true);
     greenButton_->setSelected(false);
-    cameraController_->applyColorFilters(cameraMode_ == CameraMode::square);
+    cameraController_->applyColorFilters(state_.mode == CameraMode::square);
     if (handOver_.engine()) {
         handOver_.engine()->setSaturation(1.0);
         handOver_.engine()->setBrightFactor(1.5);
@@ -1144,7 +1143,7 @@ void CameraViewController::updateOrientation()
         slidersView_->setLandscapePlacement();
     expTimerStackWidthConstraint_->setConstant(expTimerStackWidth_);
     // An exposure video keeps the orientation it started with: its frames keep their size.
-    const bool recordingVideo = cameraMode_ == CameraMode::expVideo &&
+    const bool recordingVideo = state_.mode == CameraMode::expVideo &&
                                 state_.capture.kind == CaptureKind::recording;
     if (handOver_.engine() && !recordingVideo)
         handOver_.engine()->setDeviceOrientation(int(shared_values::lastDeviceOrientation()));
@@ -1261,7 +1260,7 @@ void CameraViewController::retryCameraAction()
 {
     if (!hasCamera())
         return;
-    if (isExposureMode(cameraMode_)) {
+    if (isExposureMode(state_.mode)) {
         if (handOver_.engine())
             startCamera();
         else
@@ -1276,7 +1275,7 @@ void CameraViewController::retryCameraAction()
         cameraFailed(cannotStartMessage());
         return;
     }
-    const bool square = cameraMode_ == CameraMode::square;
+    const bool square = state_.mode == CameraMode::square;
     if (colorButton_->isSelected())
         cameraController_->applyColorFilters(square);
     else
@@ -1324,7 +1323,7 @@ void CameraViewController::filmChosenCamera()
         state_.capture.kind != CaptureKind::idle)
         return;
     filmedSource_ = chosenSource();
-    if (isExposureMode(cameraMode_)) {
+    if (isExposureMode(state_.mode)) {
         if (!handOver_.engine())
             return; // the mode has not taken the camera yet: it makes the chosen one
         handOver_.dropEngine();
@@ -1400,8 +1399,8 @@ void CameraViewController::showState()
 
     const CaptureState &capture = state_.capture;
     const bool recording = capture.kind == CaptureKind::recording;
-    captureVideoButton_->setSelected(recording && cameraMode_ == CameraMode::video);
-    captureExpVideoButton_->setSelected(recording && cameraMode_ == CameraMode::expVideo);
+    captureVideoButton_->setSelected(recording && state_.mode == CameraMode::video);
+    captureExpVideoButton_->setSelected(recording && state_.mode == CameraMode::expVideo);
     const bool counting = capture.kind == CaptureKind::countdown;
     photoTimerLabel_->setHidden(!counting);
     if (counting)
@@ -1433,7 +1432,7 @@ void CameraViewController::faceShown(bool dual)
 QString CameraViewController::stackText() const
 {
     NocterraControllerAdapter *const engine = handOver_.engine();
-    if (cameraMode_ != CameraMode::night || state_.capture.kind != CaptureKind::exposing ||
+    if (state_.mode != CameraMode::night || state_.capture.kind != CaptureKind::exposing ||
         !engine)
         return QString();
     const int seconds = int(engine->engine().stackSeconds());
@@ -1451,7 +1450,7 @@ QString CameraViewController::captureAnnouncement() const
         if (state_.capture.timed)
             return seconds == 1 ? tr("The exposure ends in 1 second")
                                 : tr("The exposure ends in %n seconds", "", seconds);
-        if (cameraMode_ == CameraMode::night && !stackText().isEmpty())
+        if (state_.mode == CameraMode::night && !stackText().isEmpty())
             return tr("Night photo, %1").arg(stackText());
         return tr("Exposing, %1").arg(shortDuration(seconds));
     case CaptureKind::recording:

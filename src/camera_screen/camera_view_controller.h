@@ -369,8 +369,8 @@ public:
     bool isPortrait() const { return isPortrait_; }
     double expTimerStackWidth() const { return expTimerStackWidth_; }
     double timerDurFontSize() const { return timerDurFontSize_; }
-    CameraMode cameraMode() const { return cameraMode_; }
-    int cameraModeValue() const { return int(cameraMode_); }
+    CameraMode cameraMode() const { return state_.mode; }
+    int cameraModeValue() const { return int(state_.mode); }
     QRectF slidersViewFrame() const { return slidersViewFrame_; }
     bool isFromSquareMode() const { return fromMode_ == CameraMode::square; }
     bool isFromExpMode() const { return fromMode_ == CameraMode::longExp; }
@@ -688,7 +688,6 @@ private:
     bool isPortrait_ = true;
     double expTimerStackWidth_ = 78.0;
     double timerDurFontSize_ = 15.0;
-    CameraMode cameraMode_ = CameraMode::longExp;
     QRectF slidersViewFrame_;
     bool cameraViewHidden_ = false;
     CameraMode fromMode_ = CameraMode::longExp; // the mode the last swipe left
