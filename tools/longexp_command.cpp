@@ -56,7 +56,7 @@ const char *const kUsage =
 // Receives the engine's results on the main thread.
 class ResultCollector final : public QObject, public NocterraControllerDelegate {
 public:
-    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override
+    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg, std::uint64_t) override
     {
         photo = jpeg;
         photoArrived = true;

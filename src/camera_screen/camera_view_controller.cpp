@@ -952,22 +952,19 @@ void CameraViewController::captureExpVideoAction(Button *)
     });
 }
 
-void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
+void CameraViewController::exposurePhotoResult(const QByteArray &jpeg, quint64 deepCopy)
 {
-    // The copy of an earlier photograph that has not come by now is not waited for: the one the
-    // engine sends next belongs to this photograph.
-    dropDeepCopy();
+    // A photograph that could not be made has no entry: its copy is removed when it comes.
     if (jpeg.isEmpty())
         return;
     const std::uint64_t order = keeper_->begin();
     CaptureKeeper::Keep keep =
         CaptureKeeper::photo(std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()));
-    NocterraControllerAdapter *engine = handOver_.engine();
-    if (!engine || !engine->engine().keep16BitCopy()) {
+    if (deepCopy == 0) {
         keeper_->keep(order, std::move(keep));
         return;
     }
-    pendingDeepCopy_.order = order;
+    pendingDeepCopies_[deepCopy] = {};
     // Where the photograph went, written on the pool thread and read once the keep has handed
     // its result to the main thread.
     auto keptAt = std::make_shared<std::optional<std::string>>();
@@ -978,48 +975,60 @@ void CameraViewController::exposurePhotoResult(const QByteArray &jpeg)
             *keptAt = keep(files, picture);
             return *keptAt;
         },
-        [this, order, keptAt] {
-            if (pendingDeepCopy_.order != order)
-                return;
+        [this, deepCopy, keptAt] {
+            const auto pending = pendingDeepCopies_.find(deepCopy);
+            if (pending == pendingDeepCopies_.end())
+                return; // the copy could not be written
             if (!*keptAt) {
-                dropDeepCopy();
+                dropDeepCopy(deepCopy);
                 return;
             }
-            pendingDeepCopy_.photo = **keptAt;
-            placeDeepCopy();
+            pending->second.photo = **keptAt;
+            placeDeepCopy(deepCopy);
         });
 }
 
-void CameraViewController::exposureDeepCopyResult(const QString &path)
+void CameraViewController::exposureDeepCopyResult(quint64 deepCopy, const QString &path)
 {
-    if (pendingDeepCopy_.order == 0 || !pendingDeepCopy_.copy.empty()) {
+    const auto pending = pendingDeepCopies_.find(deepCopy);
+    if (pending == pendingDeepCopies_.end()) {
         // No photograph of this screen waits for it: it is not left in the library folder.
-        std::error_code ignored;
-        std::filesystem::remove(path.toStdString(), ignored);
+        if (!path.isEmpty()) {
+            std::error_code ignored;
+            std::filesystem::remove(path.toStdString(), ignored);
+        }
         return;
     }
-    pendingDeepCopy_.copy = path.toStdString();
-    placeDeepCopy();
+    if (path.isEmpty()) { // the engine could not write it (logged)
+        pendingDeepCopies_.erase(pending);
+        return;
+    }
+    pending->second.copy = path.toStdString();
+    placeDeepCopy(deepCopy);
 }
 
-void CameraViewController::placeDeepCopy()
+void CameraViewController::placeDeepCopy(std::uint64_t deepCopy)
 {
-    if (pendingDeepCopy_.photo.empty() || pendingDeepCopy_.copy.empty())
+    const auto pending = pendingDeepCopies_.find(deepCopy);
+    if (pending == pendingDeepCopies_.end() || pending->second.photo.empty() ||
+        pending->second.copy.empty())
         return;
     // Runs on a pool thread: a move to another file system copies the whole file.
-    dispatch::global(
-        [files = keeper_->files(), photo = std::move(pendingDeepCopy_.photo),
-         copy = std::move(pendingDeepCopy_.copy)] { files.keepDeepCopy(photo, copy); });
-    pendingDeepCopy_ = {};
+    dispatch::global([files = keeper_->files(), photo = std::move(pending->second.photo),
+                      copy = std::move(pending->second.copy)] { files.keepDeepCopy(photo, copy); });
+    pendingDeepCopies_.erase(pending);
 }
 
-void CameraViewController::dropDeepCopy()
+void CameraViewController::dropDeepCopy(std::uint64_t deepCopy)
 {
-    if (!pendingDeepCopy_.copy.empty()) {
+    const auto pending = pendingDeepCopies_.find(deepCopy);
+    if (pending == pendingDeepCopies_.end())
+        return;
+    if (!pending->second.copy.empty()) {
         std::error_code ignored;
-        std::filesystem::remove(pendingDeepCopy_.copy, ignored);
+        std::filesystem::remove(pending->second.copy, ignored);
     }
-    pendingDeepCopy_ = {};
+    pendingDeepCopies_.erase(pending);
 }
 
 void CameraViewController::exposureVideoResult(const QString &path)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -457,12 +458,14 @@ public:
     void updateOrientation();
 
     // --- engine results (main thread) ---
-    // A long-exposure photograph: kept, then shown on the gallery button.
-    void exposurePhotoResult(const QByteArray &jpeg);
-    // The 16-bit PNG copy of the photograph delivered last: kept beside it once that is kept
-    // (FileController::deepCopyOf), whichever of the two is ready first; removed when there is
-    // no kept photograph for it.
-    void exposureDeepCopyResult(const QString &path);
+    // A long-exposure photograph: kept, then shown on the gallery button. With a `deepCopy`
+    // number (not 0), the engine's 16-bit copy of it follows under that number.
+    void exposurePhotoResult(const QByteArray &jpeg, quint64 deepCopy);
+    // The 16-bit PNG copy numbered `deepCopy` (empty `path`: it could not be written): kept
+    // beside the photograph delivered with that number once that is kept
+    // (FileController::deepCopyOf), whichever of the two is ready first, in whatever order
+    // other photographs and copies come; removed when there is no kept photograph for it.
+    void exposureDeepCopyResult(quint64 deepCopy, const QString &path);
     // A finished exposure video: kept, then its first frame shown on the gallery button.
     void exposureVideoResult(const QString &path);
     // A recording whose writing failed stopped by itself ("Storage is full — the recording was
@@ -543,10 +546,10 @@ private:
     // stack in NIGHT, light trails otherwise. Set as the shutter starts it, when nothing of the
     // engine runs (an exposure video just stopped may still be finishing at a mode change).
     void applyExposureKind();
-    // Moves the awaited 16-bit copy beside its kept photograph once both are there.
-    void placeDeepCopy();
-    // Gives up the awaited 16-bit copy, removing it if it came.
-    void dropDeepCopy();
+    // Moves the awaited 16-bit copy `deepCopy` beside its kept photograph once both are there.
+    void placeDeepCopy(std::uint64_t deepCopy);
+    // Gives up the awaited 16-bit copy `deepCopy`, removing it if it came.
+    void dropDeepCopy(std::uint64_t deepCopy);
     // Shows the newest kept item on the gallery button, read on the global queue.
     void loadPreviewImage();
     // Colour or green rendering, by the colour or the green button.
@@ -672,14 +675,14 @@ private:
     SlidersView *slidersView_;
     // Keeps the captures and shows the newest on the gallery button (a child).
     CaptureKeeper *keeper_;
-    // The night photograph whose 16-bit copy the engine writes (order 0: none), where it was
-    // kept once it is, and the copy once it has come; whichever comes second places the copy.
+    // The 16-bit copies the engine is writing, by their numbers, from their photograph's
+    // delivery on: where the photograph was kept once it is, and the copy once it has come;
+    // whichever comes second places the copy.
     struct PendingDeepCopy {
-        std::uint64_t order = 0;
         std::string photo;
         std::string copy;
     };
-    PendingDeepCopy pendingDeepCopy_;
+    std::map<std::uint64_t, PendingDeepCopy> pendingDeepCopies_;
     // The seconds of the capture under way.
     SecondTicker captureTicker_;
 

@@ -636,27 +636,32 @@ void NocterraController::endStack(std::shared_ptr<NocterraController> self,
                                   std::shared_ptr<NightStack> stack, cv::Mat photo, double gain,
                                   PhotoFacts facts)
 {
-    const bool deepCopy = self->keep16BitCopy_;
+    // Numbers the copies of every engine of the process: the delegate pairs a copy with its
+    // photograph by it, also across an engine handed over between the two deliveries.
+    static std::atomic<std::uint64_t> lastDeepCopy{0};
+    const std::uint64_t deepCopy = self->keep16BitCopy_ ? ++lastDeepCopy : 0;
     const DeviceOrientation orientation = self->deviceOrientation_;
     std::weak_ptr<NocterraController> weak = self;
     // Posted first, so that the photograph reaches the delegate before its 16-bit copy.
-    dispatch::async([self = std::move(self), photo = std::move(photo),
-                     facts = std::move(facts)]() mutable {
-        self->deliverPhoto(std::move(photo), facts);
-    });
-    if (!deepCopy)
+    dispatch::async(
+        [self = std::move(self), photo = std::move(photo), facts = std::move(facts),
+         deepCopy]() mutable { self->deliverPhoto(std::move(photo), facts, deepCopy); });
+    if (deepCopy == 0)
         return;
     // Runs on a pool thread: a 16-bit PNG takes far longer to write than a frame lasts. The
     // engine is held weakly, and only on the main thread: its last reference must never be
     // dropped on another.
-    dispatch::global([weak, stack = std::move(stack), gain, orientation] {
-        const std::optional<std::string> path = writeDeepCopy(*stack, gain, orientation);
-        if (!path)
-            return;
-        dispatch::async([weak, path = *path] {
+    dispatch::global([weak, stack = std::move(stack), gain, orientation, deepCopy] {
+        std::string path = writeDeepCopy(*stack, gain, orientation).value_or(std::string());
+        dispatch::async([weak, deepCopy, path = std::move(path)] {
             std::shared_ptr<NocterraController> self = weak.lock();
-            if (NocterraControllerDelegate *target = self ? self->delegate() : nullptr)
-                target->exposureDeepCopyResult(path);
+            if (NocterraControllerDelegate *target = self ? self->delegate() : nullptr) {
+                target->exposureDeepCopyResult(deepCopy, path);
+            } else if (!path.empty()) {
+                // Nobody is left to keep it: it is not left in the library folder.
+                std::error_code ignored;
+                std::filesystem::remove(path, ignored);
+            }
         });
     });
 }
@@ -693,10 +698,11 @@ std::optional<std::string> NocterraController::writeDeepCopy(const NightStack &s
     return path;
 }
 
-void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts)
+void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts,
+                                      std::uint64_t deepCopy)
 {
     if (photoFormat_ == PhotoFormat::png) {
-        deliverPng(std::move(accumulator));
+        deliverPng(std::move(accumulator), deepCopy);
         return;
     }
     std::vector<std::uint8_t> jpeg;
@@ -709,11 +715,11 @@ void NocterraController::deliverPhoto(cv::Mat accumulator, const PhotoFacts &fac
         qWarning().noquote() << "cannot make photograph:" << e.what();
     }
     if (NocterraControllerDelegate *target = delegate())
-        target->exposurePhotoResult(jpeg);
+        target->exposurePhotoResult(jpeg, deepCopy);
     tellStateChanged();
 }
 
-void NocterraController::deliverPng(cv::Mat accumulator)
+void NocterraController::deliverPng(cv::Mat accumulator, std::uint64_t deepCopy)
 {
     std::vector<std::uint8_t> png;
     try {
@@ -723,7 +729,7 @@ void NocterraController::deliverPng(cv::Mat accumulator)
         qWarning().noquote() << "cannot make photograph:" << e.what();
     }
     if (NocterraControllerDelegate *target = delegate())
-        target->exposurePhotoResult(png);
+        target->exposurePhotoResult(png, deepCopy);
     tellStateChanged();
 }
 

@@ -128,7 +128,8 @@ public:
     void setExposureKind(ExposureKind kind);
     // Stack kind: with the photograph, a 16-bit PNG of the same picture is written to
     // getLocalLibraryPath() and its path goes to the delegate's exposureDeepCopyResult(), after
-    // the photograph. Off by default; the trails kind never makes one.
+    // the photograph and under the number the photograph came with. Off by default; the trails
+    // kind never makes one.
     bool keep16BitCopy() const { return keep16BitCopy_; }
     void setKeep16BitCopy(bool keep) { keep16BitCopy_ = keep; }
     // True from stopVideoCapturing() until the delegate has the file.
@@ -229,10 +230,10 @@ private:
     static std::optional<std::string> writeDeepCopy(const NightStack &stack, double gain,
                                                     DeviceOrientation orientation);
     // Runs on the main thread: the photograph delivery of a B, G, R, A accumulator or a B, G, R
-    // stack picture, with its facts.
-    void deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts);
+    // stack picture, with its facts and the number of its 16-bit copy (0: none follows).
+    void deliverPhoto(cv::Mat accumulator, const PhotoFacts &facts, std::uint64_t deepCopy = 0);
     // Runs on the main thread: the photograph delivery as PNG.
-    void deliverPng(cv::Mat accumulator);
+    void deliverPng(cv::Mat accumulator, std::uint64_t deepCopy);
     // Runs on the delivery thread: the first frame of a still exposure arrived.
     void markExposureStart();
     // Runs on the delivery thread: the writer for a frame of `frame` size, opened first when it

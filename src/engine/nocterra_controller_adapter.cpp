@@ -94,10 +94,11 @@ void NocterraControllerAdapter::rotateCamera()
     engine_->rotateCamera();
 }
 
-void NocterraControllerAdapter::exposurePhotoResult(const std::vector<std::uint8_t> &jpeg)
+void NocterraControllerAdapter::exposurePhotoResult(const std::vector<std::uint8_t> &jpeg,
+                                                    std::uint64_t deepCopy)
 {
     emit photoDelivered(
-        QByteArray(reinterpret_cast<const char *>(jpeg.data()), qsizetype(jpeg.size())));
+        QByteArray(reinterpret_cast<const char *>(jpeg.data()), qsizetype(jpeg.size())), deepCopy);
 }
 
 void NocterraControllerAdapter::exposureVideoResult(const std::string &path)
@@ -110,9 +111,10 @@ void NocterraControllerAdapter::exposureVideoFailed(const std::string &sentence)
     emit videoFailed(QString::fromStdString(sentence));
 }
 
-void NocterraControllerAdapter::exposureDeepCopyResult(const std::string &path)
+void NocterraControllerAdapter::exposureDeepCopyResult(std::uint64_t deepCopy,
+                                                       const std::string &path)
 {
-    emit deepCopyDelivered(QString::fromStdString(path));
+    emit deepCopyDelivered(deepCopy, QString::fromStdString(path));
 }
 
 void NocterraControllerAdapter::exposureStateChanged()

@@ -73,10 +73,11 @@ public:
     Q_INVOKABLE void rotateCamera();
 
     // --- NocterraControllerDelegate ---
-    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override;
+    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg,
+                             std::uint64_t deepCopy) override;
     void exposureVideoResult(const std::string &path) override;
     void exposureVideoFailed(const std::string &sentence) override;
-    void exposureDeepCopyResult(const std::string &path) override;
+    void exposureDeepCopyResult(std::uint64_t deepCopy, const std::string &path) override;
     void exposureStateChanged() override;
 
 signals:
@@ -86,11 +87,12 @@ signals:
     void brightFactorChanged();
     void saturationChanged();
     void deviceOrientationChanged();
-    // A still exposure's photograph: JPEG bytes, empty when it could not be encoded.
-    void photoDelivered(const QByteArray &jpeg);
-    // The 16-bit PNG copy of the photograph delivered last (see setKeep16BitCopy), at `path` in
-    // the engine's library folder: the receiver keeps it or removes it.
-    void deepCopyDelivered(const QString &path);
+    // A still exposure's photograph: JPEG bytes, empty when it could not be encoded; with the
+    // number of the 16-bit copy that follows it (see setKeep16BitCopy), 0 when none does.
+    void photoDelivered(const QByteArray &jpeg, quint64 deepCopy);
+    // The 16-bit PNG copy numbered `deepCopy`, at `path` in the engine's library folder (empty
+    // when it could not be written): the receiver keeps it or removes it.
+    void deepCopyDelivered(quint64 deepCopy, const QString &path);
     // A finished exposure video's full path.
     void videoDelivered(const QString &path);
     // An exposure video's writing failed and the recording ended; the sentence is for the

@@ -13,8 +13,11 @@ public:
     virtual ~NocterraControllerDelegate() = default;
 
     // A still exposure ended: the upright photograph as JPEG bytes, or PNG where the engine was
-    // configured so (empty if it could not be encoded).
-    virtual void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) = 0;
+    // configured so (empty if it could not be encoded). `deepCopy` is 0 unless a 16-bit copy
+    // of this photograph follows: then it is the number exposureDeepCopyResult() names that
+    // copy by, unique in the process.
+    virtual void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg,
+                                     std::uint64_t deepCopy) = 0;
 
     // An exposure video is complete at `path`.
     virtual void exposureVideoResult(const std::string &path) = 0;
@@ -25,10 +28,16 @@ public:
     virtual void exposureVideoFailed(const std::string &sentence) { (void)sentence; }
 
     // A stack exposure asked for a 16-bit copy (NocterraController::setKeep16BitCopy): the
-    // photograph just delivered as a 16-bit R, G, B PNG at `path`, in the engine's
-    // getLocalLibraryPath(). It comes after that photograph's exposurePhotoResult(); the file is
-    // the delegate's from now on (to move beside the kept photograph, or to delete).
-    virtual void exposureDeepCopyResult(const std::string &path) { (void)path; }
+    // photograph delivered with the number `deepCopy` as a 16-bit R, G, B PNG at `path`, in the
+    // engine's getLocalLibraryPath(); `path` is empty when the copy could not be written
+    // (logged). It comes after that photograph's exposurePhotoResult(), but other photographs
+    // and copies may come in between. The file is the delegate's from now on (to move beside
+    // the kept photograph, or to delete).
+    virtual void exposureDeepCopyResult(std::uint64_t deepCopy, const std::string &path)
+    {
+        (void)deepCopy;
+        (void)path;
+    }
 
     // The engine's isRecording(), isVideoRecording() or isSaving() may have changed.
     virtual void exposureStateChanged() {}

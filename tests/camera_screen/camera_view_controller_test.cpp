@@ -7,8 +7,10 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "camera_screen/camera_screen_fixture.h"
 #include "capture/camera_sources.h"
@@ -698,12 +700,100 @@ TEST_F(CameraScreenTest, ASixteenBitCopyWithoutItsPhotographIsRemoved)
     advance(300ms);
     const std::string copy = NocterraController::getLocalLibraryPath() + "/1.png";
     ASSERT_TRUE(cv::imwrite(copy, cv::Mat(4, 4, CV_16UC3, cv::Scalar(1000, 2000, 3000))));
-    s.exposurePhotoResult(QByteArray()); // a photograph that could not be encoded
-    s.exposureDeepCopyResult(QString::fromStdString(copy));
+    s.exposurePhotoResult(QByteArray(), 7); // a photograph that could not be encoded
+    s.exposureDeepCopyResult(7, QString::fromStdString(copy));
     EXPECT_FALSE(std::filesystem::exists(copy));
     QThreadPool::globalInstance()->waitForDone();
     drainMainQueue();
     EXPECT_TRUE(files.allMediaFiles().empty());
+}
+
+// Two night photographs delivered before their 16-bit copies: each copy lands beside its own
+// photograph whichever copy comes first, also while both photographs are still being kept; the
+// copy of a photograph that could not be kept is removed and leaves the other's alone.
+TEST_F(CameraScreenTest, EachSixteenBitCopyLandsBesideItsOwnPhotograph)
+{
+    CameraViewController &s = show();
+    advance(300ms);
+    const std::string library = NocterraController::getLocalLibraryPath();
+    const auto bytesOf = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Row {
+        const char *what;
+        bool secondCopyFirst;
+        bool keepsRunning;  // the copies come while both photographs are being kept
+        bool firstUnusable; // the first photograph's bytes are no picture: it is not kept
+    };
+    const Row rows[] = {
+        {"copies in order", false, false, false},
+        {"copies reversed", true, false, false},
+        {"copies in order, keeps still running", false, true, false},
+        {"copies reversed, keeps still running", true, true, false},
+        {"the first photograph cannot be kept", false, false, true},
+        {"the first cannot be kept, copies reversed, keeps running", true, true, true},
+    };
+    quint64 number = 100;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::size_t keptBefore = kept.size();
+        struct Photo {
+            quint64 number;
+            QByteArray jpeg;
+            std::string copy;
+            std::string copyBytes;
+        };
+        Photo photos[2];
+        for (int i = 0; i < 2; ++i) {
+            Photo &photo = photos[i];
+            photo.number = ++number;
+            std::vector<uchar> jpeg;
+            const cv::Scalar colour(30 + 90 * i, 60, 200 - 90 * i);
+            ASSERT_TRUE(cv::imencode(".jpg", cv::Mat(48, 64, CV_8UC3, colour), jpeg));
+            photo.jpeg = i == 0 && row.firstUnusable
+                             ? QByteArray("no picture")
+                             : QByteArray(reinterpret_cast<const char *>(jpeg.data()),
+                                          qsizetype(jpeg.size()));
+            photo.copy = library + "/" + std::to_string(photo.number) + ".png";
+            ASSERT_TRUE(cv::imwrite(photo.copy, cv::Mat(48, 64, CV_16UC3, colour * 257)));
+            photo.copyBytes = bytesOf(photo.copy);
+        }
+        const auto finishKeeps = [&] {
+            openKeeps();
+            QThreadPool::globalInstance()->waitForDone();
+            drainMainQueue();
+        };
+        if (row.keepsRunning)
+            holdKeeps();
+        for (const Photo &photo : photos)
+            s.exposurePhotoResult(photo.jpeg, photo.number);
+        if (!row.keepsRunning)
+            finishKeeps();
+        for (int i = 0; i < 2; ++i) {
+            const Photo &photo = photos[row.secondCopyFirst ? 1 - i : i];
+            s.exposureDeepCopyResult(photo.number, QString::fromStdString(photo.copy));
+        }
+        finishKeeps();
+        finishKeeps(); // the copies' moves
+        ASSERT_EQ(kept.size(), keptBefore + (row.firstUnusable ? 1 : 2));
+        for (const Photo &photo : photos) {
+            SCOPED_TRACE(photo.number);
+            const auto keptPhoto = std::find_if(
+                kept.begin() + std::ptrdiff_t(keptBefore), kept.end(),
+                [&](const std::string &path) { return bytesOf(path) == photo.jpeg.toStdString(); });
+            if (&photo == &photos[0] && row.firstUnusable) {
+                EXPECT_EQ(keptPhoto, kept.end());
+                EXPECT_FALSE(std::filesystem::exists(photo.copy)) << "its copy is removed";
+                continue;
+            }
+            ASSERT_NE(keptPhoto, kept.end()) << "the photograph is kept byte for byte";
+            EXPECT_EQ(bytesOf(FileController::deepCopyOf(*keptPhoto)), photo.copyBytes)
+                << "its own copy beside it";
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(library)) << "nothing left in the library folder";
+        EXPECT_EQ(files.allMediaFiles().size(), kept.size()) << "the copies are no items";
+    }
 }
 
 // A timed exposure could not be ended: the shutter was disabled until its countdown ran out.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,22 +19,26 @@
 // Collects what the engine delivers.
 class RecordingDelegate final : public QObject, public NocterraControllerDelegate {
 public:
-    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override
+    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg, std::uint64_t deepCopy) override
     {
         photos.push_back(jpeg);
+        photoCopies.push_back(deepCopy);
     }
     void exposureVideoResult(const std::string &path) override { videos.push_back(path); }
     void exposureVideoFailed(const std::string &sentence) override { failures.push_back(sentence); }
-    void exposureDeepCopyResult(const std::string &path) override
+    void exposureDeepCopyResult(std::uint64_t deepCopy, const std::string &path) override
     {
-        deepCopies.push_back({path, photos.size()});
+        deepCopies.push_back({deepCopy, path, photos.size()});
     }
 
     std::vector<std::vector<std::uint8_t>> photos;
+    // The number of each photograph's 16-bit copy, 0 where none follows.
+    std::vector<std::uint64_t> photoCopies;
     std::vector<std::string> videos;
     std::vector<std::string> failures;
-    // Each 16-bit copy's path and how many photographs had come before it.
+    // Each 16-bit copy's number, path and how many photographs had come before it.
     struct DeepCopy {
+        std::uint64_t number;
         std::string path;
         std::size_t photosBefore;
     };

@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -672,6 +673,7 @@ TEST_F(StackEngineTest, SixteenBitCopyComesAfterThePhotographOnlyWhenAskedOfASta
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
         delegate.photos.clear();
+        delegate.photoCopies.clear();
         delegate.deepCopies.clear();
         engine->setExposureKind(row.kind);
         engine->setKeep16BitCopy(row.keep);
@@ -685,12 +687,15 @@ TEST_F(StackEngineTest, SixteenBitCopyComesAfterThePhotographOnlyWhenAskedOfASta
         ASSERT_EQ(delegate.photos.size(), 1u);
         ASSERT_EQ(delegate.deepCopies.size(), row.copy ? 1u : 0u);
         if (!row.copy) {
+            EXPECT_EQ(delegate.photoCopies[0], 0u) << "the photograph announces no copy";
             EXPECT_TRUE(std::filesystem::is_empty(NocterraController::getLocalLibraryPath()))
                 << "no file was written";
             continue;
         }
         const RecordingDelegate::DeepCopy &copy = delegate.deepCopies[0];
         EXPECT_EQ(copy.photosBefore, 1u) << "the photograph comes first";
+        EXPECT_NE(copy.number, 0u);
+        EXPECT_EQ(copy.number, delegate.photoCopies[0]) << "named as its photograph announced";
         EXPECT_EQ(std::filesystem::path(copy.path).parent_path(),
                   std::filesystem::path(NocterraController::getLocalLibraryPath()));
         const cv::Mat deep = cv::imread(copy.path, cv::IMREAD_UNCHANGED);
@@ -700,6 +705,44 @@ TEST_F(StackEngineTest, SixteenBitCopyComesAfterThePhotographOnlyWhenAskedOfASta
         cv::Mat deepAs8Bit;
         deep.convertTo(deepAs8Bit, CV_8U, 1.0 / 257);
         EXPECT_LE(cv::norm(deepAs8Bit, photo, cv::NORM_INF), 3) << "the same picture";
+        std::filesystem::remove(copy.path);
+    }
+}
+
+// Two stacks ended before either copy is written: each copy comes under the number of its own
+// photograph (the two pictures differ), so that the delegate can pair them in any order.
+TEST_F(StackEngineTest, EachSixteenBitCopyIsNamedByItsOwnPhotograph)
+{
+    engine->setExposureKind(Kind::stack);
+    engine->setKeep16BitCopy(true);
+    // Ramps running left to right, then right to left.
+    cv::Mat frames[2] = {cv::Mat(kFrame, CV_8UC4), cv::Mat(kFrame, CV_8UC4)};
+    for (int x = 0; x < kFrame.width; ++x) {
+        frames[0].col(x).setTo(cv::Scalar(20 + x / 2, 40, 60, 255));
+        frames[1].col(kFrame.width - 1 - x).setTo(cv::Scalar(20 + x / 2, 40, 60, 255));
+    }
+    for (const cv::Mat &frame : frames) {
+        engine->startCapturing();
+        for (int i = 0; i < 3; ++i)
+            step(frame);
+        engine->stopCapturing();
+        step(frame);
+    }
+    finishBackgroundWork();
+    ASSERT_EQ(delegate.photos.size(), 2u);
+    ASSERT_EQ(delegate.deepCopies.size(), 2u);
+    EXPECT_NE(delegate.photoCopies[0], delegate.photoCopies[1]);
+    for (const RecordingDelegate::DeepCopy &copy : delegate.deepCopies) {
+        SCOPED_TRACE(copy.path);
+        const auto photo =
+            std::find(delegate.photoCopies.begin(), delegate.photoCopies.end(), copy.number);
+        ASSERT_NE(photo, delegate.photoCopies.end()) << "no photograph has its number";
+        const cv::Mat jpeg =
+            decodeJpeg(delegate.photos[std::size_t(photo - delegate.photoCopies.begin())]);
+        cv::Mat deep = cv::imread(copy.path, cv::IMREAD_UNCHANGED);
+        ASSERT_EQ(deep.type(), CV_16UC3);
+        deep.convertTo(deep, CV_8U, 1.0 / 257);
+        EXPECT_LE(cv::norm(deep, jpeg, cv::NORM_INF), 3) << "the copy of that photograph";
         std::filesystem::remove(copy.path);
     }
 }

@@ -24,7 +24,7 @@ namespace {
 // The long-exposure engine's results.
 class ExposureResults final : public QObject, public NocterraControllerDelegate {
 public:
-    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg) override
+    void exposurePhotoResult(const std::vector<std::uint8_t> &jpeg, std::uint64_t) override
     {
         photos.push_back(jpeg);
     }
