@@ -150,6 +150,11 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       captureTicker_(scheduler_)
 {
     connect(keeper_, &CaptureKeeper::kept, this, &CameraViewController::mediaKept);
+    // The gallery button opens the item kept last.
+    connect(keeper_, &CaptureKeeper::kept, this, [this](const QString &path) {
+        newestItem_ = NewestItem::kept;
+        newestPath_ = path.toStdString();
+    });
     connect(keeper_, &CaptureKeeper::notKept, this, [] {
         AlertPresenter::current().present(
             {"",
@@ -268,12 +273,15 @@ void CameraViewController::loadPreviewImage()
     // not outlive.
     dispatch::global([self = QPointer<CameraViewController>(this), files = fileController_,
                       shown, size] {
-        std::optional<Image> image = files.latestItemImage(size);
-        dispatch::async([self, shown, image = std::move(image)] {
+        std::optional<std::string> newest;
+        std::optional<Image> image = files.latestItemImage(size, &newest);
+        dispatch::async([self, shown, image = std::move(image), newest = std::move(newest)] {
             if (!self || self->previewImgView_->imageSerial() != shown)
                 return;
             // An emptied store leaves the gallery button blank.
             self->previewImgView_->setImage(image.value_or(Image()));
+            self->newestItem_ = newest ? NewestItem::kept : NewestItem::none;
+            self->newestPath_ = newest.value_or(std::string());
         });
     });
 }
@@ -1047,14 +1055,18 @@ void CameraViewController::photoBrowserAction()
 {
     shared_values::setCameraAppearing(false);
     NavigationController *navigation = navigationController();
-    const bool hasItems = !fileController_.allMediaFiles().empty();
+    // The store is not listed here: the button knows the newest item once it has read it. Until
+    // then the preview finds it itself.
+    const bool hasItems = newestItem_ != NewestItem::none;
     const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
     Screen *screen = navigation ? navigation->instantiate(identifier) : nullptr;
     if (!screen)
         return;
     if (hasItems) {
         if (auto *preview = qobject_cast<PreviewEntry *>(screen))
-            preview->enterPreview(/*fromGallery=*/false, /*index=*/0);
+            preview->enterPreview(newestItem_ == NewestItem::kept
+                                      ? std::optional(newestPath_)
+                                      : std::nullopt);
         else
             qWarning() << "cannot open the preview on the newest item: its screen has no entry";
     }

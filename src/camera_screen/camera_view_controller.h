@@ -672,6 +672,11 @@ private:
     SlidersView *slidersView_;
     // Keeps the captures and shows the newest on the gallery button (a child).
     CaptureKeeper *keeper_;
+    // What the gallery button knows of the newest kept item, which it opens: not read yet, none
+    // (an empty store), or the item at newestPath_.
+    enum class NewestItem { unknown, none, kept };
+    NewestItem newestItem_ = NewestItem::unknown;
+    std::string newestPath_;
     // The night photograph whose 16-bit copy the engine writes (order 0: none), where it was
     // kept once it is, and the copy once it has come; whichever comes second places the copy.
     struct PendingDeepCopy {

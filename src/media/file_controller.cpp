@@ -468,9 +468,12 @@ std::optional<Image> FileController::videoThumbnail(const std::string &path) con
     return frame;
 }
 
-std::optional<Image> FileController::latestItemImage(cv::Size atLeast) const
+std::optional<Image> FileController::latestItemImage(cv::Size atLeast,
+                                                     std::optional<std::string> *path) const
 {
     const std::vector<std::string> files = allMediaFiles();
+    if (path)
+        *path = files.empty() ? std::nullopt : std::optional(files.front());
     if (files.empty())
         return std::nullopt;
     const bool reduce = !atLeast.empty();
