@@ -151,10 +151,8 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
 {
     connect(keeper_, &CaptureKeeper::kept, this, &CameraViewController::mediaKept);
     // The gallery button opens the item kept last.
-    connect(keeper_, &CaptureKeeper::kept, this, [this](const QString &path) {
-        newestItem_ = NewestItem::kept;
-        newestPath_ = path.toStdString();
-    });
+    connect(keeper_, &CaptureKeeper::kept, this,
+            [this](const QString &path) { newestItem_ = path.toStdString(); });
     connect(keeper_, &CaptureKeeper::notKept, this, [] {
         AlertPresenter::current().present(
             {"",
@@ -280,8 +278,7 @@ void CameraViewController::loadPreviewImage()
                 return;
             // An emptied store leaves the gallery button blank.
             self->previewImgView_->setImage(image.value_or(Image()));
-            self->newestItem_ = newest ? NewestItem::kept : NewestItem::none;
-            self->newestPath_ = newest.value_or(std::string());
+            self->newestItem_ = std::move(newest);
         });
     });
 }
@@ -1056,17 +1053,16 @@ void CameraViewController::photoBrowserAction()
     shared_values::setCameraAppearing(false);
     NavigationController *navigation = navigationController();
     // The store is not listed here: the button knows the newest item once it has read it. Until
-    // then the preview finds it itself.
-    const bool hasItems = newestItem_ != NewestItem::none;
+    // then, or when the store was empty then (items may have come from elsewhere since), a look
+    // for any item decides, and the preview finds the newest itself.
+    const bool hasItems = newestItem_ || fileController_.hasMediaFiles();
     const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
     Screen *screen = navigation ? navigation->instantiate(identifier) : nullptr;
     if (!screen)
         return;
     if (hasItems) {
         if (auto *preview = qobject_cast<PreviewEntry *>(screen))
-            preview->enterPreview(newestItem_ == NewestItem::kept
-                                      ? std::optional(newestPath_)
-                                      : std::nullopt);
+            preview->enterPreview(newestItem_);
         else
             qWarning() << "cannot open the preview on the newest item: its screen has no entry";
     }

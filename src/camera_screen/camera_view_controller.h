@@ -672,11 +672,9 @@ private:
     SlidersView *slidersView_;
     // Keeps the captures and shows the newest on the gallery button (a child).
     CaptureKeeper *keeper_;
-    // What the gallery button knows of the newest kept item, which it opens: not read yet, none
-    // (an empty store), or the item at newestPath_.
-    enum class NewestItem { unknown, none, kept };
-    NewestItem newestItem_ = NewestItem::unknown;
-    std::string newestPath_;
+    // The path of the newest kept item as the gallery button knows it (what it read last, or
+    // the capture kept last), which it opens; none before the first reading or in an empty store.
+    std::optional<std::string> newestItem_;
     // The night photograph whose 16-bit copy the engine writes (order 0: none), where it was
     // kept once it is, and the copy once it has come; whichever comes second places the copy.
     struct PendingDeepCopy {

@@ -46,6 +46,10 @@ public:
     // symbolic links, empty files and other files are not. Empty, with the reason logged, when
     // the folder cannot be listed.
     virtual std::vector<std::string> allMediaFiles() const;
+    // Whether the media folder holds an item (as allMediaFiles counts them): it stops at the
+    // first, so it reads a few directory entries where a listing reads and sorts them all. False,
+    // with the reason logged, when the folder cannot be read.
+    bool hasMediaFiles() const;
 
     // Keeps a photograph named "<T>.jpeg" and hands the kept file to the photo library, which
     // copies its bytes. JPEG `data` is kept byte for byte once it decodes (its EXIF facts stay,

@@ -1300,9 +1300,6 @@ TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
     navigation->registerScreen("gallery", [] { return new StandInScreen("gallery"); }, none);
     navigation->registerScreen("preview", [] { return new StandInPreview("preview"); }, none);
 
-    // The button has read the store: it knows there is nothing to preview.
-    QThreadPool::globalInstance()->waitForDone();
-    drainMainQueue();
     shared_values::setCameraAppearing(true);
     s.photoBrowserAction();
     EXPECT_FALSE(shared_values::cameraAppearing());
