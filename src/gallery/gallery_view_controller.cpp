@@ -15,7 +15,8 @@ GalleryViewController::GalleryViewController(GalleryCollaborators collaborators,
     : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
       device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
       collectionView_(new CollectionView(this)), trashButton_(new Button(this)),
-      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this)),
+      deleter_(
+          new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this)),
       listing_(new ItemListing(fileController_, this))
 {
     trashButton_->setHidden(true);

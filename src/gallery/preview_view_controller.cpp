@@ -20,7 +20,8 @@ PreviewViewController::PreviewViewController(GalleryCollaborators collaborators,
       editButton_(new Button(this)), shareButton_(new Button(this)),
       player_(new PlayerViewController(this)),
       shareSheet_(new ShareSheet(this)),
-      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this)),
+      deleter_(
+          new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this)),
       listing_(new ItemListing(fileController_, this))
 {
     connect(listing_, &ItemListing::listingChanged, this, &PreviewViewController::listingChanged);

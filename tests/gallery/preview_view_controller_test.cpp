@@ -39,6 +39,7 @@ public:
         QThreadPool::globalInstance()->waitForDone(); // no listing still reads this store
     }
 
+    // Runs on a pool thread, or on the main thread when a screen lists there (the fault).
     std::vector<std::string> allMediaFiles() const override
     {
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
