@@ -4,7 +4,7 @@
 // firstScreenOfTiles: from the gallery's push to every tile of its first screen (a 360 × 640
 // view at two device pixels per point: 8 rows of 4) showing its picture, on a store of N items
 // (1080 × 1920 photographs, every eighth a 1080p video), the loader's cache cold (budget: 300 ms).
-// galleryListing, previewFastPaging: see there.
+// galleryListing, previewFromCamera, previewFastPaging: see there.
 // previewFirstPage: from the preview's push (opened as the camera's gallery button does: it reads
 // the store itself) to its first page's picture, on 500 photographs of 12 megapixels, the page
 // 1080 × 1920 pixels (budget: 300 ms); "rss_mb" is the process's resident memory once the page
@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
 #include <string>
 
 #include "bench_application.h"
@@ -121,6 +122,52 @@ void galleryListing(benchmark::State &state)
     state.counters["gui_ms"] = longestPush;
 }
 
+// The preview opened as the camera's gallery button opens it, on a store of N photographs, with
+// the newest item known to the button (known = 1) or not yet (0). "gui_ms" is how long the push
+// held the GUI thread (the listing belongs off it); "arrival_ms" the longest the GUI thread was
+// then held at once until the listing was shown (making a page per item). The time is from the
+// push to the listing shown.
+void previewFromCamera(benchmark::State &state)
+{
+    application();
+    const int count = int(state.range(0));
+    const bool known = state.range(1) == 1;
+    const std::string photo = sample_store::photo({64, 48}, sample_store::scratch() + "/tiny.jpeg");
+    sample_store::fill(count, photo, std::string(), 0);
+    const std::string newest = FileController::shared().allMediaFiles().front();
+    Device device(/*readSensor=*/false);
+    double longestPush = 0;
+    double longestArrival = 0;
+    for (auto _ : state) {
+        ItemImageLoader loader(FileController::shared());
+        NavigationController navigation;
+        navigation.registerScreen(
+            GalleryViewController::kIdentifier,
+            [&] { return new GalleryViewController({nullptr, &device, &loader}); }, QUrl());
+        navigation.setRoot(new Screen(QString()), QUrl());
+        auto *preview = new PreviewViewController({nullptr, &device, &loader});
+        preview->scrollView()->setSizeInPixels(QSize(1080, 1920));
+        preview->setViewSize(QSizeF(360, 640));
+        QElapsedTimer clock;
+        clock.start();
+        preview->enterPreview(known ? std::optional(newest) : std::nullopt);
+        navigation.push(preview);
+        longestPush = std::max(longestPush, clock.nsecsElapsed() / 1e6);
+        QElapsedTimer step;
+        while (preview->isListing() && clock.elapsed() < 30'000) {
+            step.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents); // what is pending, no wait
+            longestArrival = std::max(longestArrival, step.nsecsElapsed() / 1e6);
+        }
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        if (int(preview->previewItems().size()) != count)
+            state.SkipWithError("the items were not listed");
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    state.counters["gui_ms"] = longestPush;
+    state.counters["arrival_ms"] = longestArrival;
+}
+
 // The preview of 500 photographs of 12 megapixels paged through as fast as a finger flicks: a
 // page every 20 ms from the first to the 60th, then until the pictures have settled. "peak_mb"
 // is the most resident memory seen meanwhile (budget: 300 MB on any number of cores): pages
@@ -200,6 +247,13 @@ BENCHMARK(firstScreenOfTiles)
 BENCHMARK(galleryListing)
     ->ArgName("items")
     ->Arg(50000)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(previewFromCamera)
+    ->ArgNames({"items", "known"})
+    ->Args({50000, 1})
+    ->Args({50000, 0})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -150,6 +150,9 @@ CameraViewController::CameraViewController(Collaborators collaborators, QObject 
       captureTicker_(scheduler_)
 {
     connect(keeper_, &CaptureKeeper::kept, this, &CameraViewController::mediaKept);
+    // The gallery button opens the item kept last.
+    connect(keeper_, &CaptureKeeper::kept, this,
+            [this](const QString &path) { newestItem_ = path.toStdString(); });
     connect(keeper_, &CaptureKeeper::notKept, this, [] {
         AlertPresenter::current().present(
             {"",
@@ -268,12 +271,14 @@ void CameraViewController::loadPreviewImage()
     // not outlive.
     dispatch::global([self = QPointer<CameraViewController>(this), files = fileController_,
                       shown, size] {
-        std::optional<Image> image = files.latestItemImage(size);
-        dispatch::async([self, shown, image = std::move(image)] {
+        std::optional<std::string> newest;
+        std::optional<Image> image = files.latestItemImage(size, &newest);
+        dispatch::async([self, shown, image = std::move(image), newest = std::move(newest)] {
             if (!self || self->previewImgView_->imageSerial() != shown)
                 return;
             // An emptied store leaves the gallery button blank.
             self->previewImgView_->setImage(image.value_or(Image()));
+            self->newestItem_ = std::move(newest);
         });
     });
 }
@@ -1055,14 +1060,17 @@ void CameraViewController::photoBrowserAction()
 {
     shared_values::setCameraAppearing(false);
     NavigationController *navigation = navigationController();
-    const bool hasItems = !fileController_.allMediaFiles().empty();
+    // The store is not listed here: the button knows the newest item once it has read it. Until
+    // then, or when the store was empty then (items may have come from elsewhere since), a look
+    // for any item decides, and the preview finds the newest itself.
+    const bool hasItems = newestItem_ || fileController_.hasMediaFiles();
     const QString identifier = hasItems ? QStringLiteral("preview") : QStringLiteral("gallery");
     Screen *screen = navigation ? navigation->instantiate(identifier) : nullptr;
     if (!screen)
         return;
     if (hasItems) {
         if (auto *preview = qobject_cast<PreviewEntry *>(screen))
-            preview->enterPreview(/*fromGallery=*/false, /*index=*/0);
+            preview->enterPreview(newestItem_);
         else
             qWarning() << "cannot open the preview on the newest item: its screen has no entry";
     }

@@ -675,6 +675,9 @@ private:
     SlidersView *slidersView_;
     // Keeps the captures and shows the newest on the gallery button (a child).
     CaptureKeeper *keeper_;
+    // The path of the newest kept item as the gallery button knows it (what it read last, or
+    // the capture kept last), which it opens; none before the first reading or in an empty store.
+    std::optional<std::string> newestItem_;
     // The 16-bit copies the engine is writing, by their numbers, from their photograph's
     // delivery on: where the photograph was kept once it is, and the copy once it has come;
     // whichever comes second places the copy.

@@ -9,16 +9,18 @@
 #include "gallery/preview_view_controller.h"
 #include "media/file_controller.h"
 #include "platform/device.h"
-#include "platform/dispatch.h"
 #include "ui/navigation_controller.h"
 
 GalleryViewController::GalleryViewController(GalleryCollaborators collaborators, QObject *parent)
     : Screen(QString::fromLatin1(kIdentifier), parent), fileController_(collaborators.files()),
       device_(collaborators.theDevice()), imageLoader_(collaborators.loader()),
       collectionView_(new CollectionView(this)), trashButton_(new Button(this)),
-      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
+      deleter_(
+          new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this)),
+      listing_(new ItemListing(fileController_, this))
 {
     trashButton_->setHidden(true);
+    connect(listing_, &ItemListing::listingChanged, this, &GalleryViewController::listingChanged);
 }
 
 void GalleryViewController::setPixelRatio(qreal ratio)
@@ -33,30 +35,11 @@ void GalleryViewController::setPixelRatio(qreal ratio)
 
 void GalleryViewController::loadItems()
 {
-    const int listing = ++listing_;
-    if (listing == listed_ + 1)
-        emit listingChanged();
-    QPointer<GalleryViewController> self(this);
-    // Runs on the global queue; the store is safe to read from any thread.
-    dispatch::global(
-        [self, files = &fileController_, listing] {
-            std::vector<GalleryItem> items = makeGalleryItems(files->allMediaFiles());
-            dispatch::async([self, listing, items = std::move(items)]() mutable {
-                if (self)
-                    self->showItems(listing, std::move(items));
-            });
-        },
-        dispatch::Priority::High);
-}
-
-void GalleryViewController::showItems(int listing, std::vector<GalleryItem> items)
-{
-    if (listing != listing_)
-        return; // a newer listing is under way
-    listed_ = listing;
-    galleryItems_ = std::move(items);
-    collectionView_->reloadData(int(galleryItems_.size()));
-    emit listingChanged();
+    // The listing is the screen's child: it hands over nothing once the screen is gone.
+    listing_->list([this](std::vector<GalleryItem> items) {
+        galleryItems_ = std::move(items);
+        collectionView_->reloadData(int(galleryItems_.size()));
+    });
 }
 
 int GalleryViewController::columnsFor(double width)

@@ -10,6 +10,7 @@
 #include "gallery/gallery_cell.h"
 #include "gallery/gallery_collaborators.h"
 #include "gallery/item_deleter.h"
+#include "gallery/item_listing.h"
 #include "media/gallery_item.h"
 #include "ui/button.h"
 #include "ui/collection_view.h"
@@ -71,7 +72,7 @@ public:
     void setPixelRatio(qreal ratio);
 
     const std::vector<GalleryItem> &galleryItems() const { return galleryItems_; }
-    bool isListing() const { return listing_ > listed_; }
+    bool isListing() const { return listing_->isListing(); }
     // The rows of the checked tiles, in the order they were checked.
     const std::vector<int> &checkedIndexes() const { return checkedIndexes_; }
     int checkedCount() const { return int(checkedIndexes_.size()); }
@@ -121,8 +122,6 @@ signals:
     void checkedIndexesChanged();
 
 private:
-    // The grid shows `items`, the outcome of listing number `listing`.
-    void showItems(int listing, std::vector<GalleryItem> items);
     // Lays the tiles out across the view's width.
     void layoutGrid();
     // Adds `row` to the checked list (once) or removes it, and shows the tile's check mark.
@@ -147,8 +146,7 @@ private:
     qreal pixelRatio_ = 1.0;
     std::vector<GalleryItem> galleryItems_;
     std::vector<int> checkedIndexes_;
-    int listing_ = 0;                      // listings asked for
-    int listed_ = 0;                       // the newest listing shown
+    ItemListing *listing_;
     std::vector<GalleryCell *> reusable_;  // tiles off the screen (children of this screen)
     QHash<GalleryCell *, int> shownRows_;  // tiles on the screen and their rows
 };

@@ -40,8 +40,11 @@ QString PreviewView::accessibleName() const
 {
     if (!galleryItem_)
         return QString();
+    const QString title = ItemTitle::title(galleryItem_->urlString, galleryItem_->type);
+    if (count_ <= 0)
+        return title;
     return tr("%1, %2 of %3")
-        .arg(ItemTitle::title(galleryItem_->urlString, galleryItem_->type))
+        .arg(title)
         .arg(index_ + 1)
         .arg(count_);
 }

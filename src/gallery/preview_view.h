@@ -39,7 +39,7 @@ class PreviewView : public QObject {
     // empty otherwise.
     Q_PROPERTY(QString damageText READ damageText NOTIFY damagedChanged)
     // What a screen reader says of the page: which item and where in the pager, "Photo, 2 Jan
-    // 2027 21:04, 3 of 12".
+    // 2027 21:04, 3 of 12" ("Photo, 2 Jan 2027 21:04" while the count is not known).
     Q_PROPERTY(QString accessibleName READ accessibleName NOTIFY accessibleNameChanged)
 
 public:
@@ -58,7 +58,8 @@ public:
     void configure(const std::string &urlString, GalleryItemType type);
     const std::optional<GalleryItem> &galleryItem() const { return galleryItem_; }
     bool isVideo() const;
-    // The page is the `index`th (from 0) of `count`.
+    // The page is the `index`th (from 0) of `count` (0: a count not known yet, which the
+    // accessible name leaves out).
     void setPlace(int index, int count);
     QString accessibleName() const;
 

@@ -20,8 +20,11 @@ PreviewViewController::PreviewViewController(GalleryCollaborators collaborators,
       editButton_(new Button(this)), shareButton_(new Button(this)),
       player_(new PlayerViewController(this)),
       shareSheet_(new ShareSheet(this)),
-      deleter_(new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this))
+      deleter_(
+          new ItemDeleter(fileController_, collaborators.asker(), collaborators.clock(), this)),
+      listing_(new ItemListing(fileController_, this))
 {
+    connect(listing_, &ItemListing::listingChanged, this, &PreviewViewController::listingChanged);
     connect(player_, &PlayerViewController::didPlayToEnd, this,
             &PreviewViewController::playerDidFinishPlaying);
     connect(scrollView_, &ScrollView::didEndDecelerating, this,
@@ -37,10 +40,11 @@ PreviewViewController::~PreviewViewController()
     scrollView_->setSubviews({});
 }
 
-void PreviewViewController::enterPreview(bool fromGallery, int index)
+void PreviewViewController::enterPreview(std::optional<std::string> newest)
 {
-    setIsFromgallery(fromGallery);
-    setCurrentIndex(index);
+    setIsFromgallery(false);
+    galleryItems_ = newest ? makeGalleryItems({*newest}) : std::vector<GalleryItem>();
+    setCurrentIndex(0);
 }
 
 void PreviewViewController::setIsFromgallery(bool fromGallery)
@@ -61,26 +65,64 @@ void PreviewViewController::setCurrentIndex(int index)
 
 // --- pages ---
 
-void PreviewViewController::loadItemsFromStore()
+void PreviewViewController::listItems(std::optional<std::string> showing)
 {
-    galleryItems_ = makeGalleryItems(fileController_.allMediaFiles());
+    // The listing is the screen's child: it hands over nothing once the screen is gone.
+    listing_->list([this, showing = std::move(showing)](std::vector<GalleryItem> items) {
+        showListing(std::move(items), showing);
+    });
 }
 
-void PreviewViewController::buildPages()
+void PreviewViewController::showListing(std::vector<GalleryItem> items,
+                                        const std::optional<std::string> &showing)
+{
+    listed_ = true;
+    // The page on the screen stays for its item, its picture with it.
+    std::unique_ptr<PreviewView> shown;
+    if (currentIndex_ >= 0 && currentIndex_ < int(previewItems_.size()))
+        shown = std::move(previewItems_[std::size_t(currentIndex_)]);
+    galleryItems_ = std::move(items);
+    buildPages(std::move(shown));
+    if (galleryItems_.empty()) {
+        // Emptied since the opener looked: the gallery below says so.
+        NavigationController *navigation = navigationController();
+        if (navigation && navigation->topScreen() == this)
+            navigation->pop(/*animated=*/true);
+        return;
+    }
+    const auto found = showing ? std::ranges::find(galleryItems_, *showing, &GalleryItem::urlString)
+                               : galleryItems_.end();
+    setCurrentIndex(found == galleryItems_.end() ? 0 : int(found - galleryItems_.begin()));
+    layoutPages();
+    updateTitle();
+    updateEditButton();
+}
+
+void PreviewViewController::buildPages(std::unique_ptr<PreviewView> kept)
 {
     scrollView_->setSubviews({});
     previewItems_.clear();
     previewItems_.reserve(galleryItems_.size());
     for (const GalleryItem &item : galleryItems_) {
-        auto page = std::make_unique<PreviewView>(imageLoader_);
-        page->setDelegate(this);
-        // A page found damaged offers no edit.
-        connect(page.get(), &PreviewView::damagedChanged, this,
-                &PreviewViewController::updateEditButton);
-        page->configure(item.urlString, item.type);
-        page->setPlace(int(previewItems_.size()), int(galleryItems_.size()));
+        std::unique_ptr<PreviewView> page;
+        if (kept && kept->galleryItem()->urlString == item.urlString) {
+            page = std::move(kept);
+        } else {
+            page = std::make_unique<PreviewView>(imageLoader_);
+            page->setDelegate(this);
+            // A page found damaged offers no edit.
+            connect(page.get(), &PreviewView::damagedChanged, this,
+                    &PreviewViewController::updateEditButton);
+            page->configure(item.urlString, item.type);
+        }
+        page->setPlace(int(previewItems_.size()), pageCount());
         previewItems_.push_back(std::move(page));
     }
+}
+
+int PreviewViewController::pageCount() const
+{
+    return isFromgallery_ || listed_ ? int(galleryItems_.size()) : 0;
 }
 
 void PreviewViewController::layoutPages()
@@ -89,7 +131,7 @@ void PreviewViewController::layoutPages()
     QList<QObject *> pages;
     pages.reserve(qsizetype(previewItems_.size()));
     for (const auto &page : previewItems_) {
-        page->setPlace(int(pages.size()), int(previewItems_.size()));
+        page->setPlace(int(pages.size()), pageCount());
         pages.append(page.get());
     }
     scrollView_->setSubviews(std::move(pages));
@@ -116,7 +158,10 @@ void PreviewViewController::updateLoadedPages()
 
 void PreviewViewController::updateTitle()
 {
-    titleLabel_->setText(tr("%1 of %2").arg(currentIndex_ + 1).arg(galleryItems_.size()));
+    if (pageCount() == 0)
+        titleLabel_->setText(QString());
+    else
+        titleLabel_->setText(tr("%1 of %2").arg(currentIndex_ + 1).arg(pageCount()));
 }
 
 void PreviewViewController::updateEditButton()
@@ -138,7 +183,8 @@ void PreviewViewController::viewDidLoad()
             if (Screen *below = navigation->instantiate(gallery))
                 navigation->insertBelowTop(below);
         }
-        loadItemsFromStore();
+        listItems(galleryItems_.empty() ? std::nullopt
+                                        : std::optional(galleryItems_.front().urlString));
     }
     buildPages();
     updateTitle();
@@ -149,12 +195,8 @@ void PreviewViewController::viewWillAppear()
 {
     allowEveryOrientation(device_);
     if (shared_values::previewNeedsReload()) {
-        loadItemsFromStore();
-        buildPages();
-        setCurrentIndex(0);
-        layoutPages();
-        updateTitle();
-        updateEditButton();
+        // What the editor kept is the newest item.
+        listItems(std::nullopt);
         shared_values::setPreviewNeedsReload(false);
     }
 }
@@ -208,7 +250,8 @@ void PreviewViewController::editAction()
 
 void PreviewViewController::deleteAction()
 {
-    if (currentIndex_ < 0 || currentIndex_ >= int(galleryItems_.size()))
+    // A listing under way may still hold the item: it could come back on the screen.
+    if (isListing() || currentIndex_ < 0 || currentIndex_ >= int(galleryItems_.size()))
         return;
     QPointer<PreviewViewController> self(this);
     deleter_->deleteItems(
@@ -246,18 +289,7 @@ void PreviewViewController::removePage(const std::string &path)
     updateEditButton();
 }
 
-void PreviewViewController::reloadShowing(const std::string &path)
-{
-    loadItemsFromStore();
-    if (galleryItems_.empty())
-        return;
-    buildPages();
-    const auto found = std::ranges::find(galleryItems_, path, &GalleryItem::urlString);
-    setCurrentIndex(found == galleryItems_.end() ? 0 : int(found - galleryItems_.begin()));
-    layoutPages();
-    updateTitle();
-    updateEditButton();
-}
+void PreviewViewController::reloadShowing(const std::string &path) { listItems(path); }
 
 void PreviewViewController::shareAction()
 {

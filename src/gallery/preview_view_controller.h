@@ -5,10 +5,13 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "gallery/gallery_collaborators.h"
 #include "gallery/item_deleter.h"
+#include "gallery/item_listing.h"
 #include "gallery/player_view_controller.h"
 #include "gallery/preview_delegate.h"
 #include "gallery/preview_view.h"
@@ -28,9 +31,11 @@ class FileController;
 // or opens a photograph in the editor.
 //
 // Opened from the gallery with its items and the tapped row, or from the camera screen with
-// isFromgallery false: it then reads the items itself and puts a gallery below itself, so that
-// back leads there. Every item has a page from the start; only the page on the screen and its
-// neighbours hold a picture, loaded at the screen's size.
+// isFromgallery false: it then puts a gallery below itself, so that back leads there, shows the
+// newest item's page at once when the camera screen knows it, and reads the items off the main
+// thread; their pages come with the listing, and so do the title and the pages' places. Every
+// listed item has a page; only the page on the screen and its neighbours hold a picture, loaded
+// at the screen's size.
 // Main thread only.
 class PreviewViewController : public Screen, public PreviewDelegate, public PreviewEntry {
     Q_OBJECT
@@ -51,6 +56,8 @@ class PreviewViewController : public Screen, public PreviewDelegate, public Prev
     Q_PROPERTY(ShareSheet *shareSheet READ shareSheet CONSTANT)
     // Asks before deleting and shows the notice with Undo after.
     Q_PROPERTY(ItemDeleter *deleter READ deleter CONSTANT)
+    // The items are being read from the store (the pages shown stay meanwhile).
+    Q_PROPERTY(bool listing READ isListing NOTIFY listingChanged)
 
 public:
     static constexpr const char *kIdentifier = "preview";
@@ -62,7 +69,7 @@ public:
     ~PreviewViewController() override;
 
     // --- PreviewEntry ---
-    void enterPreview(bool fromGallery, int index) override;
+    void enterPreview(std::optional<std::string> newest) override;
 
     ScrollView *scrollView() const { return scrollView_; }
     Label *titleLabel() const { return titleLabel_; }
@@ -71,6 +78,7 @@ public:
     PlayerViewController *player() const { return player_; }
     ShareSheet *shareSheet() const { return shareSheet_; }
     ItemDeleter *deleter() const { return deleter_; }
+    bool isListing() const { return listing_->isListing(); }
 
     bool isFromgallery() const { return isFromgallery_; }
     void setIsFromgallery(bool fromGallery);
@@ -86,7 +94,8 @@ public:
     Q_INVOKABLE void backAction();
     Q_INVOKABLE void editAction();
     // Asks to delete the item shown; on yes it goes to the trash and the page before it shows
-    // (the screen leaves after the last one). Undo brings it back on the screen.
+    // (the screen leaves after the last one). Undo brings it back on the screen. Nothing while
+    // the items are being listed.
     Q_INVOKABLE void deleteAction();
     // Shares the item shown: a video's file, or a photograph with the picture its page shows
     // (nothing while the page has none).
@@ -106,15 +115,22 @@ public:
 signals:
     void isFromgalleryChanged();
     void currentIndexChanged();
+    void listingChanged();
 
 private:
-    // Reads the items from the media store.
-    void loadItemsFromStore();
-    // One page per item, each configured for its item.
-    void buildPages();
+    // Reads the items from the media store off the main thread, then shows the one at `showing`
+    // (none, or not among them: the newest); the screen leaves when the store is empty.
+    void listItems(std::optional<std::string> showing);
+    void showListing(std::vector<GalleryItem> items, const std::optional<std::string> &showing);
+    // One page per item, each configured for its item; `kept`, a page made earlier, stands for
+    // its item when that is among them, so the picture it holds stays.
+    void buildPages(std::unique_ptr<PreviewView> kept = {});
+    // The count the pages' places and the title give: 0 until the items are known (opened from
+    // the camera screen, before the first listing arrives).
+    int pageCount() const;
     // The pages side by side, one per view width, the current one on the screen.
     void layoutPages();
-    // "<current + 1> of <count>".
+    // "<current + 1> of <count>"; empty while the count is not known.
     void updateTitle();
     // The edit button hides on videos and on photographs that cannot be shown, the share
     // button on the latter.
@@ -136,7 +152,9 @@ private:
     PlayerViewController *player_;
     ShareSheet *shareSheet_;
     ItemDeleter *deleter_;
+    ItemListing *listing_;
     bool isFromgallery_ = false;
+    bool listed_ = false; // a listing has arrived
     int currentIndex_ = 0;
     std::vector<GalleryItem> galleryItems_;
     std::vector<std::unique_ptr<PreviewView>> previewItems_;

@@ -164,6 +164,23 @@ std::vector<std::string> FileController::allMediaFiles() const
     return files;
 }
 
+bool FileController::hasMediaFiles() const
+{
+    const std::optional<std::string> folder = FileUtility::shared().mediaFolderURL();
+    if (!folder) {
+        logFailure("read the media folder", "the application support folder cannot be found");
+        return false;
+    }
+    std::error_code ec;
+    for (fs::directory_iterator it(*folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (isItem(*it))
+            return true;
+    }
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        logFailure("read folder " + *folder, ec.message());
+    return false;
+}
+
 std::optional<std::string> FileController::keepNewItem(
     const std::string &what, const std::string &extension, double seconds,
     const std::function<bool(const std::string &, const std::string &, std::error_code &)> &write)
@@ -468,9 +485,12 @@ std::optional<Image> FileController::videoThumbnail(const std::string &path) con
     return frame;
 }
 
-std::optional<Image> FileController::latestItemImage(cv::Size atLeast) const
+std::optional<Image> FileController::latestItemImage(cv::Size atLeast,
+                                                     std::optional<std::string> *path) const
 {
     const std::vector<std::string> files = allMediaFiles();
+    if (path)
+        *path = files.empty() ? std::nullopt : std::optional(files.front());
     if (files.empty())
         return std::nullopt;
     const bool reduce = !atLeast.empty();

@@ -36,12 +36,20 @@ public:
 
     // A store that reads the time from `now` (the system clock unless given).
     explicit FileController(Clock now = {});
+    // Tests stand in for the listing (a slow disk, say).
+    virtual ~FileController() = default;
+    FileController(const FileController &) = default;
+    FileController &operator=(const FileController &) = default;
 
     // The paths of the media folder's items, sorted by path, descending: newest first. Items are
     // the non-empty regular files named "*.jpeg" or "*.m4v" (hidden ones included); folders,
     // symbolic links, empty files and other files are not. Empty, with the reason logged, when
     // the folder cannot be listed.
-    std::vector<std::string> allMediaFiles() const;
+    virtual std::vector<std::string> allMediaFiles() const;
+    // Whether the media folder holds an item (as allMediaFiles counts them): it stops at the
+    // first, so it reads a few directory entries where a listing reads and sorts them all. False,
+    // with the reason logged, when the folder cannot be read.
+    bool hasMediaFiles() const;
 
     // Keeps a photograph named "<T>.jpeg" and hands the kept file to the photo library, which
     // copies its bytes. JPEG `data` is kept byte for byte once it decodes (its EXIF facts stay,
@@ -114,8 +122,10 @@ public:
     // The image of the newest item: the photograph, or a video's first frame. None when the
     // folder is empty or the image cannot be made. With `atLeast`, the image is reduced to cover
     // that size (see Image::reduced), a photograph decoded at reduced size straight away, as a
-    // tile is.
-    std::optional<Image> latestItemImage(cv::Size atLeast = {}) const;
+    // tile is. With `path`, the newest item's path goes there (none when the folder is empty),
+    // also when its image cannot be made.
+    std::optional<Image> latestItemImage(cv::Size atLeast = {},
+                                         std::optional<std::string> *path = nullptr) const;
 
     // A photograph for a page: the whole file read and decoded. None when either step fails;
     // nothing is logged, `reason` (when given) says why ("picture too large (W×H)", damaged,

@@ -2,6 +2,9 @@
 
 #include <QtPlugin>
 
+#include <optional>
+#include <string>
+
 class QUrl;
 
 // How a screen opens another without linking it: each screen that others open has one typed
@@ -13,9 +16,10 @@ class QUrl;
 class PreviewEntry {
 public:
     virtual ~PreviewEntry() = default;
-    // Shows kept item `index` (0: the newest). Opened from the gallery (`fromGallery`), it takes
-    // the gallery's items; else it reads them itself and puts a gallery below itself.
-    virtual void enterPreview(bool fromGallery, int index) = 0;
+    // Shows the newest kept item, the file at `newest` as the opener knows it (none: not known
+    // yet), with a gallery below. Its page shows at once; the store's items are read off the main
+    // thread and bring the pages around it.
+    virtual void enterPreview(std::optional<std::string> newest) = 0;
 };
 
 // The photo editor ("EditVC").

@@ -1319,9 +1319,9 @@ class StandInPreview : public Screen, public PreviewEntry {
 
 public:
     using Screen::Screen;
-    void enterPreview(bool fromGallery, int index) override { entered = {fromGallery, index}; }
+    void enterPreview(std::optional<std::string> newest) override { entered = newest; }
 
-    std::optional<std::pair<bool, int>> entered;
+    std::optional<std::optional<std::string>> entered;
 };
 
 struct Delegate : ApplicationDelegate {
@@ -1405,8 +1405,8 @@ TEST_F(CameraScreenTest, GalleryButtonOpensThePreviewOrTheGallery)
     ASSERT_EQ(navigation->identifiers(), QStringList({"root", "preview"}));
     auto *preview = qobject_cast<StandInPreview *>(navigation->topScreen());
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->entered, std::make_pair(false, 0))
-        << "on the newest item, not from the gallery";
+    EXPECT_EQ(preview->entered, std::optional(std::optional(kept.front())))
+        << "on the newest item, which the button shows, without listing the store";
 
     // Back from the preview with the device held in landscape left: the controls follow it.
     device.setOrientationOverride(DeviceOrientation::landscapeLeft);

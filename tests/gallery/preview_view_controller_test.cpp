@@ -1,8 +1,13 @@
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QThread>
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 
 #include "gallery_fixture.h"
 #include "ui/screen_entries.h"
@@ -21,6 +26,43 @@ public:
     EditorStandIn() : Screen(QStringLiteral("EditVC")) {}
     void enterEditor(const QUrl &url) override { imageUrl = url; }
     QUrl imageUrl;
+};
+
+// A store whose listing waits until the test opens it. A listing on the main thread does not
+// wait (the test would hang): it is counted.
+class HeldStore : public FileController {
+public:
+    using FileController::FileController;
+    ~HeldStore() override
+    {
+        open();
+        QThreadPool::globalInstance()->waitForDone(); // no listing still reads this store
+    }
+
+    // Runs on a pool thread, or on the main thread when a screen lists there (the fault).
+    std::vector<std::string> allMediaFiles() const override
+    {
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) {
+            ++mainThreadListings;
+        } else {
+            std::unique_lock lock(mutex);
+            opened.wait(lock, [this] { return isOpen; });
+        }
+        return FileController::allMediaFiles();
+    }
+    void open()
+    {
+        std::lock_guard lock(mutex);
+        isOpen = true;
+        opened.notify_all();
+    }
+
+    mutable std::atomic<int> mainThreadListings = 0;
+
+private:
+    mutable std::mutex mutex; // guards isOpen
+    mutable std::condition_variable opened;
+    bool isOpen = false;
 };
 
 class PreviewViewControllerTest : public GalleryTest {
@@ -137,6 +179,7 @@ TEST_F(PreviewViewControllerTest, DeleteAsksFirstAndUndoShowsTheItemAgain)
     ASSERT_TRUE(preview->deleter()->canUndo());
     preview->deleter()->undoAction();
     EXPECT_TRUE(fs::exists(paths[2]));
+    ASSERT_TRUE(waitUntil([&] { return !preview->isListing(); })) << "read again off the GUI";
     EXPECT_EQ(preview->titleLabel()->text(), "3 of 4");
     EXPECT_EQ(preview->galleryItems()[2].urlString, paths[2]);
     EXPECT_EQ(preview->scrollView()->contentOffset(), QPointF(2 * kWidth, 0));
@@ -166,6 +209,7 @@ TEST_F(PreviewViewControllerTest, OpenedFromTheCameraScreenItPutsAGalleryBelowIt
     preview->setViewSize(QSizeF(kWidth, kHeight));
     navigation.push(preview);
     EXPECT_EQ(navigation.identifiers(), QStringList({"root", "gallery", "preview"}));
+    ASSERT_TRUE(waitUntil([&] { return !preview->isListing(); }));
     EXPECT_EQ(preview->galleryItems(), storeItems());
     EXPECT_EQ(preview->titleLabel()->text(), "1 of 3");
     EXPECT_TRUE(preview->editButton()->isHidden()) << "the newest item is the video";
@@ -187,6 +231,7 @@ TEST_F(PreviewViewControllerTest, ReturningFromTheEditorShowsTheNewestOfTheItems
     shared_values::setPreviewNeedsReload(true);
     navigation.pop();
     EXPECT_FALSE(shared_values::previewNeedsReload());
+    ASSERT_TRUE(waitUntil([&] { return !preview->isListing(); })) << "read again off the GUI";
     EXPECT_EQ(preview->currentIndex(), 0);
     EXPECT_EQ(preview->titleLabel()->text(), "1 of 4");
     EXPECT_EQ(preview->galleryItems().front().urlString, video);
@@ -347,5 +392,81 @@ TEST_F(PreviewViewControllerTest, PagesAreNamedByTheirItemAndPlace)
     EXPECT_EQ(names(), std::vector<QString>({"Video, 2 Jan 2027 21:04, 1 of 3",
                                              "Photo, 2 Jan 2027 21:04, 2 of 3",
                                              "Photo, 2 Jan 2027 21:04, 3 of 3"}));
+    QLocale::setDefault(before);
+}
+
+// Opened from the camera screen's gallery button on the newest item as the button knows it, the
+// preview shows that item's page at once, while the store is still being listed off the GUI
+// thread (here held until the test lets it go); the listing then brings the other pages, the
+// count and the places, around the page shown, which keeps its picture.
+TEST_F(PreviewViewControllerTest, FromTheCameraScreenTheKnownPageShowsBeforeTheListingArrives)
+{
+    struct Row {
+        const char *what;
+        int known;        // the item the button knows (index into the kept ones); -1: none yet
+        int pagesAtOnce;  // pages before the listing
+        QString title;    // once listed
+    };
+    const Row rows[] = {
+        {"the newest", 0, 1, "1 of 12"},
+        {"not known yet: the newest once listed", -1, 0, "1 of 12"},
+        {"an older one (a newer came meanwhile): shown where it is", 1, 1, "2 of 12"},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QStringLiteral("en_GB")));
+    const QDateTime kept(QDate(2027, 1, 2), QTime(21, 4, 10));
+    clock = double(kept.toSecsSinceEpoch()) - 1;
+    const std::vector<std::string> paths = keepPhotos(12);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        HeldStore held;
+        auto *screen = new PreviewViewController({&held, &device, &loader, &user, &scheduler});
+        preview = screen;
+        screen->enterPreview(row.known < 0 ? std::nullopt
+                                           : std::optional(paths[std::size_t(row.known)]));
+        screen->setViewSize(QSizeF(kWidth, kHeight));
+        navigation.push(screen);
+
+        EXPECT_EQ(navigation.identifiers(), QStringList({"root", "gallery", "preview"}));
+        EXPECT_TRUE(screen->isListing());
+        ASSERT_EQ(int(screen->previewItems().size()), row.pagesAtOnce);
+        EXPECT_EQ(screen->titleLabel()->text(), "") << "the count is not known yet";
+        PreviewView *first = nullptr;
+        if (row.pagesAtOnce > 0) {
+            first = screen->previewItems()[0].get();
+            EXPECT_EQ(first->galleryItem()->urlString, paths[std::size_t(row.known)]);
+            EXPECT_EQ(first->accessibleName(), "Photo, 2 Jan 2027 21:04") << "no place yet";
+            EXPECT_FALSE(screen->editButton()->isHidden());
+            ASSERT_TRUE(waitUntil([&] { return first->hasImage(); }))
+                << "the page's picture loads while the store is being listed";
+            screen->deleteAction();
+            EXPECT_FALSE(user.asking()) << "no deletion before the listing";
+        }
+
+        held.open();
+        ASSERT_TRUE(waitUntil([&] { return !screen->isListing(); }));
+        EXPECT_EQ(held.mainThreadListings, 0) << "the store was listed on the GUI thread";
+        const int at = std::max(row.known, 0);
+        EXPECT_EQ(screen->galleryItems(), storeItems());
+        ASSERT_EQ(screen->previewItems().size(), 12u);
+        EXPECT_EQ(screen->currentIndex(), at);
+        EXPECT_EQ(screen->titleLabel()->text(), row.title);
+        EXPECT_EQ(screen->scrollView()->contentOffset(), QPointF(kWidth * at, 0));
+        EXPECT_EQ(screen->previewItems()[std::size_t(at)]->accessibleName(),
+                  QString("Photo, 2 Jan 2027 21:04, %1").arg(row.title));
+        if (first) {
+            EXPECT_EQ(screen->previewItems()[std::size_t(at)].get(), first);
+            EXPECT_TRUE(first->hasImage()) << "the page shown kept its picture";
+        }
+
+        scrollTo(at + 2);
+        EXPECT_EQ(screen->titleLabel()->text(), QString("%1 of 12").arg(at + 3));
+        screen->deleteAction();
+        ASSERT_TRUE(user.answer(kCancel)) << "deleting is offered once listed";
+        scrollTo(0);
+        EXPECT_EQ(screen->titleLabel()->text(), "1 of 12");
+        navigation.pop();
+        navigation.pop();
+    }
     QLocale::setDefault(before);
 }
