@@ -313,6 +313,12 @@ TEST_F(GalleryKeysWindowTest, ThePlayersKeysDoNotReachThePreviewBelow)
     ASSERT_TRUE(driver->key(Qt::Key_Space));
     EXPECT_TRUE(waitUntil([&] { return player.isPlaying(); }, kTimeout)) << "Space plays";
 
+    // The position slider takes the keyboard once GStreamer says the file can be sought, which
+    // it may say only a moment after playback starts.
+    const QObject *position = app->window().findChild<QObject *>(QStringLiteral("playerPosition"));
+    ASSERT_TRUE(position);
+    ASSERT_TRUE(waitUntil([&] { return position->property("enabled").toBool(); }, kTimeout))
+        << "the clip can be sought";
     std::set<QString> reached;
     for (int i = 0; i < 4; ++i) {
         ASSERT_TRUE(driver->key(Qt::Key_Tab));
