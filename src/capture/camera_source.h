@@ -51,7 +51,9 @@ public:
     // A name for logs and messages, e.g. "synthetic night scene" or "/dev/video0".
     virtual std::string name() const = 0;
     // The camera's name for people, as a photograph's EXIF Model carries it: the device's own
-    // description ("Integrated Camera") where it gives one, else name(). Any thread.
+    // description ("Integrated Camera") where it gives one, else name(); empty for a source that
+    // is no camera (a file, even one played in a loop like a camera, or the demo scene), whose
+    // name (a path on the user's disk) is not for the photograph. Any thread.
     virtual std::string model() const { return name(); }
 
     // Starts delivering frames to `onFrame`. Returns false, with the reason in the log, when the

@@ -22,6 +22,7 @@ public:
     ~SyntheticNightScene() override;
 
     std::string name() const override { return "synthetic night scene"; }
+    std::string model() const override { return {}; }
     bool isLive() const override { return true; }
     bool filmsAnyShape() const override { return true; }
 

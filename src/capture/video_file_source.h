@@ -30,6 +30,7 @@ public:
     ~VideoFileSource() override;
 
     std::string name() const override { return path_; }
+    std::string model() const override { return {}; }
     bool isLive() const override { return mode_ != Mode::Batch; }
     // The container's frame count (an estimate for some formats; delivery does not rely on it),
     // -1 when unknown or when looping.

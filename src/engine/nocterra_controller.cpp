@@ -571,8 +571,8 @@ PhotoFacts NocterraController::exposureFacts() const
         facts.exposureSeconds =
             double(frames) / (rate > 0.0 && std::isfinite(rate) ? rate : kVideoFrameRate);
     }
-    if (videoCamera_->isLive())
-        facts.model = videoCamera_->source().model();
+    if (std::string model = videoCamera_->source().model(); !model.empty())
+        facts.model = std::move(model);
     char description[160];
     std::snprintf(description, sizeof description,
                   "Long exposure of %lld frames, each added at weight %.3f (%g/30)",

@@ -258,14 +258,14 @@ void StillCamera::failPhotoRequests(const std::string &reason)
     }
 }
 
-// Runs on the delivery thread: what is known of the shot as its picture arrives. A live camera
+// Runs on the delivery thread: what is known of the shot as its picture arrives. A camera
 // is named by its source; the sensitivity and exposure time are those the controls set (none
 // while the camera exposes by itself).
 PhotoFacts StillCamera::shotFacts() const
 {
     PhotoFacts facts = PhotoFacts::takenNow();
-    if (isLive())
-        facts.model = source_->model();
+    if (std::string model = source_->model(); !model.empty())
+        facts.model = std::move(model);
     const CaptureDevice::Exposure exposure = device_->exposure();
     if (!exposure.automatic) {
         if (exposure.iso > 0.0f)

@@ -16,6 +16,7 @@ TEST(CameraSources, MakesEachKindOfSource)
 {
     EXPECT_EQ(makeV4l2CameraSource("/dev/video7")->name(), "/dev/video7");
     EXPECT_EQ(makeSyntheticCameraSource(3)->name(), "synthetic night scene");
+    EXPECT_EQ(makeSyntheticCameraSource(3)->model(), "") << "the demo scene is no camera";
     // Batch input is not live; paced input is, looping or not.
     struct Case {
         bool paced, loop, live;
@@ -25,5 +26,7 @@ TEST(CameraSources, MakesEachKindOfSource)
         const auto file = makeVideoFileSource("/nonexistent/clip.mp4", c.paced, c.loop);
         EXPECT_EQ(file->name(), "/nonexistent/clip.mp4");
         EXPECT_EQ(file->isLive(), c.live);
+        // A file played like a camera names no camera in a photograph, nor its path.
+        EXPECT_EQ(file->model(), "");
     }
 }
