@@ -82,6 +82,20 @@ std::string unnamedControls(const std::vector<AccessibleNode> &tree)
     return faults;
 }
 
+// Connects the app's scene and sets `camera` to the camera screen it opens on; with
+// `untilShutterWorks`, waits too until its engine runs and the shutter may be pressed.
+void openCamera(AppScene &app, CameraViewController *&camera, bool untilShutterWorks)
+{
+    SceneDelegate &scene = *app.scene;
+    ASSERT_TRUE(scene.connectScene());
+    NavigationController &navigator = *scene.navigator();
+    ASSERT_TRUE(
+        waitUntil([&] { return qobject_cast<CameraViewController *>(navigator.topScreen()); }));
+    camera = qobject_cast<CameraViewController *>(navigator.topScreen());
+    if (untilShutterWorks)
+        ASSERT_TRUE(waitUntil([&] { return camera->captureExpPhotoButton()->isEnabled(); }, 20s));
+}
+
 // The mode strip's six modes are buttons a screen reader can press, the current one checked;
 // the sliders have names; pressing PHOTO and then the shutter through AT-SPI keeps a photograph.
 TEST(CameraScreenAccessibilityTest, ModesTheShutterAndTheSlidersCanBeWorkedByAScreenReader)
@@ -92,13 +106,8 @@ TEST(CameraScreenAccessibilityTest, ModesTheShutterAndTheSlidersCanBeWorkedByASc
     }
     TempHome home;
     AppScene app;
-    SceneDelegate &scene = *app.scene;
-    ASSERT_TRUE(scene.connectScene());
-    NavigationController &navigator = *scene.navigator();
-    ASSERT_TRUE(
-        waitUntil([&] { return qobject_cast<CameraViewController *>(navigator.topScreen()); }));
-    auto *camera = qobject_cast<CameraViewController *>(navigator.topScreen());
-    ASSERT_TRUE(waitUntil([&] { return camera->captureExpPhotoButton()->isEnabled(); }, 20s));
+    CameraViewController *camera = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCamera(app, camera, /*untilShutterWorks=*/true));
     const qint64 pid = QCoreApplication::applicationPid();
 
     std::string error;
@@ -144,12 +153,8 @@ TEST(CameraScreenAccessibilityTest, AScreenReaderUserTakesEveryKindOfCaptureAndH
     }
     TempHome home;
     AppScene app;
-    SceneDelegate &scene = *app.scene;
-    ASSERT_TRUE(scene.connectScene());
-    NavigationController &navigator = *scene.navigator();
-    ASSERT_TRUE(
-        waitUntil([&] { return qobject_cast<CameraViewController *>(navigator.topScreen()); }));
-    auto *camera = qobject_cast<CameraViewController *>(navigator.topScreen());
+    CameraViewController *camera = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCamera(app, camera, /*untilShutterWorks=*/false));
     const qint64 pid = QCoreApplication::applicationPid();
     std::string error;
     const auto press = [&](const std::string &name) {
@@ -286,13 +291,8 @@ TEST(CameraScreenAccessibilityTest, EveryControlOfBothFacesHasANameARoleAndAnAct
     }
     TempHome home;
     AppScene app;
-    SceneDelegate &scene = *app.scene;
-    ASSERT_TRUE(scene.connectScene());
-    NavigationController &navigator = *scene.navigator();
-    ASSERT_TRUE(
-        waitUntil([&] { return qobject_cast<CameraViewController *>(navigator.topScreen()); }));
-    auto *camera = qobject_cast<CameraViewController *>(navigator.topScreen());
-    ASSERT_TRUE(waitUntil([&] { return camera->captureExpPhotoButton()->isEnabled(); }, 20s));
+    CameraViewController *camera = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openCamera(app, camera, /*untilShutterWorks=*/true));
     const qint64 pid = QCoreApplication::applicationPid();
     std::string error;
 
@@ -310,8 +310,8 @@ TEST(CameraScreenAccessibilityTest, EveryControlOfBothFacesHasANameARoleAndAnAct
     };
     for (const Face &face : faces) {
         SCOPED_TRACE(face.window.width());
-        scene.window()->resize(face.window);
-        ASSERT_TRUE(waitUntil([&] { return scene.window()->size() == face.window; }));
+        app.scene->window()->resize(face.window);
+        ASSERT_TRUE(waitUntil([&] { return app.scene->window()->size() == face.window; }));
         std::optional<std::vector<AccessibleNode>> tree = readAccessibleTree(pid, error);
         ASSERT_TRUE(tree) << error;
         EXPECT_EQ(unnamedControls(*tree), "");

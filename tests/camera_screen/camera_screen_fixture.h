@@ -136,6 +136,23 @@ protected:
         advance(CameraViewController::kModeChangeDelay);
     }
 
+    // Shows the screen, lets the engine start and swipes from longExp to expVideo.
+    CameraViewController &showInExposureVideo()
+    {
+        show();
+        advance(300ms);
+        swipe(CameraViewController::kSwipeLeft);
+        return *screen;
+    }
+    // As showInExposureVideo(), then starts an exposure video and films one frame of it.
+    CameraViewController &startExposureVideo()
+    {
+        showInExposureVideo();
+        screen->captureExpVideoAction(screen->captureExpVideoButton());
+        pushToEngine();
+        return *screen;
+    }
+
     // A B, G, R, A frame with some light in it.
     static cv::Mat frame() { return cv::Mat(240, 320, CV_8UC4, cv::Scalar(40, 80, 120, 255)); }
 

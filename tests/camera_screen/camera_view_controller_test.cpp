@@ -857,9 +857,7 @@ TEST_F(CameraScreenTest, OpenExposureEndsWithTheSecondPress)
 
 TEST_F(CameraScreenTest, ExposureVideoLabelCountsSecondsAndTheVideoIsKept)
 {
-    CameraViewController &s = show();
-    advance(300ms);
-    swipe(kLeft);
+    CameraViewController &s = showInExposureVideo();
     s.captureExpVideoAction(s.captureExpVideoButton());
     EXPECT_TRUE(s.captureExpVideoButton()->isSelected());
     EXPECT_EQ(s.expVideoDurationLabel()->text(), "00:00:00");
@@ -914,11 +912,7 @@ TEST_F(CameraScreenTest, AnExposureVideoAfterANightPhotoRecords)
 
 TEST_F(CameraScreenTest, ExposureVideoFinishingWhileLeavingIsStillKept)
 {
-    CameraViewController &s = show();
-    advance(300ms);
-    swipe(kLeft);
-    s.captureExpVideoAction(s.captureExpVideoButton());
-    pushToEngine();
+    CameraViewController &s = startExposureVideo();
     s.captureExpVideoAction(s.captureExpVideoButton());
     swipe(kRight);
     swipe(kRight);
@@ -1638,9 +1632,7 @@ TEST_F(CameraScreenTest, AnExposureVideoThatCannotStartLeavesNothingRecording)
 {
     std::filesystem::create_directories(paths::documentsDir());
     std::ofstream(paths::documentsDir() + "/Library") << "a file where the folder goes";
-    CameraViewController &s = show();
-    advance(300ms);
-    swipe(kLeft);
+    CameraViewController &s = showInExposureVideo();
     s.captureExpVideoAction(s.captureExpVideoButton());
     EXPECT_FALSE(s.captureExpVideoButton()->isSelected());
     EXPECT_EQ(s.captureState(), int(CameraViewController::Idle));
@@ -1665,11 +1657,7 @@ TEST_F(CameraScreenTest, ARecordingWhoseWritingFailedIsOverAndSaysWhy)
 {
     RecordedAlerts alerts;
     const QString sentence = QStringLiteral("Storage is full — the recording was kept up to 0:01");
-    CameraViewController &s = show();
-    advance(300ms);
-    swipe(kLeft);
-    s.captureExpVideoAction(s.captureExpVideoButton());
-    pushToEngine();
+    CameraViewController &s = startExposureVideo();
     ASSERT_TRUE(s.captureExpVideoButton()->isSelected());
     s.nocterraController()->exposureVideoFailed(sentence.toStdString());
     engine()->finishInput();
@@ -1711,11 +1699,7 @@ TEST_F(CameraScreenTest, ACaptureThatCannotBeKeptSaysSo)
 // showing it as recording: the screen follows the engine.
 TEST_F(CameraScreenTest, AnExposureVideoTheEngineEndsIsOverOnTheScreen)
 {
-    CameraViewController &s = show();
-    advance(300ms);
-    swipe(kLeft);
-    s.captureExpVideoAction(s.captureExpVideoButton());
-    pushToEngine();
+    CameraViewController &s = startExposureVideo();
     engine()->finishInput();
     ASSERT_TRUE(waitUntil([&] { return !s.captureExpVideoButton()->isSelected(); }));
     EXPECT_TRUE(s.canChangeMode());
@@ -1727,11 +1711,7 @@ TEST_F(CameraScreenTest, AnExposureVideoTheEngineEndsIsOverOnTheScreen)
 // size and were dropped. The recording keeps the orientation it started with; the controls turn.
 TEST_F(CameraScreenTest, AnExposureVideoKeepsTheOrientationItStartedWith)
 {
-    CameraViewController &s = show();
-    advance(300ms);
-    swipe(kLeft);
-    s.captureExpVideoAction(s.captureExpVideoButton());
-    pushToEngine();
+    CameraViewController &s = startExposureVideo();
     device.setOrientationOverride(DeviceOrientation::landscapeRight);
     EXPECT_EQ(s.transform(), -90.0) << "the controls turn";
     EXPECT_EQ(s.nocterraController()->deviceOrientation(), 1) << "the recording does not";
