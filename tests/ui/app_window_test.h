@@ -1,16 +1,22 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <opencv2/core/mat.hpp>
 
 #include "support/event_loop.h"
 #include "support/rerun_in_child.h"
+#include "support/sample_media.h"
 #include "support/virtual_display.h"
 #include "ui/app_window.h"
 #include "ui/navigation_controller.h"
@@ -93,5 +99,56 @@ protected:
         if (!isRerunChild() || HasFatalFailure())
             return;
         ASSERT_TRUE(driver->waitForReachable("galleryButton", kTimeout));
+    }
+
+    // The colour of the `i`th photograph keepPhotos() keeps (the oldest is 0), B, G, R.
+    static cv::Scalar photoColour(int i) { return cv::Scalar(40 * i, 90, 160); }
+
+    // Keeps `count` photographs straight through the media store; returns them newest first.
+    std::vector<std::string> keepPhotos(int count)
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < count; ++i) {
+            const auto path =
+                app->files.savePhoto(sample::jpeg(cv::Mat(120, 160, CV_8UC3, photoColour(i))));
+            EXPECT_TRUE(path);
+            paths.insert(paths.begin(), path.value_or(""));
+        }
+        return paths;
+    }
+
+    // The text of the item named `objectName`; empty when there is none.
+    QString textOf(const QString &objectName) const
+    {
+        const QQuickItem *item = driver->find(objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    ::testing::AssertionResult waitForText(const QString &objectName, const QString &expected) const
+    {
+        if (waitUntil([&] { return textOf(objectName) == expected; }, kTimeout))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << objectName.toStdString() << " reads " << textOf(objectName).toStdString();
+    }
+
+    // The window's overlay, where popups and their scrims lie: in the window's root item, beside
+    // the application window's content. Null when there is none.
+    const QQuickItem *overlay() const
+    {
+        for (const QQuickItem *layer : app->window().contentItem()->childItems()) {
+            if (layer->inherits("QQuickOverlay"))
+                return layer;
+        }
+        return nullptr;
+    }
+
+    // Whether the overlay holds a visible item. Not whether one can be seen: a closing dialog's
+    // scrim has faded out while the rest of its closing transition runs, and until that ends the
+    // scrim is still visible to presses and takes them.
+    bool overlayShown() const
+    {
+        const QQuickItem *layer = overlay();
+        return layer && std::ranges::any_of(layer->childItems(), &QQuickItem::isVisible);
     }
 };

@@ -1,8 +1,6 @@
 // Damaged kept files as a user meets them in the app's real window on a private X display: the
 // tile is marked, the preview's page says what cannot be done and offers delete, not edit or
 // play.
-#include <QQuickItem>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,12 +25,6 @@ protected:
         const std::string path = FileUtility::shared().mediaFolderURL().value_or("") + "/" + name;
         std::ofstream(path) << "not a picture, not a movie";
         return path;
-    }
-
-    QString textOf(const QString &objectName) const
-    {
-        const QQuickItem *item = driver->find(objectName);
-        return item ? item->property("text").toString() : QString();
     }
 };
 

@@ -3,22 +3,18 @@
 // question comes first, Cancel keeps everything, Delete moves the files to the trash, and the
 // notice's Undo brings them back on the screen.
 #include <QGuiApplication>
-#include <QQuickItem>
 #include <QStyleHints>
 #include <QTest>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <opencv2/core/mat.hpp>
 
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
 #include "support/event_loop.h"
-#include "support/sample_media.h"
 #include "ui/app_window_test.h"
 #include "ui/window_driver.h"
 
@@ -28,33 +24,6 @@ namespace {
 
 class GalleryDeleteWindowTest : public GalleryButtonWindowTest {
 protected:
-    // Keeps `count` photographs; returns them newest first.
-    std::vector<std::string> keepPhotos(int count)
-    {
-        std::vector<std::string> paths;
-        for (int i = 0; i < count; ++i) {
-            const auto path = app->files.savePhoto(
-                sample::jpeg(cv::Mat(120, 160, CV_8UC3, cv::Scalar(40 * i, 90, 160))));
-            EXPECT_TRUE(path);
-            paths.insert(paths.begin(), path.value_or(""));
-        }
-        return paths;
-    }
-
-    QString textOf(const QString &objectName) const
-    {
-        const QQuickItem *item = driver->find(objectName);
-        return item ? item->property("text").toString() : QString();
-    }
-
-    ::testing::AssertionResult waitForText(const QString &objectName, const QString &expected) const
-    {
-        if (waitUntil([&] { return textOf(objectName) == expected; }, kTimeout))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << objectName.toStdString() << " reads " << textOf(objectName).toStdString();
-    }
-
     // Waits until the dialog on show asks `title`.
     ::testing::AssertionResult waitForQuestion(const QString &title) const
     {
@@ -84,26 +53,6 @@ protected:
         if (!waitUntil([&] { return !app->dialogs.isShown() && !overlayShown(); }, kTimeout))
             return ::testing::AssertionFailure() << "the question stays";
         return ::testing::AssertionSuccess();
-    }
-
-    // The window's overlay, where popups and their scrims lie: in the window's root item, beside
-    // the application window's content. Null when there is none.
-    const QQuickItem *overlay() const
-    {
-        for (const QQuickItem *layer : app->window().contentItem()->childItems()) {
-            if (layer->inherits("QQuickOverlay"))
-                return layer;
-        }
-        return nullptr;
-    }
-
-    // Whether the overlay holds a visible item. Not whether one can be seen: a closing dialog's
-    // scrim has faded out while the rest of its closing transition runs, and until that ends the
-    // scrim is still visible to presses and takes them.
-    bool overlayShown() const
-    {
-        const QQuickItem *layer = overlay();
-        return layer && std::ranges::any_of(layer->childItems(), &QQuickItem::isVisible);
     }
 
     GalleryViewController *gallery() const { return settledTop<GalleryViewController>(); }

@@ -4,14 +4,12 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <opencv2/core/mat.hpp>
 
 #include "gallery/gallery_view_controller.h"
 #include "gallery/preview_view_controller.h"
@@ -26,19 +24,6 @@ namespace {
 
 class GalleryKeysWindowTest : public GalleryButtonWindowTest {
 protected:
-    // Keeps `count` photographs; returns them newest first.
-    std::vector<std::string> keepPhotos(int count)
-    {
-        std::vector<std::string> paths;
-        for (int i = 0; i < count; ++i) {
-            const auto path = app->files.savePhoto(
-                sample::jpeg(cv::Mat(120, 160, CV_8UC3, cv::Scalar(40 * i, 90, 160))));
-            EXPECT_TRUE(path);
-            paths.insert(paths.begin(), path.value_or(""));
-        }
-        return paths;
-    }
-
     // The objectName of the item the keyboard is on ("" for an unnamed one, "none"); in the
     // grid, that of its current tile.
     QString focused() const
@@ -63,20 +48,6 @@ protected:
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "the keyboard is on '" << focused().toStdString()
                                              << "', not '" << expected.toStdString() << "'";
-    }
-
-    QString textOf(const QString &objectName) const
-    {
-        const QQuickItem *item = driver->find(objectName);
-        return item ? item->property("text").toString() : QString();
-    }
-
-    ::testing::AssertionResult waitForText(const QString &objectName, const QString &expected) const
-    {
-        if (waitUntil([&] { return textOf(objectName) == expected; }, kTimeout))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << objectName.toStdString() << " reads " << textOf(objectName).toStdString();
     }
 
     // Waits until the question `title` is open, its opening transition over: until then its
@@ -107,17 +78,6 @@ protected:
         if (!waitUntil([&] { return !overlayShown(); }, kTimeout))
             return ::testing::AssertionFailure() << "the question's overlay stays";
         return ::testing::AssertionSuccess();
-    }
-
-    // Whether the window's overlay (where popups and their scrims lie, beside the application
-    // window's content) holds a visible item.
-    bool overlayShown() const
-    {
-        for (const QQuickItem *layer : app->window().contentItem()->childItems()) {
-            if (layer->inherits("QQuickOverlay"))
-                return std::ranges::any_of(layer->childItems(), &QQuickItem::isVisible);
-        }
-        return false;
     }
 
     // From the camera screen to the gallery, by the keyboard: the gallery button opens the

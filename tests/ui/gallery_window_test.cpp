@@ -66,22 +66,6 @@ QColor meanColour(const QImage &image, const QRect &rect)
 
 class GalleryWindowTest : public GalleryButtonWindowTest {
 protected:
-    // The colour of the `i`th photograph keepPhotos() keeps (the oldest is 0), B, G, R.
-    static cv::Scalar photoColour(int i) { return cv::Scalar(40 * i, 90, 160); }
-
-    // Keeps `count` photographs straight through the media store; returns them newest first.
-    std::vector<std::string> keepPhotos(int count)
-    {
-        std::vector<std::string> paths;
-        for (int i = 0; i < count; ++i) {
-            const auto path =
-                app->files.savePhoto(sample::jpeg(cv::Mat(120, 160, CV_8UC3, photoColour(i))));
-            EXPECT_TRUE(path);
-            paths.insert(paths.begin(), path.value_or(""));
-        }
-        return paths;
-    }
-
     // The identifiers of the stack's screens once its transitions are over.
     QStringList settledStack() const
     {
