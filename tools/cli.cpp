@@ -82,6 +82,30 @@ bool Arguments::oneInput(std::string &error) const
     return false;
 }
 
+std::optional<Arguments> parseInputCommand(const std::string &command,
+                                           const std::vector<std::string> &args,
+                                           const std::vector<std::string> &valueOptions,
+                                           std::vector<std::string> flags, const char *usage,
+                                           int &ended)
+{
+    flags.insert(flags.end(), {"--help", "-h"});
+    std::string error;
+    std::optional<Arguments> parsed = Arguments::parse(args, valueOptions, flags, error);
+    if (!parsed) {
+        ended = fail(kBadArguments, command + ": " + error);
+    } else if (parsed->has("--help") || parsed->has("-h")) {
+        std::fputs(usage, stdout);
+        ended = kOk;
+    } else if (!parsed->positional().empty()) {
+        ended = fail(kBadArguments, command + ": unexpected argument " + parsed->positional()[0]);
+    } else if (!parsed->oneInput(error)) {
+        ended = fail(kBadArguments, command + ": " + error);
+    } else {
+        return parsed;
+    }
+    return std::nullopt;
+}
+
 bool Arguments::number(const std::string &name, double min, double max, double &out,
                        std::string &error) const
 {

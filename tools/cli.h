@@ -49,6 +49,16 @@ private:
     std::vector<std::string> positional_;
 };
 
+// Reads the arguments of a command that takes one input (--input, --camera or --synthetic):
+// `valueOptions` and `flags` as Arguments::parse() takes them, besides --help and -h, which
+// print `usage`. The arguments when the command goes on; none, with the exit code in `ended`,
+// when it ends here: after the help, or after "<command>: <what is wrong>" on stderr.
+std::optional<Arguments> parseInputCommand(const std::string &command,
+                                           const std::vector<std::string> &args,
+                                           const std::vector<std::string> &valueOptions,
+                                           std::vector<std::string> flags, const char *usage,
+                                           int &ended);
+
 // The device orientation an --orientation word names: portrait, upside-down, landscape-left or
 // landscape-right; none for any other word.
 std::optional<DeviceOrientation> deviceOrientationNamed(const std::string &word);

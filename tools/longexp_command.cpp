@@ -190,24 +190,16 @@ bool writePhoto(const std::string &path, const std::vector<std::uint8_t> &photo,
 
 int runLongExposure(const std::vector<std::string> &args)
 {
-    std::string error;
+    int ended = cli::kOk;
     const std::optional<cli::Arguments> parsed =
-        cli::Arguments::parse(args,
-                              {"--input", "--camera", "--seconds", "--seed", "--bright",
-                               "--saturation", "--fade", "--orientation", "-o", "--video"},
-                              {"--synthetic", "--help", "-h"}, error);
+        cli::parseInputCommand("longexp", args,
+                               {"--input", "--camera", "--seconds", "--seed", "--bright",
+                                "--saturation", "--fade", "--orientation", "-o", "--video"},
+                               {"--synthetic"}, kUsage, ended);
     if (!parsed)
-        return cli::fail(cli::kBadArguments, "longexp: " + error);
+        return ended;
     const cli::Arguments &a = *parsed;
-    if (a.has("--help") || a.has("-h")) {
-        std::fputs(kUsage, stdout);
-        return cli::kOk;
-    }
-    if (!a.positional().empty())
-        return cli::fail(cli::kBadArguments, "longexp: unexpected argument " + a.positional()[0]);
-
-    if (!a.oneInput(error))
-        return cli::fail(cli::kBadArguments, "longexp: " + error);
+    std::string error;
     double seconds = 10, seed = 1, bright = 1.5, saturation = 1.0, fade = 0.0;
     if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
         !a.number("--seed", 0, 1e15, seed, error) ||

@@ -180,24 +180,16 @@ struct Options {
 // an unwritable output).
 std::optional<int> parseOptions(const std::vector<std::string> &args, Options &options)
 {
-    std::string error;
-    const std::optional<cli::Arguments> parsed = cli::Arguments::parse(
-        args,
+    int ended = cli::kOk;
+    const std::optional<cli::Arguments> parsed = cli::parseInputCommand(
+        "nightvision", args,
         {"--input", "--camera", "-o", "--seconds", "--exposure", "--saturation", "--zoom",
          "--sharpen", "--preset", "--interface", "--orientation", "--size", "--seed"},
-        {"--synthetic", "--green", "--square", "--front", "--help", "-h"}, error);
+        {"--synthetic", "--green", "--square", "--front"}, kUsage, ended);
     if (!parsed)
-        return cli::fail(cli::kBadArguments, "nightvision: " + error);
+        return ended;
     const cli::Arguments &a = *parsed;
-    if (a.has("--help") || a.has("-h")) {
-        std::fputs(kUsage, stdout);
-        return cli::kOk;
-    }
-    if (!a.positional().empty())
-        return cli::fail(cli::kBadArguments,
-                         "nightvision: unexpected argument " + a.positional()[0]);
-    if (!a.oneInput(error))
-        return cli::fail(cli::kBadArguments, "nightvision: " + error);
+    std::string error;
     const std::optional<std::string> output = a.value("-o");
     if (!output)
         return cli::fail(cli::kBadArguments, "nightvision: give -o PATH");

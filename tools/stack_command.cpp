@@ -143,21 +143,15 @@ bool writePicture(const std::string &path, Output output, const NightStack::Pict
 
 int runStack(const std::vector<std::string> &args)
 {
-    std::string error;
-    const std::optional<cli::Arguments> parsed = cli::Arguments::parse(
-        args, {"--input", "--camera", "--seconds", "--seed", "--kappa", "--dark", "--gain", "-o"},
-        {"--synthetic", "--align", "--reject", "--help", "-h"}, error);
+    int ended = cli::kOk;
+    const std::optional<cli::Arguments> parsed = cli::parseInputCommand(
+        "stack", args,
+        {"--input", "--camera", "--seconds", "--seed", "--kappa", "--dark", "--gain", "-o"},
+        {"--synthetic", "--align", "--reject"}, kUsage, ended);
     if (!parsed)
-        return cli::fail(cli::kBadArguments, "stack: " + error);
+        return ended;
     const cli::Arguments &a = *parsed;
-    if (a.has("--help") || a.has("-h")) {
-        std::fputs(kUsage, stdout);
-        return cli::kOk;
-    }
-    if (!a.positional().empty())
-        return cli::fail(cli::kBadArguments, "stack: unexpected argument " + a.positional()[0]);
-    if (!a.oneInput(error))
-        return cli::fail(cli::kBadArguments, "stack: " + error);
+    std::string error;
     double seconds = 10, seed = 1, kappa = 3, gainValue = 1;
     if (!a.number("--seconds", 0.1, 24 * 3600, seconds, error) ||
         !a.number("--seed", 0, 1e15, seed, error) || !a.number("--kappa", 1, 10, kappa, error) ||

@@ -188,10 +188,8 @@ FrameAligner::Registration FrameAligner::registerFrame(const cv::Mat &frame)
 
     // Fine: the patches at full resolution, each looked for where the coarse shift puts it.
     const cv::Point offset(int(std::lround(coarse.x)), int(std::lround(coarse.y)));
-    struct Found {
-        cv::Point2d centre, shift;
-    };
-    std::vector<Found> found;
+    std::vector<Found> &found = found_;
+    found.clear();
     for (Patch &patch : patches_) {
         const cv::Rect area = patch.area + offset;
         if ((area & cv::Rect(cv::Point(), size_)) != area)

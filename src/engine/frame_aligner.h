@@ -66,6 +66,11 @@ private:
         cv::Mat windowed_, spectrum_, product_, planes_[2], magnitude_, correlation_;
     };
 
+    // A patch's centre and the shift it was found at, in full-resolution pixels.
+    struct Found {
+        cv::Point2d centre, shift;
+    };
+
     struct Patch {
         cv::Point2d centre; // in the reference, relative to the picture's centre
         cv::Rect area;      // in the reference
@@ -89,4 +94,5 @@ private:
     // Reused buffers.
     cv::Mat small_, smallGrey_, current_, patch_, patchGrey_, sheared_;
     std::vector<float> rowShifts_, columnShifts_;
+    std::vector<Found> found_; // the patches registerFrame() found, at most one per patch
 };

@@ -126,6 +126,19 @@ void accumulateByColumns(cv::Mat &accumulator, const cv::Mat &frame, double beta
     }
 }
 
+// Runs `check(threads)` on every vector choice and thread count, with the vectors in force and
+// both named in the trace.
+template <typename Check> void forEachVariant(Check check)
+{
+    for (Vectors vectors : kVectors) {
+        for (int threads : kThreadCounts) {
+            SCOPED_TRACE(variant(threads, vectors));
+            UseVectors use(vectors);
+            check(threads);
+        }
+    }
+}
+
 // The weights the camera screen can set (1.5 … 30), the frozen accumulator (0), weights between,
 // one whose products land next to halves so that the look-up tables cannot hold it (2.025), an
 // overshooting one (31: k > 1, results clamp at 255, and double arithmetic would round some
@@ -141,17 +154,13 @@ TEST_P(AccumulateEveryBytePair, MatchesOpenCvBitForBitWithItsPreview)
     cv::Mat expectedPreview;
     exposure::accumulateReference(expected, frame, beta, expectedPreview);
 
-    for (Vectors vectors : kVectors) {
-        for (int threads : kThreadCounts) {
-            SCOPED_TRACE(variant(threads, vectors));
-            UseVectors use(vectors);
-            cv::Mat accumulator = start.clone();
-            cv::Mat preview;
-            exposure::accumulate(accumulator, frame, beta, preview, threads);
-            EXPECT_EQ(difference(accumulator, expected), "");
-            EXPECT_EQ(difference(preview, expectedPreview), "");
-        }
-    }
+    forEachVariant([&](int threads) {
+        cv::Mat accumulator = start.clone();
+        cv::Mat preview;
+        exposure::accumulate(accumulator, frame, beta, preview, threads);
+        EXPECT_EQ(difference(accumulator, expected), "");
+        EXPECT_EQ(difference(preview, expectedPreview), "");
+    });
     SCOPED_TRACE("pixel by pixel");
     cv::Mat accumulator = start.clone();
     cv::Mat preview;
@@ -179,20 +188,16 @@ TEST_P(AccumulateFadingEveryBytePair, MatchesOpenCvBitForBitWithOrWithoutItsPrev
     cv::Mat expectedPreview;
     exposure::accumulateReference(expected, frame, step, expectedPreview);
 
-    for (Vectors vectors : kVectors) {
-        for (int threads : kThreadCounts) {
-            SCOPED_TRACE(variant(threads, vectors));
-            UseVectors use(vectors);
-            cv::Mat accumulator = start.clone();
-            cv::Mat preview;
-            exposure::accumulate(accumulator, frame, step, &preview, threads);
-            EXPECT_EQ(difference(accumulator, expected), "");
-            EXPECT_EQ(difference(preview, expectedPreview), "");
-            accumulator = start.clone();
-            exposure::accumulate(accumulator, frame, step, nullptr, threads);
-            EXPECT_EQ(difference(accumulator, expected), "") << "without a preview";
-        }
-    }
+    forEachVariant([&](int threads) {
+        cv::Mat accumulator = start.clone();
+        cv::Mat preview;
+        exposure::accumulate(accumulator, frame, step, &preview, threads);
+        EXPECT_EQ(difference(accumulator, expected), "");
+        EXPECT_EQ(difference(preview, expectedPreview), "");
+        accumulator = start.clone();
+        exposure::accumulate(accumulator, frame, step, nullptr, threads);
+        EXPECT_EQ(difference(accumulator, expected), "") << "without a preview";
+    });
     SCOPED_TRACE("pixel by pixel");
     cv::Mat accumulator = start.clone();
     for (int x = 0; x < accumulator.cols; ++x) {
@@ -284,18 +289,14 @@ TEST(Accumulate, MatchesOpenCvOnWidthsThatLeaveAScalarTail)
         cv::Mat expected = start.clone();
         cv::Mat expectedPreview;
         exposure::accumulateReference(expected, frame, 0.2, expectedPreview);
-        for (Vectors vectors : kVectors) {
-            for (int threads : kThreadCounts) {
-                SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                             variant(threads, vectors));
-                UseVectors use(vectors);
-                cv::Mat accumulator = start.clone();
-                cv::Mat preview;
-                exposure::accumulate(accumulator, frame, 0.2, preview, threads);
-                EXPECT_EQ(difference(accumulator, expected), "");
-                EXPECT_EQ(difference(preview, expectedPreview), "");
-            }
-        }
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        forEachVariant([&](int threads) {
+            cv::Mat accumulator = start.clone();
+            cv::Mat preview;
+            exposure::accumulate(accumulator, frame, 0.2, preview, threads);
+            EXPECT_EQ(difference(accumulator, expected), "");
+            EXPECT_EQ(difference(preview, expectedPreview), "");
+        });
     }
 }
 
@@ -312,26 +313,21 @@ TEST(Accumulate, WorksOnRegionsOfLargerMatricesAndLeavesTheRestAlone)
     exposure::accumulateReference(expected, frame, 0.5, expectedPreview);
     const cv::Mat previewStart(30, 60, CV_8UC3, cv::Scalar::all(7));
 
-    for (Vectors vectors : kVectors) {
-        for (int threads : kThreadCounts) {
-            SCOPED_TRACE(variant(threads, vectors));
-            UseVectors use(vectors);
-            cv::Mat parent = startParent.clone();
-            cv::Mat accumulator = parent(region);
-            cv::Mat previewParent = previewStart.clone();
-            cv::Mat preview = previewParent(previewRegion);
-            exposure::accumulate(accumulator, frame, 0.5, preview, threads);
+    forEachVariant([&](int threads) {
+        cv::Mat parent = startParent.clone();
+        cv::Mat accumulator = parent(region);
+        cv::Mat previewParent = previewStart.clone();
+        cv::Mat preview = previewParent(previewRegion);
+        exposure::accumulate(accumulator, frame, 0.5, preview, threads);
 
-            EXPECT_EQ(difference(accumulator, expected), "");
-            EXPECT_EQ(difference(preview, expectedPreview), "");
-            EXPECT_EQ(preview.data, previewParent.ptr(1, 1)) << "the preview was reallocated";
-            startParent(region).copyTo(parent(region));
-            EXPECT_EQ(difference(parent, startParent), "") << "accumulator bytes outside changed";
-            previewStart(previewRegion).copyTo(previewParent(previewRegion));
-            EXPECT_EQ(difference(previewParent, previewStart), "")
-                << "preview bytes outside changed";
-        }
-    }
+        EXPECT_EQ(difference(accumulator, expected), "");
+        EXPECT_EQ(difference(preview, expectedPreview), "");
+        EXPECT_EQ(preview.data, previewParent.ptr(1, 1)) << "the preview was reallocated";
+        startParent(region).copyTo(parent(region));
+        EXPECT_EQ(difference(parent, startParent), "") << "accumulator bytes outside changed";
+        previewStart(previewRegion).copyTo(previewParent(previewRegion));
+        EXPECT_EQ(difference(previewParent, previewStart), "") << "preview bytes outside changed";
+    });
 }
 
 TEST(Accumulate, ReusesThePreviewBufferWhileTheSizeStaysTheSame)
